@@ -1,0 +1,53 @@
+// zarn-migrate: brings an existing database file to the current schema.
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "app_error.hpp"
+#include "db/connection_manager.hpp"
+#include "db/migrations.hpp"
+
+namespace {
+
+int migrate_main(int argc, char** argv) {
+  if (argc < 2) {
+    fmt::print(stderr, "usage: zarn-migrate <db-path>\n");
+    return 2;
+  }
+  const std::string path = argv[1];
+
+  // The tool never creates a database: a missing file is an error.
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (ec || status.type() == std::filesystem::file_type::not_found) {
+    fmt::print(stderr, "zarn-migrate: database not found: {}\n", path);
+    return 1;
+  }
+
+  std::optional<zarn::db::Connection> conn;
+  try {
+    conn.emplace(zarn::host::open_write_connection(path));
+  } catch (const zarn::CoreError& e) {
+    fmt::print(stderr, "zarn-migrate: failed to open {}: {}\n", path, e.what());
+    return 1;
+  }
+
+  try {
+    zarn::host::run_migrations(*conn);
+  } catch (const zarn::host::AppError& e) {
+    fmt::print(stderr, "zarn-migrate: migration failed for {}: {}\n", path, e.what());
+    return 1;
+  }
+  fmt::print("zarn-migrate: ok ({})\n", path);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return migrate_main(argc, argv);
+}

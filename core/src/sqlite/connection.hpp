@@ -1,0 +1,95 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sqlite/error.hpp"
+#include "sqlite/statement.hpp"
+
+struct sqlite3;
+
+namespace zarn::db {
+
+// Owns one SQLite handle. Foreign keys are switched on by the openers of the
+// host; extension loading stays off.
+class Connection {
+ public:
+  // Opens with SQLite flags (SQLITE_OPEN_*). Failure: db::Error whose text is
+  // SQLite's message followed by ": " and the path.
+  static Connection open(std::string_view path, int flags);
+
+  sqlite3* handle() const { return db_.get(); }
+
+  // Runs one or more statements separated by semicolons.
+  void execute_batch(std::string_view sql);
+  // Runs one statement to completion; returns the number of changed rows.
+  int execute(std::string_view sql, std::initializer_list<Value> params = {});
+  Statement prepare(std::string_view sql) { return Statement(db_.get(), sql); }
+
+  // Exactly the first row mapped by `map`; no row: "Query returned no rows".
+  template <typename T>
+  T query_row(std::string_view sql, std::initializer_list<Value> params,
+              const std::function<T(const Row&)>& map) {
+    Statement stmt = prepare(sql);
+    stmt.bind(params);
+    if (!stmt.step()) throw Error("Query returned no rows", 1, 1);
+    return map(stmt.row());
+  }
+
+  // The first row mapped by `map`, or nothing when there is no row.
+  template <typename T>
+  std::optional<T> query_optional(std::string_view sql, std::initializer_list<Value> params,
+                                  const std::function<T(const Row&)>& map) {
+    Statement stmt = prepare(sql);
+    stmt.bind(params);
+    if (!stmt.step()) return std::nullopt;
+    return map(stmt.row());
+  }
+
+  // Every row mapped by `map`, in the order SQLite returns them.
+  template <typename T>
+  std::vector<T> query_all(std::string_view sql, std::initializer_list<Value> params,
+                           const std::function<T(const Row&)>& map) {
+    Statement stmt = prepare(sql);
+    stmt.bind(params);
+    std::vector<T> out;
+    while (stmt.step()) out.push_back(map(stmt.row()));
+    return out;
+  }
+
+  std::int64_t last_insert_rowid() const;
+  bool in_transaction() const;
+  void set_busy_timeout(int milliseconds);
+
+ private:
+  struct Closer {
+    void operator()(sqlite3* db) const;
+  };
+  explicit Connection(sqlite3* db) : db_(db) {}
+  std::unique_ptr<sqlite3, Closer> db_;
+};
+
+// Savepoint released on commit(), rolled back when left without commit().
+class Savepoint {
+ public:
+  Savepoint(Connection& conn, std::string_view name);
+  ~Savepoint();
+  Savepoint(const Savepoint&) = delete;
+  Savepoint& operator=(const Savepoint&) = delete;
+  void commit();
+
+ private:
+  Connection& conn_;
+  std::string name_;
+  bool done_ = false;
+};
+
+[[noreturn]] void throw_last_error(sqlite3* db);
+
+}  // namespace zarn::db

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct sqlite3_stmt;
+
+namespace zarn::db {
+
+enum class ColumnType { Integer, Real, Text, Blob, Null };
+
+// Strict reads of the current row: a column is only read as the storage
+// class it holds (an integer may be read as a double), anything else fails
+// with a message naming the column.
+class Row {
+ public:
+  explicit Row(sqlite3_stmt* stmt) : stmt_(stmt) {}
+
+  ColumnType type(int index) const;
+  std::string name(int index) const;
+  int column_count() const;
+
+  double get_double(int index) const;
+  std::int64_t get_i64(int index) const;
+  std::int32_t get_i32(int index) const;
+  std::string get_text(int index) const;
+  bool get_bool(int index) const { return get_i64(index) != 0; }
+
+  std::optional<double> get_opt_double(int index) const;
+  std::optional<std::int64_t> get_opt_i64(int index) const;
+  std::optional<std::int32_t> get_opt_i32(int index) const;
+  std::optional<std::string> get_opt_text(int index) const;
+
+ private:
+  [[noreturn]] void invalid_type(int index) const;
+  void check_index(int index) const;
+  sqlite3_stmt* stmt_;
+};
+
+const char* column_type_name(ColumnType type);
+
+}  // namespace zarn::db

@@ -1,0 +1,128 @@
+#include "db/connection_manager.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+#include "db/app_state.hpp"
+#include "db/migrations.hpp"
+#include "temp_dir.hpp"
+
+using namespace zarn::host;
+using zarn::db::Connection;
+using zarn::db::Row;
+
+namespace {
+
+struct Fixture {
+  zarn::testing::TempDir dir;
+  std::filesystem::path demo = dir / "demo.db";
+  std::filesystem::path user = dir / "profile" / "portfolio.db";
+
+  Fixture() {
+    Connection conn = open_write_connection(demo);
+    run_migrations(conn);
+  }
+};
+
+std::int64_t one(Connection& c) {
+  return c.query_row<std::int64_t>("SELECT 1", {}, [](const Row& r) { return r.get_i64(0); });
+}
+
+}  // namespace
+
+TEST(ConnectionManager, DemoWriteRefusedWithoutLockingWhileDemoReadsGoOn) {
+  Fixture f;
+  ConnectionManager mgr(f.demo, f.user);
+  std::promise<void> locked;
+  std::promise<void> release;
+  std::thread holder([&] {
+    with_connection(mgr, true, true, [&](Connection&) {
+      locked.set_value();
+      release.get_future().wait();
+    });
+  });
+  locked.get_future().wait();
+  try {
+    with_connection(mgr, false, true, [](Connection&) { FAIL() << "body must not run"; });
+    FAIL();
+  } catch (const AppError& e) {
+    EXPECT_STREQ(e.what(), "demo portfolio is read-only");
+    EXPECT_EQ(e.kind(), AppError::Kind::DemoReadOnly);
+  }
+  EXPECT_EQ(with_connection(mgr, false, false, one), 1);
+  release.set_value();
+  holder.join();
+}
+
+TEST(ConnectionManager, DemoConnectionRefusesChangesAtTheDatabaseLevel) {
+  Fixture f;
+  ConnectionManager mgr(f.demo, f.user);
+  try {
+    with_connection(mgr, false, false,
+                    [](Connection& c) { c.execute("INSERT INTO categories(name) VALUES ('x')"); });
+    FAIL();
+  } catch (const AppError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("database error: ", 0), 0u) << e.what();
+  }
+}
+
+TEST(ConnectionManager, ErrorsAreTranslatedAndOpenTransactionsRolledBack) {
+  Fixture f;
+  ConnectionManager mgr(f.demo, f.user);
+  with_connection(mgr, true, true, [](Connection& c) { run_migrations(c); });
+  EXPECT_THROW(with_connection(mgr, true, true,
+                               [](Connection& c) {
+                                 c.execute_batch("BEGIN");
+                                 c.execute("INSERT INTO categories(name) VALUES ('kept?')");
+                                 throw zarn::CoreError::missing_csv_files();
+                               }),
+               AppError);
+  const auto n = with_connection(mgr, true, false, [](Connection& c) {
+    EXPECT_FALSE(c.in_transaction());
+    return c.query_row<std::int64_t>("SELECT count(*) FROM categories", {},
+                                     [](const Row& r) { return r.get_i64(0); });
+  });
+  EXPECT_EQ(n, 0);
+  try {
+    with_connection(mgr, true, false,
+                    [](Connection&) -> int { throw zarn::CoreError::missing_csv_files(); });
+  } catch (const AppError& e) {
+    EXPECT_STREQ(e.what(), "core error: no csv files found in directory");
+  }
+  try {
+    with_connection(mgr, true, false, [](Connection& c) { c.execute("SELECT * FROM nowhere"); });
+  } catch (const AppError& e) {
+    EXPECT_STREQ(e.what(), "database error: no such table: nowhere");
+  }
+}
+
+TEST(ConnectionManager, UserFolderThatCannotBeCreated) {
+  Fixture f;
+  const auto blocker = f.dir / "file";
+  { Connection c = open_write_connection(blocker); }
+  try {
+    ConnectionManager mgr(f.demo, blocker / "sub" / "portfolio.db");
+    FAIL();
+  } catch (const AppError& e) {
+    EXPECT_EQ(std::string(e.what()).rfind("core error: i/o error: ", 0), 0u) << e.what();
+  }
+}
+
+TEST(AppState, ReadWriteAndFlags) {
+  Fixture f;
+  Connection conn = open_write_connection(f.user);
+  run_migrations(conn);
+  EXPECT_FALSE(get_app_state(conn, "onboarding.state").has_value());
+  set_app_state(conn, "onboarding.state", "new");
+  set_app_state(conn, "onboarding.state", "has_data");
+  EXPECT_EQ(get_app_state(conn, "onboarding.state"), "has_data");
+  set_app_state_bool(conn, "onboarding.step.import_done", false);
+  EXPECT_EQ(get_app_state(conn, "onboarding.step.import_done"), "0");
+  EXPECT_EQ(conn.query_row<std::int64_t>("SELECT count(*) FROM app_state", {},
+                                         [](const Row& r) { return r.get_i64(0); }),
+            2);
+}

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "temp_dir.hpp"
+
+namespace {
+
+struct Outcome {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs the real tool with its arguments quoted for /bin/sh; paths in these
+// tests are our own temporary names.
+Outcome run_tool(const zarn::testing::TempDir& dir, const std::string& args) {
+  const auto out = dir / "stdout.txt";
+  const auto err = dir / "stderr.txt";
+  const std::string cmd = "cd '" + dir.path().string() + "' && '" ZARN_MIGRATE_EXE "' " + args +
+                          " >'" + out.string() + "' 2>'" + err.string() + "'";
+  const int status = std::system(cmd.c_str());
+  return {WEXITSTATUS(status), slurp(out), slurp(err)};
+}
+
+}  // namespace
+
+TEST(MigrateTool, MessagesAndExitCodes) {
+  zarn::testing::TempDir dir;
+  std::ofstream(dir / "empty.db").close();
+  std::ofstream(dir / "junk.db") << "this is not a database, just some text that is long enough";
+  std::filesystem::create_directory(dir / "folder");
+
+  const Outcome usage = run_tool(dir, "");
+  EXPECT_EQ(usage.code, 2);
+  EXPECT_EQ(usage.err, "usage: zarn-migrate <db-path>\n");
+  EXPECT_EQ(usage.out, "");
+
+  const Outcome missing = run_tool(dir, "nope/missing.db");
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_EQ(missing.err, "zarn-migrate: database not found: nope/missing.db\n");
+  EXPECT_FALSE(std::filesystem::exists(dir / "nope"));
+
+  const Outcome folder = run_tool(dir, "folder");
+  EXPECT_EQ(folder.code, 1);
+  EXPECT_EQ(folder.err,
+            "zarn-migrate: failed to open folder: database error: unable to open database file: "
+            "folder\n");
+
+  const Outcome junk = run_tool(dir, "junk.db");
+  EXPECT_EQ(junk.code, 1);
+  EXPECT_EQ(junk.err.rfind("zarn-migrate: migration failed for junk.db: database error: ", 0), 0u)
+      << junk.err;
+
+  for (int i = 0; i < 2; ++i) {
+    const Outcome ok = run_tool(dir, "empty.db extra-argument");
+    EXPECT_EQ(ok.code, 0);
+    EXPECT_EQ(ok.out, "zarn-migrate: ok (empty.db)\n");
+    EXPECT_EQ(ok.err, "");
+  }
+}

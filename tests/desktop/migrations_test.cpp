@@ -1,0 +1,117 @@
+#include "db/migrations.hpp"
+
+#include <gtest/gtest.h>
+
+#include "app_error.hpp"
+#include "test_db.hpp"
+
+using zarn::db::Connection;
+using zarn::db::Row;
+
+namespace {
+
+std::vector<std::string> recorded(Connection& conn) {
+  return conn.query_all<std::string>(
+      "SELECT name || '@' || executed_at FROM schema_migrations ORDER BY name", {},
+      [](const Row& r) { return r.get_text(0); });
+}
+
+std::int64_t count(Connection& conn, const char* sql) {
+  return conn.query_row<std::int64_t>(sql, {}, [](const Row& r) { return r.get_i64(0); });
+}
+
+}  // namespace
+
+TEST(Migrations, RecordsTwelveNamesOnceAndRepeatsSafely) {
+  Connection conn = zarn::testing::memory_db();
+  zarn::host::run_migrations(conn);
+  const auto names = conn.query_all<std::string>("SELECT name FROM schema_migrations ORDER BY name",
+                                                 {}, [](const Row& r) { return r.get_text(0); });
+  const std::vector<std::string> expected = {"001_create_base_schema",
+                                             "002_create_transactions_table",
+                                             "004_create_cashlike_inclusions_table",
+                                             "005_create_cash_flows_table",
+                                             "006_create_sleeves_tables",
+                                             "007_create_categories_table",
+                                             "008_create_app_state_table",
+                                             "009_holding_history_cost_basis",
+                                             "010_allocation_decisions",
+                                             "011_allocation_decision_destination_type",
+                                             "012_allocation_decision_backfill_cash_type",
+                                             "013_account_aliases"};
+  EXPECT_EQ(names, expected);
+
+  conn.execute("UPDATE schema_migrations SET executed_at = '2000-01-01 00:00:00'");
+  const auto before = recorded(conn);
+  zarn::host::run_migrations(conn);
+  EXPECT_EQ(recorded(conn), before);
+  for (const char* table :
+       {"cashlike_inclusions", "cash_flows", "app_state", "allocation_decisions",
+        "allocation_decision_legs", "counterfactual_prices", "account_aliases"}) {
+    EXPECT_EQ(
+        count(conn, ("SELECT count(*) FROM sqlite_master WHERE name = '" + std::string(table) + "'")
+                        .c_str()),
+        1)
+        << table;
+  }
+}
+
+TEST(Migrations, LegacyHoldingHistoryGainsCostColumnsAndBackfill) {
+  Connection conn = zarn::testing::memory_db();
+  conn.execute_batch(R"sql(
+    CREATE TABLE symbols (symbol TEXT PRIMARY KEY, description TEXT NOT NULL, category TEXT,
+                          created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+                          updated_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP);
+    CREATE TABLE portfolio_snapshots (snapshot_id INTEGER PRIMARY KEY AUTOINCREMENT,
+        snapshot_date DATE UNIQUE NOT NULL, total_value REAL NOT NULL,
+        in_market_value REAL NOT NULL, ballast_value REAL NOT NULL, num_holdings INTEGER NOT NULL,
+        notes TEXT, created_at TIMESTAMP, updated_at TIMESTAMP);
+    CREATE TABLE holding_history (id INTEGER PRIMARY KEY AUTOINCREMENT,
+        snapshot_id INTEGER NOT NULL, symbol TEXT NOT NULL, total_value REAL NOT NULL,
+        gain_loss_dollar REAL, gain_loss_percent REAL, quantity REAL, current_price REAL,
+        category TEXT, account_positions INTEGER, UNIQUE(snapshot_id, symbol));
+    INSERT INTO symbols(symbol, description) VALUES ('AAA', 'A'), ('OLD', 'sold');
+    INSERT INTO portfolio_snapshots(snapshot_date, total_value, in_market_value, ballast_value,
+                                    num_holdings) VALUES ('2024-01-01', 1, 1, 0, 2);
+    INSERT INTO holding_history(snapshot_id, symbol, total_value) VALUES (1, 'AAA', 1), (1, 'OLD', 0);
+  )sql");
+  zarn::host::run_migrations(conn);
+  const auto rows = [&] {
+    return conn.query_all<std::string>(
+        "SELECT symbol || ':' || cost_basis || ':' || is_cost_basis_approximate "
+        "FROM holding_history ORDER BY symbol",
+        {}, [](const Row& r) { return r.get_text(0); });
+  };
+  EXPECT_EQ(rows(), (std::vector<std::string>{"AAA:0.0:1", "OLD:0.0:1"}));
+
+  // Only rows without a cost basis are filled, from the current holdings.
+  conn.execute(
+      "INSERT INTO holdings(symbol, account_name, quantity, cost_basis) VALUES "
+      "('AAA', 'X', 1, 70), ('AAA', 'Y', 1, 30)");
+  conn.execute(
+      "UPDATE holding_history SET cost_basis = NULL, is_cost_basis_approximate = 0 "
+      "WHERE symbol = 'AAA'");
+  conn.execute(
+      "UPDATE holding_history SET cost_basis = 5, is_cost_basis_approximate = 0 "
+      "WHERE symbol = 'OLD'");
+  zarn::host::run_migrations(conn);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"AAA:100.0:1", "OLD:5.0:0"}));
+}
+
+TEST(Migrations, CashBackfillTouchesOnlyConfirmedDecisions) {
+  Connection conn = zarn::testing::memory_db();
+  zarn::host::run_migrations(conn);
+  conn.execute_batch(R"sql(
+    INSERT INTO transactions(order_date, settlement_date, symbol, quantity, price, action_type,
+                             account_id) VALUES ('2024-01-02', '2024-01-03', 'AAA', 1, 10, 'BUY', 'X');
+    INSERT INTO allocation_decisions(id, account_id, status) VALUES
+      (1, 'X', 'confirmed'), (2, 'X', 'confirmed'), (3, 'X', 'dismissed');
+    INSERT INTO allocation_decision_legs(decision_id, transaction_id, role, amount_attributed)
+      VALUES (2, 1, 'destination', 10);
+  )sql");
+  zarn::host::run_migrations(conn);
+  EXPECT_EQ(conn.query_all<std::string>(
+                "SELECT id || ':' || destination_type FROM allocation_decisions ORDER BY id", {},
+                [](const Row& r) { return r.get_text(0); }),
+            (std::vector<std::string>{"1:cash", "2:security", "3:security"}));
+}
