@@ -23,6 +23,7 @@ class CoreError : public std::runtime_error {
   static CoreError io(std::string_view message) {
     return CoreError(Kind::Io, "i/o error: " + std::string(message), std::string(message));
   }
+  static CoreError io_os(int err) { return io(os_error_message(err)); }
   static CoreError csv(std::string_view message) {
     return CoreError(Kind::Csv, "csv parse error: " + std::string(message), std::string(message));
   }
@@ -40,6 +41,10 @@ class CoreError : public std::runtime_error {
   Kind kind_;
   std::string cause_;
 };
+
+// The system's text for an errno value as the platform's error display
+// gives it: "No such file or directory (os error 2)".
+std::string os_error_message(int err);
 
 // Runs `work`, turning a db::Error into CoreError::Database.
 template <typename F>

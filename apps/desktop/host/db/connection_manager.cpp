@@ -17,7 +17,7 @@ db::Connection open_write_connection(const std::filesystem::path& path) {
   if (path.has_parent_path()) {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec) throw CoreError::io(ec.message());
+    if (ec) throw CoreError::io_os(ec.value());
   }
   return translate_db_errors([&] {
     db::Connection conn =

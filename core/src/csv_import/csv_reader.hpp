@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarn::csv {
+
+// One record and where it starts in the text (1-based line, 0-based byte).
+struct Record {
+  std::vector<std::string> fields;
+  std::uint64_t line = 0;
+  std::uint64_t byte = 0;
+};
+
+// Splits comma-separated text into records. A field in double quotes may hold
+// commas, line breaks and doubled quotes; text after a closing quote is kept
+// as part of the field. "\n", "\r\n" and "\r" end a record; a blank line
+// gives no record. Fields are returned as they stand (no trimming).
+class Reader {
+ public:
+  explicit Reader(std::string_view text) : text_(text) {}
+  std::optional<Record> next();
+
+ private:
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  std::uint64_t line_ = 1;
+};
+
+// The whole file as bytes. Throws CoreError::Io with the system's message.
+std::string read_file(const std::filesystem::path& path);
+// Drops a leading UTF-8 byte-order mark.
+std::string_view strip_bom(std::string_view text);
+
+}  // namespace zarn::csv
