@@ -8,6 +8,10 @@
 
 namespace zarn {
 
+// The system's text for an errno value as the platform's error display
+// gives it: "No such file or directory (os error 2)".
+std::string os_error_message(int err);
+
 // The one error of the core library; what() is the display text.
 class CoreError : public std::runtime_error {
  public:
@@ -41,10 +45,6 @@ class CoreError : public std::runtime_error {
   Kind kind_;
   std::string cause_;
 };
-
-// The system's text for an errno value as the platform's error display
-// gives it: "No such file or directory (os error 2)".
-std::string os_error_message(int err);
 
 // Runs `work`, turning a db::Error into CoreError::Database.
 template <typename F>
