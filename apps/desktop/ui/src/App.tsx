@@ -1,0 +1,207 @@
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useLeadingSleeve } from './app/useLeadingSleeve';
+import { useOnboarding } from './app/useOnboarding';
+import { usePortfolioData } from './app/usePortfolioData';
+import { usePositionsImport } from './app/usePositionsImport';
+import { useDataSource, useTextSize } from './app/usePreferences';
+import { useReferenceLists } from './app/useReferenceLists';
+import { useSleeveData } from './app/useSleeveData';
+import { startSession, useSourceSession } from './app/sourceSession';
+import { hasBridge } from './bridge';
+import { AppHeader } from './components/AppHeader';
+import { DemoReadOnlyDialog } from './components/DemoReadOnlyDialog';
+import { EmptyTabState } from './components/EmptyTabState';
+import { FirstStepsBanner } from './components/FirstStepsBanner';
+import { FirstStepsChecklist } from './components/FirstStepsChecklist';
+import { PositionsExportGuide, TransactionExportGuide } from './components/ImportGuides';
+import { PortfolioScreen } from './components/portfolio/PortfolioScreen';
+import { PortfolioSwitcher } from './components/PortfolioSwitcher';
+import { SettingsScreen } from './components/SettingsScreen';
+import { SetupCompleteToast } from './components/SetupCompleteToast';
+import { TabBar } from './components/TabBar';
+import type { ActionDialogKind } from './errors';
+import { appState as deriveAppState, needsFirstSteps as deriveNeedsFirstSteps } from './onboarding';
+import { summarize, visibleHoldings, type HoldingsSort } from './portfolio';
+import type { DataSource } from './records';
+import type { TabId } from './tabs';
+
+export function App() {
+  const [dataSource, setDataSource] = useDataSource();
+  const session = useSourceSession(dataSource);
+  useTextSize();
+  const [activeTab, setActiveTabValue] = useState<TabId>('portfolio');
+  const [switcherOpen, setSwitcherOpen] = useState(false);
+  const [actionDialog, setActionDialog] = useState<ActionDialogKind | null>(null);
+  const [positionsGuideOpen, setPositionsGuideOpen] = useState(false);
+  const [transactionGuideOpen, setTransactionGuideOpen] = useState(false);
+  const [holdingsSort, setHoldingsSort] = useState<HoldingsSort>('value');
+  const [holdingsSearch, setHoldingsSearch] = useState('');
+  const [expandedHolding, setExpandedHolding] = useState<string | null>(null);
+
+  const portfolio = usePortfolioData(session);
+  const sleeves = useSleeveData(session);
+  const lists = useReferenceLists(session);
+  const onboarding = useOnboarding();
+  const rotation = useLeadingSleeve(sleeves.sleeveList, sleeves.sleeveValueHistory);
+
+  const { loadPortfolio, loadSnapshotDeltas, clearSnapshotDeltas } = portfolio;
+  const { loadSleeves, clearSeries, resetSleeves } = sleeves;
+  const { loadLists, resetLists } = lists;
+  const { loadOnboardingState } = onboarding;
+
+  const showActionDialog = useCallback((kind: ActionDialogKind) => setActionDialog(kind), []);
+  const setActiveTab = useCallback((tab: TabId) => {
+    setActiveTabValue(tab);
+    setExpandedHolding(null);
+  }, []);
+
+  useEffect(() => {
+    void loadOnboardingState();
+  }, [loadOnboardingState]);
+
+  // A change of source (and the start) clears what belongs to one database
+  // and loads the new one; the tab and the preferences stay.
+  useEffect(() => {
+    startSession(session, dataSource);
+    setExpandedHolding(null);
+    clearSnapshotDeltas();
+    resetSleeves();
+    resetLists();
+    if (!hasBridge()) return;
+    void loadPortfolio();
+    void loadSnapshotDeltas();
+    void loadSleeves();
+    loadLists();
+  }, [dataSource, session, clearSnapshotDeltas, resetSleeves, resetLists, loadPortfolio, loadSnapshotDeltas, loadSleeves, loadLists]);
+
+  const afterImport = useCallback(async () => {
+    await loadPortfolio();
+    await loadSnapshotDeltas();
+    await loadSleeves();
+    clearSeries();
+    await loadOnboardingState();
+    setDataSource('Portfolio');
+  }, [loadPortfolio, loadSnapshotDeltas, loadSleeves, clearSeries, loadOnboardingState, setDataSource]);
+
+  const positionsImport = usePositionsImport({ dataSource, showActionDialog, afterImport });
+
+  const chooseSource = useCallback(
+    (source: DataSource) => {
+      setSwitcherOpen(false);
+      setDataSource(source);
+    },
+    [setDataSource],
+  );
+  const closeSwitcher = useCallback(() => setSwitcherOpen(false), []);
+
+  const appState = deriveAppState(onboarding.onboardingState);
+  const needsFirstSteps = deriveNeedsFirstSteps(appState, dataSource);
+  const summary = useMemo(() => summarize(portfolio.holdings), [portfolio.holdings]);
+  const shownHoldings = useMemo(
+    () => visibleHoldings(portfolio.holdings, holdingsSort, holdingsSearch, portfolio.snapshotDeltas),
+    [portfolio.holdings, holdingsSort, holdingsSearch, portfolio.snapshotDeltas],
+  );
+  const portfolioScreenShown =
+    dataSource === 'Demo' || portfolio.holdings.length > 0 || portfolio.portfolioStatus.includes('Loading');
+
+  const screen = () => {
+    if (activeTab === 'settings') {
+      return <SettingsScreen positionsImport={positionsImport.status} onImportPositions={positionsImport.importPositions} />;
+    }
+    if (activeTab === 'portfolio') {
+      return (
+        portfolioScreenShown && (
+          <PortfolioScreen
+            summary={summary}
+            delta={portfolio.portfolioDelta}
+            rotation={rotation}
+            holdings={shownHoldings}
+            deltas={portfolio.snapshotDeltas}
+            sort={holdingsSort}
+            search={holdingsSearch}
+            expanded={expandedHolding}
+            onSort={setHoldingsSort}
+            onSearch={setHoldingsSearch}
+            onToggle={(symbol) => setExpandedHolding((open) => (open === symbol ? null : symbol))}
+            onOpenStructure={() => setActiveTab('structure')}
+          />
+        )
+      );
+    }
+    return (
+      needsFirstSteps && (
+        <EmptyTabState tab={activeTab} onGoToPortfolio={() => setActiveTab('portfolio')} onViewDemo={() => chooseSource('Demo')} />
+      )
+    );
+  };
+
+  return (
+    <div className="app-shell">
+      <AppHeader onSettings={() => setActiveTab('settings')} />
+      <TabBar
+        activeTab={activeTab}
+        onSelect={setActiveTab}
+        switcher={
+          <PortfolioSwitcher
+            dataSource={dataSource}
+            open={switcherOpen}
+            onToggle={() => setSwitcherOpen((open) => !open)}
+            onClose={closeSwitcher}
+            onChoose={chooseSource}
+          />
+        }
+      />
+      {activeTab === 'portfolio' && appState === 'HAS_DATA' && dataSource === 'Portfolio' && (
+        <FirstStepsBanner steps={onboarding.onboardingSteps} onContinue={() => setActiveTab('structure')} />
+      )}
+      {activeTab === 'portfolio' && needsFirstSteps && (
+        <FirstStepsChecklist
+          steps={onboarding.onboardingSteps}
+          importBusy={positionsImport.status.busy}
+          onViewInstructions={() => setPositionsGuideOpen(true)}
+          onMarkExportDone={() => void onboarding.markExportDone()}
+          onUpload={() => void positionsImport.importPositions()}
+          onStartSetup={() => setActiveTab('structure')}
+          onViewDemo={() => chooseSource('Demo')}
+        />
+      )}
+      <main className="app-screen">{screen()}</main>
+      {onboarding.setupToastVisible && (
+        <SetupCompleteToast
+          onViewSleeves={() => {
+            setActiveTab('structure');
+            onboarding.closeSetupToast();
+          }}
+          onViewCategories={() => {
+            setActiveTab('categories');
+            onboarding.closeSetupToast();
+          }}
+          onDismiss={onboarding.closeSetupToast}
+        />
+      )}
+      {transactionGuideOpen && <TransactionExportGuide onClose={() => setTransactionGuideOpen(false)} />}
+      {positionsGuideOpen && (
+        <PositionsExportGuide
+          onClose={() => setPositionsGuideOpen(false)}
+          onViewDemo={() => {
+            setPositionsGuideOpen(false);
+            chooseSource('Demo');
+          }}
+          onHaveCsvs={() => {
+            setPositionsGuideOpen(false);
+            void onboarding.markExportDone();
+          }}
+        />
+      )}
+      {actionDialog === 'demo_readonly' && (
+        <DemoReadOnlyDialog
+          onClose={() => setActionDialog(null)}
+          onSwitch={() => {
+            setActionDialog(null);
+            chooseSource('Portfolio');
+          }}
+        />
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,72 @@
+import { useCallback, useState } from 'react';
+import { hasBridge, invoke, openFileDialog } from '../bridge';
+import { classifyCommandError, type ActionDialogKind } from '../errors';
+import type { DataSource, HoldingsImportResult } from '../records';
+
+export interface PositionsImportStatus {
+  busy: boolean;
+  summary: HoldingsImportResult | null;
+  message: string;
+}
+
+const idle: PositionsImportStatus = { busy: false, summary: null, message: '' };
+
+const message = (text: string): PositionsImportStatus => ({ busy: false, summary: null, message: text });
+
+/** A single chosen path becomes a list of one; a cancelled dialog none. */
+export function chosenPaths(selection: string | string[] | null | undefined): string[] {
+  if (selection == null) return [];
+  return Array.isArray(selection) ? selection : [selection];
+}
+
+export function importStatusText(status: PositionsImportStatus): string {
+  if (status.summary) return `✓ Imported ${status.summary.symbols} symbols, ${status.summary.holdings} holdings`;
+  return status.message;
+}
+
+interface Options {
+  dataSource: DataSource;
+  showActionDialog: (kind: ActionDialogKind) => void;
+  /** The reloads after a successful import, awaited in order by the caller. */
+  afterImport: () => Promise<void>;
+}
+
+export function usePositionsImport({ dataSource, showActionDialog, afterImport }: Options) {
+  const [status, setStatus] = useState<PositionsImportStatus>(idle);
+
+  const importPositions = useCallback(async () => {
+    if (dataSource === 'Demo') {
+      showActionDialog('demo_readonly');
+      return;
+    }
+    if (!hasBridge()) {
+      setStatus(message('Desktop build required for CSV import.'));
+      return;
+    }
+    try {
+      const selection = await openFileDialog({ multiple: true, filters: [{ name: 'CSV Files', extensions: ['csv'] }] });
+      console.info('Import CSV selection:', selection);
+      const csvPaths = chosenPaths(selection);
+      if (csvPaths.length === 0) {
+        setStatus(message('No CSV files selected.'));
+        return;
+      }
+      setStatus({ busy: true, summary: null, message: 'Importing CSVs…' });
+      const summary = await invoke('import_fidelity_csvs', { csvPaths });
+      setStatus({ busy: false, summary, message: '' });
+    } catch (error) {
+      console.error('import_fidelity_csvs failed', error);
+      const kind = classifyCommandError(error);
+      if (kind) {
+        setStatus(idle);
+        showActionDialog(kind);
+      } else {
+        setStatus(message('CSV import failed.'));
+      }
+      return;
+    }
+    await afterImport();
+  }, [dataSource, showActionDialog, afterImport]);
+
+  return { status, importPositions };
+}

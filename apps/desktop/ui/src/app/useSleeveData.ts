@@ -1,0 +1,100 @@
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { hasBridge } from '../bridge';
+import type {
+  SleevePerformancePoint,
+  SleeveSummary,
+  SleeveSymbolValuePoint,
+  SleeveTransaction,
+  SleeveValuePoint,
+} from '../records';
+import { beginLoad, type Load, type SessionRef } from './sourceSession';
+
+type SeriesMap<T> = Record<string, T[]>;
+
+export interface SleeveSeries {
+  sleeveValueHistory: SeriesMap<SleeveValuePoint>;
+  sleeveTransactions: SeriesMap<SleeveTransaction>;
+  sleevePerformanceHistory: SeriesMap<SleevePerformancePoint>;
+  sleeveSymbolHistory: SeriesMap<SleeveSymbolValuePoint>;
+}
+
+const noSeries: SleeveSeries = {
+  sleeveValueHistory: {},
+  sleeveTransactions: {},
+  sleevePerformanceHistory: {},
+  sleeveSymbolHistory: {},
+};
+
+type LoadedSleeve = [string, SleeveValuePoint[], SleeveTransaction[], SleevePerformancePoint[], SleeveSymbolValuePoint[]];
+
+async function loadSleeveSeries({ call }: Load, sleeveId: string): Promise<LoadedSleeve> {
+  const args = { sleeveId };
+  const [value, transactions, performance, symbols] = await Promise.all([
+    call('get_sleeve_value_history', args),
+    call('get_sleeve_transactions', args),
+    call('get_sleeve_performance_history', args),
+    call('get_sleeve_symbol_history', args),
+  ]);
+  return [sleeveId, value, transactions, performance, symbols];
+}
+
+function mergeSeries(series: SleeveSeries, loaded: readonly LoadedSleeve[]): SleeveSeries {
+  const next: SleeveSeries = {
+    sleeveValueHistory: { ...series.sleeveValueHistory },
+    sleeveTransactions: { ...series.sleeveTransactions },
+    sleevePerformanceHistory: { ...series.sleevePerformanceHistory },
+    sleeveSymbolHistory: { ...series.sleeveSymbolHistory },
+  };
+  for (const [id, value, transactions, performance, symbols] of loaded) {
+    next.sleeveValueHistory[id] = value;
+    next.sleeveTransactions[id] = transactions;
+    next.sleevePerformanceHistory[id] = performance;
+    next.sleeveSymbolHistory[id] = symbols;
+  }
+  return next;
+}
+
+export function useSleeveData(session: SessionRef) {
+  const [sleeveList, setSleeveList] = useState<SleeveSummary[]>([]);
+  const [series, setSeries] = useState<SleeveSeries>(noSeries);
+  const loadedRef = useRef(series.sleeveValueHistory);
+  loadedRef.current = series.sleeveValueHistory;
+
+  const loadSleeves = useCallback(async () => {
+    if (!hasBridge()) return;
+    const { call, live } = beginLoad(session);
+    try {
+      const answer: unknown = await call('get_sleeves', {});
+      if (live() && Array.isArray(answer)) setSleeveList(answer as SleeveSummary[]);
+    } catch (error) {
+      console.error('get_sleeves failed', error);
+      if (live()) setSleeveList([]);
+    }
+  }, [session]);
+
+  // Every new sleeve list loads the series of its filled sleeves not yet
+  // loaded, all at once; a newer list (or source) abandons the run.
+  useEffect(() => {
+    if (!hasBridge() || sleeveList.length === 0) return;
+    const pending = sleeveList.filter((s) => s.symbols.length > 0 && !(s.sleeveId in loadedRef.current));
+    if (pending.length === 0) return;
+    const load = beginLoad(session);
+    let abandoned = false;
+    void Promise.allSettled(pending.map((s) => loadSleeveSeries(load, s.sleeveId))).then((results) => {
+      const loaded = results.flatMap((r) => (r.status === 'fulfilled' ? [r.value] : []));
+      if (abandoned || !load.live() || loaded.length === 0) return;
+      setSeries((current) => mergeSeries(current, loaded));
+    });
+    return () => {
+      abandoned = true;
+    };
+  }, [sleeveList, session]);
+
+  const clearSeries = useCallback(() => setSeries(noSeries), []);
+  const resetSleeves = useCallback(() => {
+    setSleeveList([]);
+    setSeries(noSeries);
+  }, []);
+
+  return { sleeveList, ...series, loadSleeves, clearSeries, resetSleeves };
+}

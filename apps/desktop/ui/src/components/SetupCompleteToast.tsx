@@ -1,0 +1,24 @@
+interface Props {
+  onViewSleeves: () => void;
+  onViewCategories: () => void;
+  onDismiss: () => void;
+}
+
+export function SetupCompleteToast({ onViewSleeves, onViewCategories, onDismiss }: Props) {
+  return (
+    <div className="onboarding-toast" role="status">
+      <p>Setup complete. Your portfolio now has structure.</p>
+      <div className="onboarding-toast-actions">
+        <button type="button" className="zarn-btn zarn-btn--sm" onClick={onViewSleeves}>
+          View Sleeves
+        </button>
+        <button type="button" className="zarn-btn zarn-btn--sm" onClick={onViewCategories}>
+          View Category Summary
+        </button>
+        <button type="button" className="link-btn onboarding-toast-dismiss" onClick={onDismiss}>
+          Dismiss
+        </button>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,112 @@
+import {
+  changeArrow,
+  formatDollars,
+  formatDollarsCents,
+  formatShares,
+  formatShortDate,
+  formatSignedDollars,
+  formatSignedPercent,
+} from '../../format';
+import { deltaTone, gainClass, type SnapshotDelta } from '../../portfolio';
+import type { PortfolioSymbolRow } from '../../records';
+
+function DeltaBlock({ delta }: { delta: SnapshotDelta | undefined }) {
+  if (!delta) return <div className="snapshot-delta" />;
+  if (delta.status === 'NEW') return <div className="snapshot-delta snapshot-delta--new">NEW</div>;
+  return (
+    <div className={`snapshot-delta snapshot-delta--${deltaTone(delta.pct)}`}>
+      <span className="snapshot-delta-main">
+        {changeArrow(delta.pct)} {formatSignedPercent(delta.pct)}
+      </span>
+      <span className="snapshot-delta-dollar">({formatDollars(Math.abs(delta.dollarChange))})</span>
+      <span className="snapshot-delta-label">vs {formatShortDate(delta.previousDate)}</span>
+    </div>
+  );
+}
+
+function GainLine({ gain, percent }: { gain: number; percent: number | null }) {
+  const text = formatSignedDollars(gain);
+  return (
+    <span className={`gain-loss-combined ${gainClass(text)}`}>
+      {text}
+      {percent !== null && ` (${formatSignedPercent(percent)})`}
+    </span>
+  );
+}
+
+const accountColumns = [
+  'Account',
+  'Current Value',
+  'Quantity',
+  'Last Price',
+  'Purchase Price',
+  'Gain/Loss $',
+  'Gain/Loss %',
+  'Cost Basis',
+];
+
+function AccountsTable({ holding }: { holding: PortfolioSymbolRow }) {
+  return (
+    <div className="portfolio-details-table">
+      <table className="zarn-table">
+        <thead>
+          <tr>
+            {accountColumns.map((c) => (
+              <th key={c}>{c}</th>
+            ))}
+          </tr>
+        </thead>
+        <tbody>
+          {holding.rows.map((row, i) => (
+            <tr key={`${row.account}-${i}`}>
+              <td>{row.account}</td>
+              <td className="numeric">{formatDollarsCents(row.currentValue)}</td>
+              <td className="numeric">{row.quantity}</td>
+              <td className="numeric">{row.lastPrice}</td>
+              <td className="numeric">{row.purchasePrice}</td>
+              <td className={`numeric ${gainClass(row.gainLoss)}`}>{row.gainLoss}</td>
+              <td className={`numeric ${gainClass(row.gainLossPercent)}`}>{row.gainLossPercent}</td>
+              <td className="numeric">{row.costBasis}</td>
+            </tr>
+          ))}
+        </tbody>
+      </table>
+    </div>
+  );
+}
+
+interface Props {
+  holding: PortfolioSymbolRow;
+  delta: SnapshotDelta | undefined;
+  open: boolean;
+  onToggle: () => void;
+}
+
+export function HoldingItem({ holding, delta, open, onToggle }: Props) {
+  return (
+    <div className="portfolio-holding-item">
+      <div className="portfolio-holding-header" role="button" tabIndex={0} aria-expanded={open} onClick={onToggle}>
+        <div className="portfolio-header-left">
+          <span className="expand-icon">{open ? '▼' : '▶'}</span>
+          <div className="symbol-block">
+            <div className="symbol">{holding.symbol}</div>
+            <div className="account-count">{holding.rows.length} accounts</div>
+          </div>
+          <div className="description-block">
+            <div className="description">{holding.description}</div>
+            {holding.category !== '' && <span className="category-badge">{holding.category}</span>}
+          </div>
+        </div>
+        <div className="portfolio-header-right">
+          <DeltaBlock delta={delta} />
+          <div className="value-stack">
+            <span className="total-value">{formatDollarsCents(holding.totalValue ?? 0)}</span>
+            {holding.totalGainLoss !== null && <GainLine gain={holding.totalGainLoss} percent={holding.gainLossPercent} />}
+            <span className="total-shares">{formatShares(holding.totalQuantity ?? 0)}</span>
+          </div>
+        </div>
+      </div>
+      {open && holding.rows.length > 0 && <AccountsTable holding={holding} />}
+    </div>
+  );
+}

@@ -1,0 +1,107 @@
+import { describe, expect, it } from 'vitest';
+import {
+  compactMoney,
+  formatDollars,
+  formatDollarsCents,
+  formatMoneyMagnitude,
+  formatMoneyShort,
+  formatShortDate,
+  formatSignedCompact,
+  formatSignedDollars,
+  formatSignedPercent,
+  isUncategorized,
+  cleanSymbol,
+  percentOf,
+  sampleEvenly,
+  chartTextScale,
+} from './format';
+
+describe('money formats', () => {
+  it.each([
+    [2_345_678, '$2.35M'],
+    [45_600, '$46k'],
+    [512.4, '$512'],
+    [999.6, '$1000'],
+    [1_000, '$1k'],
+    [-512.4, '$-512'],
+  ])('formatMoneyShort(%s) = %s', (x, want) => expect(formatMoneyShort(x)).toBe(want));
+
+  it.each([
+    [12_345, '+12k'],
+    [-1_234, '-1.2k'],
+    [0, '0'],
+    [9_999, '+10.0k'],
+    [10_000, '+10k'],
+    [-2_500_000, '-2.50M'],
+    [999, '+999'],
+  ])('formatSignedCompact(%s) = %s', (x, want) => expect(formatSignedCompact(x)).toBe(want));
+
+  it.each([
+    [-12_345.6, 'en-US', '$12,346'],
+    [-12_345.6, 'de-DE', '$12.346'],
+    [3_200_000, 'en-US', '$3.20M'],
+    [-999.4, 'en-US', '$999'],
+  ])('formatMoneyMagnitude(%s, %s) = %s', (x, locale, want) => expect(formatMoneyMagnitude(x, locale)).toBe(want));
+
+  it.each([
+    [12_345_678, '$12.3M', '$12,345,678'],
+    [-1_500_000, '-$1.50M', '-$1,500,000'],
+    [9_999_999, '$10.00M', '$9,999,999'],
+    [10_000_000, '$10.0M', '$10,000,000'],
+    [-42.5, '-$43', '-$43'],
+  ])('compactMoney(%s)', (x, display, full) => expect(compactMoney(x)).toEqual({ display, full }));
+
+  it.each([
+    [1, 3, '33.3'],
+    [5, 0, '0.0'],
+    [5, null, '0.0'],
+    [5, undefined, '0.0'],
+  ])('percentOf(%s, %s) = %s', (part, whole, want) => expect(percentOf(part, whole)).toBe(want));
+});
+
+describe('portfolio figures', () => {
+  it.each([
+    [() => formatDollars(1_234_567.8, 'en-US'), '$1,234,568'],
+    [() => formatDollars(1_234_567.8, 'de-DE'), '$1.234.568'],
+    [() => formatDollarsCents(1_234.5, 'en-US'), '$1,234.5'],
+    [() => formatSignedDollars(-1_234.4, 'en-US'), '-$1,234'],
+    [() => formatSignedDollars(0, 'en-US'), '+$0'],
+    [() => formatSignedPercent(-3.456), '-3.46%'],
+    [() => formatSignedPercent(0), '+0.00%'],
+  ])('%#', (format, want) => expect(format()).toBe(want));
+});
+
+describe('formatShortDate', () => {
+  it('reads the date as local midnight, west of UTC too', () => {
+    expect(Intl.DateTimeFormat().resolvedOptions().timeZone).toBe('America/Los_Angeles');
+    expect(formatShortDate('2024-03-05', 'en-US')).toBe('Mar 5');
+    expect(formatShortDate('2024-01-01', 'en-US')).toBe('Jan 1');
+  });
+});
+
+describe('helpers', () => {
+  it('sampleEvenly keeps short lists and spreads long ones over first to last', () => {
+    const nine = Array.from({ length: 9 }, (_, i) => i);
+    expect(sampleEvenly(nine)).toEqual(nine);
+    expect(sampleEvenly(Array.from({ length: 11 }, (_, i) => i))).toEqual([0, 1, 2, 3, 4, 6, 7, 8, 9, 10]);
+  });
+
+  it.each([
+    [null, true],
+    [undefined, true],
+    ['', true],
+    ['   ', true],
+    [' Unknown ', true],
+    ['unknown', false],
+    ['Fixed Income', false],
+  ])('isUncategorized(%j) = %s', (value, want) => expect(isUncategorized(value)).toBe(want));
+
+  it('cleanSymbol drops trailing stars and upper-cases', () => {
+    expect(cleanSymbol('spaxx**')).toBe('SPAXX');
+    expect(cleanSymbol('a*b')).toBe('A*B');
+  });
+
+  it('chartTextScale falls back to 1', () => {
+    expect([chartTextScale('compact'), chartTextScale('comfortable'), chartTextScale('huge')]).toEqual([0.875, 1.125, 1]);
+  });
+});

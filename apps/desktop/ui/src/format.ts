@@ -1,0 +1,122 @@
+// Shared number, money and date formats. `locale` undefined means the
+// webview's default locale; screens that need fixed output pass "en-US".
+
+export const chartPalette = [
+  '#0F172A',
+  '#F97316',
+  '#64748b',
+  '#1e3a5f',
+  '#ea580c',
+  '#94a3b8',
+  '#334155',
+  '#fb923c',
+  '#475569',
+  '#c2410c',
+] as const;
+
+export const monoFontStack = '"JetBrains Mono", ui-monospace, monospace';
+
+export function chartTextScale(textSize: string): number {
+  if (textSize === 'compact') return 0.875;
+  if (textSize === 'comfortable') return 1.125;
+  return 1;
+}
+
+export const moneyMarketSymbols = ['SPAXX', 'FDRXX', 'VMFXX', 'SWVXX', 'VUSXX'] as const;
+
+export const uncategorizedKey = '__uncategorized__';
+
+export function formatMoneyShort(x: number): string {
+  if (x >= 1_000_000) return `$${(x / 1_000_000).toFixed(2)}M`;
+  if (x >= 1_000) return `$${(x / 1_000).toFixed(0)}k`;
+  return `$${x.toFixed(0)}`;
+}
+
+export function formatSignedCompact(x: number): string {
+  if (x === 0) return '0';
+  const n = Math.abs(x);
+  let body: string;
+  if (n >= 1_000_000) body = `${(n / 1_000_000).toFixed(2)}M`;
+  else if (n >= 10_000) body = `${(n / 1_000).toFixed(0)}k`;
+  else if (n >= 1_000) body = `${(n / 1_000).toFixed(1)}k`;
+  else body = n.toFixed(0);
+  return (x > 0 ? '+' : '-') + body;
+}
+
+export function formatMoneyMagnitude(x: number, locale?: string): string {
+  const v = Math.abs(x);
+  if (v >= 1_000_000) return `$${(v / 1_000_000).toFixed(2)}M`;
+  if (v >= 1_000) return `$${Math.round(v).toLocaleString(locale)}`;
+  return `$${v.toFixed(0)}`;
+}
+
+export function compactMoney(x: number): { display: string; full: string } {
+  const sign = x < 0 ? '-' : '';
+  const v = Math.abs(x);
+  const full = `${sign}$${Math.round(v).toLocaleString('en-US')}`;
+  if (v >= 10_000_000) return { display: `${sign}$${(v / 1_000_000).toFixed(1)}M`, full };
+  if (v >= 1_000_000) return { display: `${sign}$${(v / 1_000_000).toFixed(2)}M`, full };
+  return { display: full, full };
+}
+
+export function percentOf(part: number, whole: number | null | undefined): string {
+  if (whole == null || whole === 0) return '0.0';
+  return ((part / whole) * 100).toFixed(1);
+}
+
+/** A "YYYY-MM-DD" text as local midnight of that day (not UTC midnight). */
+export function localDate(text: string): Date {
+  const [y, m, d] = text.split('-').map(Number);
+  return new Date(y ?? NaN, (m ?? NaN) - 1, d ?? NaN);
+}
+
+export function formatShortDate(text: string, locale?: string): string {
+  return localDate(text).toLocaleDateString(locale, { month: 'short', day: 'numeric' });
+}
+
+export function sampleEvenly<T>(list: readonly T[]): T[] {
+  const n = list.length;
+  if (n <= 10) return [...list];
+  return Array.from({ length: 10 }, (_, s) => list[Math.round((s * (n - 1)) / 9)] as T);
+}
+
+export function cleanSymbol(symbol: string): string {
+  return symbol.replace(/\*+$/, '').toUpperCase();
+}
+
+export function isUncategorized(value: string | null | undefined): boolean {
+  if (value == null) return true;
+  const trimmed = value.trim();
+  return trimmed === '' || trimmed === 'Unknown';
+}
+
+// Figures of the Portfolio screen.
+
+/** "$" + the value grouped with no decimals. */
+export function formatDollars(x: number, locale?: string): string {
+  return `$${x.toLocaleString(locale, { maximumFractionDigits: 0 })}`;
+}
+
+/** "$" + the value grouped with at most two decimals. */
+export function formatDollarsCents(x: number, locale?: string): string {
+  return `$${x.toLocaleString(locale, { maximumFractionDigits: 2 })}`;
+}
+
+/** "+$1,234" / "-$1,234": sign, dollar sign, grouped absolute value, no decimals. */
+export function formatSignedDollars(x: number, locale?: string): string {
+  return (x < 0 ? '-' : '+') + formatDollars(Math.abs(x), locale);
+}
+
+/** "+1.23%" / "-1.23%". */
+export function formatSignedPercent(x: number): string {
+  return `${x >= 0 ? '+' : ''}${x.toFixed(2)}%`;
+}
+
+export function formatShares(x: number, locale?: string): string {
+  return `${x.toLocaleString(locale, { maximumFractionDigits: 2 })} sh`;
+}
+
+/** "▲" for a change of 0 or more, "▼" for a fall. */
+export function changeArrow(x: number): string {
+  return x >= 0 ? '▲' : '▼';
+}

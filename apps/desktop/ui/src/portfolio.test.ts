@@ -1,0 +1,233 @@
+import { describe, expect, it } from 'vitest';
+import {
+  deltaTone,
+  gainClass,
+  leadingSleeve,
+  leadingSleeveChanges,
+  matchesSearch,
+  portfolioDeltaFrom,
+  previewSummary,
+  snapshotDeltasFrom,
+  sortHoldings,
+  summarize,
+  type SnapshotDeltas,
+} from './portfolio';
+import type { PortfolioSymbolRow, SleeveSummary, SnapshotHolding, SnapshotSummary } from './records';
+
+const holding = (symbol: string, totalValue: number | null, quantity: number | null, currentPrice: number | null): SnapshotHolding => ({
+  symbol,
+  totalValue,
+  quantity,
+  currentPrice,
+  gainLossDollar: null,
+  gainLossPercent: null,
+  category: null,
+  accountPositions: null,
+});
+
+const row = (symbol: string, fields: Partial<PortfolioSymbolRow> = {}): PortfolioSymbolRow => ({
+  symbol,
+  description: `${symbol} fund`,
+  category: '',
+  totalValue: 0,
+  totalQuantity: 0,
+  totalCostBasis: 0,
+  totalGainLoss: 0,
+  gainLossPercent: 0,
+  numAccounts: 1,
+  current_price: null,
+  trailing_pe: null,
+  number_of_shares: null,
+  yield_30_day_sec: null,
+  yield_12_month_trailing: null,
+  estimatedAnnualIncome_high: 0,
+  estimatedAnnualIncome_low: 0,
+  rows: [],
+  ...fields,
+});
+
+const snapshot = (id: number, date: string, total: number): SnapshotSummary => ({
+  snapshot_id: id,
+  snapshot_date: date,
+  total_value: total,
+  in_market_value: 0,
+  ballast_value: 0,
+  num_holdings: 1,
+});
+
+describe('snapshot deltas', () => {
+  const previous = [
+    holding('PRICED', 1000, 10, 100),
+    holding('ZEROPRICE', 500, 5, 0),
+    holding('NOPRICE', 400, 4, null),
+    holding('GONE', 300, 3, 100),
+    holding('WORTHLESS', 0, 1, null),
+  ];
+  const newest = [
+    holding('PRICED', 1320, 12, 110),
+    holding('ZEROPRICE', 600, 5, 120),
+    holding('NOPRICE', 300, 4, 75),
+    holding('NEWONE', 50, 1, 50),
+    holding('WORTHLESS', 10, 1, 10),
+  ];
+  const deltas = snapshotDeltasFrom(newest, previous, '2024-03-01');
+
+  it('prices the change of price by the newest quantity', () => {
+    expect(deltas.PRICED).toEqual({ pct: 10, dollarChange: 120, previousDate: '2024-03-01' });
+  });
+
+  it('falls back to the change of value when the previous price is 0 or missing', () => {
+    expect(deltas.ZEROPRICE).toEqual({ pct: 20, dollarChange: 100, previousDate: '2024-03-01' });
+    expect(deltas.NOPRICE).toEqual({ pct: -25, dollarChange: -100, previousDate: '2024-03-01' });
+  });
+
+  it('marks symbols new in the newest snapshot and skips the rest', () => {
+    expect(deltas.NEWONE).toEqual({ status: 'NEW', previousDate: '2024-03-01' });
+    expect(deltas).not.toHaveProperty('WORTHLESS');
+    expect(deltas).not.toHaveProperty('GONE');
+  });
+
+  it('falls back when the newest quantity is missing', () => {
+    const d = snapshotDeltasFrom([holding('X', 220, null, 11)], [holding('X', 200, 20, 10)], '2024-01-02');
+    expect(d.X).toEqual({ pct: 10, dollarChange: 20, previousDate: '2024-01-02' });
+  });
+
+  it.each([
+    [0.05, 'neutral'],
+    [0.11, 'positive'],
+    [-0.1, 'neutral'],
+    [-0.11, 'negative'],
+  ] as const)('a move of %s%% reads %s', (pct, tone) => expect(deltaTone(pct)).toBe(tone));
+});
+
+describe('portfolio delta', () => {
+  it('needs two snapshots', () => {
+    expect(portfolioDeltaFrom([])).toBeNull();
+    expect(portfolioDeltaFrom([snapshot(1, '2024-03-02', 100)])).toBeNull();
+  });
+
+  it('compares the newest with the one before it', () => {
+    const history = [snapshot(3, '2024-03-03', 90), snapshot(2, '2024-03-02', 100), snapshot(1, '2024-03-01', 5)];
+    expect(portfolioDeltaFrom(history)).toEqual({ previousDate: '2024-03-02', dollarChange: -10, percentChange: -10 });
+  });
+
+  it('has no percentage over an empty previous total', () => {
+    expect(portfolioDeltaFrom([snapshot(2, '2024-03-02', 50), snapshot(1, '2024-03-01', 0)])?.percentChange).toBeNull();
+  });
+});
+
+describe('holdings order', () => {
+  const list = [
+    row('BBB', { totalValue: 300, totalGainLoss: 10, gainLossPercent: 1 }),
+    row('aaa', { totalValue: 100, totalGainLoss: 50, gainLossPercent: 5 }),
+    row('CCC', { totalValue: 200, totalGainLoss: -5, gainLossPercent: -2 }),
+    row('DDD', { totalValue: 200, totalGainLoss: 50, gainLossPercent: 5 }),
+  ];
+  const deltas: SnapshotDeltas = {
+    BBB: { pct: -1, dollarChange: -3, previousDate: '2024-03-01' },
+    aaa: { status: 'NEW', previousDate: '2024-03-01' },
+    DDD: { pct: 2, dollarChange: 4, previousDate: '2024-03-01' },
+  };
+  const symbols = (sort: Parameters<typeof sortHoldings>[1]) => sortHoldings(list, sort, deltas).map((h) => h.symbol);
+
+  it.each([
+    ['value', ['BBB', 'CCC', 'DDD', 'aaa']],
+    ['gainDollar', ['aaa', 'DDD', 'BBB', 'CCC']],
+    ['gainPercent', ['aaa', 'DDD', 'BBB', 'CCC']],
+    ['daily', ['DDD', 'BBB', 'aaa', 'CCC']],
+    ['symbol', ['aaa', 'BBB', 'CCC', 'DDD']],
+  ] as const)('%s', (sort, want) => expect(symbols(sort)).toEqual(want));
+
+  it('keeps the list order under "% Daily" without any deltas', () => {
+    expect(sortHoldings(list, 'daily', {}).map((h) => h.symbol)).toEqual(['BBB', 'aaa', 'CCC', 'DDD']);
+  });
+
+  it('leaves the given list alone', () => {
+    sortHoldings(list, 'symbol', deltas);
+    expect(list.map((h) => h.symbol)).toEqual(['BBB', 'aaa', 'CCC', 'DDD']);
+  });
+});
+
+describe('search and summary', () => {
+  const ira = row('VTI', {
+    totalValue: 1000,
+    estimatedAnnualIncome_high: 12.5,
+    rows: [
+      { account: 'Rollover Ira', description: '', currentValue: 600, quantity: '', lastPrice: '', gainLoss: '', gainLossPercent: '', costBasis: '', purchasePrice: '' },
+      { account: 'Brokerage', description: '', currentValue: 400, quantity: '', lastPrice: '', gainLoss: '', gainLossPercent: '', costBasis: '', purchasePrice: '' },
+    ],
+  });
+  const other = row('BND', {
+    totalValue: null,
+    estimatedAnnualIncome_high: null,
+    rows: [{ account: 'Brokerage', description: '', currentValue: 0, quantity: '', lastPrice: '', gainLoss: '', gainLossPercent: '', costBasis: '', purchasePrice: '' }],
+  });
+
+  it.each([
+    ['', true, true],
+    ['ira', true, false],
+    ['IRA', true, false],
+    ['bnd', false, true],
+    ['fund', true, true],
+  ])('%j matches VTI %s, BND %s', (search, vti, bnd) => {
+    expect(matchesSearch(ira, search)).toBe(vti);
+    expect(matchesSearch(other, search)).toBe(bnd);
+  });
+
+  it('sums values and income and counts distinct accounts; empty shows the placeholder', () => {
+    expect(summarize([ira, other])).toEqual({ totalSymbols: 2, totalAccounts: 2, totalValue: 1000, estimatedIncome: 12.5 });
+    expect(summarize([])).toBe(previewSummary);
+  });
+
+  it.each([
+    ['+$1.00', 'gain-positive'],
+    ['-$1.00', 'gain-negative'],
+    ['-1.50%', 'gain-negative'],
+    ['--', ''],
+    ['', ''],
+  ])('gainClass(%j) = %j', (text, want) => expect(gainClass(text)).toBe(want));
+});
+
+describe('leading sleeve', () => {
+  const sleeve = (sleeveId: string, name: string): SleeveSummary => ({
+    sleeveId,
+    name,
+    role: null,
+    notesMarkdown: null,
+    displayOrder: 0,
+    symbolCount: 1,
+    totalValue: 0,
+    totalCostBasis: 0,
+    percentOfPortfolio: 0,
+    symbols: ['X'],
+    createdAt: '',
+    updatedAt: '',
+  });
+  const sleeves = [sleeve('a', 'Core'), sleeve('b', 'Defense'), sleeve('c', 'Conviction')];
+  const history = {
+    a: [
+      { snapshotDate: '2024-01-01', totalValue: 100 },
+      { snapshotDate: '2024-01-02', totalValue: 110 },
+    ],
+    b: [
+      { snapshotDate: '2024-01-01', totalValue: 1 },
+      { snapshotDate: '2024-01-02', totalValue: 0 },
+      { snapshotDate: '2024-01-03', totalValue: 50 },
+    ],
+    c: [{ snapshotDate: '2024-01-02', totalValue: 999 }],
+  };
+
+  it('takes the last two points and orders by the size of the move', () => {
+    const changes = leadingSleeveChanges(sleeves, history);
+    expect(changes).toEqual([
+      { sleeveId: 'b', name: 'Defense', dollarChange: 50, percentChange: null, previousDate: '2024-01-02' },
+      { sleeveId: 'a', name: 'Core', dollarChange: 10, percentChange: 10, previousDate: '2024-01-01' },
+    ]);
+    expect(leadingSleeve(sleeves, changes, 5)).toMatchObject({ state: 'ok', sleeveId: 'a' });
+  });
+
+  it('tells no sleeves from no history', () => {
+    expect(leadingSleeve([], [], 0)).toEqual({ state: 'no-sleeves' });
+    expect(leadingSleeve(sleeves, leadingSleeveChanges(sleeves, { c: history.c }), 0)).toEqual({ state: 'no-history' });
+  });
+});

@@ -1,0 +1,215 @@
+import type {
+  PortfolioSymbolRow,
+  SleeveSummary,
+  SleeveValuePoint,
+  SnapshotHolding,
+  SnapshotSummary,
+} from './records';
+
+export interface PortfolioSummary {
+  totalSymbols: number;
+  totalAccounts: number;
+  totalValue: number;
+  estimatedIncome: number;
+}
+
+/** Shown while there are no holdings, and in the web preview. */
+export const previewSummary: PortfolioSummary = {
+  totalValue: 0,
+  totalSymbols: 3,
+  totalAccounts: 5,
+  estimatedIncome: 0,
+};
+
+const num = (x: number | null | undefined): number => (typeof x === 'number' && Number.isFinite(x) ? x : 0);
+
+export function summarize(holdings: readonly PortfolioSymbolRow[]): PortfolioSummary {
+  if (holdings.length === 0) return previewSummary;
+  const accounts = new Set<string>();
+  let totalValue = 0;
+  let estimatedIncome = 0;
+  for (const h of holdings) {
+    for (const row of h.rows) accounts.add(row.account);
+    totalValue += num(h.totalValue);
+    estimatedIncome += num(h.estimatedAnnualIncome_high);
+  }
+  return { totalSymbols: holdings.length, totalAccounts: accounts.size, totalValue, estimatedIncome };
+}
+
+export interface PortfolioDelta {
+  previousDate: string;
+  dollarChange: number;
+  percentChange: number | null;
+}
+
+export type SnapshotDelta =
+  | { status: 'NEW'; previousDate: string }
+  | { status?: undefined; pct: number; dollarChange: number; previousDate: string };
+
+export type SnapshotDeltas = Record<string, SnapshotDelta>;
+
+/** Newest against previous snapshot; the history is newest first. */
+export function portfolioDeltaFrom(history: readonly SnapshotSummary[]): PortfolioDelta | null {
+  const [newest, previous] = history;
+  if (!newest || !previous) return null;
+  const before = num(previous.total_value);
+  const change = num(newest.total_value) - before;
+  return {
+    previousDate: previous.snapshot_date,
+    dollarChange: change,
+    percentChange: before > 0 ? (change / before) * 100 : null,
+  };
+}
+
+/**
+ * Per symbol of the newest snapshot: the price change times today's quantity
+ * when both prices and the quantity are known, else the change of value.
+ */
+export function snapshotDeltasFrom(
+  newest: readonly SnapshotHolding[],
+  previous: readonly SnapshotHolding[],
+  previousDate: string,
+): SnapshotDeltas {
+  const before = new Map(previous.map((h) => [h.symbol, h]));
+  const deltas: SnapshotDeltas = {};
+  for (const h of newest) {
+    const p = before.get(h.symbol);
+    if (!p) {
+      deltas[h.symbol] = { status: 'NEW', previousDate };
+      continue;
+    }
+    const p0 = p.currentPrice;
+    const p1 = h.currentPrice;
+    const q = h.quantity;
+    if (p0 != null && p0 > 0 && p1 != null && q != null) {
+      deltas[h.symbol] = { pct: ((p1 - p0) / p0) * 100, dollarChange: (p1 - p0) * q, previousDate };
+      continue;
+    }
+    const v0 = num(p.totalValue);
+    if (v0 > 0) {
+      const v1 = num(h.totalValue);
+      deltas[h.symbol] = { pct: ((v1 - v0) / v0) * 100, dollarChange: v1 - v0, previousDate };
+    }
+  }
+  return deltas;
+}
+
+export type DeltaTone = 'positive' | 'negative' | 'neutral';
+
+/** Moves within ±0.1 % read as flat. */
+export function deltaTone(pct: number): DeltaTone {
+  if (pct > 0.1) return 'positive';
+  if (pct < -0.1) return 'negative';
+  return 'neutral';
+}
+
+export type HoldingsSort = 'value' | 'gainDollar' | 'gainPercent' | 'daily' | 'symbol';
+
+export const holdingsSorts: ReadonlyArray<{ key: HoldingsSort; label: string }> = [
+  { key: 'value', label: 'Value' },
+  { key: 'gainDollar', label: '$ Gain' },
+  { key: 'gainPercent', label: '% Gain' },
+  { key: 'daily', label: '% Daily' },
+  { key: 'symbol', label: 'A-Z' },
+];
+
+const orNegInf = (x: number | null | undefined): number =>
+  typeof x === 'number' && !Number.isNaN(x) ? x : Number.NEGATIVE_INFINITY;
+
+// Written out so that two minus-infinities compare equal (their difference is NaN).
+function descending(a: number, b: number): number {
+  if (a === b) return 0;
+  return a > b ? -1 : 1;
+}
+
+export function sortHoldings(
+  holdings: readonly PortfolioSymbolRow[],
+  sort: HoldingsSort,
+  deltas: SnapshotDeltas,
+): PortfolioSymbolRow[] {
+  const daily = (h: PortfolioSymbolRow): number => {
+    const d = deltas[h.symbol];
+    return d && d.status !== 'NEW' ? orNegInf(d.pct) : Number.NEGATIVE_INFINITY;
+  };
+  const compare: Record<HoldingsSort, (a: PortfolioSymbolRow, b: PortfolioSymbolRow) => number> = {
+    value: (a, b) => descending(orNegInf(a.totalValue), orNegInf(b.totalValue)),
+    gainDollar: (a, b) => descending(orNegInf(a.totalGainLoss), orNegInf(b.totalGainLoss)),
+    gainPercent: (a, b) => descending(orNegInf(a.gainLossPercent), orNegInf(b.gainLossPercent)),
+    daily: (a, b) => descending(daily(a), daily(b)),
+    symbol: (a, b) => a.symbol.localeCompare(b.symbol),
+  };
+  return [...holdings].sort(compare[sort]);
+}
+
+export function matchesSearch(holding: PortfolioSymbolRow, search: string): boolean {
+  if (search === '') return true;
+  const needle = search.toLowerCase();
+  return (
+    holding.symbol.toLowerCase().includes(needle) ||
+    holding.description.toLowerCase().includes(needle) ||
+    holding.rows.some((row) => row.account.toLowerCase().includes(needle))
+  );
+}
+
+export function visibleHoldings(
+  holdings: readonly PortfolioSymbolRow[],
+  sort: HoldingsSort,
+  search: string,
+  deltas: SnapshotDeltas,
+): PortfolioSymbolRow[] {
+  return sortHoldings(holdings, sort, deltas).filter((h) => matchesSearch(h, search));
+}
+
+/** Class of a signed text: "+…" gains, "-…" losses, nothing for "" and "--". */
+export function gainClass(text: string): string {
+  if (text.startsWith('+')) return 'gain-positive';
+  if (text.startsWith('-') && text !== '--') return 'gain-negative';
+  return '';
+}
+
+export interface SleeveChange {
+  sleeveId: string;
+  name: string;
+  dollarChange: number;
+  percentChange: number | null;
+  previousDate: string;
+}
+
+export function leadingSleeveChanges(
+  sleeves: readonly SleeveSummary[],
+  valueHistory: Readonly<Record<string, readonly SleeveValuePoint[]>>,
+): SleeveChange[] {
+  const changes: SleeveChange[] = [];
+  for (const sleeve of sleeves) {
+    const points = valueHistory[sleeve.sleeveId];
+    if (!points || points.length < 2) continue;
+    const last = points[points.length - 1] as SleeveValuePoint;
+    const before = points[points.length - 2] as SleeveValuePoint;
+    const base = num(before.totalValue);
+    const change = num(last.totalValue) - base;
+    changes.push({
+      sleeveId: sleeve.sleeveId,
+      name: sleeve.name,
+      dollarChange: change,
+      percentChange: base > 0 ? (change / base) * 100 : null,
+      previousDate: before.snapshotDate,
+    });
+  }
+  return changes.sort((a, b) => descending(Math.abs(a.dollarChange), Math.abs(b.dollarChange)));
+}
+
+export type LeadingSleeve =
+  | { state: 'no-sleeves' }
+  | { state: 'no-history' }
+  | ({ state: 'ok' } & SleeveChange);
+
+export function leadingSleeve(
+  sleeves: readonly SleeveSummary[],
+  changes: readonly SleeveChange[],
+  index: number,
+): LeadingSleeve {
+  if (sleeves.length === 0) return { state: 'no-sleeves' };
+  const entry = changes[Math.min(index, changes.length - 1)];
+  if (!entry) return { state: 'no-history' };
+  return { state: 'ok', ...entry };
+}
