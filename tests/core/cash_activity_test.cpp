@@ -1,0 +1,131 @@
+#include "csv_import/cash_activity.hpp"
+
+#include <gtest/gtest.h>
+
+#include "fingerprint.hpp"
+
+namespace csv = zarn::csv;
+using csv::CashDirection;
+
+namespace {
+
+csv::TransactionRecord deposit_row() {
+  csv::TransactionRecord r;
+  r.run_date = "01/05/2024";
+  r.action = "ELECTRONIC FUNDS TRANSFER RECEIVED";
+  r.description = "No Description";
+  r.amount = "500";
+  r.cash_balance = "1234.56";
+  r.settlement_date = "01/08/2024";
+  return r;
+}
+
+}  // namespace
+
+TEST(CashActivity, PhrasesInOrder) {
+  const struct {
+    std::string_view action;
+    std::optional<CashDirection> expected;
+  } cases[] = {
+      {"Electronic Funds Transfer Paid (Cash)", CashDirection::Paid},
+      {"DIRECT DEBIT INSURANCE", CashDirection::Paid},
+      {"WIRE PAID OUT", CashDirection::Paid},
+      {"check paid", CashDirection::Paid},
+      {"Electronic Funds Transfer Received (Cash)", CashDirection::Received},
+      {"DIRECT DEPOSIT PAYROLL", CashDirection::Received},
+      {"Wire Received", CashDirection::Received},
+      {"CHECK RECEIVED", CashDirection::Received},
+      {"DIRECT DEBIT then CHECK RECEIVED", CashDirection::Paid},
+      {"DIVIDEND RECEIVED", std::nullopt},
+      {"WIRE  PAID", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(csv::cash_direction(c.action), c.expected) << c.action;
+}
+
+TEST(CashActivity, Status) {
+  const struct {
+    std::string_view balance;
+    std::string_view expected;
+  } cases[] = {
+      {"1234.56", "posted"},
+      {" -3 ", "posted"},
+      {"0", "posted"},
+      {"", "processing"},
+      {"Processing", "processing"},
+      {"PROCESSING", "processing"},
+      {"$1,234", "processing"},
+      {"Processing.", "processing"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(csv::cash_flow_status(c.balance), c.expected) << c.balance;
+}
+
+TEST(CashActivity, GoldenFingerprints) {
+  const std::string text = csv::cash_flow_fingerprint_text(
+      "Z1234", "2024-01-08", "ELECTRONIC FUNDS TRANSFER RECEIVED", "No Description", 500);
+  EXPECT_EQ(text, "Z1234|2024-01-08|ELECTRONIC FUNDS TRANSFER RECEIVED|No Description|500.00");
+  EXPECT_EQ(zarn::source_fingerprint(text), "545c35ef69bd967c");
+  EXPECT_EQ(csv::cash_flow_fingerprint_text("A", "d", "x", "", -12.345), "A|d|x||-12.35");
+  // Amounts equal to the cent share one text.
+  EXPECT_EQ(csv::cash_flow_fingerprint_text("A", "d", "x", "y", 500.001),
+            csv::cash_flow_fingerprint_text("A", "d", "x", "y", 500));
+}
+
+TEST(CashActivity, FlowFromRecord) {
+  const auto posted = csv::cash_flow_from_record(deposit_row(), "Z1234");
+  ASSERT_TRUE(posted);
+  EXPECT_EQ(posted->effective_date, "2024-01-08");
+  EXPECT_EQ(posted->status, "posted");
+  EXPECT_TRUE(posted->is_posted);
+  EXPECT_FALSE(posted->is_withdrawal);
+  EXPECT_EQ(posted->description, "ELECTRONIC FUNDS TRANSFER RECEIVED");
+  EXPECT_EQ(posted->amount, 500.0);
+  EXPECT_EQ(posted->source_fingerprint, "545c35ef69bd967c");
+
+  // Processing flows are dated by the run date, even with a settlement date.
+  auto processing = deposit_row();
+  processing.cash_balance = "Processing";
+  const auto pending = csv::cash_flow_from_record(processing, "Z1234");
+  ASSERT_TRUE(pending);
+  EXPECT_EQ(pending->effective_date, "2024-01-05");
+  EXPECT_EQ(pending->status, "processing");
+  EXPECT_FALSE(pending->is_posted);
+  EXPECT_NE(pending->source_fingerprint, posted->source_fingerprint);
+
+  // A posted flow falls back to the run date when the settlement does not read.
+  auto unsettled = deposit_row();
+  unsettled.settlement_date = "later";
+  EXPECT_EQ(csv::cash_flow_from_record(unsettled, "Z1")->effective_date, "2024-01-05");
+  // ... and needs no run date when the settlement reads.
+  auto no_run = deposit_row();
+  no_run.run_date = "x";
+  EXPECT_EQ(csv::cash_flow_from_record(no_run, "Z1")->effective_date, "2024-01-08");
+
+  auto withdrawal = deposit_row();
+  withdrawal.action = "  Direct Debit  ";
+  withdrawal.amount = "-75.5";
+  const auto paid = csv::cash_flow_from_record(withdrawal, "Z1");
+  ASSERT_TRUE(paid);
+  EXPECT_TRUE(paid->is_withdrawal);
+  EXPECT_EQ(paid->description, "Direct Debit");
+  EXPECT_EQ(paid->amount, -75.5);
+
+  const struct {
+    std::string csv::TransactionRecord::*field;
+    std::string value;
+  } skipped[] = {
+      {&csv::TransactionRecord::symbol, "AAPL"},
+      {&csv::TransactionRecord::action, "DIVIDEND RECEIVED"},
+      {&csv::TransactionRecord::amount, ""},
+      {&csv::TransactionRecord::amount, "$500"},
+      {&csv::TransactionRecord::amount, "1,500"},
+  };
+  for (const auto& c : skipped) {
+    auto row = deposit_row();
+    row.*c.field = c.value;
+    EXPECT_FALSE(csv::cash_flow_from_record(row, "Z1")) << c.value;
+  }
+  auto pending_without_date = processing;
+  pending_without_date.run_date = "";
+  EXPECT_FALSE(csv::cash_flow_from_record(pending_without_date, "Z1"));
+}

@@ -1,0 +1,199 @@
+#include "csv_import/transaction_parser.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <vector>
+
+#include "csv_import/transaction_parser_files.hpp"
+#include "temp_dir.hpp"
+
+namespace csv = zarn::csv;
+
+namespace {
+
+std::string account_or_error(const std::string& path) {
+  try {
+    return csv::account_id_from_filename(path);
+  } catch (const zarn::CoreError& e) {
+    return std::string("error: ") + e.what();
+  }
+}
+
+std::string pattern_error(std::string_view stem) {
+  return "error: i/o error: Filename '" + std::string(stem) +
+         "' does not match expected pattern 'History_for_Account_<id>.csv'";
+}
+
+std::vector<csv::TransactionRecord> records(std::string_view text) {
+  std::vector<csv::TransactionRecord> out;
+  csv::read_history_records(text, [&](const csv::TransactionRecord& r) { out.push_back(r); });
+  return out;
+}
+
+constexpr std::string_view kHeader =
+    "Run Date,Action,Symbol,Description,Type,Price ($),Quantity,Commission ($),Fees ($),"
+    "Accrued Interest ($),Amount ($),Cash Balance ($),Settlement Date\n";
+
+// One trade row of the full layout; the fields named are replaced.
+csv::TransactionRecord trade_row() {
+  csv::TransactionRecord r;
+  r.run_date = "01/05/2024";
+  r.action = "YOU BOUGHT";
+  r.symbol = "AAPL";
+  r.description = "APPLE INC";
+  r.type = "Cash";
+  r.price = "150.25";
+  r.quantity = "10";
+  r.amount = "-1502.5";
+  r.settlement_date = "01/08/2024";
+  return r;
+}
+
+}  // namespace
+
+TEST(AccountIdFromFilename, CopySuffixesBadIdsAndMessages) {
+  const struct {
+    std::string path;
+    std::string expected;
+  } cases[] = {
+      {"/tmp/History_for_Account_Z12345678.csv", "Z12345678"},
+      {"History_for_Account_Z12345678 (1).csv", "Z12345678"},
+      {"dir/History_for_Account_Z12345678 (12)  .csv", "Z12345678"},
+      {"History_for_Account_ Z1234.csv", "Z1234"},
+      {"12345678.csv", "12345678"},
+      {"Positions_Q1_A42.csv", "A42"},
+      {"History_for_Account_X9.backup.csv", pattern_error("History_for_Account_X9.backup")},
+      {"History_for_Account_Z123 (2) (3).csv", pattern_error("History_for_Account_Z123 (2) (3)")},
+      {"History_for_Account_Z123 ().csv", pattern_error("History_for_Account_Z123 ()")},
+      {"History_for_Account_Z123 (a).csv", pattern_error("History_for_Account_Z123 (a)")},
+      {"History_for_Account_.csv", pattern_error("History_for_Account_")},
+      {"History_for_Account_Z12-34.csv", pattern_error("History_for_Account_Z12-34")},
+      {"History_for_Account_Zürich.csv", pattern_error("History_for_Account_Zürich")},
+      {".csv", pattern_error(".csv")},
+      {"", "error: i/o error: Invalid filename format"},
+      {"/", "error: i/o error: Invalid filename format"},
+      {"some/..", "error: i/o error: Invalid filename format"},
+      {"History_for_Account_\xff.csv", "error: i/o error: Invalid filename format"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(account_or_error(c.path), c.expected) << c.path;
+}
+
+TEST(ParseUsDate, ConvertsAndNamesTheFailingPart) {
+  const struct {
+    std::string_view input;
+    std::string expected;
+  } cases[] = {
+      {"01/05/2024", "2024-01-05"},
+      {"1/5/2024", "2024-01-05"},
+      {"  1/5/2024 ", "2024-01-05"},
+      {"12/31/24", "24-12-31"},
+      {"13/45/2024", "2024-13-45"},
+      {"1/5/", "-01-05"},
+      {"+1/5/2024", "2024-01-05"},
+      {"2024-01-05", "i/o error: Invalid date format"},
+      {"", "i/o error: Invalid date format"},
+      {"1/5/2024/1", "i/o error: Invalid date format"},
+      {"Jan/5/2024", "i/o error: Invalid month"},
+      {" 1 /5/2024", "i/o error: Invalid month"},
+      {"4294967296/5/2024", "i/o error: Invalid month"},
+      {"1/-5/2024", "i/o error: Invalid day"},
+      {"1//2024", "i/o error: Invalid day"},
+  };
+  for (const auto& c : cases) {
+    const auto result = csv::parse_us_date(c.input);
+    EXPECT_EQ(result ? *result : std::string(result.error().what()), c.expected) << c.input;
+  }
+}
+
+TEST(HistoryRecords, HeaderByNameTrimmedFieldsAndSkippedRows) {
+  const auto rows = records(
+      "\xEF\xBB\xBF"
+      "\n\n Symbol ,Extra, Quantity,Run Date\n"
+      " aapl , x ,10,1/5/2024\n"
+      "short,row\n"
+      "MSFT,\xff,5,1/6/2024\n"
+      "\"The data and information in this spreadsheet, as provided\"\n"
+      "\"IBM\",\"a,b\",\" 3 \",1/7/2024\n");
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].symbol, "aapl");
+  EXPECT_EQ(rows[0].quantity, "10");
+  EXPECT_EQ(rows[0].run_date, "1/5/2024");
+  EXPECT_EQ(rows[0].price, "");
+  EXPECT_EQ(rows[1].symbol, "IBM");
+  EXPECT_EQ(rows[1].quantity, "3");
+
+  // A known header twice leaves every row undecodable.
+  EXPECT_TRUE(records("Symbol,Quantity,Symbol\nA,1,B\n").empty());
+  // A header that is not text maps the columns by position.
+  const auto positional = records("\xff,b,c\n1/5/2024,BUY,AAPL\n");
+  ASSERT_EQ(positional.size(), 1u);
+  EXPECT_EQ(positional[0].symbol, "AAPL");
+}
+
+TEST(TradeFromRecord, ValuesAndSkipRules) {
+  auto buy = csv::trade_from_record(trade_row(), "Z1");
+  ASSERT_TRUE(buy);
+  EXPECT_EQ(buy->order_date, "2024-01-05");
+  EXPECT_EQ(buy->settlement_date, "2024-01-08");
+  EXPECT_EQ(buy->action_type, "BUY");
+  EXPECT_EQ(buy->account_id, "Z1");
+  EXPECT_EQ(buy->price, 150.25);
+  EXPECT_EQ(buy->amount, -1502.5);
+  EXPECT_EQ(buy->commission, 0.0);
+  EXPECT_EQ(buy->fees, 0.0);
+
+  auto sale = trade_row();
+  sale.quantity = "-10";
+  sale.symbol = "brk.b";
+  const auto sell = csv::trade_from_record(sale, "Z1");
+  ASSERT_TRUE(sell);
+  EXPECT_EQ(sell->action_type, "SELL");
+  EXPECT_EQ(sell->quantity, -10.0);
+  EXPECT_EQ(sell->symbol, "BRK.B");
+
+  const struct {
+    std::string csv::TransactionRecord::*field;
+    std::string value;
+  } skipped[] = {
+      {&csv::TransactionRecord::symbol, ""},
+      {&csv::TransactionRecord::quantity, ""},
+      {&csv::TransactionRecord::quantity, "0"},
+      {&csv::TransactionRecord::quantity, "0.0"},
+      {&csv::TransactionRecord::quantity, "NaN"},
+      {&csv::TransactionRecord::quantity, "1,000"},
+      {&csv::TransactionRecord::run_date, "2024-01-05"},
+      {&csv::TransactionRecord::settlement_date, ""},
+      {&csv::TransactionRecord::settlement_date, "soon"},
+      {&csv::TransactionRecord::price, ""},
+      {&csv::TransactionRecord::amount, "$1502.50"},
+      {&csv::TransactionRecord::amount, "1,502.50"},
+      {&csv::TransactionRecord::commission, "n/a"},
+      {&csv::TransactionRecord::fees, "$0"},
+  };
+  for (const auto& c : skipped) {
+    auto row = trade_row();
+    row.*c.field = c.value;
+    EXPECT_FALSE(csv::trade_from_record(row, "Z1")) << c.value;
+  }
+}
+
+TEST(ParseHistoryFiles, FirstFailingFileFailsTheCall) {
+  zarn::testing::TempDir dir;
+  const auto good = dir / "History_for_Account_A1.csv";
+  std::ofstream(good) << kHeader
+                      << "01/05/2024,YOU BOUGHT,AAPL,APPLE,Cash,10,1,,,,-10,,01/08/2024\n";
+  const std::vector<std::filesystem::path> paths{good, dir / "History_for_Account_B2.csv",
+                                                 dir / "bad-name.csv"};
+  try {
+    csv::parse_history_files(paths);
+    FAIL();
+  } catch (const zarn::CoreError& e) {
+    EXPECT_STREQ(e.what(), "i/o error: No such file or directory (os error 2)");
+  }
+  const auto files = csv::parse_history_files(std::span(paths).first(1));
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].account_id, "A1");
+  EXPECT_EQ(files[0].trades.size(), 1u);
+  EXPECT_TRUE(csv::parse_history_files({}).empty());
+}
