@@ -1,0 +1,19 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "db/connection_manager.hpp"
+
+namespace zarn::host {
+
+// What setup_app builds: the shared state of the running program.
+struct AppContext {
+  std::shared_ptr<ConnectionManager> conn_mgr;  // null until setup_app has run
+  std::filesystem::path data_dir;               // $XDG_DATA_HOME/dev.pellwick.zarnfinance
+  std::filesystem::path resource_dir;           // the executable's folder
+  std::string market_base_url;                  // market-data service base address
+};
+
+}  // namespace zarn::host

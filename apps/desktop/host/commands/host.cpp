@@ -1,0 +1,92 @@
+#include "commands/host.hpp"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "app_error.hpp"
+#include "schema.hpp"
+
+extern char** environ;
+
+namespace zarn::host::commands {
+
+namespace {
+
+std::string env_or(const char* name, std::string_view fallback) {
+  const char* v = std::getenv(name);
+  return v != nullptr && *v != '\0' ? std::string(v) : std::string(fallback);
+}
+
+// The value of XDG_DOWNLOAD_DIR in user-dirs.dirs: a quoted absolute path or
+// one that starts with $HOME/.
+std::optional<std::filesystem::path> configured_downloads(const std::string& home) {
+  const std::filesystem::path config =
+      env_or("XDG_CONFIG_HOME", home + "/.config") + "/user-dirs.dirs";
+  std::ifstream in(config);
+  std::optional<std::filesystem::path> found;
+  std::string line;
+  constexpr std::string_view kKey = "XDG_DOWNLOAD_DIR=";
+  while (std::getline(in, line)) {
+    if (!line.starts_with(kKey)) continue;
+    std::string value = line.substr(kKey.size());
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+      value = value.substr(1, value.size() - 2);
+    }
+    if (value.starts_with("$HOME")) value = home + value.substr(5);
+    // The last assignment wins, as when the file is sourced.
+    if (!value.empty()) found = std::filesystem::path(value);
+  }
+  return found;
+}
+
+}  // namespace
+
+std::filesystem::path downloads_folder() {
+  const std::string home = env_or("HOME", "");
+  if (auto configured = configured_downloads(home)) return *configured;
+  return std::filesystem::path(home) / "Downloads";
+}
+
+void open_downloads_folder() {
+  const std::string folder = downloads_folder().string();
+  std::string program = "xdg-open";
+  char* argv[] = {program.data(), const_cast<char*>(folder.c_str()), nullptr};
+  pid_t pid = 0;
+  const int err = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
+  if (err != 0) {
+    throw AppError::message("Failed to open Downloads: " + std::system_category().message(err));
+  }
+  // Not waited for; the reaper only keeps the finished child from lingering.
+  std::thread([pid] {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }).detach();
+}
+
+void init_database(ConnectionManager& mgr, std::optional<DataSource> source) {
+  with_connection(mgr, use_user_db(source), true,
+                  [](db::Connection& conn) { apply_base_schema(conn); });
+}
+
+void register_host_commands(dispatch::CommandTable& table) {
+  using dispatch::Args;
+  using dispatch::Kind;
+  table.add({"health_check", Kind::Sync, {}, [](Args&) { return nlohmann::ordered_json(true); }});
+  table.add({"open_downloads_folder", Kind::Sync, {}, [](Args&) {
+               open_downloads_folder();
+               return nlohmann::ordered_json(nullptr);
+             }});
+  table.add({"init_database", Kind::Sync, {"source"}, [](Args& a) {
+               auto& mgr = a.conn_mgr();
+               init_database(mgr, a.source());
+               return nlohmann::ordered_json(nullptr);
+             }});
+}
+
+}  // namespace zarn::host::commands

@@ -1,0 +1,14 @@
+#include "commands/host.hpp"
+#include "commands/portfolio.hpp"
+#include "dispatch/command_table.hpp"
+
+namespace zarn::host::dispatch {
+
+CommandTable build_command_table() {
+  CommandTable table;
+  commands::register_host_commands(table);
+  commands::register_portfolio_commands(table);
+  return table;
+}
+
+}  // namespace zarn::host::dispatch

@@ -1,0 +1,105 @@
+#include "dispatch/executor.hpp"
+
+#include <exception>
+#include <new>
+
+#include "app_error.hpp"
+#include "error.hpp"
+#include "sqlite/error.hpp"
+
+namespace zarn::host::dispatch {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string error_json(std::string_view text) {
+  return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::string current_error_text() {
+  try {
+    throw;
+  } catch (const AppError& e) {
+    return e.what();
+  } catch (const Rejection& e) {
+    return e.what();
+  } catch (const CoreError& e) {
+    return AppError::core(e).what();
+  } catch (const db::Error& e) {
+    return AppError::database(e).what();
+  } catch (const std::bad_alloc&) {
+    return "out of memory";
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+Executor::Executor(const CommandTable& table, AppContext& app, PostToMain post_to_main,
+                   std::size_t workers)
+    : table_(table), app_(app), post_to_main_(std::move(post_to_main)) {
+  workers_.reserve(workers);
+  for (std::size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { work_loop(); });
+}
+
+Executor::~Executor() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& t : workers_) t.join();
+}
+
+Executor::Outcome Executor::run(const Command& command, const std::optional<Json>& payload) {
+  try {
+    Args args(command.name, command.keys, payload ? &*payload : nullptr, app_);
+    const Json result = command.body(args);
+    return {true, result.dump()};
+  } catch (...) {
+    return {false, error_json(current_error_text())};
+  }
+}
+
+bool Executor::invoke(std::string_view name, std::optional<Json> payload, Reply reply) {
+  const Command* command = table_.find(name);
+  if (command == nullptr) return false;
+  if (command->kind == Kind::Sync) {
+    Outcome outcome = run(*command, payload);
+    reply(outcome.ok, std::move(outcome.json_text));
+    return true;
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    queue_.emplace_back(
+        [this, command, payload = std::move(payload), reply = std::move(reply)]() mutable {
+          Outcome outcome = run(*command, payload);
+          post_to_main_([reply = std::move(reply), outcome = std::move(outcome)]() mutable {
+            reply(outcome.ok, std::move(outcome.json_text));
+          });
+        });
+  }
+  wake_.notify_one();
+  return true;
+}
+
+void Executor::work_loop() {
+  for (;;) {
+    std::function<void()> job;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      // Calls taken before shutdown are still answered.
+      if (queue_.empty()) return;
+      job = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    job();
+  }
+}
+
+}  // namespace zarn::host::dispatch

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "app_context.hpp"
+#include "dispatch/command_table.hpp"
+
+namespace zarn::host::dispatch {
+
+// Answers one call exactly once. `json_text` is JSON text either way: the
+// result when ok, the error text as a JSON string otherwise.
+using Reply = std::function<void(bool ok, std::string json_text)>;
+// Runs `work` on the main thread (the GTK main loop, the test host's own thread).
+using PostToMain = std::function<void(std::function<void()> work)>;
+
+// Runs sync commands on the calling (main) thread and task commands on a
+// small worker pool, whose answers are posted back to the main thread. Every
+// exception of a body or a decoder ends here as the rejection text.
+class Executor {
+ public:
+  Executor(const CommandTable& table, AppContext& app, PostToMain post_to_main,
+           std::size_t workers = 4);
+  ~Executor();
+  Executor(const Executor&) = delete;
+  Executor& operator=(const Executor&) = delete;
+
+  // False when `name` is no command: nothing is answered, the caller answers
+  // "Command <name> not found". `payload` empty: the bridge delivered raw bytes.
+  bool invoke(std::string_view name, std::optional<nlohmann::ordered_json> payload, Reply reply);
+
+ private:
+  struct Outcome {
+    bool ok;
+    std::string json_text;
+  };
+  Outcome run(const Command& command, const std::optional<nlohmann::ordered_json>& payload);
+  void work_loop();
+
+  const CommandTable& table_;
+  AppContext& app_;
+  PostToMain post_to_main_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> queue_;
+  bool stopping_ = false;
+  std::vector<std::thread> workers_;
+};
+
+// The rejection text of whatever a body or decoder threw (call inside a catch).
+std::string current_error_text();
+
+}  // namespace zarn::host::dispatch
