@@ -85,7 +85,19 @@ interface Props {
 export function HoldingItem({ holding, delta, open, onToggle }: Props) {
   return (
     <div className="portfolio-holding-item">
-      <div className="portfolio-holding-header" role="button" tabIndex={0} aria-expanded={open} onClick={onToggle}>
+      <div
+        className="portfolio-holding-header"
+        role="button"
+        tabIndex={0}
+        aria-expanded={open}
+        onClick={onToggle}
+        onKeyDown={(e) => {
+          if (e.key === 'Enter' || e.key === ' ') {
+            e.preventDefault();
+            onToggle();
+          }
+        }}
+      >
         <div className="portfolio-header-left">
           <span className="expand-icon">{open ? '▼' : '▶'}</span>
           <div className="symbol-block">

@@ -1,0 +1,88 @@
+import { spawn, type ChildProcess } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createInterface } from 'node:readline';
+import type { Page } from '@playwright/test';
+
+export interface TestHost {
+  url: string;
+  dataDir: string;
+  stop(): Promise<void>;
+}
+
+/** Starts the test host on a fresh data folder; it prints its address first. */
+export async function startHost(): Promise<TestHost> {
+  const exe = process.env.ZARN_TEST_HOST;
+  if (!exe) throw new Error('ZARN_TEST_HOST must name the zarn_test_host program');
+  const dataDir = mkdtempSync(join(tmpdir(), 'zarn-e2e-'));
+  const args = ['--data-dir', dataDir];
+  if (process.env.ZARN_TEST_RESOURCE_DIR) args.push('--resource-dir', process.env.ZARN_TEST_RESOURCE_DIR);
+  const child: ChildProcess = spawn(exe, args, { stdio: ['ignore', 'pipe', 'inherit'] });
+  const url = await new Promise<string>((resolve, reject) => {
+    const lines = createInterface({ input: child.stdout! });
+    const timer = setTimeout(() => reject(new Error('test host did not start within 20 s')), 20_000);
+    child.once('exit', (code) => reject(new Error(`test host exited with ${code}`)));
+    lines.once('line', (line) => {
+      clearTimeout(timer);
+      const match = /^listening (http:\/\/127\.0\.0\.1:\d+)/.exec(line);
+      if (match?.[1]) resolve(match[1]);
+      else reject(new Error(`unexpected first line from the test host: ${line}`));
+    });
+  });
+  return {
+    url,
+    dataDir,
+    stop: async () => {
+      if (child.exitCode === null) {
+        const exited = new Promise((resolve) => child.once('exit', resolve));
+        child.kill('SIGTERM');
+        await exited;
+      }
+      rmSync(dataDir, { recursive: true, force: true });
+    },
+  };
+}
+
+/**
+ * The desktop bridge, carried over HTTP: commands go to /ipc/<command>; the
+ * file dialog answers from what the test queued on the host beforehand.
+ */
+export async function installBridge(page: Page): Promise<void> {
+  await page.addInitScript(() => {
+    const post = async (path: string, body: unknown): Promise<unknown> => {
+      const res = await fetch(path, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        body: JSON.stringify(body),
+      });
+      const value: unknown = await res.json();
+      if (!res.ok) throw value;
+      return value;
+    };
+    window.__ZARN_BRIDGE__ = {
+      invoke: (cmd, args) => post(`/ipc/${encodeURIComponent(cmd)}`, args ?? {}),
+    };
+  });
+}
+
+/** Queues the answer of the next file dialog. */
+export async function queueDialogAnswer(host: TestHost, answer: string | string[] | null): Promise<void> {
+  const res = await fetch(`${host.url}/__test/dialog`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify(answer),
+  });
+  if (!res.ok) throw new Error(`queueing a dialog answer failed: ${res.status}`);
+}
+
+/** The names of the commands the page has called, oldest first. */
+export async function calledCommands(host: TestHost): Promise<string[]> {
+  const res = await fetch(`${host.url}/__test/calls`);
+  if (!res.ok) throw new Error(`reading the call log failed: ${res.status}`);
+  return (await res.json()) as string[];
+}
+
+export function screenshotPath(name: string): string {
+  return join(process.env.ZARN_E2E_OUT ?? 'test-results', 'screenshots', `${name}.png`);
+}
