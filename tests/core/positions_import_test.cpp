@@ -1,0 +1,358 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "csv_import/importer.hpp"
+#include "csv_import/positions.hpp"
+#include "error.hpp"
+#include "schema.hpp"
+#include "temp_dir.hpp"
+#include "test_db.hpp"
+
+namespace fs = std::filesystem;
+using zarn::CoreError;
+using zarn::csv_import::accumulate_position;
+using zarn::csv_import::import_holdings;
+using zarn::csv_import::parse_money_text;
+using zarn::csv_import::parse_percent_text;
+using zarn::csv_import::PositionRecord;
+using zarn::csv_import::PositionTotals;
+using zarn::db::Connection;
+using zarn::db::Row;
+
+namespace {
+
+constexpr const char* kHeader =
+    "Account Number,Account Name,Symbol,Description,Quantity,Last Price,Last Price Change,"
+    "Current Value,Total Gain/Loss Dollar,Total Gain/Loss Percent,Cost Basis Total,Type\n";
+
+void write_file(const fs::path& path, const std::string& content, const char* utc_time) {
+  std::ofstream(path, std::ios::binary) << content;
+  std::tm tm{};
+  strptime(utc_time, "%Y-%m-%d %H:%M:%S", &tm);
+  const auto sys = std::chrono::system_clock::from_time_t(timegm(&tm));
+  fs::last_write_time(path, std::chrono::file_clock::from_sys(sys));
+}
+
+// Three exports of 2024-03-05 (UTC, though late evening west of it): the
+// first with a byte-order mark, cash, a pending row and a disclaimer tail;
+// the second adds to a holding of the first and has an unreadable row; the
+// third names "Symbol" twice, so every one of its rows is refused.
+struct Fixture {
+  zarn::testing::TempDir dir;
+  fs::path a = dir / "Portfolio_Positions_A.csv";
+  fs::path b = dir / "Portfolio_Positions_B.csv";
+  fs::path c = dir / "Portfolio_Positions_C.csv";
+  Connection conn = zarn::testing::memory_db();
+
+  Fixture() {
+    write_file(a,
+               std::string("\xEF\xBB\xBF") + kHeader +
+                   "Z1, Individual ,SPAXX**,HELD IN MONEY MARKET,,,,\"$1,250.40\",,,,Cash\n"
+                   "Z1,Individual,VTI,VANGUARD TOTAL STOCK,10,$250.00,+$1.00,\"$2,500.00\","
+                   "+$500.00,+25.00%,\"$2,000.00\",Cash\n"
+                   "Z2,Roth IRA, VTI ,VANGUARD TOTAL STOCK MKT,5,$251.00,,\"$1,255.00\",,"
+                   "+10.00%,\"$1,000.00\",Cash\n"
+                   "Z1,Individual,Pending Activity,,,,,-$100.00,,,,\n"
+                   "Z1,Individual,BND,VANGUARD BOND,100,$72.00,,\"$7,200.00\",-$50.00,-0.69%,"
+                   "\"$7,250.00\",Cash,extra field\n"
+                   "Z1,Individual,---,,,,,,,,,\n"
+                   "Z1,,NOACCT,,,,,$5.00,,,,\n"
+                   "Z1,Individual,SHORT,row\n"
+                   "\n"
+                   "\"The data and information in this spreadsheet is provided to you solely "
+                   "for your use.\"\n"
+                   "\"Date downloaded 03/05/2024 7:30 PM ET\"\n",
+               "2024-03-05 23:30:00");
+    write_file(b,
+               std::string(kHeader) +
+                   "Z1,Individual,VTI,VANGUARD TOTAL STOCK (2),2,$255.00,,$500.00,+$50.00,"
+                   "+11.11%,$450.00,Cash\n"
+                   "Z1,Individual,BAD\xFF,bad bytes,1,$1.00,,$1.00,,,$1.00,Cash\n",
+               "2024-03-01 12:00:00");
+    write_file(c,
+               "Account Name,Symbol,Symbol,Current Value\n"
+               "Individual,XYZ,XYZ,$10.00\n"
+               "Individual,ABC,ABC,$20.00\n",
+               "2024-03-01 12:00:00");
+    zarn::apply_base_schema(conn);
+    conn.execute_batch(R"sql(
+      CREATE TABLE cashlike_inclusions (symbol TEXT PRIMARY KEY);
+      INSERT INTO symbols (symbol, description, category) VALUES
+        ('SPAXX**', 'old', NULL), ('BND', 'old', 'Bond ETF');
+      INSERT INTO cashlike_inclusions VALUES ('SPAXX**');
+    )sql");
+  }
+
+  std::vector<fs::path> all() const { return {a, b, c}; }
+};
+
+std::string dump(Connection& conn, const std::string& sql) {
+  return conn.query_row<std::string>(
+      "SELECT coalesce(group_concat(line, '\n'), '') FROM (" + sql + ")", {},
+      [](const Row& r) { return r.get_text(0); });
+}
+
+std::string holdings(Connection& conn) {
+  return dump(conn,
+              "SELECT symbol || '|' || account_name || '|' || quantity || '|' || "
+              "coalesce(cost_basis, 'null') || '|' || coalesce(current_value, 'null') || '|' || "
+              "coalesce(last_price, 'null') || '|' || coalesce(total_gain_loss_dollars, 'null') || "
+              "'|' || coalesce(round(total_gain_loss_percent, 6), 'null') AS line "
+              "FROM holdings ORDER BY symbol, account_name");
+}
+
+std::string market_data(Connection& conn) {
+  return dump(conn,
+              "SELECT symbol || '|' || coalesce(current_price, 'null') || '|' || "
+              "number_of_shares AS line FROM market_data ORDER BY symbol");
+}
+
+std::string snapshot_rows(Connection& conn) {
+  return dump(conn,
+              "SELECT ps.snapshot_date || '|' || symbol || '|' || hh.total_value || '|' || "
+              "gain_loss_dollar || '|' || gain_loss_percent || '|' || quantity || '|' || "
+              "coalesce(current_price, 'null') || '|' || coalesce(category, 'null') || '|' || "
+              "account_positions || '|' || coalesce(cost_basis, 'null') || '|' || "
+              "is_cost_basis_approximate AS line FROM holding_history hh "
+              "JOIN portfolio_snapshots ps USING (snapshot_id) ORDER BY ps.snapshot_date, symbol");
+}
+
+std::string snapshots(Connection& conn) {
+  return dump(conn,
+              "SELECT snapshot_id || '|' || snapshot_date || '|' || round(total_value, 6) || '|' "
+              "|| round(in_market_value, 6) || '|' || round(ballast_value, 6) || '|' || "
+              "num_holdings AS line FROM portfolio_snapshots ORDER BY snapshot_date");
+}
+
+std::string everything(Connection& conn) {
+  return holdings(conn) + "\n--\n" + market_data(conn) + "\n--\n" + snapshots(conn) + "\n--\n" +
+         snapshot_rows(conn) + "\n--\n" +
+         dump(conn, "SELECT symbol || '|' || description AS line FROM symbols ORDER BY symbol") +
+         "\n--\n" + dump(conn, "SELECT key || '|' || value AS line FROM import_metadata");
+}
+
+std::string stored_import_date(Connection& conn) {
+  return conn.query_row<std::string>(
+      "SELECT value FROM import_metadata WHERE key = 'last_holdings_import_date'", {},
+      [](const Row& r) { return r.get_text(0); });
+}
+
+}  // namespace
+
+TEST(PositionsText, MoneyAndPercent) {
+  struct Case {
+    const char* text;
+    std::optional<double> money;
+    std::optional<double> percent;
+  };
+  const Case cases[] = {
+      {"$1,234.56", 1234.56, std::nullopt},
+      {" -$12.00 ", -12.0, std::nullopt},
+      {"($5.00)", std::nullopt, std::nullopt},
+      {"+12.5%", std::nullopt, 12.5},
+      {"-3.2%", std::nullopt, -3.2},
+      {"4.1 %", std::nullopt, 4.1},
+      {"", std::nullopt, std::nullopt},
+      {"$", std::nullopt, std::nullopt},
+      {"--", std::nullopt, std::nullopt},
+      {"1 000", std::nullopt, std::nullopt},
+      {"inf", std::nullopt, std::nullopt},
+      {"NaN%", std::nullopt, std::nullopt},
+      {"1e3", 1000.0, 1000.0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(parse_money_text(c.text), c.money) << c.text;
+    EXPECT_EQ(parse_percent_text(c.text), c.percent) << c.text;
+  }
+}
+
+TEST(PositionsFold, CashQuantityAndFirstValues) {
+  const auto row = [](const char* symbol, const char* quantity, const char* value, const char* cost,
+                      const char* price, const char* percent) {
+    PositionRecord r;
+    r.symbol = symbol;
+    r.quantity = quantity;
+    r.current_value = value;
+    r.cost_basis_total = cost;
+    r.last_price = price;
+    r.total_gain_loss_percent = percent;
+    return r;
+  };
+  PositionTotals cash;
+  accumulate_position(cash, row("SPAXX**", "", "$1,250.40", "", "$9", ""));
+  accumulate_position(cash, row("**", "7", "$10", "", "", ""));
+  EXPECT_DOUBLE_EQ(cash.quantity, 1260.4);
+  EXPECT_EQ(cash.last_price, 1.0);
+  EXPECT_DOUBLE_EQ(*cash.current_value, 1260.4);
+
+  // A quantity with a separator counts 0; price and percent are taken from
+  // the first row that has one; sums start with the first readable value.
+  PositionTotals t;
+  accumulate_position(t, row("X*", "1,000", "", "", "n/a", ""));
+  EXPECT_EQ(t.quantity, 0.0);
+  EXPECT_FALSE(t.last_price);
+  accumulate_position(t, row("X*", "3", "", "$10", "$2", "+5%"));
+  accumulate_position(t, row("X*", "2", "", "$5", "$7", "9%"));
+  EXPECT_EQ(t.quantity, 5.0);
+  EXPECT_EQ(t.last_price, 2.0);
+  EXPECT_EQ(t.cost_basis, 15.0);
+  EXPECT_EQ(t.gain_loss_percent, 5.0);
+  EXPECT_FALSE(t.current_value);
+  EXPECT_FALSE(t.gain_loss_dollars);
+}
+
+TEST(PositionsImport, FoldsTheFileSetIntoHoldingsMarketDataAndSnapshot) {
+  Fixture f;
+  ::testing::internal::CaptureStderr();
+  const auto summary = import_holdings(f.conn, f.all());
+  const std::string warnings = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(summary.symbols, 4u);
+  EXPECT_EQ(summary.holdings, 5u);
+  EXPECT_DOUBLE_EQ(summary.total_value, 12605.4);
+
+  EXPECT_EQ(holdings(f.conn),
+            "BND|Individual|100.0|7250.0|7200.0|72.0|-50.0|-0.689655\n"
+            "Pending Activity|Individual|0.0|null|-100.0|null|null|null\n"
+            "SPAXX**|Individual|1250.4|null|1250.4|1.0|null|null\n"
+            "VTI|Individual|12.0|2450.0|3000.0|250.0|550.0|22.44898\n"
+            "VTI|Roth IRA|5.0|1000.0|1255.0|251.0|255.0|25.5");
+  EXPECT_EQ(market_data(f.conn),
+            "BND|72.0|100.0\n"
+            "Pending Activity|null|0.0\n"
+            "SPAXX**|1.0|1250.4\n"
+            "VTI|250.0|17.0");
+  EXPECT_EQ(dump(f.conn,
+                 "SELECT symbol || '|' || description || '|' || coalesce(category, "
+                 "'null') AS line FROM symbols ORDER BY symbol"),
+            "BND|VANGUARD BOND|Bond ETF\n"
+            "Pending Activity||null\n"
+            "SPAXX**|HELD IN MONEY MARKET|null\n"
+            "VTI|VANGUARD TOTAL STOCK|null");
+  // Dated by the first file, in UTC; cash-like and bond holdings are ballast.
+  EXPECT_EQ(stored_import_date(f.conn), "2024-03-05");
+  EXPECT_EQ(snapshots(f.conn), "1|2024-03-05|12605.4|4155.0|8450.4|4");
+  EXPECT_EQ(snapshot_rows(f.conn),
+            "2024-03-05|BND|7200.0|-50.0|-0.69|100.0|72.0|Bond ETF|1|7250.0|0\n"
+            "2024-03-05|Pending Activity|-100.0|0.0|0.0|0.0|null|null|1|null|0\n"
+            "2024-03-05|SPAXX**|1250.4|0.0|0.0|1250.4|1.0|null|1|null|0\n"
+            "2024-03-05|VTI|4255.0|805.0|10.0|17.0|250.0|null|2|3450.0|0");
+
+  const std::string b = f.b.string();
+  const std::string c = f.c.string();
+  EXPECT_EQ(warnings, "Warning: failed to read a record in " + b +
+                          ": line 3, byte 259: invalid UTF-8 in field 3\n"
+                          "Warning: failed to parse valid-looking row in " +
+                          c +
+                          ": line 2, byte 41: duplicate field `Symbol`\n"
+                          "Warning: failed to parse valid-looking row in " +
+                          c + ": line 3, byte 67: duplicate field `Symbol`\n");
+}
+
+TEST(PositionsImport, OlderFileSetOnlyAddsItsSnapshot) {
+  Fixture f;
+  ::testing::internal::CaptureStderr();
+  import_holdings(f.conn, f.all());
+  ::testing::internal::GetCapturedStderr();
+  const std::string before_holdings = holdings(f.conn);
+  const std::string before_market = market_data(f.conn);
+
+  const fs::path old = f.dir / "old.csv";
+  write_file(old, std::string(kHeader) + "Z1,Individual,VXUS,INTL,3,$60,,$180,,,,Cash\n",
+             "2024-02-20 10:00:00");
+  const auto summary = import_holdings(f.conn, std::vector{old});
+
+  EXPECT_EQ(summary.symbols, 1u);
+  EXPECT_EQ(summary.holdings, 1u);
+  EXPECT_DOUBLE_EQ(summary.total_value, 180.0);
+  EXPECT_EQ(holdings(f.conn), before_holdings);
+  EXPECT_EQ(market_data(f.conn), before_market);
+  EXPECT_EQ(stored_import_date(f.conn), "2024-03-05");
+  EXPECT_EQ(snapshots(f.conn),
+            "2|2024-02-20|180.0|180.0|0.0|1\n"
+            "1|2024-03-05|12605.4|4155.0|8450.4|4");
+  EXPECT_EQ(dump(f.conn, "SELECT description AS line FROM symbols WHERE symbol = 'VXUS'"), "INTL");
+}
+
+TEST(PositionsImport, SameFileTwiceReplacesItsSnapshotInPlace) {
+  Fixture f;
+  ::testing::internal::CaptureStderr();
+  import_holdings(f.conn, f.all());
+  const std::string first = everything(f.conn);
+  // A symbol sold since must not linger in the date's snapshot.
+  f.conn.execute("INSERT INTO symbols (symbol, description) VALUES ('GONE', '')");
+  f.conn.execute(
+      "INSERT INTO holding_history (snapshot_id, symbol, total_value) "
+      "VALUES (1, 'GONE', 3)");
+  import_holdings(f.conn, f.all());
+  ::testing::internal::GetCapturedStderr();
+
+  const std::string second = everything(f.conn);
+  EXPECT_EQ(second.substr(0, second.find("\n--\n") + 4), first.substr(0, first.find("\n--\n") + 4));
+  EXPECT_EQ(snapshots(f.conn), "1|2024-03-05|12605.4|4155.0|8450.4|4");
+  EXPECT_EQ(snapshot_rows(f.conn).find("GONE"), std::string::npos);
+  EXPECT_EQ(dump(f.conn, "SELECT count(*) AS line FROM holding_history"), "4");
+}
+
+TEST(PositionsImport, FailureInsideTheTransactionChangesNothing) {
+  Fixture f;
+  ::testing::internal::CaptureStderr();
+  import_holdings(f.conn, std::vector{f.b});
+  const std::string before = everything(f.conn);
+
+  f.conn.execute_batch(R"sql(
+    CREATE TRIGGER forced_failure BEFORE INSERT ON holding_history WHEN NEW.symbol = 'SPAXX**'
+    BEGIN SELECT RAISE(ABORT, 'forced failure'); END;
+  )sql");
+  try {
+    import_holdings(f.conn, f.all());
+    ADD_FAILURE() << "import succeeded";
+  } catch (const CoreError& e) {
+    EXPECT_EQ(e.kind(), CoreError::Kind::Database);
+    EXPECT_STREQ(e.what(), "database error: forced failure");
+  }
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(f.conn.in_transaction());
+  EXPECT_EQ(everything(f.conn), before);
+}
+
+TEST(PositionsImport, FileSetsWithoutRowsAndUnreadableFiles) {
+  Fixture f;
+  const fs::path empty_rows = f.dir / "short.csv";
+  write_file(
+      empty_rows,
+      std::string(kHeader) + "Z1,Individual,VTI\nZ1,,VTI,x,1,,,,,,,\nZ1,Individual,,x,1,,,,,,,\n",
+      "2024-03-01 00:00:00");
+  const fs::path missing = f.dir / "missing.csv";
+  const fs::path bad_header = f.dir / "bad_header.csv";
+  write_file(bad_header, "Symbol,\xC3\x28\n", "2024-03-01 00:00:00");
+
+  struct Case {
+    std::vector<fs::path> paths;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{}, "no csv files found in directory"},
+      {{empty_rows}, "no csv files found in directory"},
+      {{f.c}, "no csv files found in directory"},
+      {{f.a, missing}, "i/o error: No such file or directory (os error 2)"},
+      {{bad_header, f.a}, "csv parse error: line 1, byte 0: invalid UTF-8 in header field 2"},
+  };
+  for (const Case& c : cases) {
+    ::testing::internal::CaptureStderr();
+    try {
+      import_holdings(f.conn, c.paths);
+      ADD_FAILURE() << "no error for " << c.error;
+    } catch (const CoreError& e) {
+      EXPECT_EQ(e.what(), c.error);
+    }
+    ::testing::internal::GetCapturedStderr();
+  }
+  EXPECT_EQ(dump(f.conn, "SELECT count(*) AS line FROM portfolio_snapshots"), "0");
+  EXPECT_EQ(dump(f.conn, "SELECT count(*) AS line FROM symbols"), "2");
+}
