@@ -1,0 +1,225 @@
+// zarn_test_host: the real start-up, dispatcher and asset table behind HTTP on
+// 127.0.0.1, for browser tests and whole-program checks. Never shipped.
+#include <httplib.h>
+
+#include <charconv>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <future>
+#include <iostream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "app_context.hpp"
+#include "assets.hpp"
+#include "dispatch/command_table.hpp"
+#include "dispatch/executor.hpp"
+#include "startup.hpp"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using zarn::host::AppContext;
+namespace dispatch = zarn::host::dispatch;
+
+constexpr std::string_view kUsage =
+    "usage: zarn_test_host --data-dir DIR [--resource-dir DIR] [--market-url URL] [--port N]";
+
+struct Options {
+  AppContext app;
+  int port = 0;
+};
+
+std::optional<Options> parse_options(int argc, char** argv) {
+  Options out;
+  bool has_data_dir = false;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string_view flag = argv[i];
+    const std::string_view value = argv[i + 1];
+    if (flag == "--data-dir") {
+      out.app.data_dir = value;
+      has_data_dir = true;
+    } else if (flag == "--resource-dir") {
+      out.app.resource_dir = value;
+    } else if (flag == "--market-url") {
+      out.app.market_base_url = value;
+    } else if (flag == "--port") {
+      const auto res = std::from_chars(value.data(), value.data() + value.size(), out.port);
+      if (res.ec != std::errc() || res.ptr != value.data() + value.size()) return std::nullopt;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (argc % 2 == 0 || !has_data_dir) return std::nullopt;
+  if (out.app.resource_dir.empty()) {
+    out.app.resource_dir = std::filesystem::canonical("/proc/self/exe").parent_path();
+  }
+  return out;
+}
+
+// The host's "main thread": sync commands and every answer run here, one at a time.
+class MainLoop {
+ public:
+  void post(std::function<void()> work) {
+    {
+      const std::lock_guard lock(mutex_);
+      queue_.push_back(std::move(work));
+    }
+    wake_.notify_one();
+  }
+  [[noreturn]] void run() {
+    for (;;) {
+      std::function<void()> work;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [this] { return !queue_.empty(); });
+        work = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      work();
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> queue_;
+};
+
+// Test-only state: queued file-dialog answers and the names of the commands called.
+class TestState {
+ public:
+  void push_dialog(Json answer) {
+    const std::lock_guard lock(mutex_);
+    dialogs_.push_back(std::move(answer));
+  }
+  Json pop_dialog() {
+    const std::lock_guard lock(mutex_);
+    if (dialogs_.empty()) return nullptr;
+    Json answer = std::move(dialogs_.front());
+    dialogs_.pop_front();
+    return answer;
+  }
+  void log_call(std::string name) {
+    const std::lock_guard lock(mutex_);
+    calls_.push_back(std::move(name));
+  }
+  Json calls() {
+    const std::lock_guard lock(mutex_);
+    return Json(calls_);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::deque<Json> dialogs_;
+  std::vector<std::string> calls_;
+};
+
+void answer(httplib::Response& res, int status, const std::string& json_text) {
+  res.status = status;
+  res.set_content(json_text, "application/json");
+}
+
+std::string json_string(std::string_view text) {
+  return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<Options> options = parse_options(argc, argv);
+  if (!options) {
+    std::cerr << kUsage << '\n';
+    return 2;
+  }
+  AppContext& app = options->app;
+  try {
+    zarn::host::setup_app(app);
+  } catch (const std::exception& e) {
+    std::cerr << "zarn_test_host: setup failed: " << e.what() << '\n';
+    return 1;
+  }
+
+  MainLoop main_loop;
+  TestState test_state;
+  const dispatch::CommandTable table = dispatch::build_command_table();
+  dispatch::Executor executor(table, app,
+                              [&](std::function<void()> work) { main_loop.post(std::move(work)); });
+
+  httplib::Server server;
+  server.Post(R"(/ipc/(.+))", [&](const httplib::Request& req, httplib::Response& res) {
+    const std::string name = req.matches[1];
+    test_state.log_call(name);
+    if (name == "plugin:dialog|open") return answer(res, 200, test_state.pop_dialog().dump());
+
+    std::optional<Json> payload;  // empty: a bytes payload
+    if (req.get_header_value("Content-Type") != "application/octet-stream") {
+      try {
+        payload = req.body.empty() ? Json::object() : Json::parse(req.body);
+      } catch (const Json::parse_error& e) {
+        return answer(res, 400, json_string(e.what()));
+      }
+    }
+    struct Answer {
+      bool found;
+      bool ok;
+      std::string json_text;
+    };
+    auto promise = std::make_shared<std::promise<Answer>>();
+    std::future<Answer> future = promise->get_future();
+    main_loop.post([&executor, name, payload = std::move(payload), promise]() mutable {
+      const bool taken =
+          executor.invoke(name, std::move(payload), [promise](bool ok, std::string text) {
+            promise->set_value({true, ok, std::move(text)});
+          });
+      if (!taken) promise->set_value({false, false, ""});
+    });
+    const Answer a = future.get();
+    if (!a.found) return answer(res, 404, json_string("Command " + name + " not found"));
+    answer(res, a.ok ? 200 : 400, a.json_text);
+  });
+  server.Post("/__test/dialog", [&](const httplib::Request& req, httplib::Response& res) {
+    try {
+      test_state.push_dialog(Json::parse(req.body));
+      answer(res, 200, "null");
+    } catch (const Json::parse_error& e) {
+      answer(res, 400, json_string(e.what()));
+    }
+  });
+  server.Get("/__test/calls", [&](const httplib::Request&, httplib::Response& res) {
+    answer(res, 200, test_state.calls().dump());
+  });
+  server.Get(R"(/.*)", [](const httplib::Request& req, httplib::Response& res) {
+    // The asset lookup wants the path as sent, still percent-encoded.
+    const std::string_view target = req.target;
+    const std::optional<zarn::assets::Asset> asset =
+        zarn::assets::find_asset(target.substr(0, target.find('?')));
+    if (!asset) {
+      res.status = 404;
+      return;
+    }
+    if (asset->is_html) {
+      res.set_header("Content-Security-Policy",
+                     std::string(zarn::assets::content_security_policy()));
+    }
+    res.set_content(asset->bytes, std::string(asset->content_type));
+  });
+
+  const int port = options->port == 0
+                       ? server.bind_to_any_port("127.0.0.1")
+                       : (server.bind_to_port("127.0.0.1", options->port) ? options->port : -1);
+  if (port < 0) {
+    std::cerr << "zarn_test_host: cannot listen on 127.0.0.1:" << options->port << '\n';
+    return 1;
+  }
+  std::cout << "listening http://127.0.0.1:" << port << std::endl;
+  std::thread http([&server] { server.listen_after_bind(); });
+  main_loop.run();
+}
