@@ -154,18 +154,20 @@ export function App() {
       {activeTab === 'portfolio' && appState === 'HAS_DATA' && dataSource === 'Portfolio' && (
         <FirstStepsBanner steps={onboarding.onboardingSteps} onContinue={() => setActiveTab('structure')} />
       )}
-      {activeTab === 'portfolio' && needsFirstSteps && (
-        <FirstStepsChecklist
-          steps={onboarding.onboardingSteps}
-          importBusy={positionsImport.status.busy}
-          onViewInstructions={() => setPositionsGuideOpen(true)}
-          onMarkExportDone={() => void onboarding.markExportDone()}
-          onUpload={() => void positionsImport.importPositions()}
-          onStartSetup={() => setActiveTab('structure')}
-          onViewDemo={() => chooseSource('Demo')}
-        />
-      )}
-      <main className="app-screen">{screen()}</main>
+      <main className="app-screen">
+        {activeTab === 'portfolio' && needsFirstSteps && (
+          <FirstStepsChecklist
+            steps={onboarding.onboardingSteps}
+            importBusy={positionsImport.status.busy}
+            onViewInstructions={() => setPositionsGuideOpen(true)}
+            onMarkExportDone={() => void onboarding.markExportDone()}
+            onUpload={() => void positionsImport.importPositions()}
+            onStartSetup={() => setActiveTab('structure')}
+            onViewDemo={() => chooseSource('Demo')}
+          />
+        )}
+        {screen()}
+      </main>
       {onboarding.setupToastVisible && (
         <SetupCompleteToast
           onViewSleeves={() => {
