@@ -66,6 +66,12 @@ export async function installBridge(page: Page): Promise<void> {
   });
 }
 
+/** Whether the host's command table has the command (a 404 says it has not). */
+export async function hasCommand(host: TestHost, cmd: string): Promise<boolean> {
+  const res = await fetch(`${host.url}/ipc/${encodeURIComponent(cmd)}`, { method: 'POST', body: '[]' });
+  return res.status !== 404;
+}
+
 /** Queues the answer of the next file dialog. */
 export async function queueDialogAnswer(host: TestHost, answer: string | string[] | null): Promise<void> {
   const res = await fetch(`${host.url}/__test/dialog`, {
