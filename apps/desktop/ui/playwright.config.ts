@@ -4,7 +4,6 @@ const out = process.env.ZARN_E2E_OUT ?? 'test-results';
 
 export default defineConfig({
   testDir: 'e2e',
-  globalSetup: './e2e/global-setup.ts',
   outputDir: `${out}/artifacts`,
   workers: 1,
   timeout: 60_000,

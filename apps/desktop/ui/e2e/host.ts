@@ -11,7 +11,11 @@ export interface TestHost {
   stop(): Promise<void>;
 }
 
-/** Starts the test host on a fresh data folder; it prints its address first. */
+/**
+ * Starts the test host on a fresh data folder; it prints its address first.
+ * The host finds the build's demo database itself; ZARN_TEST_RESOURCE_DIR
+ * points it elsewhere for a manual run.
+ */
 export async function startHost(): Promise<TestHost> {
   const exe = process.env.ZARN_TEST_HOST;
   if (!exe) throw new Error('ZARN_TEST_HOST must name the zarn_test_host program');
