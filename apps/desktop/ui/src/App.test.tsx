@@ -80,6 +80,38 @@ describe('App', () => {
     expect(document.documentElement.style.getPropertyValue('--base-font-size')).toBe('16px');
   });
 
+  it('writes back the defaults for unknown stored values and applies the text size', () => {
+    window.localStorage.setItem('zarn_data_source', 'portfolio');
+    window.localStorage.setItem('zarn_text_size', 'huge');
+    render(<App />);
+    expect(window.localStorage.getItem('zarn_data_source')).toBe('Demo');
+    expect(window.localStorage.getItem('zarn_text_size')).toBe('standard');
+    cleanup();
+    window.localStorage.setItem('zarn_text_size', 'comfortable');
+    render(<App />);
+    expect(document.documentElement.style.getPropertyValue('--base-font-size')).toBe('18px');
+  });
+
+  it('closes the source menu on Escape and on a press outside, and toggles it from its button', () => {
+    render(<App />);
+    const button = screen.getByRole('button', { name: 'Demo Portfolio' });
+    const menu = () => screen.queryByRole('menu');
+    fireEvent.click(button);
+    expect(menu()).toBeTruthy();
+    fireEvent.keyDown(document, { key: 'Escape' });
+    expect(menu()).toBeNull();
+    fireEvent.click(button);
+    fireEvent.mouseDown(screen.getByText('Holdings overview'));
+    expect(menu()).toBeNull();
+    fireEvent.click(button);
+    fireEvent.mouseDown(button);
+    fireEvent.click(button);
+    expect(menu()).toBeNull();
+    fireEvent.click(button);
+    fireEvent.mouseDown(screen.getByRole('menuitem', { name: /My Portfolio/ }));
+    expect(menu()).toBeTruthy();
+  });
+
   it('gates a write on Demo without calling it, and "Switch to My Portfolio" reloads the user data', async () => {
     const calls = installBridge();
     render(<App />);
