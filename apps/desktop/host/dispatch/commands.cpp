@@ -1,5 +1,6 @@
 #include "commands/host.hpp"
 #include "commands/portfolio.hpp"
+#include "commands/transactions.hpp"
 #include "dispatch/command_table.hpp"
 
 namespace zarn::host::dispatch {
@@ -8,6 +9,7 @@ CommandTable build_command_table() {
   CommandTable table;
   commands::register_host_commands(table);
   commands::register_portfolio_commands(table);
+  commands::register_transactions_commands(table);
   return table;
 }
 
