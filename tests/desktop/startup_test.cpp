@@ -1,0 +1,120 @@
+#include "startup.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app_error.hpp"
+#include "commands/portfolio.hpp"
+#include "db/migrations.hpp"
+#include "scoped_env.hpp"
+#include "temp_dir.hpp"
+
+using namespace zarn::host;
+using zarn::testing::ScopedEnv;
+
+namespace {
+
+std::string read_file(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void write_file(const std::filesystem::path& p, std::string_view text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+struct Profile {
+  zarn::testing::TempDir root;
+  AppContext app{.conn_mgr = nullptr,
+                 .data_dir = root / "share" / "dev.pellwick.zarnfinance",
+                 .resource_dir = root / "bin",
+                 .market_base_url = ""};
+  std::filesystem::path shipped = app.resource_dir / "resources" / "demo.db";
+  std::filesystem::path copy = app.data_dir / "demo-0.11.0.db";
+
+  // The shipped file is only copied, so most tests ship plain bytes.
+  explicit Profile(bool real_demo = false) {
+    std::filesystem::create_directories(shipped.parent_path());
+    if (!real_demo) {
+      std::ofstream(shipped, std::ios::binary) << "shipped demo";
+      return;
+    }
+    zarn::db::Connection conn = open_write_connection(shipped);
+    run_migrations(conn);
+  }
+};
+
+std::int64_t migrations_recorded(const std::filesystem::path& db) {
+  zarn::db::Connection conn = open_write_connection(db);
+  return conn.query_row<std::int64_t>("SELECT COUNT(*) FROM schema_migrations", {},
+                                      [](const zarn::db::Row& r) { return r.get_i64(0); });
+}
+
+TEST(Startup, CleanProfileGetsMigratedUserDatabaseAndDemoCopy) {
+  const ScopedEnv force("ZARN_FORCE_DEMO_EXTRACT", std::nullopt);
+  Profile p(true);
+  setup_app(p.app);
+  ASSERT_NE(p.app.conn_mgr, nullptr);
+  EXPECT_TRUE(commands::get_portfolio_data(*p.app.conn_mgr, DataSource::Demo).empty());
+  EXPECT_EQ(database_path(p.app.data_dir), p.app.data_dir / "portfolio.db");
+  EXPECT_GT(migrations_recorded(p.app.data_dir / "portfolio.db"), 0);
+  EXPECT_EQ(read_file(p.copy), read_file(p.shipped));
+  EXPECT_FALSE(std::filesystem::exists(p.app.data_dir / "demo-0.11.0.tmp"));
+}
+
+TEST(Startup, OnlyExactlyOneForcesAFreshDemoCopy) {
+  const std::vector<std::pair<std::optional<std::string>, bool>> cases = {
+      {std::nullopt, false}, {"", false},   {"true", false},
+      {"01", false},         {"1 ", false}, {"1", true},
+  };
+  for (const auto& [value, replaced] : cases) {
+    SCOPED_TRACE(value.value_or("<unset>"));
+    Profile p;
+    std::filesystem::create_directories(p.app.data_dir);
+    // Not a database: a start must not read the copy it keeps.
+    write_file(p.copy, "earlier copy");
+    const ScopedEnv force("ZARN_FORCE_DEMO_EXTRACT", value);
+    setup_app(p.app);
+    EXPECT_EQ(read_file(p.copy) == read_file(p.shipped), replaced);
+  }
+}
+
+TEST(Startup, MissingShippedDemoFailsAfterTheUserDatabaseIsMigrated) {
+  const ScopedEnv force("ZARN_FORCE_DEMO_EXTRACT", std::nullopt);
+  Profile p;
+  std::filesystem::remove(p.shipped);
+  try {
+    setup_app(p.app);
+    FAIL() << "started";
+  } catch (const AppError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "path error: Bundled demo.db not found at " + p.shipped.string());
+  }
+  EXPECT_EQ(p.app.conn_mgr, nullptr);
+  EXPECT_GT(migrations_recorded(p.app.data_dir / "portfolio.db"), 0);
+
+  // With a copy in place the shipped file is not needed.
+  write_file(p.copy, "earlier copy");
+  EXPECT_NO_THROW(setup_app(p.app));
+}
+
+TEST(Startup, JunkDemoCopyStartsAndFailsOnFirstUse) {
+  const ScopedEnv force("ZARN_FORCE_DEMO_EXTRACT", std::nullopt);
+  Profile p;
+  std::filesystem::create_directories(p.app.data_dir);
+  write_file(p.copy, std::string(4096, 'x'));
+  setup_app(p.app);
+  try {
+    commands::get_portfolio_data(*p.app.conn_mgr, DataSource::Demo);
+    FAIL() << "read a junk file";
+  } catch (const AppError& e) {
+    EXPECT_EQ(std::string(e.what()), "core error: database error: file is not a database");
+  }
+  EXPECT_TRUE(commands::get_portfolio_data(*p.app.conn_mgr, std::nullopt).empty());
+}
+
+}  // namespace
