@@ -262,4 +262,13 @@ TEST(Args, RecordsAsObjectOrArray) {
   }
 }
 
+// The key list of the table is what the table test checks, so a body that
+// reads keys in another order fails loudly.
+TEST(Args, KeysAreReadInDeclaredOrder) {
+  AppContext app;
+  const Json p = Json::parse(R"({"a":"x","b":"y"})");
+  Args a = args_over(p, {"a", "b"}, app);
+  EXPECT_THROW(a.text("b"), std::logic_error);
+}
+
 }  // namespace
