@@ -22,6 +22,7 @@ struct MigratedFiles {
   MigratedFiles() {
     for (const auto& path : {demo, user}) {
       db::Connection conn = host::open_write_connection(path);
+      conn.execute_batch("PRAGMA synchronous = OFF");  // test files need no durability
       host::run_migrations(conn);
     }
   }

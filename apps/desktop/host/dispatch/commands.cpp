@@ -1,3 +1,4 @@
+#include "commands/cash_flows.hpp"
 #include "commands/host.hpp"
 #include "commands/portfolio.hpp"
 #include "commands/transactions.hpp"
@@ -10,6 +11,7 @@ CommandTable build_command_table() {
   commands::register_host_commands(table);
   commands::register_portfolio_commands(table);
   commands::register_transactions_commands(table);
+  commands::register_cash_flows_commands(table);
   return table;
 }
 

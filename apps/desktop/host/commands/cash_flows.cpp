@@ -1,0 +1,214 @@
+#include "commands/cash_flows.hpp"
+
+#include <fmt/format.h>
+
+#include "app_error.hpp"
+#include "fingerprint.hpp"
+#include "json/serialize.hpp"
+#include "performance.hpp"
+#include "snapshot.hpp"
+#include "text/numbers.hpp"
+
+namespace zarn::host::commands {
+
+using json::Json;
+
+namespace {
+
+constexpr std::string_view kColumns =
+    "SELECT id, effective_date, amount, flow_type, status, "
+    "included_in_performance, description, "
+    "account_id, source FROM cash_flows ";
+
+CashFlow cash_flow(const db::Row& r) {
+  return {.id = r.get_i64(0),
+          .effective_date = r.get_text(1),
+          .amount = r.get_double(2),
+          .flow_type = r.get_text(3),
+          .status = r.get_text(4),
+          .included_in_performance = r.get_i32(5) != 0,
+          .description = r.get_opt_text(6),
+          .account_id = r.get_opt_text(7),
+          .source = r.get_text(8)};
+}
+
+std::vector<CashFlow> query_flows(db::Connection& conn, std::string_view clauses,
+                                  std::initializer_list<db::Value> params) {
+  return conn.query_all<CashFlow>(std::string(kColumns) + std::string(clauses), params, cash_flow);
+}
+
+}  // namespace
+
+std::vector<CashFlow> list_cash_flows(ConnectionManager& mgr,
+                                      const std::optional<std::string>& start_date,
+                                      const std::optional<std::string>& end_date,
+                                      std::optional<DataSource> source) {
+  return with_connection(mgr, use_user_db(source), false, [&](db::Connection& conn) {
+    return query_flows(conn,
+                       "WHERE (?1 IS NULL OR effective_date >= ?1) AND "
+                       "(?2 IS NULL OR effective_date <= ?2) ORDER BY effective_date DESC",
+                       {db::to_value(start_date), db::to_value(end_date)});
+  });
+}
+
+std::string manual_flow_fingerprint_text(std::string_view effective_date,
+                                         std::string_view flow_type, double amount,
+                                         const std::optional<std::string>& description) {
+  return fmt::format("manual|{}|{}|{}|{}", effective_date, flow_type, text::format_fixed(amount, 2),
+                     description.value_or(""));
+}
+
+CashFlow add_manual_cash_flow(ConnectionManager& mgr, std::string_view effective_date,
+                              double amount, std::string_view flow_type,
+                              const std::optional<std::string>& description,
+                              std::optional<DataSource> source) {
+  const std::string fingerprint = source_fingerprint(
+      manual_flow_fingerprint_text(effective_date, flow_type, amount, description));
+  return with_connection(mgr, use_user_db(source), true, [&](db::Connection& conn) {
+    conn.execute(
+        "INSERT INTO cash_flows (effective_date, amount, flow_type, "
+        "status, "
+        "included_in_performance, description, source, source_fingerprint) "
+        "VALUES (?1, ?2, ?3, 'posted', 1, ?4, 'manual', ?5)",
+        {effective_date, amount, flow_type, db::to_value(description), fingerprint});
+    return conn.query_row<CashFlow>(std::string(kColumns) + "WHERE id = ?1",
+                                    {conn.last_insert_rowid()}, cash_flow);
+  });
+}
+
+void toggle_cash_flow_performance(ConnectionManager& mgr, std::int64_t id, bool included,
+                                  std::optional<DataSource> source) {
+  with_connection(mgr, use_user_db(source), true, [&](db::Connection& conn) {
+    conn.execute("UPDATE cash_flows SET included_in_performance = ?1 WHERE id = ?2",
+                 {std::int64_t{included ? 1 : 0}, id});
+  });
+}
+
+void delete_cash_flow(ConnectionManager& mgr, std::int64_t id, std::optional<DataSource> source) {
+  with_connection(mgr, use_user_db(source), true, [&](db::Connection& conn) {
+    conn.execute("DELETE FROM cash_flows WHERE id = ?1", {id});
+  });
+}
+
+ModifiedDietzResult get_modified_dietz(ConnectionManager& mgr, std::optional<std::int32_t> days,
+                                       std::optional<DataSource> source, text::Date today) {
+  // One lock for the snapshot list and both flow queries, so all three see
+  // the same state of the database.
+  return with_connection(mgr, use_user_db(source), false, [&](db::Connection& conn) {
+    const std::vector<SnapshotSummary> snapshots = list_snapshots(conn, days, today);
+    if (snapshots.size() < 2) {
+      throw AppError::message("Need at least 2 snapshots to calculate performance");
+    }
+    const SnapshotSummary& start = snapshots.back();
+    const SnapshotSummary& end = snapshots.front();
+
+    // A flow on the start date is part of the start value; one on the end
+    // date is counted.
+    const std::vector<CashFlow> counted =
+        query_flows(conn,
+                    "WHERE included_in_performance = 1 AND effective_date "
+                    "> ?1 AND effective_date <= ?2 "
+                    "ORDER BY effective_date ASC",
+                    {start.snapshot_date, end.snapshot_date});
+    std::vector<DatedFlow> dated;
+    dated.reserve(counted.size());
+    for (const CashFlow& f : counted) dated.push_back({f.effective_date, f.amount});
+    const DietzOutcome outcome = modified_dietz(start.total_value, end.total_value, dated,
+                                                start.snapshot_date, end.snapshot_date);
+
+    ModifiedDietzResult result;
+    result.start_date = start.snapshot_date;
+    result.end_date = end.snapshot_date;
+    result.beginning_value = start.total_value;
+    result.ending_value = end.total_value;
+    result.simple_change_dollar = end.total_value - start.total_value;
+    result.simple_return_pct =
+        start.total_value > 0 ? result.simple_change_dollar / start.total_value * 100 : 0;
+    result.dietz_return_pct = outcome.return_pct;
+    result.gain_ex_flows = outcome.gain;
+    result.net_external_flows = outcome.net_flows;
+    result.num_flows = counted.size();
+    result.flows = query_flows(conn,
+                               "WHERE effective_date > ?1 AND effective_date <= ?2 "
+                               "ORDER BY effective_date DESC",
+                               {start.snapshot_date, end.snapshot_date});
+    return result;
+  });
+}
+
+Json to_json(const CashFlow& f) {
+  Json out = Json::object();
+  out["id"] = f.id;
+  out["effective_date"] = f.effective_date;
+  out["amount"] = json::number(f.amount);
+  out["flow_type"] = f.flow_type;
+  out["status"] = f.status;
+  out["included_in_performance"] = f.included_in_performance;
+  out["description"] = json::opt(f.description);
+  out["account_id"] = json::opt(f.account_id);
+  out["source"] = f.source;
+  return out;
+}
+
+Json to_json(const ModifiedDietzResult& r) {
+  Json out = Json::object();
+  out["start_date"] = r.start_date;
+  out["end_date"] = r.end_date;
+  out["beginning_value"] = json::number(r.beginning_value);
+  out["ending_value"] = json::number(r.ending_value);
+  out["simple_return_pct"] = json::number(r.simple_return_pct);
+  out["simple_change_dollar"] = json::number(r.simple_change_dollar);
+  out["dietz_return_pct"] = json::number(r.dietz_return_pct);
+  out["gain_ex_flows"] = json::number(r.gain_ex_flows);
+  out["net_external_flows"] = json::number(r.net_external_flows);
+  out["num_flows"] = r.num_flows;
+  out["flows"] = json::array(r.flows, [](const CashFlow& f) { return to_json(f); });
+  return out;
+}
+
+void register_cash_flows_commands(dispatch::CommandTable& table) {
+  using dispatch::Args;
+  using dispatch::Kind;
+  const auto flows_json = [](const std::vector<CashFlow>& flows) {
+    return json::array(flows, [](const CashFlow& f) { return to_json(f); });
+  };
+  table.add(
+      {"list_cash_flows", Kind::Sync, {"startDate", "endDate", "source"}, [flows_json](Args& a) {
+         auto& mgr = a.conn_mgr();
+         const auto start = a.opt_text("startDate");
+         const auto end = a.opt_text("endDate");
+         return flows_json(list_cash_flows(mgr, start, end, a.source()));
+       }});
+  table.add({"add_manual_cash_flow",
+             Kind::Sync,
+             {"effectiveDate", "amount", "flowType", "description", "source"},
+             [](Args& a) {
+               auto& mgr = a.conn_mgr();
+               const std::string date = a.text("effectiveDate");
+               const double amount = a.number("amount");
+               const std::string flow_type = a.text("flowType");
+               const auto description = a.opt_text("description");
+               return to_json(
+                   add_manual_cash_flow(mgr, date, amount, flow_type, description, a.source()));
+             }});
+  table.add({"delete_cash_flow", Kind::Sync, {"id", "source"}, [](Args& a) {
+               auto& mgr = a.conn_mgr();
+               const std::int64_t id = a.i64("id");
+               delete_cash_flow(mgr, id, a.source());
+               return Json(nullptr);
+             }});
+  table.add({"toggle_cash_flow_performance", Kind::Sync, {"id", "included", "source"}, [](Args& a) {
+               auto& mgr = a.conn_mgr();
+               const std::int64_t id = a.i64("id");
+               const bool included = a.boolean("included");
+               toggle_cash_flow_performance(mgr, id, included, a.source());
+               return Json(nullptr);
+             }});
+  table.add({"get_modified_dietz", Kind::Sync, {"days", "source"}, [](Args& a) {
+               auto& mgr = a.conn_mgr();
+               const auto days = a.opt_i32("days");
+               return to_json(get_modified_dietz(mgr, days, a.source(), text::today_utc()));
+             }});
+}
+
+}  // namespace zarn::host::commands

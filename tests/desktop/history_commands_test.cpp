@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include "dispatch/command_table.hpp"
+#include "history_test_support.hpp"
+#include "text/dates.hpp"
+
+using namespace zarn::host;
+using dispatch::Json;
+using zarn::testing::error_of;
+
+namespace {
+
+// Calls a command of the program's table as the bridge would.
+struct TableCaller {
+  zarn::testing::HistoryDatabases dbs;
+  // The context borrows the fixture's manager.
+  AppContext app{.conn_mgr = std::shared_ptr<ConnectionManager>(std::shared_ptr<void>(), &dbs.mgr),
+                 .data_dir = dbs.dir.path(),
+                 .resource_dir = dbs.dir.path(),
+                 .market_base_url = ""};
+  dispatch::CommandTable table = dispatch::build_command_table();
+
+  Json call(std::string_view name, std::string_view payload) {
+    const dispatch::Command* command = table.find(name);
+    if (command == nullptr) throw std::runtime_error("no command " + std::string(name));
+    const Json value = Json::parse(payload);
+    dispatch::Args args(command->name, command->keys, &value, app);
+    return command->body(args);
+  }
+};
+
+}  // namespace
+
+TEST(HistoryCommandTable, NamesKindsAndKeys) {
+  const dispatch::CommandTable table = dispatch::build_command_table();
+  const struct {
+    std::string_view name;
+    std::vector<std::string> keys;
+  } expected[] = {
+      {"import_transaction_csvs", {"csvPaths", "source"}},
+      {"get_transactions_for_symbol", {"symbol", "startDate", "endDate", "source"}},
+      {"get_aggregated_transactions_for_symbol", {"symbol", "startDate", "endDate", "source"}},
+      {"get_net_flows_by_symbol", {"startDate", "endDate", "source"}},
+      {"list_cash_flows", {"startDate", "endDate", "source"}},
+      {"add_manual_cash_flow", {"effectiveDate", "amount", "flowType", "description", "source"}},
+      {"delete_cash_flow", {"id", "source"}},
+      {"toggle_cash_flow_performance", {"id", "included", "source"}},
+      {"get_modified_dietz", {"days", "source"}},
+  };
+  for (const auto& e : expected) {
+    const dispatch::Command* c = table.find(e.name);
+    ASSERT_NE(c, nullptr) << e.name;
+    EXPECT_EQ(c->kind, dispatch::Kind::Sync) << e.name;
+    EXPECT_EQ(c->keys, e.keys) << e.name;
+  }
+}
+
+TEST(HistoryCommandTable, BodiesDecodeTheirArguments) {
+  TableCaller t;
+  const std::string path = t.dbs.write("History_for_Account_Z9.csv",
+                                       "Run Date,Symbol,Price ($),Quantity,Settlement Date\n"
+                                       "01/05/2024,aapl,100,10,01/08/2024\n"
+                                       "01/06/2024,AAPL,150,-4,01/09/2024\n");
+  const Json imported = t.call("import_transaction_csvs", Json{{"csvPaths", {path}}}.dump());
+  EXPECT_EQ(imported["total_transactions_imported"], 2);
+  EXPECT_EQ(imported["import_date"], zarn::text::format_date(zarn::text::today_local()));
+  EXPECT_EQ(t.call("get_net_flows_by_symbol",
+                   R"({"startDate":"2024-01-01","endDate":"2024-01-31","source":null})")
+                .dump(),
+            R"([{"symbol":"AAPL","buyCost":1000.0,"sellProceeds":600.0,"netQuantity":6.0}])");
+  EXPECT_EQ(
+      t.call("get_transactions_for_symbol", R"({"symbol":"AAPL","endDate":"2024-01-05"})").size(),
+      1u);
+  EXPECT_EQ(t.call("get_aggregated_transactions_for_symbol", R"({"symbol":"AAPL"})").size(), 2u);
+
+  const Json flow = t.call(
+      "add_manual_cash_flow",
+      R"({"effectiveDate":"2024-01-16","amount":100,"flowType":"deposit","description":null})");
+  EXPECT_EQ(flow["amount"].dump(), "100.0");
+  const std::string id = flow["id"].dump();
+  EXPECT_TRUE(
+      t.call("toggle_cash_flow_performance", R"({"id":)" + id + R"(,"included":false})").is_null());
+  EXPECT_EQ(
+      t.call("list_cash_flows", R"({"startDate":"2024-01-16"})")[0]["included_in_performance"],
+      false);
+  EXPECT_EQ(error_of([&] { t.call("delete_cash_flow", "{}"); }),
+            "invalid args `id` for command `delete_cash_flow`: command delete_cash_flow missing "
+            "required key id");
+  EXPECT_TRUE(t.call("delete_cash_flow", R"({"id":)" + id + "}").is_null());
+  EXPECT_EQ(error_of([&] { t.call("get_modified_dietz", R"({"days":null,"source":"Demo"})"); }),
+            "Need at least 2 snapshots to calculate performance");
+}
