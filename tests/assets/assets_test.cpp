@@ -1,11 +1,11 @@
+#include "assets.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-
-#include "assets.hpp"
 
 namespace zarn::assets::testing {
 std::span<const StoredAsset> fixture_assets();

@@ -99,7 +99,9 @@ bool ends_with_ignore_case(std::string_view text, std::string_view suffix) {
 
 }  // namespace
 
-std::string_view content_security_policy() { return kPolicy; }
+std::string_view content_security_policy() {
+  return kPolicy;
+}
 
 std::string_view content_type_of(std::string_view key) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kTypes{{
@@ -127,22 +129,20 @@ std::optional<std::string> decode(std::span<const StoredAsset> table, std::strin
   if (it == table.end()) return std::nullopt;
   std::string plain(it->plain_size, '\0');
   std::size_t size = plain.size();
-  const auto result = BrotliDecoderDecompress(
-      it->compressed.size(), it->compressed.data(), &size,
-      reinterpret_cast<std::uint8_t*>(plain.data()));
+  const auto result = BrotliDecoderDecompress(it->compressed.size(), it->compressed.data(), &size,
+                                              reinterpret_cast<std::uint8_t*>(plain.data()));
   // The recorded size is exact, so a short or overflowing result means a broken table.
   if (result != BROTLI_DECODER_RESULT_SUCCESS || size != plain.size()) return std::nullopt;
   return plain;
 }
 
-std::optional<Asset> find_asset(std::span<const StoredAsset> table,
-                                std::string_view request_path) {
+std::optional<Asset> find_asset(std::span<const StoredAsset> table, std::string_view request_path) {
   std::string rest = lossy_utf8(percent_decode(request_path));
   if (rest.starts_with('/')) rest.erase(0, 1);
   if (rest.empty()) rest = "index.html";
 
-  for (std::string key : {"/" + rest, "/" + rest + ".html", "/" + rest + "/index.html",
-                          std::string("/index.html")}) {
+  for (std::string key :
+       {"/" + rest, "/" + rest + ".html", "/" + rest + "/index.html", std::string("/index.html")}) {
     if (auto bytes = decode(table, key)) {
       const std::string_view type = content_type_of(key);
       return Asset{std::move(key), std::move(*bytes), type, type == "text/html"};

@@ -1,0 +1,132 @@
+#include "app_window.hpp"
+
+#include <fmt/format.h>
+
+#include <stdexcept>
+
+#include "app_origin.hpp"
+#include "dialog_options.hpp"
+#include "downloads.hpp"
+#include "file_dialog.hpp"
+#include "icon.hpp"
+#include "navigation.hpp"
+#include "scheme.hpp"
+#include "shell_open.hpp"
+
+namespace zarn::shell {
+
+namespace {
+
+constexpr const char* kTitle = "ZARN Terminal";
+constexpr int kWidth = 1280;
+constexpr int kHeight = 1024;
+constexpr int kMinWidth = 1024;
+constexpr int kMinHeight = 700;
+constexpr int kIconSize = 256;
+
+#ifdef NDEBUG
+constexpr bool kDeveloperTools = false;
+#else
+constexpr bool kDeveloperTools = true;
+#endif
+
+WebKitWebContext* make_web_context(const std::filesystem::path& data_dir) {
+  // Local storage and the rest of the page's data persist under the local data directory.
+  const auto base = (data_dir / "webview").string();
+  GObjectPtr<WebKitWebsiteDataManager> data(
+      webkit_website_data_manager_new("base-data-directory", base.c_str(), nullptr));
+  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data.get());
+  register_app_scheme(context);
+  save_downloads_to_user_folder(context);
+  return context;
+}
+
+void set_icon(GtkWindow* window) {
+  const GObjectPtr<GdkPixbuf> icon(draw_app_icon(kIconSize));
+  gtk_window_set_icon(window, icon.get());
+  gtk_window_set_default_icon(icon.get());
+}
+
+}  // namespace
+
+AppWindow::AppWindow(const std::filesystem::path& data_dir, host::dispatch::Executor& executor)
+    : executor_(executor),
+      context_(make_web_context(data_dir)),
+      content_(webkit_user_content_manager_new()) {
+  GObjectPtr<WebKitSettings> settings(webkit_settings_new());
+  webkit_settings_set_enable_developer_extras(settings.get(), kDeveloperTools);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
+
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
+                                       "user-content-manager", content_.get(), "settings",
+                                       settings.get(), nullptr));
+  bridge_ = std::make_unique<Bridge>(
+      content_.get(), view_,
+      [this](const std::string& name, nlohmann::ordered_json payload, Answer answer) {
+        route(name, std::move(payload), std::move(answer));
+      });
+  const bool probe = probe_requested();
+  lock_navigation(view_, probe ? RefusalReport([](std::string_view uri) {
+                    probe_line("navigation refused", uri);
+                  })
+                               : RefusalReport());
+
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(window_);
+  gtk_widget_set_name(window_, "main");
+  gtk_window_set_role(window, "main");
+  gtk_window_set_title(window, kTitle);
+  gtk_window_set_default_size(window, kWidth, kHeight);
+  GdkGeometry min_size{};
+  min_size.min_width = kMinWidth;
+  min_size.min_height = kMinHeight;
+  gtk_window_set_geometry_hints(window, nullptr, &min_size, GDK_HINT_MIN_SIZE);
+  set_icon(window);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  g_signal_connect(window_, "destroy", G_CALLBACK(gtk_widget_destroyed), &window_);
+  g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+
+  if (probe) probe_ = std::make_unique<Probe>(window, view_);
+  webkit_web_view_load_uri(view_, std::string(kStartUri).c_str());
+  gtk_widget_show_all(window_);
+  gtk_window_present(window);
+}
+
+AppWindow::~AppWindow() {
+  probe_.reset();
+  // Closing the window has destroyed it already (and cleared window_).
+  if (window_ != nullptr) gtk_widget_destroy(window_);
+}
+
+void AppWindow::route(const std::string& name, nlohmann::ordered_json payload, Answer answer) {
+  if (name == "plugin:dialog|open") {
+    open_dialog(payload, std::move(answer));
+  } else if (name == "plugin:shell|open") {
+    const auto path = payload.is_object() ? payload.find("path") : payload.end();
+    if (path == payload.end() || !path->is_string()) {
+      answer.reject("invalid args `path` for command `open`: expected a text");
+    } else if (const auto failure = open_with_default_handler(path->get<std::string>())) {
+      answer.reject(*failure);
+    } else {
+      answer.resolve(nullptr);
+    }
+  } else if (!executor_.invoke(name, std::move(payload),
+                               [answer](bool ok, std::string json) { answer.send(ok, json); })) {
+    answer.reject(fmt::format("Command {} not found", name));
+  }
+}
+
+void AppWindow::open_dialog(const nlohmann::ordered_json& payload, Answer answer) {
+  DialogOptions options;
+  try {
+    options = parse_dialog_options(payload);
+  } catch (const std::runtime_error& e) {
+    answer.reject(fmt::format("invalid args `options` for command `open`: {}", e.what()));
+    return;
+  }
+  open_file_dialog(GTK_WINDOW(window_), options, [answer, options](std::vector<std::string> paths) {
+    answer.resolve(dialog_answer(options, paths));
+  });
+}
+
+}  // namespace zarn::shell

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "bridge.hpp"
+#include "dispatch/executor.hpp"
+#include "gtk_util.hpp"
+#include "probe.hpp"
+
+namespace zarn::shell {
+
+// The window "main" with its webview on the app origin. The page starts
+// loading at once; its bridge calls are served from the main loop.
+class AppWindow {
+ public:
+  AppWindow(const std::filesystem::path& data_dir, host::dispatch::Executor& executor);
+  ~AppWindow();
+  AppWindow(const AppWindow&) = delete;
+  AppWindow& operator=(const AppWindow&) = delete;
+
+ private:
+  void route(const std::string& name, nlohmann::ordered_json payload, Answer answer);
+  void open_dialog(const nlohmann::ordered_json& payload, Answer answer);
+
+  host::dispatch::Executor& executor_;
+  GObjectPtr<WebKitWebContext> context_;
+  GObjectPtr<WebKitUserContentManager> content_;
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  std::unique_ptr<Bridge> bridge_;
+  std::unique_ptr<Probe> probe_;
+};
+
+}  // namespace zarn::shell

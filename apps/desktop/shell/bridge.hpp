@@ -1,0 +1,47 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace zarn::shell {
+
+// The page's pending promise of one bridge call.
+class Answer {
+ public:
+  Answer(WebKitScriptMessageReply* reply, JSCContext* context);
+
+  // `json_text` is JSON either way: the result, or the error text as a JSON string.
+  void send(bool ok, std::string_view json_text) const;
+  void resolve(const nlohmann::ordered_json& value) const;
+  void reject(std::string_view text) const;
+
+ private:
+  std::shared_ptr<WebKitScriptMessageReply> reply_;
+  std::shared_ptr<JSCContext> context_;
+};
+
+// window.__ZARN_BRIDGE__ in the top frame, carried by a script-message
+// handler with reply. Calls from pages outside the app origin are refused.
+class Bridge {
+ public:
+  using Handler =
+      std::function<void(const std::string& name, nlohmann::ordered_json payload, Answer answer)>;
+
+  Bridge(WebKitUserContentManager* manager, WebKitWebView* view, Handler handler);
+  Bridge(const Bridge&) = delete;
+  Bridge& operator=(const Bridge&) = delete;
+
+ private:
+  static gboolean on_message(WebKitUserContentManager* manager, JSCValue* message,
+                             WebKitScriptMessageReply* reply, gpointer self);
+
+  WebKitWebView* view_;
+  Handler handler_;
+};
+
+}  // namespace zarn::shell

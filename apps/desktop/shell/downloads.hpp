@@ -1,0 +1,11 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+namespace zarn::shell {
+
+// Saves every download of the page (an <a download> of a blob) into the
+// user's Downloads folder under a bare, unused file name.
+void save_downloads_to_user_folder(WebKitWebContext* context);
+
+}  // namespace zarn::shell

@@ -1,0 +1,121 @@
+#include "run.hpp"
+
+#include <fmt/format.h>
+#include <gtk/gtk.h>
+#include <pthread.h>
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app_context.hpp"
+#include "app_window.hpp"
+#include "dispatch/command_table.hpp"
+#include "dispatch/executor.hpp"
+#include "gtk_util.hpp"
+#include "startup.hpp"
+
+namespace zarn::shell {
+
+namespace {
+
+constexpr std::size_t kContextStack = 8 * 1024 * 1024;
+constexpr int kPanicStatus = 101;
+
+// What the start-up thread hands over: everything the program knows before
+// it touches the display or the databases.
+struct ShellContext {
+  std::filesystem::path resource_dir;
+};
+
+ShellContext generate_context() {
+  // Resources ship beside the program, so the resource folder is its own folder.
+  return ShellContext{std::filesystem::canonical("/proc/self/exe").parent_path()};
+}
+
+// Runs `work` on a thread with an 8 MiB stack and waits for it; false when
+// the thread cannot be started.
+bool run_on_large_stack(std::function<void()> work) {
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return false;
+  pthread_t thread;
+  const bool started = pthread_attr_setstacksize(&attr, kContextStack) == 0 &&
+                       pthread_create(
+                           &thread, &attr,
+                           [](void* data) -> void* {
+                             (*static_cast<std::function<void()>*>(data))();
+                             return nullptr;
+                           },
+                           &work) == 0;
+  pthread_attr_destroy(&attr);
+  if (started) pthread_join(thread, nullptr);
+  return started;
+}
+
+void post_to_main(std::function<void()> work) {
+  using Work = std::function<void()>;
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        (*static_cast<Work*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      box(std::move(work)), unbox_delete<Work>);
+}
+
+int setup_failed(const char* text) {
+  fmt::print(stderr, "Failed to setup app: error encountered during setup hook: {}\n", text);
+  return 1;
+}
+
+}  // namespace
+
+int run() {
+  std::optional<ShellContext> context;
+  std::string context_error;
+  const bool started = run_on_large_stack([&] {
+    try {
+      context = generate_context();
+    } catch (const std::exception& e) {
+      context_error = e.what();
+    }
+  });
+  if (!started) {
+    fmt::print(stderr, "unable to create thread with 8MiB stack\n");
+    return kPanicStatus;
+  }
+  if (!context) {
+    fmt::print(stderr, "the generated context failed during creation: {}\n", context_error);
+    return kPanicStatus;
+  }
+
+  if (!gtk_init_check(nullptr, nullptr)) {
+    fmt::print(stderr, "error while running the application: cannot open the display\n");
+    return 1;
+  }
+
+  host::AppContext app;
+  app.resource_dir = context->resource_dir;
+  try {
+    app.data_dir = host::default_data_dir();
+  } catch (const std::exception& e) {
+    return setup_failed(e.what());
+  }
+
+  const host::dispatch::CommandTable commands = host::dispatch::build_command_table();
+  host::dispatch::Executor executor(commands, app, post_to_main);
+  AppWindow window(app.data_dir, executor);
+  // Before the main loop runs, so no bridge call is served ahead of it.
+  try {
+    host::setup_app(app);
+  } catch (const std::exception& e) {
+    return setup_failed(e.what());
+  }
+  gtk_main();
+  return 0;
+}
+
+}  // namespace zarn::shell

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Starts the real zarn_finance under Xvfb with fresh HOME and XDG folders and
+# checks, through the program's probe output, that the window comes up, the
+# bridge answers, downloads land in Downloads, navigation away is refused and
+# local storage survives a restart. Writes a screenshot of the first start.
+#
+#   window_smoke.sh ZARN_FINANCE SCREENSHOT_PNG
+set -uo pipefail
+
+app=$1
+shot=$2
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+
+cleanup() {
+  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  for f in "$work"/run*.out "$work"/run*.err "$work/xvfb.log"; do
+    [[ -f $f ]] && { echo "--- $f"; tail -n 40 "$f"; }
+  done
+  exit 1
+}
+
+mkdir -p "$work/home" "$work/data" "$work/config" "$work/cache" "$work/runtime"
+chmod 700 "$work/runtime"
+
+Xvfb -displayfd 3 -screen 0 1400x1100x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+[[ -s $work/display ]] || fail "Xvfb did not start"
+display=":$(tr -d '\n' <"$work/display")"
+
+# start_app N: runs the program with its standard input on a pipe that the
+# test closes (fd 4) to close the window; waits for the probe to finish.
+start_app() {
+  local n=$1
+  mkfifo "$work/stdin$n"
+  env HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" \
+    XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$display" \
+    ZARN_SHELL_PROBE=1 "$app" <"$work/stdin$n" >"$work/run$n.out" 2>"$work/run$n.err" &
+  app_pid=$!
+  exec 4>"$work/stdin$n"
+  for _ in $(seq 900); do
+    grep -q '^probe done' "$work/run$n.out" && return 0
+    kill -0 "$app_pid" 2>/dev/null || fail "zarn_finance exited early (run $n)"
+    sleep 0.1
+  done
+  fail "no probe result within 90 s (run $n)"
+}
+
+close_app() {
+  exec 4>&-
+  for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$app_pid" 2>/dev/null && fail "window did not close"
+  wait "$app_pid"
+  local status=$?
+  app_pid=""
+  [[ $status -eq 0 ]] || fail "zarn_finance exited with status $status"
+}
+
+expect_line() {
+  grep -Fxq -- "$2" "$work/run$1.out" || fail "run $1: missing line: $2"
+}
+
+start_app 1
+# The page may still be on its way to the screen: wait for more than a blank fill.
+for _ in $(seq 40); do
+  import -display "$display" -window root "$shot" || fail "screenshot failed"
+  colours=$(identify -format '%k' "$shot") || fail "screenshot unreadable"
+  ((colours > 16)) && break
+  sleep 0.25
+done
+((colours > 16)) || fail "screenshot looks blank ($colours colours)"
+expect_line 1 'probe health_check: true'
+expect_line 1 'probe unknown command: "string: Command no_such_command not found"'
+expect_line 1 'probe navigation refused: http://127.0.0.1:65001/away'
+expect_line 1 'probe location: zarn://localhost/'
+expect_line 1 'probe window: 1280x1024'
+expect_line 1 'probe stored before: null'
+close_app
+
+app_dir="$work/data/dev.pellwick.zarnfinance"
+[[ -f $app_dir/portfolio.db ]] || fail "portfolio.db was not created"
+[[ -f $app_dir/demo-0.11.0.db ]] || fail "the demo copy was not placed"
+[[ -f $work/home/Downloads/probe-export.csv ]] || fail "download not saved under its bare name"
+[[ -f "$work/home/Downloads/probe-export (1).csv" ]] || fail "second download not given a free name"
+[[ $(cat "$work/home/Downloads/probe-export.csv") == $'a,b\n1,2' ]] || fail "download content differs"
+[[ ! -e $work/home/probe-export.csv ]] || fail "download escaped the Downloads folder"
+
+start_app 2
+expect_line 2 'probe health_check: true'
+expect_line 2 'probe stored before: "kept"'
+close_app
+
+echo "window smoke test passed; screenshot at $shot"
