@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <system_error>
 #include <thread>
 
 #include "app_error.hpp"
@@ -60,7 +59,7 @@ void open_downloads_folder() {
   pid_t pid = 0;
   const int err = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
   if (err != 0) {
-    throw AppError::message("Failed to open Downloads: " + std::system_category().message(err));
+    throw AppError::message("Failed to open Downloads: " + os_error_message(err));
   }
   // Not waited for; the reaper only keeps the finished child from lingering.
   std::thread([pid] {
