@@ -2,7 +2,8 @@
 # Starts the real zarn_finance under Xvfb with fresh HOME and XDG folders and
 # checks, through the program's probe output, that the window comes up, the
 # bridge answers, downloads land in Downloads, navigation away is refused and
-# local storage survives a restart. Writes a screenshot of the first start.
+# local storage survives a restart, and a failed setup ends the program with
+# its text. Writes a screenshot of the first start.
 #
 #   window_smoke.sh ZARN_FINANCE SCREENSHOT_PNG
 set -uo pipefail
@@ -81,6 +82,10 @@ done
 ((colours > 16)) || fail "screenshot looks blank ($colours colours)"
 expect_line 1 'probe health_check: true'
 expect_line 1 'probe unknown command: "string: Command no_such_command not found"'
+expect_line 1 'probe inline script: "blocked"'
+expect_line 1 'probe dialog title: Probe CSVs'
+expect_line 1 "probe dialog: [\"$work/home/Downloads/Probe-Export.CSV\"]"
+expect_line 1 'probe dialog cancelled: null'
 expect_line 1 'probe navigation refused: http://127.0.0.1:65001/away'
 expect_line 1 'probe location: zarn://localhost/'
 expect_line 1 'probe window: 1280x1024'
@@ -90,14 +95,29 @@ close_app
 app_dir="$work/data/dev.pellwick.zarnfinance"
 [[ -f $app_dir/portfolio.db ]] || fail "portfolio.db was not created"
 [[ -f $app_dir/demo-0.11.0.db ]] || fail "the demo copy was not placed"
-[[ -f $work/home/Downloads/probe-export.csv ]] || fail "download not saved under its bare name"
-[[ -f "$work/home/Downloads/probe-export (1).csv" ]] || fail "second download not given a free name"
-[[ $(cat "$work/home/Downloads/probe-export.csv") == $'a,b\n1,2' ]] || fail "download content differs"
-[[ ! -e $work/home/probe-export.csv ]] || fail "download escaped the Downloads folder"
+[[ -f $work/home/Downloads/Probe-Export.CSV ]] || fail "download not saved under its bare name"
+[[ -f "$work/home/Downloads/Probe-Export (1).CSV" ]] || fail "second download not given a free name"
+[[ $(cat "$work/home/Downloads/Probe-Export.CSV") == $'a,b\n1,2' ]] || fail "download content differs"
+[[ ! -e $work/home/Probe-Export.CSV ]] || fail "download escaped the Downloads folder"
 
 start_app 2
 expect_line 2 'probe health_check: true'
 expect_line 2 'probe stored before: "kept"'
 close_app
+
+# A program without its resources folder: setup fails on the missing demo
+# database after the user database is made, and the program ends with the text.
+mkdir "$work/bare"
+cp "$app" "$work/bare/zarn_finance"
+env HOME="$work/home" XDG_DATA_HOME="$work/data3" XDG_CONFIG_HOME="$work/config" \
+  XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$display" \
+  "$work/bare/zarn_finance" </dev/null >"$work/run3.out" 2>"$work/run3.err"
+status=$?
+((status == 1)) || fail "missing demo database: exit status $status"
+bare=$(realpath "$work/bare")
+expected="Failed to setup app: error encountered during setup hook: path error: Bundled demo.db not found at $bare/resources/demo.db"
+grep -Fxq -- "$expected" "$work/run3.err" || fail "missing demo database: no setup failure text"
+[[ -f $work/data3/dev.pellwick.zarnfinance/portfolio.db ]] || fail "user database not made before the failure"
+grep -q CRITICAL "$work/run3.err" && fail "missing demo database: GTK complained on the way out"
 
 echo "window smoke test passed; screenshot at $shot"

@@ -94,8 +94,13 @@ AppWindow::AppWindow(const std::filesystem::path& data_dir, host::dispatch::Exec
 
 AppWindow::~AppWindow() {
   probe_.reset();
-  // Closing the window has destroyed it already (and cleared window_).
-  if (window_ != nullptr) gtk_widget_destroy(window_);
+  // Closing the window has destroyed it already (and cleared window_). Here
+  // the main loop is not running (or no more), so there is nothing to quit.
+  if (window_ != nullptr) {
+    g_signal_handlers_disconnect_by_func(window_, reinterpret_cast<gpointer>(gtk_main_quit),
+                                         nullptr);
+    gtk_widget_destroy(window_);
+  }
 }
 
 void AppWindow::route(const std::string& name, nlohmann::ordered_json payload, Answer answer) {

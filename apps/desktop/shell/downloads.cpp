@@ -10,13 +10,6 @@ namespace zarn::shell {
 
 namespace {
 
-std::filesystem::path downloads_folder() {
-  if (const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD); dir != nullptr) {
-    return dir;
-  }
-  return std::filesystem::path(g_get_home_dir()) / "Downloads";
-}
-
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
   const auto folder = downloads_folder();
   std::error_code ec;
@@ -41,6 +34,13 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) 
 }
 
 }  // namespace
+
+std::filesystem::path downloads_folder() {
+  if (const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD); dir != nullptr) {
+    return dir;
+  }
+  return std::filesystem::path(g_get_home_dir()) / "Downloads";
+}
 
 void save_downloads_to_user_folder(WebKitWebContext* context) {
   g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), nullptr);

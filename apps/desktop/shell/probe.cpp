@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "downloads.hpp"
 #include "gtk_util.hpp"
 
 namespace zarn::shell {
@@ -18,22 +19,36 @@ namespace {
 constexpr const char* kDownload =
     "const a = document.createElement('a');"
     "a.href = URL.createObjectURL(new Blob(['a,b\\n1,2\\n'], { type: 'text/csv' }));"
-    "a.download = '../probe-export.csv';"
+    "a.download = '../Probe-Export.CSV';"
     "document.body.appendChild(a); a.click(); a.remove();"
     "await new Promise((r) => setTimeout(r, 500)); return 'clicked';";
+
+// How the probe answers a file chooser that a step opens.
+enum class Chooser { None, PickDownload, Cancel };
 
 struct Step {
   const char* name;
   const char* body;  // an async function body; its answer is reported as JSON
+  Chooser chooser = Chooser::None;
 };
+
+constexpr const char* kOpenDialog =
+    "return await window.__ZARN_BRIDGE__.invoke('plugin:dialog|open', { options: {"
+    " multiple: true, title: 'Probe CSVs', filters: [{ name: 'CSV', extensions: ['csv'] }] } });";
 
 constexpr Step kSteps[] = {
     {"health_check", "return await window.__ZARN_BRIDGE__.invoke('health_check', {});"},
     {"unknown command",
      "try { await window.__ZARN_BRIDGE__.invoke('no_such_command', {}); return 'resolved'; }"
      " catch (e) { return typeof e + ': ' + e; }"},
+    {"inline script",
+     "const s = document.createElement('script'); s.textContent = 'window.__zarnInline = 1;';"
+     "document.head.appendChild(s); s.remove();"
+     "return window.__zarnInline === undefined ? 'blocked' : 'ran';"},
     {"download", kDownload},
     {"download again", kDownload},
+    {"dialog", kOpenDialog, Chooser::PickDownload},
+    {"dialog cancelled", kOpenDialog, Chooser::Cancel},
     {"navigate",
      "setTimeout(() => { location.href = 'http://127.0.0.1:65001/away'; }, 0); return 'sent';"},
     {"title", "return document.title;"},
@@ -41,7 +56,7 @@ constexpr Step kSteps[] = {
      "const before = localStorage.getItem('zarn:probe');"
      "localStorage.setItem('zarn:probe', 'kept'); return before;"},
 };
-constexpr std::size_t kSettleBeforeTitle = 4;  // the navigation has had time to happen
+constexpr std::size_t kSettleBeforeTitle = 7;  // the navigation has had time to happen
 
 std::string js_text(GObject* view, GAsyncResult* result) {
   GError* raw = nullptr;
@@ -89,7 +104,51 @@ gboolean on_stdin(gint, GIOCondition, gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+GtkFileChooserDialog* find_chooser() {
+  GtkFileChooserDialog* found = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* it = windows; it != nullptr; it = it->next) {
+    if (GTK_IS_FILE_CHOOSER_DIALOG(it->data) && gtk_widget_get_visible(GTK_WIDGET(it->data))) {
+      found = GTK_FILE_CHOOSER_DIALOG(it->data);
+    }
+  }
+  g_list_free(windows);
+  return found;
+}
+
+// Polled until the chooser is up (and, when picking, shows the file selected).
+gboolean answer_chooser(gpointer data) {
+  auto* probe = static_cast<Probe*>(data);
+  GtkFileChooserDialog* dialog = find_chooser();
+  if (dialog == nullptr) return G_SOURCE_CONTINUE;
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  if (kSteps[probe->step].chooser == Chooser::Cancel) {
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    return G_SOURCE_REMOVE;
+  }
+  const auto file = downloads_folder() / "Probe-Export.CSV";
+  if (!probe->chooser_pointed) {
+    probe_line("dialog title", gtk_window_get_title(GTK_WINDOW(dialog)));
+    gtk_file_chooser_select_filename(chooser, file.c_str());
+    probe->chooser_pointed = true;
+    return G_SOURCE_CONTINUE;
+  }
+  GSList* chosen = gtk_file_chooser_get_filenames(chooser);
+  const bool ready = chosen != nullptr;
+  g_slist_free_full(chosen, g_free);
+  if (!ready) {
+    gtk_file_chooser_select_filename(chooser, file.c_str());
+    return G_SOURCE_CONTINUE;
+  }
+  gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  return G_SOURCE_REMOVE;
+}
+
 void run_step(Probe* probe) {
+  if (kSteps[probe->step].chooser != Chooser::None) {
+    probe->chooser_pointed = false;
+    g_timeout_add(200, answer_chooser, probe);
+  }
   webkit_web_view_call_async_javascript_function(probe->view, kSteps[probe->step].body, -1, nullptr,
                                                  nullptr, nullptr, nullptr, on_step_done, probe);
 }

@@ -9,8 +9,9 @@
 namespace zarn::shell {
 
 // ZARN_SHELL_PROBE=1 makes the program report on standard output what the
-// window smoke test checks: bridge round-trips, a blob download, that a
-// navigation away from the app origin is refused, and the window size.
+// window smoke test checks: bridge round-trips, the page's policy, a blob
+// download, the file chooser, that a navigation away from the app origin is refused, local
+// storage and the window size.
 bool probe_requested();
 void probe_line(std::string_view key, std::string_view value);
 
@@ -27,6 +28,7 @@ class Probe {
   gulong load_handler = 0;
   std::size_t step = 0;
   guint stdin_watch = 0;
+  bool chooser_pointed = false;
 };
 
 }  // namespace zarn::shell
