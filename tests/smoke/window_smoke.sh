@@ -89,6 +89,7 @@ expect_line 1 'probe dialog cancelled: null'
 expect_line 1 'probe navigation refused: http://127.0.0.1:65001/away'
 expect_line 1 'probe location: zarn://localhost/'
 expect_line 1 'probe window: 1280x1024'
+expect_line 1 'probe window shrunk: 1024x700'
 expect_line 1 'probe stored before: null'
 close_app
 

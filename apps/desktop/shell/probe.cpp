@@ -72,6 +72,13 @@ std::string js_text(GObject* view, GAsyncResult* result) {
 
 void run_step(Probe* probe);
 
+void report_window_size(Probe* probe, std::string_view key) {
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(probe->window, &width, &height);
+  probe_line(key, fmt::format("{}x{}", width, height));
+}
+
 void on_step_done(GObject* view, GAsyncResult* result, gpointer data) {
   auto* probe = static_cast<Probe*>(data);
   probe_line(kSteps[probe->step].name, js_text(view, result));
@@ -85,12 +92,27 @@ void on_step_done(GObject* view, GAsyncResult* result, gpointer data) {
     }
     return;
   }
-  int width = 0;
-  int height = 0;
-  gtk_window_get_size(probe->window, &width, &height);
-  probe_line("window", fmt::format("{}x{}", width, height));
+  report_window_size(probe, "window");
   probe_line("location", webkit_web_view_get_uri(probe->view));
-  probe_line("done", "");
+  // Asked to shrink below its minimum, the window stops at the minimum; then
+  // it gets its first size back for the screenshot.
+  gtk_window_resize(probe->window, 640, 480);
+  g_timeout_add(
+      500,
+      [](gpointer data) {
+        auto* probe = static_cast<Probe*>(data);
+        report_window_size(probe, "window shrunk");
+        gtk_window_resize(probe->window, 1280, 1024);
+        g_timeout_add(
+            500,
+            [](gpointer) {
+              probe_line("done", "");
+              return G_SOURCE_REMOVE;
+            },
+            nullptr);
+        return G_SOURCE_REMOVE;
+      },
+      probe);
 }
 
 // The test closes the probe's standard input when it has seen enough; the
