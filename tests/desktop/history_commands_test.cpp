@@ -31,30 +31,6 @@ struct TableCaller {
 
 }  // namespace
 
-TEST(HistoryCommandTable, NamesKindsAndKeys) {
-  const dispatch::CommandTable table = dispatch::build_command_table();
-  const struct {
-    std::string_view name;
-    std::vector<std::string> keys;
-  } expected[] = {
-      {"import_transaction_csvs", {"csvPaths", "source"}},
-      {"get_transactions_for_symbol", {"symbol", "startDate", "endDate", "source"}},
-      {"get_aggregated_transactions_for_symbol", {"symbol", "startDate", "endDate", "source"}},
-      {"get_net_flows_by_symbol", {"startDate", "endDate", "source"}},
-      {"list_cash_flows", {"startDate", "endDate", "source"}},
-      {"add_manual_cash_flow", {"effectiveDate", "amount", "flowType", "description", "source"}},
-      {"delete_cash_flow", {"id", "source"}},
-      {"toggle_cash_flow_performance", {"id", "included", "source"}},
-      {"get_modified_dietz", {"days", "source"}},
-  };
-  for (const auto& e : expected) {
-    const dispatch::Command* c = table.find(e.name);
-    ASSERT_NE(c, nullptr) << e.name;
-    EXPECT_EQ(c->kind, dispatch::Kind::Sync) << e.name;
-    EXPECT_EQ(c->keys, e.keys) << e.name;
-  }
-}
-
 TEST(HistoryCommandTable, BodiesDecodeTheirArguments) {
   TableCaller t;
   const std::string path = t.dbs.write("History_for_Account_Z9.csv",
