@@ -1,3 +1,4 @@
+#include "commands/allocation_decisions.hpp"
 #include "commands/cash_flows.hpp"
 #include "commands/host.hpp"
 #include "commands/portfolio.hpp"
@@ -12,6 +13,7 @@ CommandTable build_command_table() {
   commands::register_portfolio_commands(table);
   commands::register_transactions_commands(table);
   commands::register_cash_flows_commands(table);
+  commands::register_allocation_decisions_commands(table);
   return table;
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "commands/allocation_decisions/proposal_records.hpp"
+#include "text/dates.hpp"
+
+namespace zarn::host::commands {
+
+// One stored trade as the proposal scan reads it.
+struct ProposalTransaction {
+  std::int64_t id = 0;
+  std::string order_date;
+  std::string symbol;
+  std::string action_type;
+  std::string account_id;
+  double quantity = 0;
+  double price = 0;
+  double amount = 0;  // signed as stored; only its absolute value counts
+};
+
+// For every sale, where its proceeds went: into purchases up to 30 days after
+// it (redeployment), into purchases up to 3 days before it (back-funding), or
+// what is left of them into cash. Each account's transactions must come by
+// order date, then id. Accounts in ascending order; within one, every
+// redeployment, then every back-funding, then every trim to cash. `today`
+// (UTC) ends the idle period of a trim to cash.
+std::vector<AllocationProposal> build_allocation_proposals(
+    std::span<const ProposalTransaction> transactions, text::Date today);
+
+}  // namespace zarn::host::commands

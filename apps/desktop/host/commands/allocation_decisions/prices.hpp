@@ -1,0 +1,62 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "db/connection_manager.hpp"
+#include "db/data_source.hpp"
+#include "text/dates.hpp"
+
+namespace zarn::host::commands {
+
+struct DailyClose {
+  text::Date date;
+  double close = 0;
+};
+
+// The daily closes of one symbol from `start` to `end`, in the service's
+// order; failures throw AppError with their display text.
+using ChartFetch = std::function<std::vector<DailyClose>(const std::string& symbol,
+                                                         text::Date start, text::Date end)>;
+
+struct FetchedPrice {
+  std::string symbol;
+  std::string as_of_date;
+  double price = 0;
+};
+
+struct PriceRefreshResult {
+  std::vector<std::string> symbols_attempted;
+  std::vector<std::string> symbols_succeeded;
+  std::vector<std::pair<std::string, std::string>> symbols_failed;  // symbol, display text
+  std::string completed_at;
+};
+
+// Fetches the last close of the week up to `today` (UTC) for the trimmed,
+// upper-cased symbol and stores it as its counterfactual price. The fetch
+// happens before the demo database is refused.
+FetchedPrice fetch_current_price(ConnectionManager& mgr, std::string_view symbol,
+                                 std::optional<DataSource> source, text::Date today,
+                                 const ChartFetch& fetch);
+
+// Refreshes the close of every symbol sold in a confirmed decision, one
+// request at a time with no lock held across it; each close also becomes the
+// symbol's current market price. A failed fetch or store (the demo refusal
+// included) is listed with its text instead of failing the call.
+PriceRefreshResult refresh_decision_source_prices(ConnectionManager& mgr,
+                                                  std::optional<DataSource> source,
+                                                  text::Date today, const ChartFetch& fetch);
+
+// RFC 3339 in UTC with "+00:00"; the fraction of the second only when it is
+// not zero, in 3, 6 or 9 digits.
+std::string rfc3339_short_fraction(std::chrono::system_clock::time_point t);
+
+nlohmann::ordered_json to_json(const FetchedPrice& price);
+nlohmann::ordered_json to_json(const PriceRefreshResult& result);
+
+}  // namespace zarn::host::commands

@@ -1,0 +1,130 @@
+#include "commands/allocation_decisions/proposal_records.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "json/serialize.hpp"
+#include "text/dates.hpp"
+
+namespace zarn::host::commands {
+
+using json::Json;
+
+namespace {
+
+double clamp01(double x) {
+  return std::min(1.0, std::max(0.0, x));
+}
+
+double amount_match(double proceeds, double matched) {
+  return proceeds > 0 ? clamp01(1 - std::abs(proceeds - matched) / proceeds) : 0;
+}
+
+}  // namespace
+
+std::int64_t days_between(std::string_view from, std::string_view to) {
+  const auto a = text::parse_date(from);
+  const auto b = text::parse_date(to);
+  if (!a || !b) return kUnparsedDays;
+  return text::days_between(*a, *b);
+}
+
+std::int64_t saturating_round(double v) {
+  if (std::isnan(v)) return 0;
+  const double r = std::round(v);
+  // 2^63 is the first double beyond the range; -2^63 itself is in range.
+  if (r >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
+  if (r < -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(r);
+}
+
+std::int64_t percentage(double ratio) {
+  return saturating_round(ratio * 100);
+}
+
+Scoring score_redeployment(double proceeds, double redeployed, std::int64_t idle_days) {
+  const auto d = static_cast<double>(idle_days);
+  ConfidenceFactors f;
+  f.timing = clamp01(d / -30 + 1);
+  f.amount_match = amount_match(proceeds, redeployed);
+  // A short idle spell costs nothing; from 22 days on it falls to 0 at 51.
+  f.idle_duration = idle_days < 22 ? 1 : clamp01((d - 21) / -30 + 1);
+  f.cleanliness = 1;
+  const double score = (f.timing + f.amount_match + f.idle_duration + f.cleanliness) * 0.25;
+  const std::int64_t pct = proceeds > 0 ? percentage(redeployed / proceeds) : 0;
+
+  std::string rationale;
+  if (std::min({f.timing, f.amount_match, f.idle_duration}) >= 0.85) {
+    rationale = fmt::format("Proceeds {}% redeployed within {} days", pct, idle_days);
+  } else if (f.idle_duration < f.timing && f.idle_duration < f.amount_match) {
+    rationale = fmt::format("Idle period of {} days; {}% of proceeds redeployed", idle_days, pct);
+  } else if (f.amount_match < f.timing) {
+    rationale = fmt::format("Only {}% of proceeds redeployed within {} days", pct, idle_days);
+  } else {
+    rationale = fmt::format("Redeployed in {} days; {}% of proceeds covered", idle_days, pct);
+  }
+  return {f, score, std::move(rationale)};
+}
+
+Scoring score_back_funding(double proceeds, double attributed, std::int64_t idle_days,
+                           std::size_t buys) {
+  ConfidenceFactors f;
+  f.timing = clamp01(static_cast<double>(idle_days) / -3 + 1);
+  f.amount_match = amount_match(proceeds, attributed);
+  f.idle_duration = 1;
+  f.cleanliness = 1;
+  const double score = (f.timing + f.amount_match + 1 + 1) * 0.25;
+  std::string rationale = fmt::format(
+      "Back-funded \u00b7 {} buy{} in {} day{} \u00b7 {}% of proceeds", buys, buys == 1 ? "" : "s",
+      idle_days, idle_days == 1 ? "" : "s", percentage(attributed / proceeds));
+  return {f, score, std::move(rationale)};
+}
+
+Scoring score_trim_to_cash(double ratio) {
+  return {{1, 1, 1, 1},
+          1,
+          fmt::format("Trim to cash \u00b7 {}% of proceeds held in cash/MM", percentage(ratio))};
+}
+
+Json to_json(const ProposalLeg& leg) {
+  Json out = Json::object();
+  out["transaction_id"] = leg.transaction_id;
+  out["order_date"] = leg.order_date;
+  out["symbol"] = leg.symbol;
+  out["action_type"] = leg.action_type;
+  out["quantity"] = json::number(leg.quantity);
+  out["price"] = json::number(leg.price);
+  out["amount"] = json::number(leg.amount);
+  out["amount_attributed"] = json::number(leg.amount_attributed);
+  return out;
+}
+
+Json to_json(const AllocationProposal& p) {
+  Json factors = Json::object();
+  factors["timing"] = json::number(p.confidence_factors.timing);
+  factors["amount_match"] = json::number(p.confidence_factors.amount_match);
+  factors["idle_duration"] = json::number(p.confidence_factors.idle_duration);
+  factors["cleanliness"] = json::number(p.confidence_factors.cleanliness);
+
+  Json out = Json::object();
+  out["account_id"] = p.account_id;
+  out["source_symbols"] = json::strings(p.source_symbols);
+  out["destination_symbols"] = json::strings(p.destination_symbols);
+  out["destination_type"] = p.destination_type;
+  out["idle_start"] = p.idle_start;
+  out["idle_end"] = p.idle_end;
+  out["idle_days"] = p.idle_days;
+  out["total_proceeds"] = json::number(p.total_proceeds);
+  out["total_redeployed"] = json::number(p.total_redeployed);
+  out["leftover_cash"] = json::number(p.leftover_cash);
+  out["confidence_score"] = json::number(p.confidence_score);
+  out["confidence_factors"] = std::move(factors);
+  out["rationale"] = p.rationale;
+  out["legs"] = json::array(p.legs, [](const ProposalLeg& leg) { return to_json(leg); });
+  return out;
+}
+
+}  // namespace zarn::host::commands

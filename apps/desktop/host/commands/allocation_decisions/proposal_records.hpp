@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarn::host::commands {
+
+// Written for an idle period whose dates do not parse.
+inline constexpr std::int64_t kUnparsedDays = 9223372036854775807;
+
+struct ConfidenceFactors {
+  double timing = 0;
+  double amount_match = 0;
+  double idle_duration = 0;
+  double cleanliness = 0;
+};
+
+struct ProposalLeg {
+  std::int64_t transaction_id = 0;
+  std::string order_date;
+  std::string symbol;
+  std::string action_type;  // "SELL" on the source side, "BUY" on the destination side
+  double quantity = 0;
+  double price = 0;
+  double amount = 0;
+  double amount_attributed = 0;
+};
+
+struct AllocationProposal {
+  std::string account_id;
+  std::vector<std::string> source_symbols;
+  std::vector<std::string> destination_symbols;
+  std::string destination_type;
+  std::string idle_start;
+  std::string idle_end;
+  std::int64_t idle_days = 0;
+  double total_proceeds = 0;
+  double total_redeployed = 0;
+  double leftover_cash = 0;
+  double confidence_score = 0;
+  ConfidenceFactors confidence_factors;
+  std::string rationale;
+  std::vector<ProposalLeg> legs;
+};
+
+// Whole days from `from` to `to` (negative when `to` is earlier), both strict
+// "%Y-%m-%d"; kUnparsedDays when either does not parse.
+std::int64_t days_between(std::string_view from, std::string_view to);
+
+// Rounded half away from zero and saturated to the 64-bit range; NaN gives 0.
+std::int64_t saturating_round(double v);
+// A ratio as a whole-number percentage.
+std::int64_t percentage(double ratio);
+
+// Factors, score and rationale of one proposal.
+struct Scoring {
+  ConfidenceFactors factors;
+  double score = 0;
+  std::string rationale;
+};
+
+Scoring score_redeployment(double proceeds, double redeployed, std::int64_t idle_days);
+Scoring score_back_funding(double proceeds, double attributed, std::int64_t idle_days,
+                           std::size_t buys);
+Scoring score_trim_to_cash(double ratio);
+
+nlohmann::ordered_json to_json(const ProposalLeg& leg);
+nlohmann::ordered_json to_json(const AllocationProposal& proposal);
+
+}  // namespace zarn::host::commands

@@ -1,0 +1,159 @@
+#include "commands/allocation_decisions/proposals.hpp"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <utility>
+
+#include "commands/allocation_decisions/engine.hpp"
+
+namespace zarn::host::commands {
+
+namespace {
+
+constexpr std::int64_t kDefaultLookbackDays = 365;
+
+// What a decided proposal is recognised by: a dismissal by its sale legs and
+// destination type, a confirmation by its whole signature.
+using SaleKey = std::pair<std::vector<LegKey>, std::string>;
+
+struct DecidedSignatures {
+  std::set<ProposalSignature> confirmed;
+  std::set<SaleKey> dismissed;
+
+  bool hides(const ProposalSignature& s) const {
+    return confirmed.contains(s) || dismissed.contains({s.sells, s.destination_type});
+  }
+};
+
+ProposalTransaction read_proposal_txn_row(const db::Row& r) {
+  return {.id = r.get_i64(0),
+          .order_date = r.get_text(1),
+          .symbol = r.get_text(2),
+          .action_type = r.get_text(3),
+          .account_id = r.get_text(7),
+          .quantity = r.get_double(4),
+          .price = r.get_double(5),
+          .amount = r.get_double(6)};
+}
+
+std::vector<ProposalTransaction> read_transactions(db::Connection& conn,
+                                                   const std::optional<std::string>& account_id,
+                                                   std::int64_t lookback_days, text::Date today) {
+  // The window is counted back from the caller's UTC date rather than the
+  // database clock, so that the whole scan sees one "today".
+  std::string sql =
+      "SELECT id, order_date, symbol, action_type, quantity, price, amount, account_id\n"
+      "         FROM transactions\n"
+      "         WHERE date(order_date) >= date(?3, ?1)";
+  if (account_id) sql += " AND account_id = ?2";
+  sql += " ORDER BY account_id, order_date ASC, id ASC";
+  const std::string modifier = "-" + std::to_string(lookback_days) + " days";
+  const std::string today_text = text::format_date(today);
+  return conn.query_all<ProposalTransaction>(sql, {modifier, db::to_value(account_id), today_text},
+                                             read_proposal_txn_row);
+}
+
+DecidedSignatures decided_signatures(db::Connection& conn) {
+  struct Entry {
+    std::string status;
+    std::string destination_type;
+    std::vector<LegKey> sells;
+    std::vector<LegKey> buys;
+  };
+  std::map<std::int64_t, Entry> entries;
+  db::Statement stmt = conn.prepare(
+      "SELECT d.id, d.status,\n"
+      "       COALESCE(d.destination_type, 'security') AS destination_type,\n"
+      "       l.role, t.order_date, t.symbol, t.quantity, t.price\n"
+      "  FROM allocation_decisions d\n"
+      "  JOIN allocation_decision_legs l ON l.decision_id = d.id\n"
+      "  JOIN transactions t              ON t.id = l.transaction_id\n"
+      " WHERE d.status IN ('confirmed','dismissed')");
+  while (stmt.step()) {
+    const db::Row r = stmt.row();
+    Entry& e = entries[r.get_i64(0)];
+    e.status = r.get_text(1);
+    e.destination_type = r.get_text(2);
+    const std::string role = r.get_text(3);
+    LegKey key = leg_key(r.get_text(4), r.get_text(5), r.get_double(6), r.get_double(7));
+    if (role == "destination") {
+      e.buys.push_back(std::move(key));
+    } else if (role == "source") {
+      e.sells.push_back(std::move(key));
+    }
+  }
+
+  DecidedSignatures out;
+  for (auto& [id, e] : entries) {
+    std::stable_sort(e.sells.begin(), e.sells.end());
+    std::stable_sort(e.buys.begin(), e.buys.end());
+    if (e.status == "dismissed") {
+      out.dismissed.insert({std::move(e.sells), std::move(e.destination_type)});
+    } else {
+      out.confirmed.insert({std::move(e.sells), std::move(e.destination_type), std::move(e.buys)});
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+LegKey leg_key(std::string order_date, std::string symbol, double quantity, double price) {
+  return {std::move(order_date), std::move(symbol), saturating_round(quantity * 10000),
+          saturating_round(price * 100)};
+}
+
+ProposalSignature proposal_signature(const AllocationProposal& proposal) {
+  ProposalSignature s;
+  s.destination_type = proposal.destination_type;
+  for (const ProposalLeg& leg : proposal.legs) {
+    if (leg.action_type == "SELL") {
+      s.sells.push_back(leg_key(leg.order_date, leg.symbol, leg.quantity, leg.price));
+    } else if (leg.action_type == "BUY") {
+      s.buys.push_back(leg_key(leg.order_date, leg.symbol, leg.quantity, leg.price));
+    }
+  }
+  std::stable_sort(s.sells.begin(), s.sells.end());
+  std::stable_sort(s.buys.begin(), s.buys.end());
+  return s;
+}
+
+bool is_real_account_id(std::string_view account_id) {
+  return account_id.size() >= 4 && account_id != "History";
+}
+
+std::vector<AllocationProposal> propose_allocation_decisions(
+    ConnectionManager& mgr, const std::optional<std::string>& account_id,
+    std::optional<std::int64_t> lookback_days, std::optional<DataSource> source, text::Date today) {
+  return with_connection(mgr, use_user_db(source), false, [&](db::Connection& conn) {
+    const std::vector<ProposalTransaction> txns =
+        read_transactions(conn, account_id, lookback_days.value_or(kDefaultLookbackDays), today);
+
+    // The same trades imported under two account ids give the same proposal
+    // twice; keep the first, unless a later one names a real account.
+    std::vector<AllocationProposal> kept;
+    std::vector<ProposalSignature> kept_signatures;
+    std::map<ProposalSignature, std::size_t> position;
+    for (AllocationProposal& p : build_allocation_proposals(txns, today)) {
+      ProposalSignature signature = proposal_signature(p);
+      const auto [it, inserted] = position.try_emplace(signature, kept.size());
+      if (inserted) {
+        kept.push_back(std::move(p));
+        kept_signatures.push_back(std::move(signature));
+      } else if (is_real_account_id(p.account_id) &&
+                 !is_real_account_id(kept[it->second].account_id)) {
+        kept[it->second] = std::move(p);
+      }
+    }
+
+    const DecidedSignatures decided = decided_signatures(conn);
+    std::vector<AllocationProposal> out;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      if (!decided.hides(kept_signatures[i])) out.push_back(std::move(kept[i]));
+    }
+    return out;
+  });
+}
+
+}  // namespace zarn::host::commands

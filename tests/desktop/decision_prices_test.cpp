@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "commands/allocation_decisions/ledger.hpp"
+#include "commands/allocation_decisions/prices.hpp"
+#include "decisions_test_support.hpp"
+
+using namespace zarn::host::commands;
+using zarn::db::Connection;
+using zarn::host::AppError;
+using zarn::host::DataSource;
+using zarn::testing::DecisionDatabases;
+using zarn::testing::error_of;
+using zarn::text::Date;
+
+namespace {
+
+constexpr Date kToday{std::chrono::year(2024), std::chrono::month(6), std::chrono::day(30)};
+
+Date day(unsigned d) {
+  return Date{std::chrono::year(2024), std::chrono::month(6), std::chrono::day(d)};
+}
+
+// A chart service answering from a table and recording every request.
+struct FakeChart {
+  std::map<std::string, std::vector<DailyClose>> closes;
+  std::map<std::string, std::string> failures;
+  std::vector<std::string> requests;
+
+  ChartFetch fetch() {
+    return [this](const std::string& symbol, Date start, Date end) {
+      requests.push_back(symbol + " " + zarn::text::format_date(start) + " " +
+                         zarn::text::format_date(end));
+      if (const auto it = failures.find(symbol); it != failures.end()) {
+        throw AppError::message(it->second);
+      }
+      return closes[symbol];
+    };
+  }
+};
+
+struct PriceDatabases : DecisionDatabases {
+  std::vector<std::tuple<std::string, std::string, double>> stored() {
+    return on_user([](Connection& conn) {
+      return conn.query_all<std::tuple<std::string, std::string, double>>(
+          "SELECT symbol, as_of_date, price FROM counterfactual_prices ORDER BY symbol, as_of_date",
+          {}, [](const zarn::db::Row& r) {
+            return std::tuple{r.get_text(0), r.get_text(1), r.get_double(2)};
+          });
+    });
+  }
+
+  std::optional<double> market(std::string_view symbol) {
+    return on_user([&](Connection& conn) {
+      return conn.query_row<std::optional<double>>(
+          "SELECT current_price FROM market_data WHERE symbol = ?1", {symbol},
+          [](const zarn::db::Row& r) { return r.get_opt_double(0); });
+    });
+  }
+
+  void decide(std::string_view status, std::vector<std::int64_t> sells) {
+    ConfirmDecisionInput in;
+    in.account_id = "Z1234";
+    for (const std::int64_t id : sells) in.legs.push_back({id, "source", 1});
+    if (status == "confirmed") {
+      confirm_allocation_decision(mgr, in, std::nullopt);
+    } else {
+      dismiss_proposal(mgr, in, std::nullopt);
+    }
+  }
+};
+
+using Stored = std::vector<std::tuple<std::string, std::string, double>>;
+
+}  // namespace
+
+TEST(DecisionPrices, FetchCurrentPrice) {
+  PriceDatabases db;
+  db.market_price("SPY", 1);
+  FakeChart chart;
+  chart.closes["SPY"] = {{day(27), 500.5}, {day(28), 501.25}};
+
+  const FetchedPrice price =
+      fetch_current_price(db.mgr, " spy ", std::nullopt, kToday, chart.fetch());
+  EXPECT_EQ(to_json(price).dump(), R"({"symbol":"SPY","as_of_date":"2024-06-28","price":501.25})");
+  EXPECT_EQ(chart.requests, std::vector<std::string>{"SPY 2024-06-23 2024-06-30"});
+  chart.closes["SPY"] = {{day(28), 502}};
+  fetch_current_price(db.mgr, "SPY", std::nullopt, kToday, chart.fetch());
+  EXPECT_EQ(db.stored(), (Stored{{"SPY", "2024-06-28", 502}}));
+  EXPECT_EQ(db.market("SPY"), 1);  // market data is the refresh's business
+
+  chart.failures["BAD"] = "Yahoo Finance returned no result";
+  const auto fetch = [&](std::string_view symbol, std::optional<DataSource> source) {
+    return error_of([&] { fetch_current_price(db.mgr, symbol, source, kToday, chart.fetch()); });
+  };
+  chart.requests.clear();
+  EXPECT_EQ(fetch("  ", std::nullopt), "symbol required");
+  EXPECT_TRUE(chart.requests.empty());
+  EXPECT_EQ(fetch("none", std::nullopt), "No prices returned for NONE");
+  EXPECT_EQ(fetch("BAD", std::nullopt), "Yahoo Finance returned no result");
+  chart.closes["QQQ"] = {{day(29), 400}};
+  EXPECT_EQ(fetch("QQQ", DataSource::Demo), "demo portfolio is read-only");
+  EXPECT_EQ(chart.requests.back(), "QQQ 2024-06-23 2024-06-30");
+  EXPECT_EQ(db.stored().size(), 1u);
+}
+
+TEST(DecisionPrices, RefreshConfirmedSourceSymbols) {
+  PriceDatabases db;
+  FakeChart chart;
+  auto empty = to_json(refresh_decision_source_prices(db.mgr, std::nullopt, kToday, chart.fetch()));
+  empty.erase("completed_at");
+  EXPECT_EQ(empty.dump(), R"({"symbols_attempted":[],"symbols_succeeded":[],"symbols_failed":[]})");
+  EXPECT_TRUE(chart.requests.empty());
+
+  const std::int64_t ccc = db.trade("2024-03-01", "CCC", "SELL", 1, 10);
+  const std::int64_t aaa = db.trade("2024-03-01", "AAA", "SELL", 1, 10);
+  const std::int64_t bbb = db.trade("2024-03-01", "BBB", "SELL", 1, 10);
+  const std::int64_t eee = db.trade("2024-03-01", "EEE", "SELL", 1, 10);
+  const std::int64_t aaa2 = db.trade("2024-03-02", "AAA", "SELL", 1, 10);
+  db.decide("confirmed", {ccc, aaa});
+  db.decide("confirmed", {bbb, aaa2, eee});
+  db.decide("dismissed", {db.trade("2024-03-01", "DDD", "SELL", 1, 10)});
+  db.market_price("CCC", 1);
+  chart.closes = {{"AAA", {{day(27), 11}}}, {"CCC", {{day(26), 30}, {day(28), 33}}}};
+  chart.failures["BBB"] = "Yahoo Finance returned no timestamps";
+
+  const PriceRefreshResult r =
+      refresh_decision_source_prices(db.mgr, std::nullopt, kToday, chart.fetch());
+  EXPECT_EQ(r.symbols_attempted, (std::vector<std::string>{"AAA", "BBB", "CCC", "EEE"}));
+  EXPECT_EQ(r.symbols_succeeded, (std::vector<std::string>{"AAA", "CCC"}));
+  EXPECT_EQ(r.symbols_failed,
+            (std::vector<std::pair<std::string, std::string>>{
+                {"BBB", "Yahoo Finance returned no timestamps"}, {"EEE", "no prices returned"}}));
+  EXPECT_TRUE(std::regex_match(r.completed_at,
+                               std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d(\.\d+)?\+00:00)")))
+      << r.completed_at;
+  EXPECT_EQ(db.stored(), (Stored{{"AAA", "2024-06-27", 11}, {"CCC", "2024-06-28", 33}}));
+  EXPECT_EQ(db.market("CCC"), 33);
+  EXPECT_EQ(to_json(r)["symbols_failed"][0].dump(),
+            R"(["BBB","Yahoo Finance returned no timestamps"])");
+}
+
+TEST(DecisionPrices, RefreshOnDemoListsEveryStoreAsRefused) {
+  PriceDatabases db;
+  {
+    Connection demo = zarn::host::open_write_connection(db.demo);
+    demo.execute_batch(
+        "INSERT INTO transactions (id, order_date, settlement_date, symbol, quantity, price, "
+        "action_type, amount, account_id) VALUES (1, '2024-03-01', '2024-03-01', 'VTI', -1, 10, "
+        "'SELL', 10, 'D0001');"
+        "INSERT INTO allocation_decisions (id, account_id, status) VALUES (1, 'D0001', "
+        "'confirmed');"
+        "INSERT INTO allocation_decision_legs (decision_id, transaction_id, role, "
+        "amount_attributed) VALUES (1, 1, 'source', 10);");
+  }
+  FakeChart chart;
+  chart.closes["VTI"] = {{day(28), 250}};
+  const PriceRefreshResult r =
+      refresh_decision_source_prices(db.mgr, DataSource::Demo, kToday, chart.fetch());
+  EXPECT_EQ(chart.requests.size(), 1u);
+  EXPECT_TRUE(r.symbols_succeeded.empty());
+  EXPECT_EQ(
+      r.symbols_failed,
+      (std::vector<std::pair<std::string, std::string>>{{"VTI", "demo portfolio is read-only"}}));
+  EXPECT_TRUE(db.stored().empty());
+}
+
+TEST(DecisionPrices, CompletedAtFraction) {
+  using namespace std::chrono;
+  const sys_days d = sys_days(Date{year(2024), month(6), std::chrono::day(30)});
+  EXPECT_EQ(rfc3339_short_fraction(d + 5s), "2024-06-30T00:00:05+00:00");
+  EXPECT_EQ(rfc3339_short_fraction(d + 5s + 120ms), "2024-06-30T00:00:05.120+00:00");
+  EXPECT_EQ(rfc3339_short_fraction(d + 5s + 123456us), "2024-06-30T00:00:05.123456+00:00");
+  EXPECT_EQ(rfc3339_short_fraction(d + 5s + 1ns), "2024-06-30T00:00:05.000000001+00:00");
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "commands/allocation_decisions/proposal_records.hpp"
+#include "commands/allocation_decisions/records.hpp"
+#include "history_test_support.hpp"
+
+namespace zarn::testing {
+
+// Migrated databases with helpers that store trades and prices directly.
+struct DecisionDatabases : HistoryDatabases {
+  // A trade at `price`; sales are stored with a negative quantity and a
+  // positive amount, as the history import stores them. Returns its id.
+  std::int64_t trade(std::string_view date, std::string_view symbol, std::string_view action,
+                     double shares, double price, std::string_view account = "Z1234") {
+    const double sign = action == "SELL" ? -1 : 1;
+    return on_user([&](db::Connection& conn) {
+      conn.execute(
+          "INSERT INTO transactions (order_date, settlement_date, symbol, quantity, price, "
+          "action_type, amount, account_id) VALUES (?1, ?1, ?2, ?3, ?4, ?5, ?6, ?7)",
+          {date, symbol, sign * shares, price, action, -sign * shares * price, account});
+      return conn.last_insert_rowid();
+    });
+  }
+
+  void symbol(db::Connection& conn, std::string_view symbol) {
+    conn.execute("INSERT OR IGNORE INTO symbols (symbol, description) VALUES (?1, ?1)", {symbol});
+  }
+
+  // A market-data row; a null price stays NULL.
+  void market_price(std::string_view sym, std::optional<double> price) {
+    on_user([&](db::Connection& conn) {
+      symbol(conn, sym);
+      conn.execute("INSERT INTO market_data (symbol, current_price) VALUES (?1, ?2)",
+                   {sym, db::to_value(price)});
+    });
+  }
+
+  void holding(std::string_view sym) {
+    on_user([&](db::Connection& conn) {
+      symbol(conn, sym);
+      conn.execute("INSERT INTO holdings (symbol, account_name, quantity) VALUES (?1, 'Main', 1)",
+                   {sym});
+    });
+  }
+
+  void stored_close(std::string_view sym, std::string_view date, double price) {
+    on_user([&](db::Connection& conn) {
+      conn.execute(
+          "INSERT INTO counterfactual_prices (symbol, as_of_date, price) VALUES (?1, ?2, ?3)",
+          {sym, date, price});
+    });
+  }
+};
+
+// The request the front-end builds from a proposal: sale legs as sources,
+// purchase legs as destinations.
+inline host::commands::ConfirmDecisionInput input_of(const host::commands::AllocationProposal& p) {
+  host::commands::ConfirmDecisionInput in;
+  in.account_id = p.account_id;
+  in.idle_start = p.idle_start;
+  in.idle_end = p.idle_end;
+  in.confidence_score = p.confidence_score;
+  in.destination_type = p.destination_type;
+  for (const auto& leg : p.legs) {
+    in.legs.push_back({leg.transaction_id, leg.action_type == "SELL" ? "source" : "destination",
+                       leg.amount_attributed});
+  }
+  return in;
+}
+
+}  // namespace zarn::testing
