@@ -82,6 +82,7 @@ done
 ((colours > 16)) || fail "screenshot looks blank ($colours colours)"
 expect_line 1 'probe health_check: true'
 expect_line 1 'probe unknown command: "string: Command no_such_command not found"'
+expect_line 1 'probe shell open refused: "string: only http, https, mailto and tel addresses can be opened"'
 expect_line 1 'probe inline script: "blocked"'
 expect_line 1 'probe dialog title: Probe CSVs'
 expect_line 1 "probe dialog: [\"$work/home/Downloads/Probe-Export.CSV\"]"

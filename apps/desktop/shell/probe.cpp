@@ -30,6 +30,7 @@ struct Step {
   const char* name;
   const char* body;  // an async function body; its answer is reported as JSON
   Chooser chooser = Chooser::None;
+  bool settle = false;  // give the page time to act on it before the next step
 };
 
 constexpr const char* kOpenDialog =
@@ -41,6 +42,10 @@ constexpr Step kSteps[] = {
     {"unknown command",
      "try { await window.__ZARN_BRIDGE__.invoke('no_such_command', {}); return 'resolved'; }"
      " catch (e) { return typeof e + ': ' + e; }"},
+    {"shell open refused",
+     "try { await window.__ZARN_BRIDGE__.invoke('plugin:shell|open',"
+     " { path: 'file:///etc/passwd', with: 'sh' }); return 'opened'; }"
+     " catch (e) { return typeof e + ': ' + e; }"},
     {"inline script",
      "const s = document.createElement('script'); s.textContent = 'window.__zarnInline = 1;';"
      "document.head.appendChild(s); s.remove();"
@@ -50,13 +55,13 @@ constexpr Step kSteps[] = {
     {"dialog", kOpenDialog, Chooser::PickDownload},
     {"dialog cancelled", kOpenDialog, Chooser::Cancel},
     {"navigate",
-     "setTimeout(() => { location.href = 'http://127.0.0.1:65001/away'; }, 0); return 'sent';"},
+     "setTimeout(() => { location.href = 'http://127.0.0.1:65001/away'; }, 0); return 'sent';",
+     Chooser::None, true},
     {"title", "return document.title;"},
     {"stored before",
      "const before = localStorage.getItem('zarn:probe');"
      "localStorage.setItem('zarn:probe', 'kept'); return before;"},
 };
-constexpr std::size_t kSettleBeforeTitle = 7;  // the navigation has had time to happen
 
 std::string js_text(GObject* view, GAsyncResult* result) {
   GError* raw = nullptr;
@@ -83,7 +88,7 @@ void on_step_done(GObject* view, GAsyncResult* result, gpointer data) {
   auto* probe = static_cast<Probe*>(data);
   probe_line(kSteps[probe->step].name, js_text(view, result));
   if (++probe->step < std::size(kSteps)) {
-    if (probe->step == kSettleBeforeTitle + 1) {
+    if (kSteps[probe->step - 1].settle) {
       g_timeout_add(
           1500, [](gpointer p) { return run_step(static_cast<Probe*>(p)), G_SOURCE_REMOVE; },
           probe);
