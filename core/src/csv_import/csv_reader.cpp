@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #include "error.hpp"
 
@@ -60,10 +59,14 @@ std::optional<Record> Reader::next() {
 }
 
 std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) throw CoreError::io_os(errno);
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw CoreError::io_os(errno);
+  const std::streamoff size = in.tellg();
+  std::string data(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
+  in.seekg(0);
+  if (!in.read(data.data(), static_cast<std::streamsize>(data.size()))) {
+    throw CoreError::io_os(errno);
+  }
   return data;
 }
 
