@@ -1,0 +1,35 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "db/connection_manager.hpp"
+#include "dispatch/command_table.hpp"
+
+namespace zarn::host::commands {
+
+// "%Y%m%d_%H%M%S" in local time, the stamp of backup and safety-copy names.
+std::string backup_stamp(std::chrono::system_clock::time_point now);
+
+// Writes a compacted copy of the user database, "zarn_backup_<stamp>.db", into
+// `backup_dir` (absent: `data_dir`), holding the user connection's lock for
+// the copy. Returns the user's report. Throws AppError.
+std::string backup_database(ConnectionManager& mgr, const std::filesystem::path& data_dir,
+                            const std::optional<std::string>& backup_dir,
+                            std::chrono::system_clock::time_point now);
+
+// Puts a backup in place of the user database: the file must be a SQLite
+// database other than the live one; the live file is first copied to
+// "zarn_pre_restore_<stamp>.db" beside it; then, under the user connection's
+// lock, the connection is closed, the live file replaced in one rename and
+// the connection reopened. Any failure leaves the live database as it was.
+std::string restore_database(ConnectionManager& mgr, const std::filesystem::path& data_dir,
+                             std::string_view backup_file,
+                             std::chrono::system_clock::time_point now);
+
+void register_backup_commands(dispatch::CommandTable& table);
+
+}  // namespace zarn::host::commands

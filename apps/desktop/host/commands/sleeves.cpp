@@ -1,0 +1,346 @@
+#include "commands/sleeves.hpp"
+
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+#include "app_error.hpp"
+#include "json/serialize.hpp"
+#include "snapshot.hpp"
+#include "text/unicode.hpp"
+
+namespace zarn::host::commands {
+
+using json::Json;
+
+namespace {
+
+constexpr std::string_view kMembers = "(SELECT symbol FROM sleeve_symbols WHERE sleeve_id = ?1)";
+
+// Runs the writes of one command on the user connection, then lists the sleeves.
+template <typename F>
+Sleeves write_then_list(ConnectionManager& mgr, std::optional<DataSource> source, F&& writes) {
+  return with_connection(mgr, use_user_db(source), true, [&](db::Connection& conn) {
+    writes(conn);
+    return export_sleeves(conn);
+  });
+}
+
+std::string trimmed_name(std::string_view name) {
+  const std::string out(text::trim(name));
+  if (out.empty()) throw AppError::message("Sleeve name cannot be empty.");
+  return out;
+}
+
+// A unique name (or id) already taken gets the user's message; any other
+// failure stays a database error.
+void execute_naming(db::Connection& conn, std::string_view sql,
+                    std::initializer_list<db::Value> params, std::string_view name) {
+  try {
+    conn.execute(sql, params);
+  } catch (const db::Error& e) {
+    if (e.code() == SQLITE_CONSTRAINT) {
+      throw AppError::message(fmt::format("A sleeve named '{}' already exists.", name));
+    }
+    throw;
+  }
+}
+
+// The snapshot window: "" without a day count, else a clause over ?2 and ?3.
+std::string day_clause(std::optional<std::int32_t> days) {
+  return days ? " WHERE ps.snapshot_date >= date(?2, ?3)" : "";
+}
+
+template <typename T>
+std::vector<T> read_history(ConnectionManager& mgr, std::optional<DataSource> source,
+                            const std::string& sql, std::string_view sleeve_id,
+                            std::optional<std::int32_t> days, text::Date today,
+                            const std::function<T(const db::Row&)>& map) {
+  return with_connection(mgr, use_user_db(source), false, [&](db::Connection& conn) {
+    if (!days) return conn.query_all<T>(sql, {sleeve_id}, map);
+    return conn.query_all<T>(sql, {sleeve_id, text::format_date(today), days_back_modifier(*days)},
+                             map);
+  });
+}
+
+}  // namespace
+
+Sleeves get_sleeves(ConnectionManager& mgr, std::optional<DataSource> source) {
+  return with_connection(mgr, use_user_db(source), false,
+                         [](db::Connection& conn) { return export_sleeves(conn); });
+}
+
+Sleeves create_sleeve(ConnectionManager& mgr, std::string_view sleeve_id, std::string_view name,
+                      const std::optional<std::string>& role,
+                      const std::optional<std::string>& notes_markdown,
+                      std::optional<DataSource> source) {
+  return write_then_list(mgr, source, [&](db::Connection& conn) {
+    const std::string trimmed = trimmed_name(name);
+    execute_naming(conn,
+                   "INSERT INTO sleeves (sleeve_id, name, role, notes_markdown) "
+                   "VALUES (?1, ?2, ?3, ?4)",
+                   {sleeve_id, trimmed, db::to_value(role), db::to_value(notes_markdown)}, trimmed);
+  });
+}
+
+Sleeves update_sleeve(ConnectionManager& mgr, std::string_view sleeve_id,
+                      const std::optional<std::string>& name,
+                      const std::optional<std::string>& role,
+                      const std::optional<std::string>& notes_markdown,
+                      std::optional<DataSource> source) {
+  return write_then_list(mgr, source, [&](db::Connection& conn) {
+    if (name) {
+      const std::string trimmed = trimmed_name(*name);
+      execute_naming(conn, "UPDATE sleeves SET name = ?1 WHERE sleeve_id = ?2",
+                     {trimmed, sleeve_id}, trimmed);
+    }
+    if (role) conn.execute("UPDATE sleeves SET role = ?1 WHERE sleeve_id = ?2", {*role, sleeve_id});
+    if (notes_markdown) {
+      conn.execute("UPDATE sleeves SET notes_markdown = ?1 WHERE sleeve_id = ?2",
+                   {*notes_markdown, sleeve_id});
+    }
+  });
+}
+
+Sleeves delete_sleeve(ConnectionManager& mgr, std::string_view sleeve_id,
+                      std::optional<DataSource> source) {
+  return write_then_list(mgr, source, [&](db::Connection& conn) {
+    conn.execute("DELETE FROM sleeves WHERE sleeve_id = ?1", {sleeve_id});
+  });
+}
+
+Sleeves reorder_sleeves(ConnectionManager& mgr, const std::vector<std::string>& sleeve_ids,
+                        std::optional<DataSource> source) {
+  return write_then_list(mgr, source, [&](db::Connection& conn) {
+    for (std::size_t i = 0; i < sleeve_ids.size(); ++i) {
+      conn.execute("UPDATE sleeves SET display_order = ?1 WHERE sleeve_id = ?2",
+                   {static_cast<std::int64_t>(i), sleeve_ids[i]});
+    }
+  });
+}
+
+Sleeves add_symbol_to_sleeve(ConnectionManager& mgr, std::string_view sleeve_id,
+                             std::string_view symbol, std::optional<DataSource> source) {
+  return write_then_list(mgr, source, [&](db::Connection& conn) {
+    conn.execute("INSERT OR REPLACE INTO sleeve_symbols (sleeve_id, symbol) VALUES (?1, ?2)",
+                 {sleeve_id, symbol});
+  });
+}
+
+Sleeves remove_symbol_from_sleeve(ConnectionManager& mgr, std::string_view sleeve_id,
+                                  std::string_view symbol, std::optional<DataSource> source) {
+  return write_then_list(mgr, source, [&](db::Connection& conn) {
+    conn.execute("DELETE FROM sleeve_symbols WHERE sleeve_id = ?1 AND symbol = ?2",
+                 {sleeve_id, symbol});
+  });
+}
+
+std::vector<SleeveTransaction> get_sleeve_transactions(ConnectionManager& mgr,
+                                                       std::string_view sleeve_id,
+                                                       std::optional<DataSource> source) {
+  const std::string sql = fmt::format(
+      "SELECT t.order_date, t.symbol, t.action_type, SUM(ABS(t.quantity)) as net_quantity, "
+      "SUM(ABS(t.quantity) * t.price) / SUM(ABS(t.quantity)) as weighted_avg_price, "
+      "COUNT(*) as num_orders FROM transactions t WHERE t.symbol IN {} "
+      "GROUP BY t.order_date, t.symbol, t.action_type ORDER BY t.order_date ASC",
+      kMembers);
+  return with_connection(mgr, use_user_db(source), false, [&](db::Connection& conn) {
+    return conn.query_all<SleeveTransaction>(sql, {sleeve_id}, [](const db::Row& r) {
+      return SleeveTransaction{r.get_text(0),   r.get_text(1),   r.get_text(2),
+                               r.get_double(3), r.get_double(4), r.get_i32(5)};
+    });
+  });
+}
+
+std::vector<SleeveValuePoint> get_sleeve_value_history(ConnectionManager& mgr,
+                                                       std::string_view sleeve_id,
+                                                       std::optional<std::int32_t> days,
+                                                       std::optional<DataSource> source,
+                                                       text::Date today) {
+  const std::string sql = fmt::format(
+      "SELECT ps.snapshot_date, COALESCE(SUM(hh.total_value), 0) as total_value "
+      "FROM portfolio_snapshots ps LEFT JOIN holding_history hh "
+      "ON hh.snapshot_id = ps.snapshot_id AND hh.symbol IN {}{} "
+      "GROUP BY ps.snapshot_date ORDER BY ps.snapshot_date ASC",
+      kMembers, day_clause(days));
+  return read_history<SleeveValuePoint>(mgr, source, sql, sleeve_id, days, today,
+                                        [](const db::Row& r) {
+                                          return SleeveValuePoint{r.get_text(0), r.get_double(1)};
+                                        });
+}
+
+std::vector<SleeveSymbolValuePoint> get_sleeve_symbol_history(ConnectionManager& mgr,
+                                                              std::string_view sleeve_id,
+                                                              std::optional<DataSource> source) {
+  const std::string sql = fmt::format(
+      "SELECT ps.snapshot_date, hh.symbol, hh.total_value FROM portfolio_snapshots ps "
+      "JOIN holding_history hh ON hh.snapshot_id = ps.snapshot_id WHERE hh.symbol IN {} "
+      "ORDER BY ps.snapshot_date ASC, hh.symbol ASC",
+      kMembers);
+  return read_history<SleeveSymbolValuePoint>(
+      mgr, source, sql, sleeve_id, std::nullopt, text::Date{}, [](const db::Row& r) {
+        return SleeveSymbolValuePoint{r.get_text(0), r.get_text(1), r.get_double(2)};
+      });
+}
+
+std::vector<SleevePerformancePoint> get_sleeve_performance_history(ConnectionManager& mgr,
+                                                                   std::string_view sleeve_id,
+                                                                   std::optional<std::int32_t> days,
+                                                                   std::optional<DataSource> source,
+                                                                   text::Date today) {
+  const std::string sql = fmt::format(
+      "SELECT ps.snapshot_date, COALESCE(SUM(hh.total_value), 0) as total_value, "
+      "COALESCE(SUM(hh.cost_basis), 0) as total_cost_basis, "
+      "CASE WHEN SUM(COALESCE(hh.is_cost_basis_approximate, 0)) > 0 THEN 1 ELSE 0 END "
+      "as is_approximate FROM portfolio_snapshots ps LEFT JOIN holding_history hh "
+      "ON hh.snapshot_id = ps.snapshot_id AND hh.symbol IN {}{} "
+      "GROUP BY ps.snapshot_date ORDER BY ps.snapshot_date ASC",
+      kMembers, day_clause(days));
+  return read_history<SleevePerformancePoint>(
+      mgr, source, sql, sleeve_id, days, today, [](const db::Row& r) {
+        SleevePerformancePoint p{r.get_text(0), r.get_double(1), r.get_double(2), std::nullopt,
+                                 r.get_i32(3)};
+        if (p.total_cost_basis > 0) {
+          p.gain_loss_percent = (p.total_value - p.total_cost_basis) / p.total_cost_basis * 100;
+        }
+        return p;
+      });
+}
+
+Json to_json(const SleeveSummary& s) {
+  Json out = Json::object();
+  out["sleeveId"] = s.sleeve_id;
+  out["name"] = s.name;
+  out["role"] = json::opt(s.role);
+  out["notesMarkdown"] = json::opt(s.notes_markdown);
+  out["displayOrder"] = s.display_order;
+  out["symbolCount"] = s.symbol_count;
+  out["totalValue"] = json::number(s.total_value);
+  out["totalCostBasis"] = json::number(s.total_cost_basis);
+  out["percentOfPortfolio"] = json::number(s.percent_of_portfolio);
+  out["symbols"] = json::strings(s.symbols);
+  out["createdAt"] = s.created_at;
+  out["updatedAt"] = s.updated_at;
+  return out;
+}
+
+Json to_json(const SleeveTransaction& t) {
+  Json out = Json::object();
+  out["order_date"] = t.order_date;
+  out["symbol"] = t.symbol;
+  out["action_type"] = t.action_type;
+  out["net_quantity"] = json::number(t.net_quantity);
+  out["weighted_avg_price"] = json::number(t.weighted_avg_price);
+  out["num_orders"] = t.num_orders;
+  return out;
+}
+
+Json to_json(const SleeveValuePoint& p) {
+  Json out = Json::object();
+  out["snapshotDate"] = p.snapshot_date;
+  out["totalValue"] = json::number(p.total_value);
+  return out;
+}
+
+Json to_json(const SleeveSymbolValuePoint& p) {
+  Json out = Json::object();
+  out["snapshotDate"] = p.snapshot_date;
+  out["symbol"] = p.symbol;
+  out["totalValue"] = json::number(p.total_value);
+  return out;
+}
+
+Json to_json(const SleevePerformancePoint& p) {
+  Json out = Json::object();
+  out["snapshotDate"] = p.snapshot_date;
+  out["totalValue"] = json::number(p.total_value);
+  out["totalCostBasis"] = json::number(p.total_cost_basis);
+  out["gainLossPercent"] = json::opt(p.gain_loss_percent);
+  out["isApproximate"] = p.is_approximate;
+  return out;
+}
+
+void register_sleeves_commands(dispatch::CommandTable& table) {
+  using dispatch::Args;
+  using dispatch::Kind;
+  const auto list = [](const auto& items) {
+    return json::array(items, [](const auto& item) { return to_json(item); });
+  };
+  table.add({"get_sleeves", Kind::Sync, {"source"}, [list](Args& a) {
+               auto& mgr = a.conn_mgr();
+               return list(get_sleeves(mgr, a.source()));
+             }});
+  table.add({"create_sleeve",
+             Kind::Sync,
+             {"sleeveId", "name", "role", "notesMarkdown", "source"},
+             [list](Args& a) {
+               auto& mgr = a.conn_mgr();
+               const std::string id = a.text("sleeveId");
+               const std::string name = a.text("name");
+               const auto role = a.opt_text("role");
+               const auto notes = a.opt_text("notesMarkdown");
+               return list(create_sleeve(mgr, id, name, role, notes, a.source()));
+             }});
+  table.add({"update_sleeve",
+             Kind::Sync,
+             {"sleeveId", "name", "role", "notesMarkdown", "source"},
+             [list](Args& a) {
+               auto& mgr = a.conn_mgr();
+               const std::string id = a.text("sleeveId");
+               const auto name = a.opt_text("name");
+               const auto role = a.opt_text("role");
+               const auto notes = a.opt_text("notesMarkdown");
+               return list(update_sleeve(mgr, id, name, role, notes, a.source()));
+             }});
+  table.add({"delete_sleeve", Kind::Sync, {"sleeveId", "source"}, [list](Args& a) {
+               auto& mgr = a.conn_mgr();
+               const std::string id = a.text("sleeveId");
+               return list(delete_sleeve(mgr, id, a.source()));
+             }});
+  table.add({"reorder_sleeves", Kind::Sync, {"sleeveIds", "source"}, [list](Args& a) {
+               auto& mgr = a.conn_mgr();
+               const auto ids = a.text_list("sleeveIds");
+               return list(reorder_sleeves(mgr, ids, a.source()));
+             }});
+  table.add({"add_symbol_to_sleeve", Kind::Sync, {"sleeveId", "symbol", "source"}, [list](Args& a) {
+               auto& mgr = a.conn_mgr();
+               const std::string id = a.text("sleeveId");
+               const std::string symbol = a.text("symbol");
+               return list(add_symbol_to_sleeve(mgr, id, symbol, a.source()));
+             }});
+  table.add(
+      {"remove_symbol_from_sleeve", Kind::Sync, {"sleeveId", "symbol", "source"}, [list](Args& a) {
+         auto& mgr = a.conn_mgr();
+         const std::string id = a.text("sleeveId");
+         const std::string symbol = a.text("symbol");
+         return list(remove_symbol_from_sleeve(mgr, id, symbol, a.source()));
+       }});
+  table.add(
+      {"get_sleeve_value_history", Kind::Sync, {"sleeveId", "days", "source"}, [list](Args& a) {
+         auto& mgr = a.conn_mgr();
+         const std::string id = a.text("sleeveId");
+         const auto days = a.opt_i32("days");
+         return list(get_sleeve_value_history(mgr, id, days, a.source(), text::today_utc()));
+       }});
+  table.add({"get_sleeve_transactions", Kind::Sync, {"sleeveId", "source"}, [list](Args& a) {
+               auto& mgr = a.conn_mgr();
+               const std::string id = a.text("sleeveId");
+               return list(get_sleeve_transactions(mgr, id, a.source()));
+             }});
+  table.add({"get_sleeve_performance_history",
+             Kind::Sync,
+             {"sleeveId", "days", "source"},
+             [list](Args& a) {
+               auto& mgr = a.conn_mgr();
+               const std::string id = a.text("sleeveId");
+               const auto days = a.opt_i32("days");
+               return list(
+                   get_sleeve_performance_history(mgr, id, days, a.source(), text::today_utc()));
+             }});
+  table.add({"get_sleeve_symbol_history", Kind::Sync, {"sleeveId", "source"}, [list](Args& a) {
+               auto& mgr = a.conn_mgr();
+               const std::string id = a.text("sleeveId");
+               return list(get_sleeve_symbol_history(mgr, id, a.source()));
+             }});
+}
+
+}  // namespace zarn::host::commands

@@ -1,0 +1,174 @@
+#include "commands/chart_client.hpp"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_chart_service.hpp"
+#include "history_test_support.hpp"
+
+using namespace zarn::host::commands;
+using zarn::testing::chart_body;
+using zarn::testing::error_of;
+using zarn::testing::FakeChartService;
+using namespace std::chrono_literals;
+
+namespace {
+
+zarn::text::Date date(std::string_view s) {
+  return *zarn::text::parse_date(s);
+}
+
+// "date=close" pairs, for compact expectations.
+std::vector<std::string> pairs(const std::vector<ChartClose>& closes) {
+  std::vector<std::string> out;
+  for (const ChartClose& c : closes) {
+    out.push_back(zarn::text::format_date(c.date) + "=" + std::to_string(c.close));
+  }
+  return out;
+}
+
+constexpr std::int64_t kJan2 = 1704153600;  // 2024-01-02 00:00:00 UTC
+
+}  // namespace
+
+TEST(ChartClient, FetchesDailyClosesSkippingNullsWithTheServiceHeaders) {
+  FakeChartService service(
+      {.body = chart_body(fmt::format("{},{},{}", kJan2, kJan2 + 86400, kJan2 + 2 * 86400),
+                          "101.5,null,99")});
+  const auto closes =
+      fetch_chart_closes(service.base_url(), "^GSPC", date("2024-01-02"), date("2024-01-05"));
+  EXPECT_EQ(pairs(closes),
+            (std::vector<std::string>{"2024-01-02=101.500000", "2024-01-04=99.000000"}));
+  const auto seen = service.seen();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].target,
+            "/v8/finance/chart/%5EGSPC?interval=1d&period1=1704153600&period2=1704499200");
+  EXPECT_EQ(seen[0].user_agent, "ZARN Finance/1.0");
+  EXPECT_EQ(seen[0].accept, "application/json");
+}
+
+TEST(ChartClient, SymbolIsOnePathSegmentAndOneDayWindowSpansOneDay) {
+  FakeChartService service({.body = chart_body("", "")});
+  for (const auto& [symbol, segment] : std::vector<std::pair<std::string, std::string>>{
+           {"BRK.B", "BRK.B"}, {"A/B?c=1#x", "A%2FB%3Fc%3D1%23x"}, {"A B&%", "A%20B%26%25"}}) {
+    EXPECT_TRUE(
+        fetch_chart_closes(service.base_url(), symbol, date("2024-01-02"), date("2024-01-02"))
+            .empty());
+    EXPECT_EQ(service.seen().back().target,
+              "/v8/finance/chart/" + segment + "?interval=1d&period1=1704153600&period2=1704240000")
+        << symbol;
+  }
+  EXPECT_EQ(chart_url("", "X", date("1969-12-31"), date("1969-12-31")),
+            std::string(kDefaultMarketBaseUrl) +
+                "/v8/finance/chart/X?interval=1d&period1=-86400&period2=0");
+}
+
+TEST(ChartClient, AnswerDecoding) {
+  const std::string ok_tail = R"(,"indicators":{"quote":[{"close":[1]}]}}]}})";
+  struct Case {
+    std::string body;
+    std::string expected;  // the error text, or the pairs joined by " "
+  };
+  const std::vector<Case> cases = {
+      {chart_body("86399,86400,-1", "1,2,3"),
+       "1970-01-01=1.000000 1970-01-02=2.000000 "
+       "1969-12-31=3.000000"},
+      {chart_body("0,86400,172800,259200", "1,2,3"),
+       "1970-01-01=1.000000 1970-01-02=2.000000 1970-01-03=3.000000"},
+      {chart_body("0", "1,2"), "1970-01-01=1.000000"},
+      {chart_body("0,86400", "null,null"), ""},
+      {chart_body("9223372036854775807,0", "1,2"), "1970-01-01=2.000000"},
+      {R"({"chart":{"error":null,"result":[{"timestamp":[0])" + ok_tail, "1970-01-01=1.000000"},
+      {R"({"chart":{"error":{"z":1,"code":"Not Found","z":2},"result":[{"timestamp":[0])" + ok_tail,
+       R"(Yahoo Finance API error: {"code":"Not Found","z":2})"},
+      {R"({"chart":{"result":null}})", "Yahoo Finance returned no result"},
+      {R"({"chart":{}})", "Yahoo Finance returned no result"},
+      {R"({"chart":{"result":[]}})", "Yahoo Finance returned empty result array"},
+      {R"({"chart":{"result":[{"timestamp":null,"indicators":{"quote":[]}}]}})",
+       "Yahoo Finance returned no timestamps"},
+      {R"({"chart":{"result":[{"timestamp":[0],"indicators":{"quote":[]}}]}})",
+       "Yahoo Finance returned no close prices"},
+      {R"({"chart":{"result":[{"timestamp":[0],"indicators":{"quote":[{"open":[1]}]}}]}})",
+       "Yahoo Finance returned no close prices"},
+  };
+  for (const Case& c : cases) {
+    std::string got;
+    try {
+      const auto p = pairs(parse_chart_closes(c.body));
+      for (const auto& s : p) got += (got.empty() ? "" : " ") + s;
+    } catch (const std::exception& e) {
+      got = e.what();
+    }
+    EXPECT_EQ(got, c.expected) << c.body;
+  }
+}
+
+TEST(ChartClient, UndecodableAnswersAreParseFailures) {
+  for (
+      const std::string& body : {
+          std::string("<html>Service Unavailable</html>"),
+          std::string(R"({"chart":{"result":[]}} x)"),
+          std::string(R"({"nochart":{}})"),
+          std::string(R"({"chart":{"result":[{"timestamp":[0]}]}})"),
+          std::string(R"({"chart":{"result":[{"timestamp":[0.5],"indicators":{"quote":[]}}]}})"),
+          std::string(
+              R"({"chart":{"result":[{"timestamp":[9223372036854775808],"indicators":{"quote":[]}}]}})"),
+          std::string(R"({"chart":{"result":[{"timestamp":[null],"indicators":{"quote":[]}}]}})"),
+          std::string(
+              R"({"chart":{"result":[{"timestamp":[0],"indicators":{"quote":[{"close":["1"]}]}}]}})"),
+          std::string(R"({"chart":{"result":[]},"chart":{"result":[]}})"),
+          std::string(
+              R"({"chart":{"result":[{"timestamp":[0],"indicators":{"quote":[{"close":[1],"close":[2]}]}}]}})"),
+          // A later, ill-formed element is still decoded.
+          std::string(
+              R"({"chart":{"result":[{"timestamp":[0],"indicators":{"quote":[{"close":[1]}]}},7]}})"),
+      }) {
+    EXPECT_TRUE(error_of([&] {
+                  parse_chart_closes(body);
+                }).starts_with("Failed to parse Yahoo Finance response: "))
+        << body;
+  }
+  // Duplicates outside the answer's records are the reader's business.
+  EXPECT_EQ(parse_chart_closes(chart_body("0", "5")).size(), 1u);
+  EXPECT_NO_THROW(parse_chart_closes(
+      R"({"chart":{"result":[{"meta":{"a":1,"a":2},"timestamp":[0],"indicators":{"quote":[{"close":[1]}]}}]}})"));
+}
+
+TEST(ChartClient, HttpStatusIsNotExaminedButTheBodyIs) {
+  FakeChartService service(
+      {.status = 404,
+       .body =
+           R"({"chart":{"result":null,"error":{"description":"No data found","code":"Not Found"}}})"});
+  EXPECT_EQ(error_of([&] {
+              fetch_chart_closes(service.base_url(), "NOPE", date("2024-01-02"),
+                                 date("2024-01-02"));
+            }),
+            R"(Yahoo Finance API error: {"code":"Not Found","description":"No data found"})");
+  service.set_reply({.status = 502, .body = "Bad Gateway"});
+  EXPECT_TRUE(error_of([&] {
+                fetch_chart_closes(service.base_url(), "X", date("2024-01-02"), date("2024-01-02"));
+              }).starts_with("Failed to parse Yahoo Finance response: "));
+}
+
+TEST(ChartClient, TransportFailuresAndLimits) {
+  FakeChartService service({.body = chart_body("0", "1"), .delay = 1500ms});
+  const auto fetch = [&](const std::string& base, const ChartLimits& limits) {
+    return error_of(
+        [&] { fetch_chart_closes(base, "X", date("2024-01-02"), date("2024-01-02"), limits); });
+  };
+  EXPECT_TRUE(fetch(service.base_url(), {.total_timeout = 200ms})
+                  .starts_with("Yahoo Finance request failed: "));
+
+  service.set_reply({.body = chart_body("0,86400,172800", "1,2,3")});
+  EXPECT_TRUE(fetch(service.base_url(), {.max_body_bytes = 32})
+                  .starts_with("Failed to parse Yahoo Finance response: "));
+  EXPECT_EQ(fetch(service.base_url(), {}), "");
+
+  // Plain HTTP is refused for anything but the loopback address.
+  const std::string by_name = "http://localhost:" + service.base_url().substr(17);
+  EXPECT_TRUE(fetch(by_name, {}).starts_with("Yahoo Finance request failed: "));
+  EXPECT_TRUE(fetch("not a url", {}).starts_with("Yahoo Finance request failed: "));
+}
