@@ -1,10 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "commands/allocation_decisions/ledger.hpp"
 #include "decisions_test_support.hpp"
-#include "dispatch/command_table.hpp"
 
 using namespace zarn::host::commands;
 using zarn::db::Connection;
@@ -207,25 +204,17 @@ TEST(DecisionLedger, InputDecoding) {
 
 TEST(DecisionLedger, ConfirmThroughTheDispatcher) {
   Ledger db;
-  zarn::host::AppContext app;
-  app.conn_mgr = std::shared_ptr<zarn::host::ConnectionManager>(std::shared_ptr<void>(), &db.mgr);
-  const zarn::host::dispatch::CommandTable table = zarn::host::dispatch::build_command_table();
-  const auto call = [&](std::string_view name, const Json& payload) {
-    const auto* command = table.find(name);
-    zarn::host::dispatch::Args args(name, command->keys, &payload, app);
-    return command->body(args);
-  };
-  const Json id = call(
+  const Json id = db.call(
       "confirm_allocation_decision",
       {{"input",
         {{"account_id", "Z1234"},
          {"legs",
           {{{"transaction_id", db.sell}, {"role", "source"}, {"amount_attributed", 1000}}}}}}});
   EXPECT_TRUE(id.is_number_integer());
-  EXPECT_EQ(call("list_allocation_decisions", {{"status", "confirmed"}})[0]["id"], id);
+  EXPECT_EQ(db.call("list_allocation_decisions", {{"status", "confirmed"}})[0]["id"], id);
   EXPECT_EQ(error_of([&] {
-              call("dismiss_proposal", {{"input", {{"account_id", "Z1234"}}}});
+              db.call("dismiss_proposal", {{"input", {{"account_id", "Z1234"}}}});
             }),
             "invalid args `input` for command `dismiss_proposal`: missing field `legs`");
-  EXPECT_TRUE(call("delete_allocation_decision", {{"id", id}}).is_null());
+  EXPECT_TRUE(db.call("delete_allocation_decision", {{"id", id}}).is_null());
 }

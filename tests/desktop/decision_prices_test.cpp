@@ -5,11 +5,13 @@
 #include "commands/allocation_decisions/ledger.hpp"
 #include "commands/allocation_decisions/prices.hpp"
 #include "decisions_test_support.hpp"
+#include "fake_chart_service.hpp"
 
 using namespace zarn::host::commands;
 using zarn::db::Connection;
 using zarn::host::AppError;
 using zarn::host::DataSource;
+using zarn::host::dispatch::Json;
 using zarn::testing::DecisionDatabases;
 using zarn::testing::error_of;
 using zarn::text::Date;
@@ -24,7 +26,7 @@ Date day(unsigned d) {
 
 // A chart service answering from a table and recording every request.
 struct FakeChart {
-  std::map<std::string, std::vector<DailyClose>> closes;
+  std::map<std::string, std::vector<ChartClose>> closes;
   std::map<std::string, std::string> failures;
   std::vector<std::string> requests;
 
@@ -164,6 +166,33 @@ TEST(DecisionPrices, RefreshOnDemoListsEveryStoreAsRefused) {
       r.symbols_failed,
       (std::vector<std::pair<std::string, std::string>>{{"VTI", "demo portfolio is read-only"}}));
   EXPECT_TRUE(db.stored().empty());
+}
+
+TEST(DecisionPrices, CommandsAgainstChartService) {
+  PriceDatabases db;
+  zarn::testing::FakeChartService service(
+      {.body = zarn::testing::chart_body("1719446400,1719532800,1719619200", "500,500.5,null")});
+  EXPECT_EQ(db.call("fetch_current_price", {{"symbol", " spy "}}, service.base_url()).dump(),
+            R"({"symbol":"SPY","as_of_date":"2024-06-28","price":500.5})");
+  // A week up to the end of today's UTC date.
+  const auto unix_day = [](Date d) {
+    return std::to_string(std::chrono::sys_days(d).time_since_epoch().count() * 86400);
+  };
+  const Date today = zarn::text::today_utc();
+  ASSERT_EQ(service.seen().size(), 1u);
+  EXPECT_EQ(service.seen()[0].target, "/v8/finance/chart/SPY?interval=1d&period1=" +
+                                          unix_day(zarn::text::add_days(today, -7)) +
+                                          "&period2=" + unix_day(zarn::text::add_days(today, 1)));
+
+  db.decide("confirmed", {db.trade("2024-03-01", "SPY", "SELL", 1, 10)});
+  service.set_reply({.status = 500, .body = "upstream down"});
+  const auto refreshed = db.call("refresh_decision_source_prices", {}, service.base_url());
+  EXPECT_EQ(refreshed["symbols_attempted"], Json::array({"SPY"}));
+  ASSERT_EQ(refreshed["symbols_failed"].size(), 1u);
+  EXPECT_TRUE(refreshed["symbols_failed"][0][1].get<std::string>().starts_with(
+      "Failed to parse Yahoo Finance response: "))
+      << refreshed.dump();
+  EXPECT_EQ(db.stored(), (Stored{{"SPY", "2024-06-28", 500.5}}));
 }
 
 TEST(DecisionPrices, CompletedAtFraction) {

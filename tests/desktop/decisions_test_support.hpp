@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "commands/allocation_decisions/proposal_records.hpp"
 #include "commands/allocation_decisions/records.hpp"
+#include "dispatch/command_table.hpp"
 #include "history_test_support.hpp"
 
 namespace zarn::testing {
@@ -45,6 +47,18 @@ struct DecisionDatabases : HistoryDatabases {
       conn.execute("INSERT INTO holdings (symbol, account_name, quantity) VALUES (?1, 'Main', 1)",
                    {sym});
     });
+  }
+
+  // Runs one command of the program's table as the dispatcher would.
+  nlohmann::ordered_json call(std::string_view name, const nlohmann::ordered_json& payload,
+                              std::string market_base_url = "") {
+    host::AppContext app;
+    app.conn_mgr = std::shared_ptr<host::ConnectionManager>(std::shared_ptr<void>(), &mgr);
+    app.market_base_url = std::move(market_base_url);
+    const host::dispatch::CommandTable table = host::dispatch::build_command_table();
+    const host::dispatch::Command* command = table.find(name);
+    host::dispatch::Args args(name, command->keys, &payload, app);
+    return command->body(args);
   }
 
   void stored_close(std::string_view sym, std::string_view date, double price) {

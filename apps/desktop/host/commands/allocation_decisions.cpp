@@ -4,6 +4,18 @@
 
 namespace zarn::host::commands {
 
+namespace {
+
+// The chart client at the configured market-data service.
+ChartFetch chart_fetch(const AppContext& app) {
+  return [base_url = app.market_base_url](const std::string& symbol, text::Date start,
+                                          text::Date end) {
+    return fetch_chart_closes(base_url, symbol, start, end);
+  };
+}
+
+}  // namespace
+
 void register_allocation_decisions_commands(dispatch::CommandTable& table) {
   using dispatch::Args;
   using dispatch::Kind;
@@ -55,6 +67,19 @@ void register_allocation_decisions_commands(dispatch::CommandTable& table) {
                auto& mgr = a.conn_mgr();
                const std::int64_t id = a.i64("decisionId");
                return to_json(get_counterfactual(mgr, id, a.source(), text::today_utc()));
+             }});
+  table.add({"fetch_current_price", Kind::Task, {"symbol", "source"}, [](Args& a) {
+               auto& mgr = a.conn_mgr();
+               const std::string symbol = a.text("symbol");
+               const auto source = a.source();
+               return to_json(fetch_current_price(mgr, symbol, source, text::today_utc(),
+                                                  chart_fetch(a.app())));
+             }});
+  table.add({"refresh_decision_source_prices", Kind::Task, {"source"}, [](Args& a) {
+               auto& mgr = a.conn_mgr();
+               const auto source = a.source();
+               return to_json(refresh_decision_source_prices(mgr, source, text::today_utc(),
+                                                             chart_fetch(a.app())));
              }});
 }
 

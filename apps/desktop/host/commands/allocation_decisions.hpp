@@ -2,6 +2,7 @@
 
 #include "commands/allocation_decisions/counterfactual.hpp"
 #include "commands/allocation_decisions/ledger.hpp"
+#include "commands/allocation_decisions/prices.hpp"
 #include "commands/allocation_decisions/proposals.hpp"
 #include "dispatch/command_table.hpp"
 

@@ -19,7 +19,7 @@ constexpr std::string_view kUpsertClose =
 // The last close of the week ending today, or nothing when the week has none.
 std::optional<FetchedPrice> last_close(const std::string& symbol, text::Date today,
                                        const ChartFetch& fetch) {
-  const std::vector<DailyClose> closes = fetch(symbol, text::add_days(today, -kWindowDays), today);
+  const std::vector<ChartClose> closes = fetch(symbol, text::add_days(today, -kWindowDays), today);
   if (closes.empty()) return std::nullopt;
   return FetchedPrice{symbol, text::format_date(closes.back().date), closes.back().close};
 }

@@ -8,20 +8,17 @@
 #include <utility>
 #include <vector>
 
+#include "commands/chart_client.hpp"
 #include "db/connection_manager.hpp"
 #include "db/data_source.hpp"
 #include "text/dates.hpp"
 
 namespace zarn::host::commands {
 
-struct DailyClose {
-  text::Date date;
-  double close = 0;
-};
-
 // The daily closes of one symbol from `start` to `end`, in the service's
-// order; failures throw AppError with their display text.
-using ChartFetch = std::function<std::vector<DailyClose>(const std::string& symbol,
+// order (fetch_chart_closes in the program); failures throw AppError with
+// their display text.
+using ChartFetch = std::function<std::vector<ChartClose>(const std::string& symbol,
                                                          text::Date start, text::Date end)>;
 
 struct FetchedPrice {
