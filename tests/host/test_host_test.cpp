@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -133,6 +134,34 @@ TEST(TestHost, QueuedDialogAnswersAndCallLog) {
   host.ipc("health_check");
   EXPECT_EQ(host.get("/__test/calls").body,
             R"(["plugin:dialog|open","plugin:dialog|open","health_check"])");
+}
+
+TEST(TestHost, CatalogCommandsOfEveryFamily) {
+  TestHost host;
+  EXPECT_EQ(host.ipc("create_category", R"({"name":" Growth "})").body, R"(["Growth"])");
+  EXPECT_EQ(host.ipc("add_cashlike_inclusion", R"({"symbol":"user1"})").body, R"(["USER1"])");
+  const auto refused = host.ipc("add_cashlike_inclusion", R"({"symbol":"user1","source":"Demo"})");
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(refused.body, "\"demo portfolio is read-only\"");
+  EXPECT_EQ(host.ipc("set_account_alias", R"({"input":{"account_id":"Z1","display_name":"IRA"}})")
+                .body,
+            "null");
+  EXPECT_EQ(nlohmann::json::parse(host.ipc("list_account_aliases").body).at(0).at("display_name"),
+            "IRA");
+  EXPECT_EQ(host.ipc("update_market_data_fields",
+                     R"({"updates":[{"symbol":"USER1","current_price":12.5}]})")
+                .body,
+            R"({"total_updated":1,"successful":1,"failed":0,)"
+            R"("message":"Successfully updated 1 market data records"})");
+
+  zarn::testing::TempDir files;
+  const auto yields = files / "yields.csv";
+  std::ofstream(yields) << "Symbol,Description,30-day SEC yield,12-month yield\nUSER1,U,1%,2%\n";
+  EXPECT_EQ(host.ipc("import_yields_from_csv",
+                     nlohmann::json({{"yieldsCsvPath", yields.string()}}).dump())
+                .body,
+            R"({"categories_updated":0,"market_data_inserted":0,"market_data_updated":1,)"
+            R"("skipped":0})");
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
+#include "commands/account_aliases.hpp"
 #include "commands/allocation_decisions.hpp"
 #include "commands/backup.hpp"
 #include "commands/benchmark.hpp"
 #include "commands/cash_flows.hpp"
+#include "commands/cashlike_inclusions.hpp"
+#include "commands/categories.hpp"
+#include "commands/csv_enrichment.hpp"
 #include "commands/host.hpp"
+#include "commands/market_data.hpp"
 #include "commands/portfolio.hpp"
 #include "commands/sleeves.hpp"
 #include "commands/transactions.hpp"
@@ -20,6 +25,11 @@ CommandTable build_command_table() {
   commands::register_sleeves_commands(table);
   commands::register_benchmark_commands(table);
   commands::register_backup_commands(table);
+  commands::register_csv_enrichment_commands(table);
+  commands::register_market_data_commands(table);
+  commands::register_categories_commands(table);
+  commands::register_cashlike_inclusions_commands(table);
+  commands::register_account_aliases_commands(table);
   return table;
 }
 

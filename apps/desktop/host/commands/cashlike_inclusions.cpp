@@ -1,0 +1,61 @@
+#include "commands/cashlike_inclusions.hpp"
+
+#include "json/serialize.hpp"
+#include "text/unicode.hpp"
+
+namespace zarn::host::commands {
+
+namespace {
+
+std::vector<std::string> marked_symbols(db::Connection& conn) {
+  return conn.query_all<std::string>("SELECT symbol FROM cashlike_inclusions ORDER BY symbol", {},
+                                     [](const db::Row& r) { return r.get_text(0); });
+}
+
+// Writes `sql` for the normalised symbol, then reads the list under the same lock.
+std::vector<std::string> change_marks(ConnectionManager& mgr, std::string_view sql,
+                                      std::string_view symbol, std::optional<DataSource> source) {
+  return with_connection(mgr, use_user_db(source), true, [&](db::Connection& conn) {
+    conn.execute(sql, {text::to_upper(text::trim(symbol))});
+    return marked_symbols(conn);
+  });
+}
+
+}  // namespace
+
+std::vector<std::string> list_cashlike_inclusions(ConnectionManager& mgr,
+                                                  std::optional<DataSource> source) {
+  return with_connection(mgr, use_user_db(source), false, marked_symbols);
+}
+
+std::vector<std::string> add_cashlike_inclusion(ConnectionManager& mgr, std::string_view symbol,
+                                                std::optional<DataSource> source) {
+  return change_marks(mgr, "INSERT OR IGNORE INTO cashlike_inclusions (symbol) VALUES (?1)", symbol,
+                      source);
+}
+
+std::vector<std::string> remove_cashlike_inclusion(ConnectionManager& mgr, std::string_view symbol,
+                                                   std::optional<DataSource> source) {
+  return change_marks(mgr, "DELETE FROM cashlike_inclusions WHERE symbol = ?1", symbol, source);
+}
+
+void register_cashlike_inclusions_commands(dispatch::CommandTable& table) {
+  using dispatch::Args;
+  using dispatch::Kind;
+  table.add({"list_cashlike_inclusions", Kind::Sync, {"source"}, [](Args& a) {
+               auto& mgr = a.conn_mgr();
+               return json::strings(list_cashlike_inclusions(mgr, a.source()));
+             }});
+  table.add({"add_cashlike_inclusion", Kind::Sync, {"symbol", "source"}, [](Args& a) {
+               auto& mgr = a.conn_mgr();
+               const std::string symbol = a.text("symbol");
+               return json::strings(add_cashlike_inclusion(mgr, symbol, a.source()));
+             }});
+  table.add({"remove_cashlike_inclusion", Kind::Sync, {"symbol", "source"}, [](Args& a) {
+               auto& mgr = a.conn_mgr();
+               const std::string symbol = a.text("symbol");
+               return json::strings(remove_cashlike_inclusion(mgr, symbol, a.source()));
+             }});
+}
+
+}  // namespace zarn::host::commands

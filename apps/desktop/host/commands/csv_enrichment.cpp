@@ -1,0 +1,73 @@
+#include "commands/csv_enrichment.hpp"
+
+#include "app_error.hpp"
+#include "csv_import/lookup.hpp"
+#include "csv_import/yields.hpp"
+
+namespace zarn::host::commands {
+
+using enrichment::EnrichmentResult;
+using nlohmann::ordered_json;
+
+namespace {
+
+template <typename Load>
+auto load_file(Load&& load, std::string_view path) {
+  try {
+    return load(path);
+  } catch (const CoreError& e) {
+    throw AppError::core(e);
+  }
+}
+
+}  // namespace
+
+EnrichmentResult import_yields_from_csv(ConnectionManager& mgr, std::string_view path,
+                                        std::optional<DataSource> source) {
+  const auto records = load_file(csv_import::load_yields_csv, path);
+  if (records.empty()) return {};
+  return with_connection(mgr, use_user_db(source), true, [&](db::Connection& conn) {
+    return enrichment::apply_yields(conn, records);
+  });
+}
+
+EnrichmentResult enrich_portfolio_with_categories(ConnectionManager& mgr, std::string_view path,
+                                                  std::optional<DataSource> source) {
+  const auto records = load_file(csv_import::load_lookup_csv, path);
+  if (records.empty()) return {};
+  return with_connection(mgr, use_user_db(source), true, [&](db::Connection& conn) {
+    const EnrichmentResult categories = enrichment::apply_categories(conn, records);
+    const EnrichmentResult market = enrichment::apply_market_data(conn, records);
+    return EnrichmentResult{.categories_updated = categories.categories_updated,
+                            .market_data_inserted = market.market_data_inserted,
+                            .market_data_updated = market.market_data_updated,
+                            .skipped = categories.skipped};
+  });
+}
+
+ordered_json to_json(const EnrichmentResult& r) {
+  ordered_json out = ordered_json::object();
+  out["categories_updated"] = r.categories_updated;
+  out["market_data_inserted"] = r.market_data_inserted;
+  out["market_data_updated"] = r.market_data_updated;
+  out["skipped"] = r.skipped;
+  return out;
+}
+
+void register_csv_enrichment_commands(dispatch::CommandTable& table) {
+  using dispatch::Args;
+  using dispatch::Kind;
+  table.add({"import_yields_from_csv", Kind::Sync, {"yieldsCsvPath", "source"}, [](Args& a) {
+               auto& mgr = a.conn_mgr();
+               const std::string path = a.text("yieldsCsvPath");
+               return to_json(import_yields_from_csv(mgr, path, a.source()));
+             }});
+  table.add(
+      {"enrich_portfolio_with_categories", Kind::Sync, {"lookupCsvPath", "source"}, [](Args& a) {
+         auto& mgr = a.conn_mgr();
+         const std::string path = a.text("lookupCsvPath");
+         return to_json(enrich_portfolio_with_categories(mgr, path, a.source()));
+       }});
+}
+
+}  // namespace zarn::host::commands
