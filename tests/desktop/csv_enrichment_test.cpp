@@ -16,20 +16,26 @@ ordered_json path_arg(std::string_view key, const std::filesystem::path& path,
 
 TEST(CsvEnrichment, YieldsImportCountsAndRepeats) {
   CatalogDatabases db;
-  db.seed("INSERT INTO market_data (symbol) VALUES ('VTI');");
+  db.seed(
+      "INSERT INTO symbols (symbol, description) VALUES ('BRKB', 'Berkshire');"
+      "INSERT INTO market_data (symbol) VALUES ('VTI'), ('BRKB');");
+  // BRK.B reaches the stored BRKB through its undotted form.
   const auto path = db.write("yields.csv",
                              "Symbol,Description,30-day SEC yield,12-month yield\n"
                              "VTI,Total,1.2%,1.4%\n"
+                             " BRK.B ,Berkshire,,0.5%\n"
                              "SCHD,Dividend,3.5%,+3.4%\n"
                              "ZZZ,Unknown,1%,1%\n");
   const std::string args = path_arg("yieldsCsvPath", path).dump();
   EXPECT_EQ(db.call("import_yields_from_csv", args).dump(),
-            R"({"categories_updated":0,"market_data_inserted":1,"market_data_updated":1,)"
+            R"({"categories_updated":0,"market_data_inserted":1,"market_data_updated":2,)"
             R"("skipped":1})");
   EXPECT_EQ(db.value("SELECT trailing_yield FROM market_data WHERE symbol = 'SCHD'"), "3.4");
+  EXPECT_EQ(db.value("SELECT trailing_yield FROM market_data WHERE symbol = 'BRKB'"), "0.5");
+  EXPECT_EQ(db.value("SELECT yield_30_day_sec FROM market_data WHERE symbol = 'BRKB'"), "NULL");
   EXPECT_EQ(db.call("import_yields_from_csv", args).dump(),
             R"({"categories_updated":0,"market_data_inserted":0,"market_data_updated":0,)"
-            R"("skipped":3})");
+            R"("skipped":4})");
 }
 
 TEST(CsvEnrichment, LookupWritesCategoriesThenMarketData) {
