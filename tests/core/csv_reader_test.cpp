@@ -49,4 +49,10 @@ TEST(CsvReader, BomAndMissingFile) {
   } catch (const zarn::CoreError& e) {
     EXPECT_STREQ(e.what(), "i/o error: No such file or directory (os error 2)");
   }
+  try {
+    zarn::csv::read_file(dir.path());
+    FAIL();
+  } catch (const zarn::CoreError& e) {
+    EXPECT_STREQ(e.what(), "i/o error: Is a directory (os error 21)");
+  }
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <system_error>
 
 #include "error.hpp"
 
@@ -59,6 +60,9 @@ std::optional<Record> Reader::next() {
 }
 
 std::string read_file(const std::filesystem::path& path) {
+  // A folder opens as a stream here and would report a nonsense size.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) throw CoreError::io_os(EISDIR);
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) throw CoreError::io_os(errno);
   const std::streamoff size = in.tellg();

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 #include <unicode/utf8.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -63,8 +62,6 @@ std::string read_profile_file(std::string_view path, std::string_view not_found_
   if (!std::filesystem::exists(p, ec)) {
     throw CoreError::io(std::string(not_found_prefix) + std::string(path));
   }
-  // A folder opens as a stream on this platform and then reads as empty.
-  if (std::filesystem::is_directory(p, ec)) throw CoreError::io_os(EISDIR);
   return csv::read_file(p);
 }
 
