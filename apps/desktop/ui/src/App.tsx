@@ -19,6 +19,10 @@ import { PortfolioSwitcher } from './components/PortfolioSwitcher';
 import { SettingsScreen } from './components/SettingsScreen';
 import { SetupCompleteToast } from './components/SetupCompleteToast';
 import { TabBar } from './components/TabBar';
+import { CategoriesScreen } from './components/categories/CategoriesScreen';
+import { StructureScreen } from './components/structure/StructureScreen';
+import { categoryBreakdown } from './categories/groupings';
+import { useStructure } from './structure/useStructure';
 import type { ActionDialogKind } from './errors';
 import { appState as deriveAppState, needsFirstSteps as deriveNeedsFirstSteps } from './onboarding';
 import { summarize, visibleHoldings, type HoldingsSort } from './portfolio';
@@ -28,7 +32,7 @@ import type { TabId } from './tabs';
 export function App() {
   const [dataSource, setDataSource] = useDataSource();
   const session = useSourceSession(dataSource);
-  useTextSize();
+  const { textSize } = useTextSize();
   const [activeTab, setActiveTabValue] = useState<TabId>('portfolio');
   const [switcherOpen, setSwitcherOpen] = useState(false);
   const [actionDialog, setActionDialog] = useState<ActionDialogKind | null>(null);
@@ -94,6 +98,20 @@ export function App() {
   );
   const closeSwitcher = useCallback(() => setSwitcherOpen(false), []);
 
+  const structure = useStructure({
+    dataSource,
+    session,
+    holdings: portfolio.holdings,
+    showActionDialog,
+    loadPortfolio,
+    sleeves,
+    explicitCategories: lists.categoryList,
+    setExplicitCategories: lists.setCategoryList,
+    cashLikeInclusions: lists.cashLikeInclusions,
+    structureShown: activeTab === 'structure',
+  });
+  const breakdown = useMemo(() => categoryBreakdown(portfolio.holdings), [portfolio.holdings]);
+
   const appState = deriveAppState(onboarding.onboardingState);
   const needsFirstSteps = deriveNeedsFirstSteps(appState, dataSource);
   const summary = useMemo(() => summarize(portfolio.holdings), [portfolio.holdings]);
@@ -128,6 +146,21 @@ export function App() {
         )
       );
     }
+    if (activeTab === 'structure' && !needsFirstSteps) {
+      return (
+        <StructureScreen
+          state={structure}
+          sleeves={sleeves.sleeveList}
+          series={sleeves}
+          holdings={portfolio.holdings}
+          explicitCategories={lists.categoryList}
+          showFinishSetup={appState === 'HAS_DATA'}
+          onFinishSetup={() => void onboarding.finishSetup()}
+          textSize={textSize}
+        />
+      );
+    }
+    if (activeTab === 'categories' && !needsFirstSteps) return <CategoriesScreen capital={structure.capital} breakdown={breakdown} />;
     return (
       needsFirstSteps && (
         <EmptyTabState tab={activeTab} onGoToPortfolio={() => setActiveTab('portfolio')} onViewDemo={() => chooseSource('Demo')} />

@@ -25,9 +25,9 @@ const noSeries: SleeveSeries = {
   sleeveSymbolHistory: {},
 };
 
-type LoadedSleeve = [string, SleeveValuePoint[], SleeveTransaction[], SleevePerformancePoint[], SleeveSymbolValuePoint[]];
+export type LoadedSleeve = [string, SleeveValuePoint[], SleeveTransaction[], SleevePerformancePoint[], SleeveSymbolValuePoint[]];
 
-async function loadSleeveSeries({ call }: Load, sleeveId: string): Promise<LoadedSleeve> {
+export async function loadSleeveSeries({ call }: Load, sleeveId: string): Promise<LoadedSleeve> {
   const args = { sleeveId };
   const [value, transactions, performance, symbols] = await Promise.all([
     call('get_sleeve_value_history', args),
@@ -91,10 +91,24 @@ export function useSleeveData(session: SessionRef) {
   }, [sleeveList, session]);
 
   const clearSeries = useCallback(() => setSeries(noSeries), []);
+  const mergeLoaded = useCallback((loaded: readonly LoadedSleeve[]) => setSeries((current) => mergeSeries(current, loaded)), []);
+  /** Forgets a sleeve's series so that the next load fetches them again. */
+  const dropSeries = useCallback((ids: readonly string[]) => {
+    setSeries((current) => {
+      const next = mergeSeries(current, []);
+      for (const id of ids) {
+        delete next.sleeveValueHistory[id];
+        delete next.sleeveTransactions[id];
+        delete next.sleevePerformanceHistory[id];
+        delete next.sleeveSymbolHistory[id];
+      }
+      return next;
+    });
+  }, []);
   const resetSleeves = useCallback(() => {
     setSleeveList([]);
     setSeries(noSeries);
   }, []);
 
-  return { sleeveList, ...series, loadSleeves, clearSeries, resetSleeves };
+  return { sleeveList, setSleeveList, ...series, loadSleeves, clearSeries, resetSleeves, mergeLoaded, dropSeries };
 }

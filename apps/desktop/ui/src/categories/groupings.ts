@@ -1,0 +1,145 @@
+import { isUncategorized, uncategorizedKey } from '../format';
+import type { PortfolioSymbolRow } from '../records';
+import { classify, splitAtSeparator, unclassified } from './categoryText';
+
+export const ballastKeywords = ['Money Market', 'Bond', 'Treasury', 'Treasuries', 'Cash'] as const;
+
+type Holding = Pick<PortfolioSymbolRow, 'symbol' | 'description' | 'category' | 'totalValue' | 'rows'>;
+
+const value = (h: Pick<Holding, 'totalValue'>): number => h.totalValue ?? 0;
+
+/** Cash-like by a keyword of the category (case-sensitive) or by the user's inclusion list. */
+export function cashLikeTest(inclusions: readonly string[]): (h: Pick<Holding, 'symbol' | 'category'>) => boolean {
+  const included = new Set(inclusions.map((s) => s.toUpperCase()));
+  return (h) => {
+    const category = h.category ?? '';
+    return ballastKeywords.some((k) => category.includes(k)) || included.has(h.symbol.toUpperCase());
+  };
+}
+
+export interface ValuedHolding {
+  symbol: string;
+  description: string;
+  value: number;
+}
+
+export interface CapitalSplit {
+  inMarketHoldings: ValuedHolding[];
+  ballastHoldings: ValuedHolding[];
+  inMarketTotal: number;
+  ballastTotal: number;
+}
+
+export function splitCapital(holdings: readonly Holding[], isCashLike: (h: Holding) => boolean): CapitalSplit {
+  const inMarket: ValuedHolding[] = [];
+  const ballast: ValuedHolding[] = [];
+  for (const h of holdings) {
+    (isCashLike(h) ? ballast : inMarket).push({ symbol: h.symbol, description: h.description, value: value(h) });
+  }
+  const byValue = (a: ValuedHolding, b: ValuedHolding) => b.value - a.value;
+  inMarket.sort(byValue);
+  ballast.sort(byValue);
+  const sum = (list: ValuedHolding[]) => list.reduce((s, h) => s + h.value, 0);
+  return {
+    inMarketHoldings: inMarket,
+    ballastHoldings: ballast,
+    inMarketTotal: sum(inMarket),
+    ballastTotal: sum(ballast),
+  };
+}
+
+export interface BreakdownEntry {
+  key: string;
+  value: number;
+  count: number;
+}
+
+/** Per untrimmed text before the first separator; by value descending. */
+export function categoryBreakdown(holdings: readonly Holding[]): BreakdownEntry[] {
+  const entries = new Map<string, BreakdownEntry>();
+  for (const h of holdings) {
+    if (isUncategorized(h.category)) continue;
+    const text = h.category;
+    const key = splitAtSeparator(text)?.[0] ?? text;
+    const entry = entries.get(key) ?? { key, value: 0, count: 0 };
+    entry.value += value(h);
+    entry.count += h.rows.length;
+    entries.set(key, entry);
+  }
+  return [...entries.values()].sort((a, b) => b.value - a.value);
+}
+
+export function mainCategoriesOf(holdings: readonly Holding[], explicitCategories: readonly string[]): Set<string> {
+  const names = new Set(explicitCategories);
+  for (const h of holdings) {
+    if (isUncategorized(h.category)) continue;
+    const trimmed = h.category.trim();
+    const parts = splitAtSeparator(trimmed);
+    names.add(parts ? parts[1].trim() : trimmed);
+  }
+  return names;
+}
+
+export interface TypeNode {
+  value: number;
+  count: number;
+  symbols: string[];
+}
+
+export interface CategoryNode {
+  value: number;
+  count: number;
+  types: Map<string, TypeNode>;
+}
+
+/** Main category (or the uncategorized key) → totals and types, in insertion order. */
+export type CategoryTree = Map<string, CategoryNode>;
+
+export function categoryTree(
+  holdings: readonly Holding[],
+  mainCategories: ReadonlySet<string>,
+  explicitCategories: readonly string[],
+  customInvestmentTypes: Readonly<Record<string, readonly string[]>>,
+): CategoryTree {
+  const tree: CategoryTree = new Map();
+  const categoryNode = (name: string): CategoryNode => {
+    let node = tree.get(name);
+    if (!node) tree.set(name, (node = { value: 0, count: 0, types: new Map() }));
+    return node;
+  };
+  const typeNode = (category: CategoryNode, type: string): TypeNode => {
+    let node = category.types.get(type);
+    if (!node) category.types.set(type, (node = { value: 0, count: 0, symbols: [] }));
+    return node;
+  };
+  const add = (main: string, type: string, h: Holding) => {
+    const c = categoryNode(main);
+    const t = typeNode(c, type);
+    c.value += value(h);
+    c.count += h.rows.length;
+    t.value += value(h);
+    t.count += h.rows.length;
+    t.symbols.push(h.symbol);
+  };
+  for (const h of holdings) if (isUncategorized(h.category)) add(uncategorizedKey, unclassified, h);
+  for (const h of holdings) {
+    if (isUncategorized(h.category)) continue;
+    const { main, type } = classify(h.category, mainCategories);
+    add(main, type, h);
+  }
+  for (const [category, types] of Object.entries(customInvestmentTypes)) {
+    const c = categoryNode(category);
+    for (const type of types) typeNode(c, type);
+  }
+  for (const name of explicitCategories) categoryNode(name);
+  return tree;
+}
+
+export function uncategorizedHoldings(holdings: readonly Holding[]): Array<{ symbol: string; value: number }> {
+  return holdings.filter((h) => isUncategorized(h.category)).map((h) => ({ symbol: h.symbol, value: value(h) }));
+}
+
+/** Entries by value descending; equal values keep their insertion order. */
+export function byValueDescending<T extends { value: number }>(entries: Iterable<[string, T]>): Array<[string, T]> {
+  return [...entries].sort((a, b) => b[1].value - a[1].value);
+}

@@ -1,0 +1,70 @@
+import { formatDollars, percentOf } from '../../format';
+import type { BreakdownEntry, CapitalSplit, ValuedHolding } from '../../categories/groupings';
+
+function HoldingsTable({ title, holdings }: { title: string; holdings: readonly ValuedHolding[] }) {
+  return (
+    <section className="portfolio-section">
+      <h3>
+        {title} ({holdings.length})
+      </h3>
+      <table className="zarn-table">
+        <thead>
+          <tr>
+            <th>Symbol</th>
+            <th>Description</th>
+            <th>Value</th>
+          </tr>
+        </thead>
+        <tbody>
+          {holdings.map((h) => (
+            <tr key={h.symbol}>
+              <td>{h.symbol}</td>
+              <td>{h.description}</td>
+              <td className="numeric">{formatDollars(h.value)}</td>
+            </tr>
+          ))}
+        </tbody>
+      </table>
+    </section>
+  );
+}
+
+/** In-market capital against ballast, and the value per category; computed, never sent. */
+export function CategoriesScreen({ capital, breakdown }: { capital: CapitalSplit; breakdown: readonly BreakdownEntry[] }) {
+  const total = capital.inMarketTotal + capital.ballastTotal;
+  const count = capital.inMarketHoldings.length + capital.ballastHoldings.length;
+  return (
+    <>
+      <section className="portfolio-section categories-screen">
+        <h3>Categories</h3>
+        <div className="summary-grid categories-grid">
+          <div className="summary-card summary-card-total">
+            <div className="label">Total</div>
+            <div className="metric">{formatDollars(total)}</div>
+            <div className="summary-card-note">{count} total holdings</div>
+          </div>
+          <div className="summary-card summary-card-in-market">
+            <div className="label">In Market</div>
+            <div className="metric">{formatDollars(capital.inMarketTotal)}</div>
+            <div className="summary-card-note">{percentOf(capital.inMarketTotal, total)}% of total</div>
+          </div>
+          <div className="summary-card summary-card-ballast">
+            <div className="label">Ballast</div>
+            <div className="metric">{formatDollars(capital.ballastTotal)}</div>
+            <div className="summary-card-note">{percentOf(capital.ballastTotal, total)}% of total</div>
+          </div>
+          <h4 className="category-breakdown-heading">Category Breakdown</h4>
+          {breakdown.map((b) => (
+            <div key={b.key} className="summary-card category-breakdown-card">
+              <div className="label">{b.key}</div>
+              <div className="metric">{formatDollars(b.value)}</div>
+              <div className="summary-card-note category-count">{b.count} holdings</div>
+            </div>
+          ))}
+        </div>
+      </section>
+      <HoldingsTable title="In Market Holdings" holdings={capital.inMarketHoldings} />
+      <HoldingsTable title="Ballast Holdings" holdings={capital.ballastHoldings} />
+    </>
+  );
+}

@@ -1,0 +1,49 @@
+import { useState } from 'react';
+
+interface Props {
+  isOpen: boolean;
+  title: string;
+  placeholder: string;
+  onSubmit: (text: string) => void;
+  onCancel: () => void;
+}
+
+export function TextPromptDialog({ isOpen, title, placeholder, onSubmit, onCancel }: Props) {
+  const [text, setText] = useState('');
+  if (!isOpen) return null;
+  const submit = () => {
+    const trimmed = text.trim();
+    if (trimmed === '') return;
+    onSubmit(trimmed);
+    setText('');
+  };
+  const cancel = () => {
+    setText('');
+    onCancel();
+  };
+  return (
+    <div className="text-prompt-overlay" onClick={cancel}>
+      <div className="text-prompt" role="dialog" onClick={(e) => e.stopPropagation()}>
+        <h4>{title}</h4>
+        <input
+          autoFocus
+          placeholder={placeholder}
+          value={text}
+          onChange={(e) => setText(e.target.value)}
+          onKeyDown={(e) => {
+            if (e.key === 'Enter') submit();
+            else if (e.key === 'Escape') cancel();
+          }}
+        />
+        <div className="text-prompt__actions">
+          <button type="button" className="zarn-btn zarn-btn--sm" onClick={cancel}>
+            Cancel
+          </button>
+          <button type="button" className="text-prompt__add" onClick={submit}>
+            Add
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}

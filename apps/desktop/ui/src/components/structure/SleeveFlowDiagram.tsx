@@ -1,0 +1,233 @@
+import { useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
+import { chartTextScale, formatMoneyShort, formatShortDate, monoFontStack } from '../../format';
+import type { SleeveSummary, SleeveSymbolValuePoint, SleeveTransaction, SleeveValuePoint } from '../../records';
+import {
+  bandPath,
+  changeColor,
+  computeSleeveFlows,
+  flowMargin,
+  formatFlowChange,
+  layoutFlow,
+  scaled,
+  shareLabelSize,
+  tagTextColor,
+  type FlowNode,
+} from '../../structure/flow';
+import { FlowPeriodCard, NodeTooltip } from './FlowPeriodCard';
+
+interface Props {
+  sleevesData: SleeveSummary[];
+  sleeveValueHistory: Record<string, SleeveValuePoint[]>;
+  sleeveTransactions: Record<string, SleeveTransaction[]>;
+  sleeveSymbolHistory: Record<string, SleeveSymbolValuePoint[]>;
+  width?: number;
+  height?: number;
+  textSize?: string;
+}
+
+interface Hover {
+  interval: number | null;
+  zoneSleeve: string | null;
+  highlighted: string | null;
+  x: number;
+  y: number;
+  node: FlowNode | null;
+}
+
+const noHover: Hover = { interval: null, zoneSleeve: null, highlighted: null, x: 0, y: 0, node: null };
+
+function useMeasuredWidth(explicit: number | undefined) {
+  const ref = useRef<HTMLDivElement>(null);
+  const [measured, setMeasured] = useState<number | null>(null);
+  useEffect(() => {
+    const el = ref.current;
+    if (!el || explicit !== undefined || typeof ResizeObserver === 'undefined') return;
+    const observer = new ResizeObserver(() => setMeasured(Math.round(el.clientWidth)));
+    observer.observe(el);
+    setMeasured(Math.round(el.clientWidth));
+    return () => observer.disconnect();
+  }, [explicit]);
+  return { ref, width: explicit ?? measured ?? 900 };
+}
+
+export function SleeveFlowDiagram(props: Props) {
+  const height = props.height ?? 380;
+  const s = chartTextScale(props.textSize ?? 'standard');
+  const u = (n: number) => scaled(n, s);
+  const { ref, width: W } = useMeasuredWidth(props.width);
+  const H = height;
+  const { sleevesData, sleeveValueHistory, sleeveTransactions, sleeveSymbolHistory } = props;
+  const layout = useMemo(() => layoutFlow(sleevesData, sleeveValueHistory, W, H), [sleevesData, sleeveValueHistory, W, H]);
+  const periods = useMemo(
+    () => (layout ? computeSleeveFlows(layout.sampledDates, sleevesData, sleeveValueHistory, sleeveTransactions, sleeveSymbolHistory) : []),
+    [layout, sleevesData, sleeveValueHistory, sleeveTransactions, sleeveSymbolHistory],
+  );
+  const [hover, setHover] = useState<Hover>(noHover);
+
+  if (!layout) {
+    return (
+      <div ref={ref} className="flow-empty" style={{ height: H }}>
+        Loading sleeve history...
+      </div>
+    );
+  }
+  const { nodes, links, colorMap, columnShares, intervalZones, sampledDates } = layout;
+  const dim = (name: string, normal: number, faded: number, strong = normal) =>
+    hover.highlighted === null ? normal : hover.highlighted === name ? strong : faded;
+  const lastCol = sampledDates.length - 1;
+  const firstNodes = new Map(nodes.filter((n) => n.colIdx === 0).map((n) => [n.name, n]));
+  const columnsWithNodes = [...new Set(nodes.map((n) => n.colIdx))];
+  const topNode = new Map<string, FlowNode>();
+  for (const n of nodes) {
+    const best = topNode.get(n.name);
+    if (!best || n.y0 < best.y0) topNode.set(n.name, n);
+  }
+  const move = (e: React.MouseEvent) => setHover((h) => ({ ...h, x: e.clientX, y: e.clientY }));
+  const leave = () => setHover(noHover);
+  const mono: CSSProperties = { fontFamily: monoFontStack };
+  const period = hover.interval === null ? undefined : periods[hover.interval];
+
+  return (
+    <div ref={ref} className="flow-diagram">
+      <svg width={W} height={H} style={{ fontFamily: 'Inter' }}>
+        {hover.interval !== null &&
+          intervalZones
+            .filter((z) => z.intervalIdx === hover.interval)
+            .map((z) => (
+              <rect key="hovered" x={z.x} y={flowMargin.top} width={z.width} height={H - flowMargin.bottom - flowMargin.top} fill="rgba(15,23,42,0.04)" />
+            ))}
+        {[...topNode.values()].map((n) => {
+          const color = colorMap[n.name] as string;
+          const w = n.name.length * u(6.5) + 2 * u(6);
+          return (
+            <g key={`tag-${n.name}`} opacity={hover.highlighted !== null && hover.highlighted !== n.name ? 0.12 : 1}>
+              <rect x={W - flowMargin.right - w} y={n.y0 - u(16)} width={w} height={u(16)} fill={color} />
+              <text x={W - flowMargin.right - w + u(6)} y={n.y0 - u(3)} fontSize={u(11)} fontWeight="bold" fill={tagTextColor(color)} style={mono}>
+                {n.name}
+              </text>
+            </g>
+          );
+        })}
+        {links.map((l) => (
+          <path
+            key={`${l.source.id}>${l.target.id}`}
+            d={bandPath(l)}
+            fill={colorMap[l.sleeveName]}
+            fillOpacity={dim(l.sleeveName, 0.18, 0.06, 0.5)}
+            pointerEvents="none"
+          />
+        ))}
+        {nodes.map((n) => (
+          <rect
+            key={n.id}
+            className="flow-node"
+            x={n.x0}
+            y={n.y0}
+            width={n.x1 - n.x0}
+            height={Math.max(1, n.y1 - n.y0)}
+            fill={colorMap[n.name]}
+            fillOpacity={dim(n.name, 0.85, 0.15)}
+            onMouseEnter={(e) => setHover({ ...noHover, highlighted: n.name, node: n, x: e.clientX, y: e.clientY })}
+            onMouseMove={move}
+            onMouseLeave={leave}
+          />
+        ))}
+        {links.map((l) => {
+          const size = shareLabelSize(columnShares[l.target.colIdx]?.[l.sleeveName] ?? 0);
+          if (size === null || l.source.y1 - l.source.y0 < u(16) || l.target.y1 - l.target.y0 < u(16)) return null;
+          const share = columnShares[l.target.colIdx]?.[l.sleeveName] ?? 0;
+          return (
+            <text
+              key={`share-${l.target.id}`}
+              x={(l.source.x1 + l.target.x0) / 2}
+              y={((l.source.y0 + l.source.y1) / 2 + (l.target.y0 + l.target.y1) / 2) / 2}
+              textAnchor="middle"
+              dominantBaseline="middle"
+              fontSize={u(size)}
+              fontWeight="bold"
+              fill="#0F172A"
+              opacity={hover.highlighted !== null && hover.highlighted !== l.sleeveName ? 0.05 : 0.7}
+              pointerEvents="none"
+              style={mono}
+            >
+              {Math.round(share)}%
+            </text>
+          );
+        })}
+        {intervalZones.map((z) => (
+          <g key={`zone-${z.intervalIdx}`} onMouseMove={move} onMouseLeave={leave}>
+            <rect
+              x={z.x}
+              y={flowMargin.top}
+              width={z.width}
+              height={H - flowMargin.bottom - flowMargin.top}
+              fill="transparent"
+              onMouseEnter={(e) => setHover({ ...noHover, interval: z.intervalIdx, x: e.clientX, y: e.clientY })}
+            />
+            {Object.entries(z.sleeveZones).map(([name, zone]) => (
+              <rect
+                key={name}
+                x={z.x}
+                y={zone.y0}
+                width={z.width}
+                height={Math.max(4, zone.y1 - zone.y0)}
+                fill="transparent"
+                onMouseEnter={(e) => setHover({ ...noHover, interval: z.intervalIdx, zoneSleeve: name, highlighted: name, x: e.clientX, y: e.clientY })}
+              />
+            ))}
+          </g>
+        ))}
+        {nodes
+          .filter((n) => n.colIdx === 0)
+          .map((n) => (
+            <g key={`left-${n.id}`} opacity={hover.highlighted !== null && hover.highlighted !== n.name ? 0.15 : 1} textAnchor="end">
+              <text x={n.x0 - 10} y={n.y0 + u(12)} fontSize={u(12)} fill="#64748b" fontWeight={600} style={mono}>
+                {formatMoneyShort(n.value)}
+              </text>
+              <text x={n.x0 - 10} y={n.y0 + u(12) + u(14)} fontSize={u(10)} fill="#94a3b8" fontWeight={500}>
+                ({Math.round(columnShares[0]?.[n.name] ?? 0)}%)
+              </text>
+            </g>
+          ))}
+        {nodes
+          .filter((n) => n.colIdx === lastCol)
+          .map((n) => {
+            const first = firstNodes.get(n.name);
+            const share = columnShares[lastCol]?.[n.name] ?? 0;
+            const firstShare = columnShares[0]?.[n.name] ?? 0;
+            const change = first ? n.value - first.value : 0;
+            const shareChange = Math.round(share - firstShare);
+            return (
+              <g key={`right-${n.id}`} opacity={hover.highlighted !== null && hover.highlighted !== n.name ? 0.15 : 1}>
+                <text x={n.x1 + 12} y={n.y0 + u(12)} fontSize={u(12)} fill="#64748b" fontWeight={600} style={mono}>
+                  {formatMoneyShort(n.value)}
+                  {first && <tspan fill={changeColor(change)}>{`  ${formatFlowChange(change)}`}</tspan>}
+                </text>
+                <text x={n.x1 + 12} y={n.y0 + u(12) + u(14)} fontSize={u(10)} fill="#94a3b8" fontWeight={500}>
+                  ({Math.round(share)}%)
+                  {first && Math.round(share) !== Math.round(firstShare) && (
+                    <tspan fill={changeColor(shareChange)}>{`  ${shareChange >= 0 ? '+' : ''}${shareChange}%`}</tspan>
+                  )}
+                </text>
+              </g>
+            );
+          })}
+        {columnsWithNodes.map((k) => {
+          const first = nodes.find((n) => n.colIdx === k) as FlowNode;
+          return (
+            <text key={`date-${k}`} x={(first.x0 + first.x1) / 2} y={H - 20} textAnchor="middle" fontSize={u(12)} fill="#94a3b8" fontWeight={500} style={mono}>
+              {formatShortDate(sampledDates[k] as string)}
+            </text>
+          );
+        })}
+      </svg>
+      <div className="flow-caption" style={{ fontSize: u(11) }}>
+        Sampled snapshots. Hover between columns for period attribution.
+      </div>
+      {hover.node && hover.interval === null && <NodeTooltip node={hover.node} x={hover.x} y={hover.y} scale={s} />}
+      {period && (
+        <FlowPeriodCard summary={period} sleeveName={hover.zoneSleeve} x={hover.x} y={hover.y} scale={s} />
+      )}
+    </div>
+  );
+}

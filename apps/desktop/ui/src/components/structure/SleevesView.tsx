@@ -1,0 +1,321 @@
+import { useDroppable } from '@dnd-kit/core';
+import { Fragment, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
+import { formatDollars, formatDollarsCents } from '../../format';
+import type { PortfolioSymbolRow, SleevePerformancePoint, SleeveSummary } from '../../records';
+import { allTimeGainCell, holdingGainCell, rangeReturnCell, type GainCell } from '../../structure/cells';
+import { dropTargetId } from '../../structure/drops';
+import { accountsText, allTimeGain, categoryTag, shareOfSleeve, sleeveHoldings, unsleevedHint } from '../../structure/groupings';
+import { chartModes } from '../../structure/sleeveChart';
+import { combinedRangeReturn, sleeveRangeOptions, sleeveRangeReturn, type SleeveRange } from '../../structure/sleeveRange';
+import type { StructureState } from '../../structure/useStructure';
+import { CapitalDropZone } from './CapitalDropZone';
+import { multiSelectKeyHeld } from './dnd';
+import { SleeveChart, type SleeveSeriesMaps } from './SleeveChart';
+import { SymbolChip } from './SymbolChip';
+
+interface Props {
+  state: StructureState;
+  sleeves: SleeveSummary[];
+  holdings: readonly PortfolioSymbolRow[];
+  series: SleeveSeriesMaps;
+  keyLabel: string;
+}
+
+function Gain({ cell }: { cell: GainCell | null }) {
+  if (!cell) return <span className="sleeve-return-none">—</span>;
+  return (
+    <div className={`sleeve-gain-stack ${cell.className}`}>
+      <span className="sleeve-gain-pct">{cell.main}</span>
+      <span className="sleeve-gain-dollar">{cell.dollars}</span>
+    </div>
+  );
+}
+
+function SleeveDropZone({ sleeveId, children }: { sleeveId: string; children: (isOver: boolean) => ReactNode }) {
+  const target = { kind: 'sleeve' as const, sleeveId };
+  const { setNodeRef, isOver } = useDroppable({ id: dropTargetId(target), data: target });
+  return <tbody ref={setNodeRef}>{children(isOver)}</tbody>;
+}
+
+/** Notes on one line with a more/less toggle once they overflow their cell. */
+function Notes({ text, expanded, onToggle }: { text: string; expanded: boolean; onToggle: () => void }) {
+  const ref = useRef<HTMLSpanElement>(null);
+  const [overflow, setOverflow] = useState(false);
+  useLayoutEffect(() => {
+    const el = ref.current;
+    if (el && !expanded) setOverflow(el.scrollWidth > el.clientWidth);
+  }, [text, expanded]);
+  return (
+    <div className="sleeve-notes-row">
+      <span ref={ref} className={expanded ? 'sleeve-notes sleeve-notes--full' : 'sleeve-notes'}>
+        {text}
+      </span>
+      {(overflow || expanded) && (
+        <button
+          type="button"
+          className="link-btn sleeve-notes-toggle"
+          onClick={(e) => {
+            e.stopPropagation();
+            onToggle();
+          }}
+        >
+          {expanded ? 'less' : 'more'}
+        </button>
+      )}
+    </div>
+  );
+}
+
+export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Props) {
+  const now = new Date();
+  const range: SleeveRange = state.sleeveRange;
+  const returns = sleeves.map((s) => sleeveRangeReturn(series.sleevePerformanceHistory[s.sleeveId] as SleevePerformancePoint[] | undefined, range, now));
+  const sleeved = sleeves.flatMap((s) => sleeveHoldings(holdings, s));
+  const total = allTimeGain(sleeved);
+  const mode = chartModes.find((m) => m.mode === state.sleeveChartMode);
+  const selected = new Set(state.selectedSymbols);
+  const chip = (symbol: string, onRemove?: () => void, children?: ReactNode, removeTitle?: string) => (
+    <SymbolChip
+      key={symbol}
+      symbol={symbol}
+      isSelected={selected.has(symbol)}
+      selectedCount={state.selectedSymbols.length}
+      onSelect={state.toggleSelected}
+      onRemove={onRemove}
+      removeTitle={removeTitle}
+      multiSelectKey={multiSelectKeyHeld}
+      draggedSymbol={state.draggedSymbol}
+    >
+      {children}
+    </SymbolChip>
+  );
+  const removeFrom = (sleeveId: string, symbol: string) => () => void state.sleeveActions.removeSymbolFromSleeve(sleeveId, symbol);
+
+  if (sleeves.length === 0 && !state.createSleeveOpen) {
+    return (
+      <>
+        <div className="sleeves-empty">
+          <p className="sleeves-empty__title">No sleeves yet</p>
+          <p>
+            Sleeves describe what your capital is <em>for</em> — the purpose behind your allocations.
+          </p>
+          <button type="button" className="zarn-btn zarn-btn--accent zarn-btn--sm" onClick={() => state.setCreateSleeveOpen(true)}>
+            + Create Your First Sleeve
+          </button>
+        </div>
+        {state.unsleeved.length > 0 && <p className="structure-hint">{unsleevedHint(state.unsleeved.length, keyLabel)}</p>}
+      </>
+    );
+  }
+
+  return (
+    <>
+      <table className="zarn-table sleeves">
+        <colgroup>
+          {[32, undefined, 150, 190, 130, 90, 170, 40].map((w, i) => (
+            <col key={i} style={w ? { width: w } : undefined} />
+          ))}
+        </colgroup>
+        <thead>
+          <tr>
+            <th />
+            <th>SLEEVE</th>
+            <th>VALUE</th>
+            <th title="All-time unrealized gain vs. purchase cost basis">ALL-TIME GAIN/LOSS</th>
+            <th>% OF PORTFOLIO</th>
+            <th>SYMBOLS</th>
+            <th title="Gain accrued during the selected window (basis-adjusted: change in unrealized gain ÷ cost basis)">
+              COST-BASIS RETURN
+              <select
+                className="sleeve-range-select"
+                aria-label="Cost-basis return range"
+                value={range}
+                onClick={(e) => e.stopPropagation()}
+                onChange={(e) => state.setSleeveRange(e.target.value as SleeveRange)}
+              >
+                {sleeveRangeOptions.map((o) => (
+                  <option key={o.value} value={o.value}>
+                    {o.label}
+                  </option>
+                ))}
+              </select>
+            </th>
+            <th />
+          </tr>
+        </thead>
+        {sleeves.map((sleeve, index) => {
+          const expanded = !!state.expandedSleeves[sleeve.sleeveId];
+          const own = sleeveHoldings(holdings, sleeve);
+          const gain = allTimeGain(own);
+          const sleeveValue = sleeve.totalValue ?? 0;
+          const editable = (field: 'name' | 'role' | 'notes', content: ReactNode, className: string) =>
+            expanded ? (
+              <div
+                className={`${className} sleeve-editable`}
+                onClick={(e) => {
+                  e.stopPropagation();
+                  state.setEditingSleeve({
+                    sleeveId: sleeve.sleeveId,
+                    name: sleeve.name,
+                    role: sleeve.role ?? '',
+                    currentNotes: sleeve.notesMarkdown ?? '',
+                    focusField: field,
+                  });
+                }}
+              >
+                {content}
+                <span className="edit-cue" data-edit-cue="">
+                  — edit
+                </span>
+              </div>
+            ) : (
+              <div className={className}>{content}</div>
+            );
+          return (
+            <SleeveDropZone key={sleeve.sleeveId} sleeveId={sleeve.sleeveId}>
+              {(isOver) => (
+                <>
+                  <tr
+                    className={`sleeve-group-start ${isOver ? 'sleeve-row--over' : index % 2 === 0 ? 'row-even' : 'row-odd'}`}
+                    onClick={() => state.toggleSleeve(sleeve.sleeveId)}
+                  >
+                    <td>{expanded ? '▼' : '▶'}</td>
+                    <td>
+                      {editable('name', sleeve.name, 'sleeve-name')}
+                      {sleeve.role && editable('role', sleeve.role, 'sleeve-role')}
+                      {sleeve.notesMarkdown &&
+                        editable(
+                          'notes',
+                          <Notes
+                            text={sleeve.notesMarkdown}
+                            expanded={!!state.notesExpanded[sleeve.sleeveId]}
+                            onToggle={() => state.setNotesExpanded((n) => ({ ...n, [sleeve.sleeveId]: !n[sleeve.sleeveId] }))}
+                          />,
+                          'sleeve-notes-cell',
+                        )}
+                    </td>
+                    <td className="numeric">{formatDollarsCents(sleeveValue)}</td>
+                    <td className="numeric">
+                      <Gain cell={allTimeGainCell(gain.gain, gain.percent)} />
+                    </td>
+                    <td className="numeric">{(sleeve.percentOfPortfolio ?? 0).toFixed(1)}%</td>
+                    <td className="numeric">{own.length}</td>
+                    <td className="numeric">
+                      <Gain cell={rangeReturnCell(returns[index] ?? null)} />
+                    </td>
+                    <td>
+                      <button
+                        type="button"
+                        className="row-delete"
+                        title="Delete sleeve"
+                        onClick={(e) => {
+                          e.stopPropagation();
+                          void state.sleeveActions.deleteSleeve(sleeve.sleeveId);
+                        }}
+                      >
+                        ✕
+                      </button>
+                    </td>
+                  </tr>
+                  {expanded &&
+                    (own.length > 0 ? (
+                      <tr className="sleeve-chart-row">
+                        <td />
+                        <td colSpan={7}>
+                          <div className="sleeve-chart-box">
+                            <SleeveChart sleeve={sleeve} series={series} mode={state.sleeveChartMode} />
+                          </div>
+                          <div className="sleeve-chart-caption">{mode?.title}</div>
+                        </td>
+                      </tr>
+                    ) : (
+                      <tr>
+                        <td colSpan={8} className="sleeve-empty-drop">
+                          Drag symbols here to add them to this sleeve
+                        </td>
+                      </tr>
+                    ))}
+                  {expanded &&
+                    own.map((h) => {
+                      const value = h.totalValue ?? 0;
+                      return (
+                        <tr key={h.symbol} className="sleeve-holding-row">
+                          <td />
+                          <td>
+                            <span className="sleeve-holding-chip">
+                              {chip(h.symbol, removeFrom(sleeve.sleeveId, h.symbol))}
+                            </span>
+                            <span className="sleeve-detail">{h.description}</span>
+                          </td>
+                          <td className="numeric">{formatDollarsCents(value)}</td>
+                          <td className="numeric">
+                            <Gain cell={holdingGainCell(h.totalGainLoss ?? 0, h.gainLossPercent)} />
+                          </td>
+                          <td className="numeric">{shareOfSleeve(value, sleeveValue)}%</td>
+                          <td className="numeric sleeve-detail">{accountsText(h.numAccounts)}</td>
+                          <td />
+                          <td>
+                            <button
+                              type="button"
+                              className="row-delete"
+                              title={`Remove ${h.symbol} from sleeve`}
+                              onClick={removeFrom(sleeve.sleeveId, h.symbol)}
+                            >
+                              ✕
+                            </button>
+                          </td>
+                        </tr>
+                      );
+                    })}
+                </>
+              )}
+            </SleeveDropZone>
+          );
+        })}
+        <tfoot>
+          <tr className="sleeves-total">
+            <td />
+            <td>Total Sleeved</td>
+            <td className="numeric">{formatDollarsCents(state.sleevedTotal)}</td>
+            <td className="numeric">
+              <Gain cell={allTimeGainCell(total.gain, total.percent)} />
+            </td>
+            <td className="numeric">
+              {state.portfolioTotal > 0 ? ((state.sleevedTotal / state.portfolioTotal) * 100).toFixed(1) : '0.0'}%
+            </td>
+            <td className="numeric">{sleeved.length}</td>
+            <td className="numeric">
+              <Gain cell={rangeReturnCell(combinedRangeReturn(returns))} />
+            </td>
+            <td />
+          </tr>
+        </tfoot>
+      </table>
+      <button type="button" className="zarn-btn zarn-btn--primary zarn-btn--sm new-sleeve-btn" onClick={() => state.setCreateSleeveOpen(true)}>
+        + New sleeve
+      </button>
+      {sleeves.length > 0 && (
+        <CapitalDropZone
+          title="Unsleeved Capital"
+          portfolioTotal={state.portfolioTotal}
+          items={state.unsleeved}
+          emptyCopy="All symbols are sleeved."
+          target={{ kind: 'unsleeve' }}
+          renderChip={(item) => (
+            <Fragment key={item.symbol}>
+              {chip(
+                item.symbol,
+                undefined,
+                <>
+                  <span className="chip-value">{formatDollars(item.value)}</span>
+                  {item.category && <span className="chip-tag">{categoryTag(item.category)}</span>}
+                </>,
+              )}
+            </Fragment>
+          )}
+        />
+      )}
+      {state.unsleeved.length > 0 && <p className="structure-hint">{unsleevedHint(state.unsleeved.length, keyLabel)}</p>}
+    </>
+  );
+}

@@ -1,0 +1,14 @@
+import type { SessionRef } from '../app/sourceSession';
+import type { ActionDialogKind } from '../errors';
+import type { DataSource, PortfolioSymbolRow } from '../records';
+import type { ShowMessage } from './useActionMessage';
+
+/** What the Structure screen's actions share with the root component. */
+export interface StructureContext {
+  dataSource: DataSource;
+  session: SessionRef;
+  holdings: readonly PortfolioSymbolRow[];
+  showActionDialog: (kind: ActionDialogKind) => void;
+  showMessage: ShowMessage;
+  loadPortfolio: () => Promise<void>;
+}

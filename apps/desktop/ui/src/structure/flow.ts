@@ -1,0 +1,314 @@
+import { chartPalette, cleanSymbol, moneyMarketSymbols, sampleEvenly } from '../format';
+import type { SleeveSummary, SleeveSymbolValuePoint, SleeveTransaction, SleeveValuePoint } from '../records';
+
+type Series<T> = Readonly<Record<string, readonly T[]>>;
+
+export interface FlowRecord {
+  startValue: number;
+  endValue: number;
+  netBuys: number;
+  netSells: number;
+  cashFlow: number;
+  marketImpact: number;
+}
+
+export interface SleeveFlowRecord extends FlowRecord {
+  isNew: boolean;
+}
+
+export interface PeriodRecord {
+  dateA: string;
+  dateB: string;
+  sleeves: Record<string, SleeveFlowRecord>;
+  portfolio: FlowRecord;
+}
+
+const moneyMarket = new Set<string>(moneyMarketSymbols);
+
+function marketImpact(r: Omit<FlowRecord, 'marketImpact'>): number {
+  return r.endValue - r.startValue - r.netBuys + r.netSells - r.cashFlow;
+}
+
+export function computeSleeveFlows(
+  sampledDates: readonly string[],
+  sleeves: readonly SleeveSummary[],
+  valueHistory: Series<SleeveValuePoint>,
+  transactions: Series<SleeveTransaction>,
+  symbolHistory: Series<SleeveSymbolValuePoint>,
+): PeriodRecord[] {
+  if (sampledDates.length < 2) return [];
+  const perSleeve = sleeves.map((s) => {
+    const values = new Map((valueHistory[s.sleeveId] ?? []).map((p) => [p.snapshotDate, p.totalValue ?? 0]));
+    const cash = new Map<string, number>();
+    for (const p of symbolHistory[s.sleeveId] ?? []) {
+      if (moneyMarket.has(cleanSymbol(p.symbol))) cash.set(p.snapshotDate, (cash.get(p.snapshotDate) ?? 0) + (p.totalValue ?? 0));
+    }
+    return { name: s.name, values, cash, trades: transactions[s.sleeveId] ?? [] };
+  });
+  const periods: PeriodRecord[] = [];
+  for (let i = 0; i + 1 < sampledDates.length; i++) {
+    const dateA = sampledDates[i] as string;
+    const dateB = sampledDates[i + 1] as string;
+    const sleeveRecords: Record<string, SleeveFlowRecord> = {};
+    const sum = { startValue: 0, endValue: 0, netBuys: 0, netSells: 0, cashFlow: 0 };
+    for (const s of perSleeve) {
+      const traded = (action: string) =>
+        s.trades
+          .filter((t) => t.action_type === action && t.order_date > dateA && t.order_date <= dateB)
+          .reduce((total, t) => total + (t.net_quantity ?? 0) * (t.weighted_avg_price ?? 0), 0);
+      const base = {
+        startValue: s.values.get(dateA) ?? 0,
+        endValue: s.values.get(dateB) ?? 0,
+        netBuys: traded('BUY'),
+        netSells: traded('SELL'),
+        cashFlow: (s.cash.get(dateB) ?? 0) - (s.cash.get(dateA) ?? 0),
+      };
+      sleeveRecords[s.name] = { ...base, marketImpact: marketImpact(base), isNew: base.startValue === 0 && base.endValue > 0 };
+      for (const key of Object.keys(sum) as Array<keyof typeof sum>) sum[key] += base[key];
+    }
+    periods.push({ dateA, dateB, sleeves: sleeveRecords, portfolio: { ...sum, marketImpact: marketImpact(sum) } });
+  }
+  return periods;
+}
+
+export const flowMargin = { top: 28, right: 140, bottom: 52, left: 80 } as const;
+const nodeWidth = 5;
+const nodePadding = 38;
+const relaxations = 6;
+
+export interface FlowNode {
+  id: string;
+  name: string;
+  colIdx: number;
+  date: string;
+  value: number;
+  x0: number;
+  x1: number;
+  y0: number;
+  y1: number;
+}
+
+export interface FlowLink {
+  source: FlowNode;
+  target: FlowNode;
+  value: number;
+  sleeveName: string;
+}
+
+export interface IntervalZone {
+  intervalIdx: number;
+  x: number;
+  width: number;
+  sleeveZones: Record<string, { y0: number; y1: number }>;
+}
+
+export interface FlowLayout {
+  sampledDates: string[];
+  orderedNames: string[];
+  colorMap: Record<string, string>;
+  nodes: FlowNode[];
+  links: FlowLink[];
+  columnShares: Array<Record<string, number>>;
+  intervalZones: IntervalZone[];
+}
+
+/** Distinct snapshot dates of the sleeves' loaded value histories, sorted as text. */
+export function historyDates(sleeves: readonly SleeveSummary[], valueHistory: Series<SleeveValuePoint>): string[] {
+  const dates = new Set<string>();
+  for (const s of sleeves) for (const p of valueHistory[s.sleeveId] ?? []) dates.add(p.snapshotDate);
+  return [...dates].sort();
+}
+
+/**
+ * Columns stand at our own x positions (one per sampled date, empty ones
+ * included) and every block's height follows its own value; the vertical
+ * placement is the sankey rule for this graph shape (stack in the given
+ * order, spread the free space, then relax toward the neighbouring block of
+ * the same sleeve and resolve collisions in order). A column without blocks
+ * is simply skipped, never an error.
+ */
+export function layoutFlow(
+  sleeves: readonly SleeveSummary[],
+  valueHistory: Series<SleeveValuePoint>,
+  width: number,
+  height: number,
+): FlowLayout | null {
+  const dates = historyDates(sleeves, valueHistory);
+  if (sleeves.length === 0 || dates.length < 2) return null;
+  const sampledDates = sampleEvenly(dates);
+  const ordered = [...sleeves].sort((a, b) => (b.totalValue ?? 0) - (a.totalValue ?? 0));
+  const orderedNames = ordered.map((s) => s.name);
+  const colorMap: Record<string, string> = {};
+  orderedNames.forEach((name, i) => (colorMap[name] = chartPalette[i % chartPalette.length] as string));
+
+  const n = sampledDates.length;
+  const [x0, y0, x1, y1] = [flowMargin.left, flowMargin.top, width - flowMargin.right, height - flowMargin.bottom];
+  const step = (x1 - x0 - nodeWidth) / (n - 1);
+  const columns: FlowNode[][] = sampledDates.map((date, k) => {
+    const left = x0 + k * step;
+    return ordered.flatMap((s) => {
+      const value = valueHistory[s.sleeveId]?.find((p) => p.snapshotDate === date)?.totalValue ?? 0;
+      return value > 0 ? [{ id: `${k}:${s.name}`, name: s.name, colIdx: k, date, value, x0: left, x1: left + nodeWidth, y0: 0, y1: 0 }] : [];
+    });
+  });
+  const nodes = columns.flat();
+  if (nodes.length === 0) return null;
+
+  const links: FlowLink[] = [];
+  const next = new Map<FlowNode, FlowNode>();
+  const previous = new Map<FlowNode, FlowNode>();
+  for (let k = 0; k + 1 < n; k++) {
+    for (const source of columns[k] as FlowNode[]) {
+      const target = (columns[k + 1] as FlowNode[]).find((t) => t.name === source.name);
+      if (!target) continue;
+      links.push({ source, target, value: Math.max(target.value, 1), sleeveName: source.name });
+      next.set(source, target);
+      previous.set(target, source);
+    }
+  }
+
+  placeVertically(columns, y0, y1, next, previous);
+  const columnShares = columns.map((column) => {
+    const sum = column.reduce((s, node) => s + node.value, 0);
+    return Object.fromEntries(column.map((node) => [node.name, sum > 0 ? (node.value / sum) * 100 : 0]));
+  });
+  const intervalZones: IntervalZone[] = [];
+  for (let k = 0; k + 1 < n; k++) {
+    const [a, b] = [columns[k] as FlowNode[], columns[k + 1] as FlowNode[]];
+    if (a.length === 0 || b.length === 0) continue;
+    const x = (a[0] as FlowNode).x1;
+    const sleeveZones: IntervalZone['sleeveZones'] = {};
+    for (const left of a) {
+      const right = b.find((node) => node.name === left.name);
+      if (right) sleeveZones[left.name] = { y0: Math.min(left.y0, right.y0), y1: Math.max(left.y1, right.y1) };
+    }
+    intervalZones.push({ intervalIdx: k, x, width: (b[0] as FlowNode).x0 - x, sleeveZones });
+  }
+  return { sampledDates, orderedNames, colorMap, nodes, links, columnShares, intervalZones };
+}
+
+function placeVertically(
+  columns: FlowNode[][],
+  y0: number,
+  y1: number,
+  next: ReadonlyMap<FlowNode, FlowNode>,
+  previous: ReadonlyMap<FlowNode, FlowNode>,
+): void {
+  const filled = columns.filter((c) => c.length > 0);
+  const longest = Math.max(...filled.map((c) => c.length));
+  const py = Math.min(nodePadding, (y1 - y0) / (longest - 1));
+  const ky = Math.min(...filled.map((c) => (y1 - y0 - (c.length - 1) * py) / c.reduce((s, node) => s + node.value, 0)));
+  for (const column of filled) {
+    let y = y0;
+    for (const node of column) {
+      node.y0 = y;
+      node.y1 = y + node.value * ky;
+      y = node.y1 + py;
+    }
+    const spread = (y1 - y + py) / (column.length + 1);
+    column.forEach((node, i) => {
+      node.y0 += spread * (i + 1);
+      node.y1 += spread * (i + 1);
+    });
+  }
+  const moveToward = (column: FlowNode[], partner: ReadonlyMap<FlowNode, FlowNode>, alpha: number) => {
+    for (const node of column) {
+      const other = partner.get(node);
+      if (!other) continue;
+      const dy = (other.y0 - node.y0) * alpha;
+      node.y0 += dy;
+      node.y1 += dy;
+    }
+  };
+  const resolve = (column: FlowNode[], beta: number) => {
+    if (column.length === 0) return;
+    const mid = column.length >> 1;
+    const subject = column[mid] as FlowNode;
+    pushUp(column, subject.y0 - py, mid - 1, beta, py);
+    pushDown(column, subject.y1 + py, mid + 1, beta, py);
+    pushUp(column, y1, column.length - 1, beta, py);
+    pushDown(column, y0, 0, beta, py);
+  };
+  for (let i = 0; i < relaxations; i++) {
+    const alpha = Math.pow(0.99, i);
+    const beta = Math.max(1 - alpha, (i + 1) / relaxations);
+    for (let k = columns.length - 2; k >= 0; k--) {
+      moveToward(columns[k] as FlowNode[], next, alpha);
+      resolve(columns[k] as FlowNode[], beta);
+    }
+    for (let k = 1; k < columns.length; k++) {
+      moveToward(columns[k] as FlowNode[], previous, alpha);
+      resolve(columns[k] as FlowNode[], beta);
+    }
+  }
+}
+
+function pushDown(nodes: FlowNode[], y: number, from: number, alpha: number, py: number): void {
+  for (let i = from; i < nodes.length; i++) {
+    const node = nodes[i] as FlowNode;
+    const dy = (y - node.y0) * alpha;
+    if (dy > 1e-6) {
+      node.y0 += dy;
+      node.y1 += dy;
+    }
+    y = node.y1 + py;
+  }
+}
+
+function pushUp(nodes: FlowNode[], y: number, from: number, alpha: number, py: number): void {
+  for (let i = from; i >= 0; i--) {
+    const node = nodes[i] as FlowNode;
+    const dy = (node.y1 - y) * alpha;
+    if (dy > 1e-6) {
+      node.y0 -= dy;
+      node.y1 -= dy;
+    }
+    y = node.y0 - py;
+  }
+}
+
+/** Closed band from the source's right edge to the target's left edge over both blocks' full height. */
+export function bandPath(link: FlowLink): string {
+  const { source: s, target: t } = link;
+  const m = (s.x1 + t.x0) / 2;
+  return [
+    `M${s.x1},${s.y0}`,
+    `C${m},${s.y0} ${m},${t.y0} ${t.x0},${t.y0}`,
+    `L${t.x0},${t.y1}`,
+    `C${m},${t.y1} ${m},${s.y1} ${s.x1},${s.y1}`,
+    'Z',
+  ].join(' ');
+}
+
+/** Tag text in ink on the light palette colours, white on the dark ones. */
+export function tagTextColor(color: string): string {
+  return ['#F97316', '#ea580c', '#fb923c', '#94a3b8', '#c2410c'].includes(color) ? '#0F172A' : '#FFFFFF';
+}
+
+/** Size of a share label on a band: none below 3 %. */
+export function shareLabelSize(share: number): 14 | 12 | 10 | null {
+  if (share < 3) return null;
+  if (share >= 20) return 14;
+  if (share >= 10) return 12;
+  return 10;
+}
+
+/** "+$1.25M", "-$12k", "+$80": the change of a right label since the first column. */
+export function formatFlowChange(change: number): string {
+  const sign = change < 0 ? '-' : '+';
+  const n = Math.abs(change);
+  if (n >= 1_000_000) return `${sign}$${(n / 1_000_000).toFixed(2)}M`;
+  if (n >= 1000) return `${sign}$${(n / 1000).toFixed(0)}k`;
+  return `${sign}$${n.toFixed(0)}`;
+}
+
+export function changeColor(x: number): string {
+  if (x > 0) return '#15803d';
+  if (x < 0) return '#b91c1c';
+  return '#94a3b8';
+}
+
+/** Scaled font size: n × s to one decimal. */
+export function scaled(n: number, s: number): number {
+  return Math.round(n * s * 10) / 10;
+}

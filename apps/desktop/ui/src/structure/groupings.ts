@@ -1,0 +1,76 @@
+import type { PortfolioSymbolRow, SleeveSummary } from '../records';
+
+type Holding = Pick<PortfolioSymbolRow, 'symbol' | 'totalValue' | 'category' | 'totalGainLoss' | 'totalCostBasis'>;
+
+export function sleevedSymbols(sleeves: readonly SleeveSummary[]): Set<string> {
+  return new Set(sleeves.flatMap((s) => s.symbols));
+}
+
+export interface UnsleevedHolding {
+  symbol: string;
+  value: number;
+  category: string;
+}
+
+export function unsleevedHoldings(holdings: readonly Holding[], sleeves: readonly SleeveSummary[]): UnsleevedHolding[] {
+  const sleeved = sleevedSymbols(sleeves);
+  return holdings
+    .filter((h) => !sleeved.has(h.symbol))
+    .map((h) => ({ symbol: h.symbol, value: h.totalValue ?? 0, category: h.category ?? '' }));
+}
+
+export function sleevedTotal(sleeves: readonly SleeveSummary[]): number {
+  return sleeves.reduce((sum, s) => sum + (s.totalValue ?? 0), 0);
+}
+
+/** The current holdings among a sleeve's members, by value descending; members no longer held are left out. */
+export function sleeveHoldings<H extends Holding>(holdings: readonly H[], sleeve: SleeveSummary): H[] {
+  const members = new Set(sleeve.symbols);
+  return holdings.filter((h) => members.has(h.symbol)).sort((a, b) => (b.totalValue ?? 0) - (a.totalValue ?? 0));
+}
+
+export interface AllTimeGain {
+  gain: number;
+  percent: number;
+}
+
+/** Summed unrealized gain over summed cost basis; 0 % without a basis. */
+export function allTimeGain(holdings: readonly Holding[]): AllTimeGain {
+  let gain = 0;
+  let basis = 0;
+  for (const h of holdings) {
+    gain += h.totalGainLoss ?? 0;
+    basis += h.totalCostBasis ?? 0;
+  }
+  return { gain, percent: basis > 0 ? (gain / basis) * 100 : 0 };
+}
+
+/** The category tag of an unsleeved chip: the text after the last separator. */
+export function categoryTag(category: string): string {
+  const at = category.lastIndexOf(' - ');
+  return at < 0 ? category : category.slice(at + 3);
+}
+
+/** The heading figures of a capital zone. */
+export function zoneTotals(
+  items: ReadonlyArray<{ value: number }>,
+  portfolioTotal: number,
+  totalValue?: number,
+  percent?: number,
+): { total: number; percent: number } {
+  const total = totalValue ?? items.reduce((s, i) => s + i.value, 0);
+  return { total, percent: percent ?? (portfolioTotal > 0 ? (total / portfolioTotal) * 100 : 0) };
+}
+
+export function shareOfSleeve(value: number, sleeveValue: number): string {
+  return sleeveValue > 0 ? ((value / sleeveValue) * 100).toFixed(1) : '0.0';
+}
+
+export function accountsText(n: number): string {
+  return `${n} acct${n === 1 ? '' : 's'}`;
+}
+
+export function unsleevedHint(count: number, keyLabel: string): string {
+  const base = 'Drag symbols into sleeves to assign capital intent.';
+  return count >= 2 ? `${base} ${keyLabel}+Click to multi-select.` : base;
+}
