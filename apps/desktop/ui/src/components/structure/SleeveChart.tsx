@@ -54,20 +54,17 @@ function dataset(line: ChartLine, mode: SleeveChartMode): ChartDataset<'line', A
 export function SleeveChart({ sleeve, series, mode }: { sleeve: SleeveSummary; series: SleeveSeriesMaps; mode: SleeveChartMode }) {
   const canvas = useRef<HTMLCanvasElement>(null);
   const history = series.sleeveValueHistory[sleeve.sleeveId];
+  const transactions = series.sleeveTransactions[sleeve.sleeveId];
+  const performance = series.sleevePerformanceHistory[sleeve.sleeveId];
+  const symbolHistory = series.sleeveSymbolHistory[sleeve.sleeveId];
   const loaded = history !== undefined;
   const enough = (history?.length ?? 0) >= 2;
 
   useEffect(() => {
     if (!enough || !canvas.current || !history) return;
-    const transactions = series.sleeveTransactions[sleeve.sleeveId] ?? [];
+    const trades = transactions ?? [];
     const model = sleeveChartModel(
-      {
-        name: sleeve.name,
-        valueHistory: history,
-        performance: series.sleevePerformanceHistory[sleeve.sleeveId] ?? [],
-        symbolHistory: series.sleeveSymbolHistory[sleeve.sleeveId] ?? [],
-        transactions,
-      },
+      { name: sleeve.name, valueHistory: history, performance: performance ?? [], symbolHistory: symbolHistory ?? [], transactions: trades },
       mode,
     );
     if (!model) return;
@@ -94,7 +91,7 @@ export function SleeveChart({ sleeve, series, mode }: { sleeve: SleeveSummary; s
       id: 'sleeveTransactionMarkers',
       afterDatasetsDraw(chart) {
         const { ctx, chartArea, scales } = chart;
-        for (const m of transactionMarkers(model, transactions, mode)) {
+        for (const m of transactionMarkers(model, trades, mode)) {
           const x = scales.x?.getPixelForValue(model.labels.indexOf(m.date));
           const y = scales.y?.getPixelForValue(m.height);
           if (x === undefined || y === undefined || Number.isNaN(x) || Number.isNaN(y)) continue;
@@ -174,7 +171,7 @@ export function SleeveChart({ sleeve, series, mode }: { sleeve: SleeveSummary; s
       },
     });
     return () => chart.destroy();
-  }, [enough, history, series, sleeve.sleeveId, sleeve.name, mode]);
+  }, [enough, history, transactions, performance, symbolHistory, sleeve.name, mode]);
 
   if (!loaded) return <div className="sleeve-chart-note">Loading history...</div>;
   if (!enough) return <div className="sleeve-chart-note">Not enough history yet</div>;

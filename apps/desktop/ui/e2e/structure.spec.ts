@@ -1,0 +1,132 @@
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { expect, test as base, type Locator, type Page } from '@playwright/test';
+import { hasCommand, installBridge, queueDialogAnswer, screenshotPath, startHost, type TestHost } from './host';
+
+const test = base.extend<{ host: TestHost }>({
+  host: async ({ page }, use) => {
+    const host = await startHost();
+    await installBridge(page);
+    await use(host);
+    await host.stop();
+  },
+});
+
+const positionsCsv = [
+  'Account Name,Symbol,Description,Quantity,Last Price,Current Value,Total Gain/Loss Dollar,Total Gain/Loss Percent,Cost Basis Total',
+  'Rollover IRA,VTI,Vanguard Total Stock Market ETF,10,$250.00,"$2,500.00",+$500.00,+25.00%,"$2,000.00"',
+  'Brokerage,BND,Vanguard Total Bond Market ETF,20,$72.50,"$1,450.00",-$50.00,-3.33%,"$1,500.00"',
+  'Brokerage,QQQM,Invesco NASDAQ 100 ETF,5,$200.00,"$1,000.00",+$100.00,+11.11%,$900.00',
+].join('\n');
+
+/** A pointer drag that moves well past the 8-pixel start distance before it lands. */
+async function drag(page: Page, from: Locator, to: Locator): Promise<void> {
+  const a = await from.boundingBox();
+  const b = await to.boundingBox();
+  if (!a || !b) throw new Error('drag ends not on screen');
+  await page.mouse.move(a.x + a.width / 2, a.y + a.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(a.x + a.width / 2 + 20, a.y + a.height / 2 + 20, { steps: 5 });
+  await page.mouse.move(b.x + b.width / 2, b.y + b.height / 2, { steps: 15 });
+  await page.mouse.up();
+}
+
+test('a holding dragged into a new sleeve and into a category shows on both screens', async ({ page, host }) => {
+  const missing = [];
+  for (const cmd of ['import_fidelity_csvs', 'create_sleeve', 'update_symbol_category']) if (!(await hasCommand(host, cmd))) missing.push(cmd);
+  test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
+
+  const csv = join(host.dataDir, 'Portfolio_Positions.csv');
+  writeFileSync(csv, positionsCsv);
+  await page.goto(host.url);
+  await page.getByRole('button', { name: 'Demo Portfolio' }).click();
+  await page.getByRole('menuitem', { name: 'My Portfolio' }).click();
+  await queueDialogAnswer(host, [csv]);
+  await page.getByRole('button', { name: 'Upload CSVs' }).click();
+  await expect(page.locator('.portfolio-holding-item')).toHaveCount(3);
+
+  await page.getByRole('button', { name: 'Structure', exact: true }).click();
+  await page.getByRole('button', { name: /^\+ (New sleeve|Create Your First Sleeve)$/ }).click();
+  await page.getByPlaceholder('e.g., Core Market Exposure').fill('Growth Engine');
+  await page.getByPlaceholder('e.g., Foundational broad equity exposure').fill('Long-run equity');
+  await page.getByRole('button', { name: 'Create Sleeve' }).click();
+  const row = page.locator('tr.sleeve-group-start', { hasText: 'Growth Engine' });
+  await expect(row).toBeVisible();
+  await expect(row).toContainText('Long-run equity');
+
+  const unsleeved = page.locator('.capital-drop-zone', { hasText: 'Unsleeved Capital' });
+  await drag(page, unsleeved.locator('[data-symbol-chip]', { hasText: 'VTI' }), row);
+  await expect(page.locator('.action-message')).toHaveText('✓ Added VTI to Growth Engine');
+  await expect(row).toContainText('$2,500');
+  await expect(page.locator('tr.sleeve-holding-row', { hasText: 'VTI' })).toBeVisible();
+  await expect(unsleeved.locator('[data-symbol-chip]', { hasText: 'VTI' })).toHaveCount(0);
+  await page.screenshot({ path: screenshotPath('structure-01-sleeve'), fullPage: true });
+
+  // A press and release without moving changes nothing.
+  await unsleeved.locator('[data-symbol-chip]', { hasText: 'BND' }).click();
+  await expect(unsleeved.locator('[data-symbol-chip]', { hasText: 'BND' })).toBeVisible();
+
+  await page.getByRole('button', { name: 'Categories (Classification)' }).click();
+  await page.getByRole('button', { name: '+ New category' }).click();
+  await page.getByPlaceholder('e.g., Infrastructure, AI Platforms').fill('Tech Growth');
+  await page.getByRole('button', { name: 'Add', exact: true }).click();
+  await expect(page.locator('.action-message')).toHaveText("Created category 'Tech Growth'. Drag symbols here to populate it.");
+  const category = page.locator('tr.category-group-start', { hasText: 'Tech Growth' });
+  const uncategorized = page.locator('.capital-drop-zone', { hasText: 'Uncategorized Capital' });
+  await drag(page, page.locator('[data-symbol-chip]', { hasText: 'QQQM' }).first(), category);
+  await expect(page.locator('.action-message')).toHaveText('✓ Moved QQQM to Tech Growth');
+  await expect(category).toContainText('$1,000');
+  await expect(page.locator('.type-zone', { hasText: 'Unclassified' }).locator('[data-symbol-chip]', { hasText: 'QQQM' })).toBeVisible();
+  await expect(uncategorized.locator('[data-symbol-chip]', { hasText: 'QQQM' })).toHaveCount(0);
+  await page.screenshot({ path: screenshotPath('structure-02-classification'), fullPage: true });
+
+  await page.getByRole('button', { name: 'Categories', exact: true }).click();
+  await expect(page.locator('.category-breakdown-card', { hasText: 'Tech Growth' })).toContainText('$1,000');
+  await expect(page.locator('.category-breakdown-card', { hasText: 'Tech Growth' })).toContainText('1 holdings');
+  const inMarket = page.locator('section', { hasText: 'In Market Holdings' });
+  await expect(inMarket.locator('tbody tr').first()).toContainText('VTI');
+  await expect(page.locator('section', { hasText: 'Ballast Holdings (' }).locator('tbody tr')).toHaveCount(1);
+  await page.screenshot({ path: screenshotPath('structure-03-categories'), fullPage: true });
+});
+
+async function demoSleeveCount(host: TestHost): Promise<number> {
+  const res = await fetch(`${host.url}/ipc/get_sleeves`, { method: 'POST', body: JSON.stringify({ source: 'Demo' }) });
+  const answer: unknown = res.ok ? await res.json() : [];
+  return Array.isArray(answer) ? answer.length : 0;
+}
+
+test('the demo portfolio shows its sleeves, their flow and classification, and refuses a drop', async ({ page, host }) => {
+  test.skip((await demoSleeveCount(host)) === 0, 'the demo database has no sleeves in this build');
+  await page.goto(host.url);
+  await page.getByRole('button', { name: 'Structure', exact: true }).click();
+  const rows = page.locator('tr.sleeve-group-start');
+  await expect(rows.first()).toBeVisible();
+  // the demo opens its first sleeve
+  await expect(rows.first().locator('td').first()).toHaveText('▼');
+  await expect(page.locator('.sleeve-chart-box').first()).toBeVisible();
+  await page.waitForLoadState('networkidle');
+  await page.screenshot({ path: screenshotPath('structure-demo-sleeves'), fullPage: true });
+
+  await page.getByRole('button', { name: 'Return' }).click();
+  await expect(page.getByText('Chart Y-axis: % — value vs. cost basis')).toBeVisible();
+
+  const chip = page.locator('.capital-drop-zone [data-symbol-chip]').first();
+  if ((await chip.count()) > 0) {
+    await drag(page, chip, rows.first());
+    await expect(page.getByRole('heading', { name: 'Demo Portfolio is Read Only' })).toBeVisible();
+    await page.getByRole('button', { name: 'Close' }).click();
+  }
+
+  await page.getByRole('button', { name: 'Sleeves (Flow)' }).click();
+  await expect(page.locator('.flow-diagram svg, .structure-empty')).toBeVisible();
+  await page.screenshot({ path: screenshotPath('structure-demo-flow'), fullPage: true });
+
+  await page.getByRole('button', { name: 'Categories (Classification)' }).click();
+  await page.getByRole('button', { name: '▶ Expand All' }).click();
+  await expect(page.getByRole('button', { name: '▼ Collapse All' })).toBeVisible();
+  await page.screenshot({ path: screenshotPath('structure-demo-classification'), fullPage: true });
+
+  await page.getByRole('button', { name: 'Categories', exact: true }).click();
+  await expect(page.getByRole('heading', { name: 'Categories', exact: true })).toBeVisible();
+  await page.screenshot({ path: screenshotPath('structure-demo-categories'), fullPage: true });
+});
