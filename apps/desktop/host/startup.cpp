@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "app_error.hpp"
+#include "commands/onboarding.hpp"
 #include "db/migrations.hpp"
 
 namespace zarn::host {
@@ -92,7 +93,9 @@ void setup_app(AppContext& app) {
     place_demo_copy(app.resource_dir, demo_path);
   }
 
-  app.conn_mgr = std::make_shared<ConnectionManager>(demo_path, user_path);
+  auto mgr = std::make_shared<ConnectionManager>(demo_path, user_path);
+  commands::reconcile_onboarding_state(*mgr);
+  app.conn_mgr = std::move(mgr);
 }
 
 }  // namespace zarn::host

@@ -7,7 +7,7 @@
 
 #include "csv_import/positions.hpp"
 #include "error.hpp"
-#include "snapshot.hpp"
+#include "snapshot/snapshot.hpp"
 #include "text/dates.hpp"
 #include "text/unicode.hpp"
 

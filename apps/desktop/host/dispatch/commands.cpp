@@ -8,8 +8,12 @@
 #include "commands/csv_enrichment.hpp"
 #include "commands/host.hpp"
 #include "commands/market_data.hpp"
+#include "commands/csv.hpp"
+#include "commands/host.hpp"
+#include "commands/onboarding.hpp"
 #include "commands/portfolio.hpp"
 #include "commands/sleeves.hpp"
+#include "commands/snapshot.hpp"
 #include "commands/transactions.hpp"
 #include "dispatch/command_table.hpp"
 
@@ -30,6 +34,9 @@ CommandTable build_command_table() {
   commands::register_categories_commands(table);
   commands::register_cashlike_inclusions_commands(table);
   commands::register_account_aliases_commands(table);
+  commands::register_snapshot_commands(table);
+  commands::register_csv_commands(table);
+  commands::register_onboarding_commands(table);
   return table;
 }
 

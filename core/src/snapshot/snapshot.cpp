@@ -1,4 +1,4 @@
-#include "snapshot.hpp"
+#include "snapshot/snapshot.hpp"
 
 #include <fmt/format.h>
 

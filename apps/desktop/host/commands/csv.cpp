@@ -1,0 +1,59 @@
+#include "commands/csv.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+#include "commands/onboarding.hpp"
+#include "csv_import/importer.hpp"
+#include "error.hpp"
+#include "json/serialize.hpp"
+#include "text/dates.hpp"
+
+namespace zarn::host::commands {
+
+std::optional<std::string> import_file_date(std::span<const std::filesystem::path> paths) {
+  std::optional<std::chrono::system_clock::time_point> earliest;
+  for (const std::filesystem::path& path : paths) {
+    try {
+      const auto modified = csv_import::modification_time(path);
+      earliest = earliest ? std::min(*earliest, modified) : modified;
+    } catch (const CoreError&) {
+      // A file without readable metadata only leaves the date to the others.
+    }
+  }
+  if (!earliest) return std::nullopt;
+  return text::format_date(text::utc_date_of(*earliest));
+}
+
+HoldingsImportResult import_fidelity_csvs(ConnectionManager& mgr,
+                                          const std::vector<std::string>& csv_paths) {
+  const std::vector<std::filesystem::path> paths(csv_paths.begin(), csv_paths.end());
+  const csv_import::HoldingsImportSummary summary =
+      with_connection_mut(mgr, true, [&](db::Connection& conn) {
+        const auto imported = csv_import::import_holdings(conn, paths);
+        mark_import_done(conn, std::chrono::system_clock::now());
+        return imported;
+      });
+  return HoldingsImportResult{summary.symbols, summary.holdings, summary.total_value, true,
+                              import_file_date(paths)};
+}
+
+nlohmann::ordered_json to_json(const HoldingsImportResult& r) {
+  nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  out["symbols"] = r.symbols;
+  out["holdings"] = r.holdings;
+  out["total_value"] = json::number(r.total_value);
+  out["snapshot_created"] = r.snapshot_created;
+  out["snapshot_date"] = json::opt(r.snapshot_date);
+  return out;
+}
+
+void register_csv_commands(dispatch::CommandTable& table) {
+  table.add({"import_fidelity_csvs", dispatch::Kind::Task, {"csvPaths"}, [](dispatch::Args& a) {
+               auto& mgr = a.conn_mgr();
+               const std::vector<std::string> paths = a.text_list("csvPaths");
+               return to_json(import_fidelity_csvs(mgr, paths));
+             }});
+}
+
+}  // namespace zarn::host::commands

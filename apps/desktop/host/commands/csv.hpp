@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "db/connection_manager.hpp"
+#include "dispatch/command_table.hpp"
+
+namespace zarn::host::commands {
+
+struct HoldingsImportResult {
+  std::size_t symbols = 0;
+  std::size_t holdings = 0;
+  double total_value = 0;
+  bool snapshot_created = true;
+  std::optional<std::string> snapshot_date;
+};
+
+// UTC date ("YYYY-MM-DD") of the earliest modification time among the files
+// whose metadata can be read; absent when none can.
+std::optional<std::string> import_file_date(std::span<const std::filesystem::path> paths);
+
+// Imports positions exports into the user database and marks the import step
+// of onboarding done, both under one lock of the user connection.
+HoldingsImportResult import_fidelity_csvs(ConnectionManager& mgr,
+                                          const std::vector<std::string>& csv_paths);
+
+nlohmann::ordered_json to_json(const HoldingsImportResult& r);
+
+void register_csv_commands(dispatch::CommandTable& table);
+
+}  // namespace zarn::host::commands

@@ -1,0 +1,226 @@
+#include "commands/snapshot.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "app_error.hpp"
+#include "json/serialize.hpp"
+
+namespace zarn::host::commands {
+
+using json::Json;
+
+namespace {
+
+// Snapshot dates are compared as text, so only the zero-padded form is safe.
+void check_snapshot_date(const std::string& date) {
+  const auto parsed = text::parse_date(date);
+  if (!parsed || text::format_date(*parsed) != date) {
+    throw AppError::message(
+        fmt::format("Invalid snapshot date \"{}\": expected a calendar date as YYYY-MM-DD", date));
+  }
+}
+
+}  // namespace
+
+CreatedSnapshot create_snapshot(ConnectionManager& mgr, std::optional<std::string> snapshot_date,
+                                std::optional<DataSource> source, text::Date today) {
+  if (!use_user_db(source)) throw AppError::demo_read_only();
+  if (snapshot_date) check_snapshot_date(*snapshot_date);
+  const std::string date = snapshot_date.value_or(text::format_date(today));
+  return with_connection(mgr, true, true, [&](db::Connection& conn) {
+    return create_snapshot_from_holdings(conn, date);
+  });
+}
+
+SnapshotWithHoldings get_snapshot_holdings(ConnectionManager& mgr, std::int64_t snapshot_id,
+                                           std::optional<DataSource> source) {
+  return with_connection(mgr, use_user_db(source), false, [&](db::Connection& conn) {
+    const std::vector<SnapshotSummary> all = list_snapshots(conn, std::nullopt, text::today_utc());
+    const auto found = std::ranges::find(all, snapshot_id, &SnapshotSummary::snapshot_id);
+    if (found == all.end()) {
+      throw AppError::message(fmt::format("Snapshot {} not found", snapshot_id));
+    }
+    return SnapshotWithHoldings{*found, load_holding_history(conn, snapshot_id)};
+  });
+}
+
+PortfolioChanges get_portfolio_changes(ConnectionManager& mgr, std::optional<std::int32_t> days,
+                                       std::optional<DataSource> source, text::Date today) {
+  return with_connection(mgr, use_user_db(source), false, [&](db::Connection& conn) {
+    const std::vector<SnapshotSummary> window = list_snapshots(conn, days, today);
+    if (window.size() < 2) {
+      throw AppError::message("Need at least 2 snapshots to calculate changes");
+    }
+    return compare_snapshots(conn, window.back().snapshot_id, window.front().snapshot_id);
+  });
+}
+
+PortfolioChanges get_portfolio_changes_by_id(ConnectionManager& mgr, std::int64_t old_id,
+                                             std::int64_t new_id,
+                                             std::optional<DataSource> source) {
+  return with_connection(mgr, use_user_db(source), false, [&](db::Connection& conn) {
+    return compare_snapshots(conn, old_id, new_id);
+  });
+}
+
+std::vector<SnapshotSummary> get_portfolio_history(ConnectionManager& mgr,
+                                                   std::optional<std::int32_t> days,
+                                                   std::optional<DataSource> source,
+                                                   text::Date today) {
+  return with_connection(mgr, use_user_db(source), false,
+                         [&](db::Connection& conn) { return list_snapshots(conn, days, today); });
+}
+
+SnapshotsSummary get_snapshots_summary(ConnectionManager& mgr, std::optional<DataSource> source) {
+  return with_connection(mgr, use_user_db(source), false, [](db::Connection& conn) {
+    const std::vector<SnapshotSummary> all = list_snapshots(conn, std::nullopt, text::today_utc());
+    if (all.empty()) return SnapshotsSummary{};
+    return SnapshotsSummary{static_cast<std::int32_t>(all.size()), all.back().snapshot_date,
+                            all.front().snapshot_date, all.front()};
+  });
+}
+
+std::vector<PricePoint> get_symbol_price_history(ConnectionManager& mgr, const std::string& symbol,
+                                                 std::optional<std::int32_t> days,
+                                                 std::optional<DataSource> source,
+                                                 text::Date today) {
+  return with_connection(mgr, use_user_db(source), false, [&](db::Connection& conn) {
+    const auto point = [](const db::Row& row) {
+      return PricePoint{row.get_text(0), row.get_opt_double(1)};
+    };
+    constexpr std::string_view select =
+        "SELECT ps.snapshot_date, hh.current_price FROM holding_history hh "
+        "JOIN portfolio_snapshots ps ON hh.snapshot_id = ps.snapshot_id WHERE hh.symbol = ?1";
+    if (!days) {
+      return conn.query_all<PricePoint>(fmt::format("{} ORDER BY ps.snapshot_date ASC", select),
+                                        {symbol}, point);
+    }
+    return conn.query_all<PricePoint>(
+        fmt::format("{} AND ps.snapshot_date >= date(?2, ?3) ORDER BY ps.snapshot_date ASC",
+                    select),
+        {symbol, text::format_date(today), days_back_modifier(*days)}, point);
+  });
+}
+
+Json to_json(const CreatedSnapshot& s) {
+  Json out = Json::object();
+  out["snapshot_id"] = s.snapshot_id;
+  out["snapshot_date"] = s.snapshot_date;
+  out["total_value"] = json::number(s.total_value);
+  out["in_market_value"] = json::number(s.in_market_value);
+  out["ballast_value"] = json::number(s.ballast_value);
+  out["holdings_count"] = s.holdings_count;
+  return out;
+}
+
+Json to_json(const SnapshotSummary& s) {
+  Json out = Json::object();
+  out["snapshot_id"] = s.snapshot_id;
+  out["snapshot_date"] = s.snapshot_date;
+  out["total_value"] = json::number(s.total_value);
+  out["in_market_value"] = json::number(s.in_market_value);
+  out["ballast_value"] = json::number(s.ballast_value);
+  out["num_holdings"] = s.num_holdings;
+  return out;
+}
+
+Json to_json(const SnapshotHolding& h) {
+  Json out = Json::object();
+  out["symbol"] = h.symbol;
+  out["totalValue"] = json::number(h.total_value);
+  out["gainLossDollar"] = json::opt(h.gain_loss_dollar);
+  out["gainLossPercent"] = json::opt(h.gain_loss_percent);
+  out["quantity"] = json::opt(h.quantity);
+  out["currentPrice"] = json::opt(h.current_price);
+  out["category"] = json::opt(h.category);
+  out["accountPositions"] = json::opt(h.account_positions);
+  return out;
+}
+
+Json to_json(const SnapshotWithHoldings& s) {
+  Json out = Json::object();
+  out["snapshot"] = to_json(s.snapshot);
+  out["holdings"] = json::array(s.holdings, [](const SnapshotHolding& h) { return to_json(h); });
+  return out;
+}
+
+Json to_json(const PortfolioChanges& c) {
+  Json out = Json::object();
+  out["from_date"] = c.from_date;
+  out["to_date"] = c.to_date;
+  out["total_change"] = json::number(c.total_change);
+  out["total_change_percent"] = json::number(c.total_change_percent);
+  out["in_market_change"] = json::number(c.in_market_change);
+  out["ballast_change"] = json::number(c.ballast_change);
+  out["oldest_snapshot"] = to_json(c.oldest_snapshot);
+  out["newest_snapshot"] = to_json(c.newest_snapshot);
+  return out;
+}
+
+Json to_json(const SnapshotsSummary& s) {
+  Json out = Json::object();
+  out["total_snapshots"] = s.total_snapshots;
+  out["from_date"] = json::opt(s.from_date);
+  out["to_date"] = json::opt(s.to_date);
+  out["current_snapshot"] = s.current_snapshot ? to_json(*s.current_snapshot) : Json(nullptr);
+  return out;
+}
+
+Json to_json(const PricePoint& p) {
+  Json out = Json::object();
+  out["snapshotDate"] = p.snapshot_date;
+  out["currentPrice"] = json::opt(p.current_price);
+  return out;
+}
+
+void register_snapshot_commands(dispatch::CommandTable& table) {
+  using dispatch::Args;
+  using dispatch::Kind;
+  table.add({"create_snapshot", Kind::Sync, {"snapshotDate", "source"}, [](Args& a) {
+               auto& mgr = a.conn_mgr();
+               auto date = a.opt_text("snapshotDate");
+               return to_json(
+                   create_snapshot(mgr, std::move(date), a.source(), text::today_local()));
+             }});
+  table.add({"get_snapshot_holdings", Kind::Sync, {"snapshotId", "source"}, [](Args& a) {
+               auto& mgr = a.conn_mgr();
+               const std::int64_t id = a.i64("snapshotId");
+               return to_json(get_snapshot_holdings(mgr, id, a.source()));
+             }});
+  table.add({"get_portfolio_changes", Kind::Sync, {"days", "source"}, [](Args& a) {
+               auto& mgr = a.conn_mgr();
+               const auto days = a.opt_i32("days");
+               return to_json(get_portfolio_changes(mgr, days, a.source(), text::today_utc()));
+             }});
+  table.add({"get_portfolio_changes_by_id",
+             Kind::Sync,
+             {"oldSnapshotId", "newSnapshotId", "source"},
+             [](Args& a) {
+               auto& mgr = a.conn_mgr();
+               const std::int64_t old_id = a.i64("oldSnapshotId");
+               const std::int64_t new_id = a.i64("newSnapshotId");
+               return to_json(get_portfolio_changes_by_id(mgr, old_id, new_id, a.source()));
+             }});
+  table.add({"get_portfolio_history", Kind::Sync, {"days", "source"}, [](Args& a) {
+               auto& mgr = a.conn_mgr();
+               const auto days = a.opt_i32("days");
+               return json::array(get_portfolio_history(mgr, days, a.source(), text::today_utc()),
+                                  [](const SnapshotSummary& s) { return to_json(s); });
+             }});
+  table.add({"get_snapshots_summary", Kind::Sync, {"source"}, [](Args& a) {
+               auto& mgr = a.conn_mgr();
+               return to_json(get_snapshots_summary(mgr, a.source()));
+             }});
+  table.add({"get_symbol_price_history", Kind::Sync, {"symbol", "days", "source"}, [](Args& a) {
+               auto& mgr = a.conn_mgr();
+               const std::string symbol = a.text("symbol");
+               const auto days = a.opt_i32("days");
+               return json::array(
+                   get_symbol_price_history(mgr, symbol, days, a.source(), text::today_utc()),
+                   [](const PricePoint& p) { return to_json(p); });
+             }});
+}
+
+}  // namespace zarn::host::commands

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "db/connection_manager.hpp"
+#include "db/data_source.hpp"
+#include "dispatch/command_table.hpp"
+#include "snapshot/snapshot.hpp"
+#include "text/dates.hpp"
+
+namespace zarn::host::commands {
+
+struct SnapshotWithHoldings {
+  SnapshotSummary snapshot;
+  std::vector<SnapshotHolding> holdings;
+};
+
+struct SnapshotsSummary {
+  std::int32_t total_snapshots = 0;
+  std::optional<std::string> from_date;
+  std::optional<std::string> to_date;
+  std::optional<SnapshotSummary> current_snapshot;
+};
+
+// A symbol's stored price in one snapshot.
+struct PricePoint {
+  std::string snapshot_date;
+  std::optional<double> current_price;
+};
+
+// Snapshot of the current holdings under `snapshot_date` (absent: `today`,
+// the local date). Refused on the demo database and for a date that is not
+// a real calendar date written "YYYY-MM-DD".
+CreatedSnapshot create_snapshot(ConnectionManager& mgr, std::optional<std::string> snapshot_date,
+                                std::optional<DataSource> source, text::Date today);
+SnapshotWithHoldings get_snapshot_holdings(ConnectionManager& mgr, std::int64_t snapshot_id,
+                                           std::optional<DataSource> source);
+// Oldest against newest snapshot of the day window (`today` is the UTC date).
+PortfolioChanges get_portfolio_changes(ConnectionManager& mgr, std::optional<std::int32_t> days,
+                                       std::optional<DataSource> source, text::Date today);
+PortfolioChanges get_portfolio_changes_by_id(ConnectionManager& mgr, std::int64_t old_id,
+                                             std::int64_t new_id, std::optional<DataSource> source);
+std::vector<SnapshotSummary> get_portfolio_history(ConnectionManager& mgr,
+                                                   std::optional<std::int32_t> days,
+                                                   std::optional<DataSource> source,
+                                                   text::Date today);
+SnapshotsSummary get_snapshots_summary(ConnectionManager& mgr, std::optional<DataSource> source);
+// Oldest first, the symbol matched exactly as sent.
+std::vector<PricePoint> get_symbol_price_history(ConnectionManager& mgr, const std::string& symbol,
+                                                 std::optional<std::int32_t> days,
+                                                 std::optional<DataSource> source,
+                                                 text::Date today);
+
+nlohmann::ordered_json to_json(const CreatedSnapshot& s);
+nlohmann::ordered_json to_json(const SnapshotSummary& s);
+nlohmann::ordered_json to_json(const SnapshotHolding& h);
+nlohmann::ordered_json to_json(const SnapshotWithHoldings& s);
+nlohmann::ordered_json to_json(const PortfolioChanges& c);
+nlohmann::ordered_json to_json(const SnapshotsSummary& s);
+nlohmann::ordered_json to_json(const PricePoint& p);
+
+void register_snapshot_commands(dispatch::CommandTable& table);
+
+}  // namespace zarn::host::commands
