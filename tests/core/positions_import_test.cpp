@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "csv_import/importer.hpp"
 #include "csv_import/positions.hpp"
+#include "dated_file.hpp"
 #include "error.hpp"
 #include "schema.hpp"
 #include "temp_dir.hpp"
@@ -23,20 +22,13 @@ using zarn::csv_import::PositionRecord;
 using zarn::csv_import::PositionTotals;
 using zarn::db::Connection;
 using zarn::db::Row;
+using zarn::testing::write_dated_file;
 
 namespace {
 
 constexpr const char* kHeader =
     "Account Number,Account Name,Symbol,Description,Quantity,Last Price,Last Price Change,"
     "Current Value,Total Gain/Loss Dollar,Total Gain/Loss Percent,Cost Basis Total,Type\n";
-
-void write_file(const fs::path& path, const std::string& content, const char* utc_time) {
-  std::ofstream(path, std::ios::binary) << content;
-  std::tm tm{};
-  strptime(utc_time, "%Y-%m-%d %H:%M:%S", &tm);
-  const auto sys = std::chrono::system_clock::from_time_t(timegm(&tm));
-  fs::last_write_time(path, std::chrono::file_clock::from_sys(sys));
-}
 
 // Three exports of 2024-03-05 (UTC, though late evening west of it): the
 // first with a byte-order mark, cash, a pending row and a disclaimer tail;
@@ -50,35 +42,35 @@ struct Fixture {
   Connection conn = zarn::testing::memory_db();
 
   Fixture() {
-    write_file(a,
-               std::string("\xEF\xBB\xBF") + kHeader +
-                   "Z1, Individual ,SPAXX**,HELD IN MONEY MARKET,,,,\"$1,250.40\",,,,Cash\n"
-                   "Z1,Individual,VTI,VANGUARD TOTAL STOCK,10,$250.00,+$1.00,\"$2,500.00\","
-                   "+$500.00,+25.00%,\"$2,000.00\",Cash\n"
-                   "Z2,Roth IRA, VTI ,VANGUARD TOTAL STOCK MKT,5,$251.00,,\"$1,255.00\",,"
-                   "+10.00%,\"$1,000.00\",Cash\n"
-                   "Z1,Individual,Pending Activity,,,,,-$100.00,,,,\n"
-                   "Z1,Individual,BND,VANGUARD BOND,100,$72.00,,\"$7,200.00\",-$50.00,-0.69%,"
-                   "\"$7,250.00\",Cash,extra field\n"
-                   "Z1,Individual,---,,,,,,,,,\n"
-                   "Z1,,NOACCT,,,,,$5.00,,,,\n"
-                   "Z1,Individual,SHORT,row\n"
-                   "\n"
-                   "\"The data and information in this spreadsheet is provided to you solely "
-                   "for your use.\"\n"
-                   "\"Date downloaded 03/05/2024 7:30 PM ET\"\n",
-               "2024-03-05 23:30:00");
-    write_file(b,
-               std::string(kHeader) +
-                   "Z1,Individual,VTI,VANGUARD TOTAL STOCK (2),2,$255.00,,$500.00,+$50.00,"
-                   "+11.11%,$450.00,Cash\n"
-                   "Z1,Individual,BAD\xFF,bad bytes,1,$1.00,,$1.00,,,$1.00,Cash\n",
-               "2024-03-01 12:00:00");
-    write_file(c,
-               "Account Name,Symbol,Symbol,Current Value\n"
-               "Individual,XYZ,XYZ,$10.00\n"
-               "Individual,ABC,ABC,$20.00\n",
-               "2024-03-01 12:00:00");
+    write_dated_file(a,
+                     std::string("\xEF\xBB\xBF") + kHeader +
+                         "Z1, Individual ,SPAXX**,HELD IN MONEY MARKET,,,,\"$1,250.40\",,,,Cash\n"
+                         "Z1,Individual,VTI,VANGUARD TOTAL STOCK,10,$250.00,+$1.00,\"$2,500.00\","
+                         "+$500.00,+25.00%,\"$2,000.00\",Cash\n"
+                         "Z2,Roth IRA, VTI ,VANGUARD TOTAL STOCK MKT,5,$251.00,,\"$1,255.00\",,"
+                         "+10.00%,\"$1,000.00\",Cash\n"
+                         "Z1,Individual,Pending Activity,,,,,-$100.00,,,,\n"
+                         "Z1,Individual,BND,VANGUARD BOND,100,$72.00,,\"$7,200.00\",-$50.00,-0.69%,"
+                         "\"$7,250.00\",Cash,extra field\n"
+                         "Z1,Individual,---,,,,,,,,,\n"
+                         "Z1,,NOACCT,,,,,$5.00,,,,\n"
+                         "Z1,Individual,SHORT,row\n"
+                         "\n"
+                         "\"The data and information in this spreadsheet is provided to you solely "
+                         "for your use.\"\n"
+                         "\"Date downloaded 03/05/2024 7:30 PM ET\"\n",
+                     "2024-03-05 23:30:00");
+    write_dated_file(b,
+                     std::string(kHeader) +
+                         "Z1,Individual,VTI,VANGUARD TOTAL STOCK (2),2,$255.00,,$500.00,+$50.00,"
+                         "+11.11%,$450.00,Cash\n"
+                         "Z1,Individual,BAD\xFF,bad bytes,1,$1.00,,$1.00,,,$1.00,Cash\n",
+                     "2024-03-01 12:00:00");
+    write_dated_file(c,
+                     "Account Name,Symbol,Symbol,Current Value\n"
+                     "Individual,XYZ,XYZ,$10.00\n"
+                     "Individual,ABC,ABC,$20.00\n",
+                     "2024-03-01 12:00:00");
     zarn::apply_base_schema(conn);
     conn.execute_batch(R"sql(
       CREATE TABLE cashlike_inclusions (symbol TEXT PRIMARY KEY);
@@ -263,8 +255,8 @@ TEST(PositionsImport, OlderFileSetOnlyAddsItsSnapshot) {
   const std::string before_market = market_data(f.conn);
 
   const fs::path old = f.dir / "old.csv";
-  write_file(old, std::string(kHeader) + "Z1,Individual,VXUS,INTL,3,$60,,$180,,,,Cash\n",
-             "2024-02-20 10:00:00");
+  write_dated_file(old, std::string(kHeader) + "Z1,Individual,VXUS,INTL,3,$60,,$180,,,,Cash\n",
+                   "2024-02-20 10:00:00");
   const auto summary = import_holdings(f.conn, std::vector{old});
 
   EXPECT_EQ(summary.symbols, 1u);
@@ -324,13 +316,13 @@ TEST(PositionsImport, FailureInsideTheTransactionChangesNothing) {
 TEST(PositionsImport, FileSetsWithoutRowsAndUnreadableFiles) {
   Fixture f;
   const fs::path empty_rows = f.dir / "short.csv";
-  write_file(
+  write_dated_file(
       empty_rows,
       std::string(kHeader) + "Z1,Individual,VTI\nZ1,,VTI,x,1,,,,,,,\nZ1,Individual,,x,1,,,,,,,\n",
       "2024-03-01 00:00:00");
   const fs::path missing = f.dir / "missing.csv";
   const fs::path bad_header = f.dir / "bad_header.csv";
-  write_file(bad_header, "Symbol,\xC3\x28\n", "2024-03-01 00:00:00");
+  write_dated_file(bad_header, "Symbol,\xC3\x28\n", "2024-03-01 00:00:00");
 
   struct Case {
     std::vector<fs::path> paths;

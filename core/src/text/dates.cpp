@@ -72,9 +72,18 @@ Date today_local() {
 std::string rfc3339_utc(std::chrono::system_clock::time_point t) {
   const auto day = std::chrono::floor<std::chrono::days>(t);
   const std::chrono::hh_mm_ss time{std::chrono::duration_cast<std::chrono::nanoseconds>(t - day)};
-  return fmt::format("{}T{:02}:{:02}:{:02}.{:09}+00:00", format_date(Date{day}),
-                     time.hours().count(), time.minutes().count(), time.seconds().count(),
-                     time.subseconds().count());
+  // The fraction only when there is one, in as few of 3, 6 or 9 digits as hold it.
+  const long long nanos = time.subseconds().count();
+  std::string fraction;
+  if (nanos % 1'000'000 == 0 && nanos != 0) {
+    fraction = fmt::format(".{:03}", nanos / 1'000'000);
+  } else if (nanos % 1'000 == 0 && nanos != 0) {
+    fraction = fmt::format(".{:06}", nanos / 1'000);
+  } else if (nanos != 0) {
+    fraction = fmt::format(".{:09}", nanos);
+  }
+  return fmt::format("{}T{:02}:{:02}:{:02}{}+00:00", format_date(Date{day}), time.hours().count(),
+                     time.minutes().count(), time.seconds().count(), fraction);
 }
 
 }  // namespace zarn::text

@@ -23,7 +23,8 @@ Date today_local();
 Date utc_date_of(std::chrono::system_clock::time_point t);
 Date local_date_of(std::chrono::system_clock::time_point t);
 
-// RFC 3339 in UTC with "+00:00", e.g. "2026-01-05T10:11:12.123456789+00:00".
+// RFC 3339 in UTC with "+00:00"; a fraction of a second only when not zero,
+// in 3, 6 or 9 digits: "2026-01-05T10:11:12+00:00", "2026-01-05T10:11:12.120+00:00".
 std::string rfc3339_utc(std::chrono::system_clock::time_point t);
 
 }  // namespace zarn::text

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app_error.hpp"
+#include "commands/csv.hpp"
+#include "commands/onboarding.hpp"
+#include "dated_file.hpp"
+#include "managed_dbs.hpp"
+
+using namespace zarn::host;
+using namespace zarn::host::commands;
+using zarn::db::Connection;
+using zarn::db::Row;
+using zarn::testing::write_dated_file;
+
+namespace {
+
+constexpr const char* kHeader =
+    "Account Name,Symbol,Description,Quantity,Last Price,Current Value,Cost Basis Total\n";
+
+std::string error_of(ConnectionManager& mgr, const std::vector<std::string>& paths) {
+  try {
+    import_fidelity_csvs(mgr, paths);
+  } catch (const AppError& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+std::string snapshot_dates(Connection& conn) {
+  return conn.query_row<std::string>(
+      "SELECT coalesce(group_concat(snapshot_date, ' '), '') FROM portfolio_snapshots", {},
+      [](const Row& r) { return r.get_text(0); });
+}
+
+}  // namespace
+
+TEST(PositionsImportCommand, DatesTheAnswerByTheEarliestFile) {
+  zarn::testing::ManagedDbs dbs;
+  const auto first = dbs.dir / "first.csv";
+  const auto second = dbs.dir / "second.csv";
+  write_dated_file(first, std::string(kHeader) + "Individual,VTI,Total,2,$250,$500,$400\n",
+                   "2024-03-05 10:00:00");
+  write_dated_file(second, std::string(kHeader) + "Roth,VTI,Total,1,$250,$250,$260\n",
+                   "2024-03-01 10:00:00");
+  const std::vector<std::string> paths = {first.string(), second.string(),
+                                          (dbs.dir / "gone.csv").string()};
+  EXPECT_EQ(import_file_date(std::vector<std::filesystem::path>(paths.begin(), paths.end())),
+            "2024-03-01");
+  EXPECT_EQ(import_file_date(std::vector<std::filesystem::path>{dbs.dir / "gone.csv"}),
+            std::nullopt);
+
+  const std::vector<std::string> both = {first.string(), second.string()};
+  const std::string answer = to_json(import_fidelity_csvs(*dbs.mgr, both)).dump();
+  EXPECT_EQ(answer, R"({"symbols":1,"holdings":2,"total_value":750.0,"snapshot_created":true,)"
+                    R"("snapshot_date":"2024-03-01"})");
+  EXPECT_EQ(dbs.user(snapshot_dates), "2024-03-05");
+  const OnboardingState state = get_onboarding_state(*dbs.mgr);
+  EXPECT_EQ(state.state, "has_data");
+  EXPECT_TRUE(state.last_import_at.has_value());
+
+  // Again: same figures, still one snapshot.
+  EXPECT_EQ(to_json(import_fidelity_csvs(*dbs.mgr, both)).dump(), answer);
+  EXPECT_EQ(dbs.user(snapshot_dates), "2024-03-05");
+}
+
+TEST(PositionsImportCommand, Failures) {
+  zarn::testing::ManagedDbs dbs;
+  EXPECT_EQ(error_of(*dbs.mgr, {}), "core error: no csv files found in directory");
+  EXPECT_EQ(error_of(*dbs.mgr, {(dbs.dir / "gone.csv").string()}),
+            "core error: i/o error: No such file or directory (os error 2)");
+
+  // The onboarding step fails after the import committed: the import stays.
+  const auto file = dbs.dir / "p.csv";
+  write_dated_file(file, std::string(kHeader) + "Individual,VTI,Total,2,$250,$500,$400\n",
+                   "2024-03-05 10:00:00");
+  dbs.user([](Connection& conn) { conn.execute("DROP TABLE app_state"); });
+  EXPECT_EQ(error_of(*dbs.mgr, {file.string()}), "database error: no such table: app_state");
+  EXPECT_EQ(dbs.user(snapshot_dates), "2024-03-05");
+  EXPECT_EQ(dbs.user([](Connection& conn) {
+    return conn.query_row<std::int64_t>("SELECT count(*) FROM holdings", {},
+                                        [](const Row& r) { return r.get_i64(0); });
+  }),
+            1);
+}

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app_error.hpp"
+#include "commands/snapshot.hpp"
+#include "json/serialize.hpp"
+#include "managed_dbs.hpp"
+
+using namespace zarn::host;
+using namespace zarn::host::commands;
+using namespace zarn;
+using zarn::db::Connection;
+
+namespace {
+
+const zarn::text::Date kToday{std::chrono::year(2024), std::chrono::month(3), std::chrono::day(31)};
+
+template <typename F>
+std::string error_of(F&& call) {
+  try {
+    call();
+  } catch (const AppError& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+// Snapshots on four dates; VTI is in all but the third, without a price in
+// the second.
+void seed_history(Connection& conn) {
+  conn.execute_batch(R"sql(
+    INSERT INTO symbols (symbol, description) VALUES ('VTI', ''), ('BND', '');
+    INSERT INTO portfolio_snapshots (snapshot_date, total_value, in_market_value, ballast_value,
+                                     num_holdings)
+    VALUES ('2024-04-01', 1300, 1000, 300, 2), ('2024-02-29', 1000, 800, 200, 2),
+           ('2024-03-31', 1200, 900, 300, 1), ('2024-03-01', 1100, 850, 250, 2);
+    INSERT INTO holding_history (snapshot_id, symbol, total_value, current_price)
+    VALUES (1, 'VTI', 1000, 250.5), (1, 'BND', 300, 72), (2, 'VTI', 800, 200),
+           (4, 'VTI', 850, NULL), (3, 'BND', 300, 71);
+  )sql");
+}
+
+std::string dates(const std::vector<SnapshotSummary>& list) {
+  std::string out;
+  for (const auto& s : list) out += s.snapshot_date + " ";
+  return out;
+}
+
+}  // namespace
+
+TEST(SnapshotCommands, CreateSnapshotDatesAndRefusals) {
+  zarn::testing::ManagedDbs dbs;
+  EXPECT_EQ(error_of([&] { create_snapshot(*dbs.mgr, "2024-03-05", DataSource::Demo, kToday); }),
+            "demo portfolio is read-only");
+  for (const char* bad : {"2024-02-30", "2024-3-5", "yesterday", "", "2024-03-05 "}) {
+    EXPECT_EQ(error_of([&] { create_snapshot(*dbs.mgr, bad, std::nullopt, kToday); }),
+              std::string("Invalid snapshot date \"") + bad +
+                  "\": expected a calendar date as YYYY-MM-DD");
+  }
+  dbs.user([](Connection& conn) {
+    conn.execute_batch(
+        "INSERT INTO symbols (symbol, description) VALUES ('VTI', '');"
+        "INSERT INTO holdings (symbol, account_name, quantity, current_value) "
+        "VALUES ('VTI', 'Individual', 2, 500);");
+  });
+  const CreatedSnapshot first = create_snapshot(*dbs.mgr, std::nullopt, std::nullopt, kToday);
+  EXPECT_EQ(to_json(first).dump(),
+            R"({"snapshot_id":1,"snapshot_date":"2024-03-31","total_value":500.0,)"
+            R"("in_market_value":500.0,"ballast_value":0.0,"holdings_count":1})");
+  EXPECT_EQ(create_snapshot(*dbs.mgr, std::nullopt, DataSource::Portfolio, kToday).snapshot_id,
+            first.snapshot_id);
+  EXPECT_NE(create_snapshot(*dbs.mgr, "2024-02-29", std::nullopt, kToday).snapshot_id,
+            first.snapshot_id);
+}
+
+TEST(SnapshotCommands, HoldingsOfOneSnapshot) {
+  zarn::testing::ManagedDbs dbs;
+  dbs.user(seed_history);
+  EXPECT_EQ(error_of([&] { get_snapshot_holdings(*dbs.mgr, 42, std::nullopt); }),
+            "Snapshot 42 not found");
+  EXPECT_EQ(to_json(get_snapshot_holdings(*dbs.mgr, 4, std::nullopt)).dump(),
+            R"({"snapshot":{"snapshot_id":4,"snapshot_date":"2024-03-01","total_value":1100.0,)"
+            R"("in_market_value":850.0,"ballast_value":250.0,"num_holdings":2},)"
+            R"("holdings":[{"symbol":"VTI","totalValue":850.0,"gainLossDollar":null,)"
+            R"("gainLossPercent":null,"quantity":null,"currentPrice":null,"category":null,)"
+            R"("accountPositions":null}]})");
+  dbs.user([](Connection& conn) {
+    conn.execute(
+        "INSERT INTO portfolio_snapshots (snapshot_date, total_value, in_market_value, "
+        "ballast_value, num_holdings) VALUES ('2024-05-01', 0, 0, 0, 0)");
+  });
+  EXPECT_TRUE(get_snapshot_holdings(*dbs.mgr, 5, std::nullopt).holdings.empty());
+}
+
+TEST(SnapshotCommands, ChangesHistoryAndSummary) {
+  zarn::testing::ManagedDbs dbs;
+  EXPECT_EQ(to_json(get_snapshots_summary(*dbs.mgr, std::nullopt)).dump(),
+            R"({"total_snapshots":0,"from_date":null,"to_date":null,"current_snapshot":null})");
+  EXPECT_EQ(error_of([&] { get_portfolio_changes(*dbs.mgr, std::nullopt, std::nullopt, kToday); }),
+            "Need at least 2 snapshots to calculate changes");
+  dbs.user(seed_history);
+
+  struct Window {
+    std::optional<std::int32_t> days;
+    const char* dates;
+  };
+  const Window windows[] = {{std::nullopt, "2024-04-01 2024-03-31 2024-03-01 2024-02-29 "},
+                            {30, "2024-04-01 2024-03-31 2024-03-01 "},
+                            {0, "2024-04-01 2024-03-31 "},
+                            {-1, ""}};
+  for (const Window& w : windows) {
+    EXPECT_EQ(dates(get_portfolio_history(*dbs.mgr, w.days, std::nullopt, kToday)), w.dates);
+  }
+
+  const PortfolioChanges all = get_portfolio_changes(*dbs.mgr, std::nullopt, std::nullopt, kToday);
+  EXPECT_EQ(all.from_date, "2024-02-29");
+  EXPECT_EQ(all.to_date, "2024-04-01");
+  EXPECT_DOUBLE_EQ(all.total_change_percent, 30);
+  EXPECT_EQ(get_portfolio_changes(*dbs.mgr, 0, std::nullopt, kToday).from_date, "2024-03-31");
+  EXPECT_EQ(error_of([&] { get_portfolio_changes(*dbs.mgr, -1, std::nullopt, kToday); }),
+            "Need at least 2 snapshots to calculate changes");
+
+  EXPECT_EQ(to_json(get_portfolio_changes_by_id(*dbs.mgr, 1, 2, std::nullopt)).dump(),
+            R"({"from_date":"2024-04-01","to_date":"2024-02-29","total_change":-300.0,)"
+            R"("total_change_percent":-23.076923076923077,"in_market_change":-200.0,)"
+            R"("ballast_change":-100.0,"oldest_snapshot":{"snapshot_id":1,)"
+            R"("snapshot_date":"2024-04-01","total_value":1300.0,"in_market_value":1000.0,)"
+            R"("ballast_value":300.0,"num_holdings":2},"newest_snapshot":{"snapshot_id":2,)"
+            R"("snapshot_date":"2024-02-29","total_value":1000.0,"in_market_value":800.0,)"
+            R"("ballast_value":200.0,"num_holdings":2}})");
+  EXPECT_EQ(error_of([&] { get_portfolio_changes_by_id(*dbs.mgr, 1, 42, std::nullopt); }),
+            "core error: database error: Query returned no rows");
+
+  const SnapshotsSummary summary = get_snapshots_summary(*dbs.mgr, std::nullopt);
+  EXPECT_EQ(summary.total_snapshots, 4);
+  EXPECT_EQ(summary.from_date, "2024-02-29");
+  EXPECT_EQ(summary.to_date, "2024-04-01");
+  EXPECT_EQ(summary.current_snapshot->snapshot_id, 1);
+}
+
+TEST(SnapshotCommands, SymbolPriceHistoryOldestFirst) {
+  zarn::testing::ManagedDbs dbs;
+  dbs.user(seed_history);
+  const auto history = [&](const std::string& symbol, std::optional<std::int32_t> days) {
+    return json::array(get_symbol_price_history(*dbs.mgr, symbol, days, std::nullopt, kToday),
+                       [](const PricePoint& p) { return to_json(p); })
+        .dump();
+  };
+  EXPECT_EQ(history("VTI", std::nullopt), R"([{"snapshotDate":"2024-02-29","currentPrice":200.0},)"
+                                          R"({"snapshotDate":"2024-03-01","currentPrice":null},)"
+                                          R"({"snapshotDate":"2024-04-01","currentPrice":250.5}])");
+  EXPECT_EQ(history("VTI", 30), R"([{"snapshotDate":"2024-03-01","currentPrice":null},)"
+                                R"({"snapshotDate":"2024-04-01","currentPrice":250.5}])");
+  EXPECT_EQ(history("VTI", -1), "[]");
+  EXPECT_EQ(history("vti", std::nullopt), "[]");
+  EXPECT_EQ(history("NEVER", std::nullopt), "[]");
+}
