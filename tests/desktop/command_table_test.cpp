@@ -108,12 +108,32 @@ TEST(CommandTable, RegisteredCommandsMatchTheVocabulary) {
     const Entry registered{c->kind, c->keys};
     EXPECT_EQ(describe(registered), describe(it->second)) << c->name;
   }
-  for (const char* name :
-       {"health_check", "open_downloads_folder", "init_database", "get_portfolio_data",
-        "export_portfolio_json", "import_transaction_csvs", "get_transactions_for_symbol",
-        "get_aggregated_transactions_for_symbol", "get_net_flows_by_symbol", "list_cash_flows",
-        "add_manual_cash_flow", "delete_cash_flow", "toggle_cash_flow_performance",
-        "get_modified_dietz"}) {
+  for (const char* name : {"health_check",
+                           "open_downloads_folder",
+                           "init_database",
+                           "get_portfolio_data",
+                           "export_portfolio_json",
+                           "import_transaction_csvs",
+                           "get_transactions_for_symbol",
+                           "get_aggregated_transactions_for_symbol",
+                           "get_net_flows_by_symbol",
+                           "list_cash_flows",
+                           "add_manual_cash_flow",
+                           "delete_cash_flow",
+                           "toggle_cash_flow_performance",
+                           "get_modified_dietz",
+                           "create_snapshot",
+                           "get_snapshot_holdings",
+                           "get_portfolio_changes",
+                           "get_portfolio_changes_by_id",
+                           "get_portfolio_history",
+                           "get_snapshots_summary",
+                           "get_symbol_price_history",
+                           "import_fidelity_csvs",
+                           "get_onboarding_state",
+                           "mark_export_done",
+                           "complete_onboarding",
+                           "reconcile_onboarding_state"}) {
     EXPECT_NE(table.find(name), nullptr) << name;
   }
 }
