@@ -93,21 +93,7 @@ PriceRefreshResult refresh_decision_source_prices(ConnectionManager& mgr,
 }
 
 std::string rfc3339_short_fraction(std::chrono::system_clock::time_point t) {
-  // text::rfc3339_utc writes all nine fraction digits before "+00:00".
-  const std::string full = text::rfc3339_utc(t);
-  const std::size_t dot = full.find('.');
-  const std::string_view digits = std::string_view(full).substr(dot + 1, 9);
-  std::string_view kept = digits;
-  if (digits == "000000000") {
-    kept = {};
-  } else if (digits.ends_with("000000")) {
-    kept = digits.substr(0, 3);
-  } else if (digits.ends_with("000")) {
-    kept = digits.substr(0, 6);
-  }
-  std::string out = full.substr(0, dot);
-  if (!kept.empty()) out += "." + std::string(kept);
-  return out + "+00:00";
+  return text::rfc3339_utc(t);
 }
 
 Json to_json(const FetchedPrice& p) {
