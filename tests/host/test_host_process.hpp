@@ -1,0 +1,97 @@
+#pragma once
+
+#include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include "db/connection_manager.hpp"
+#include "db/migrations.hpp"
+#include "temp_dir.hpp"
+
+extern char** environ;
+
+// A migrated database holding one symbol in one account.
+inline void make_database(const std::filesystem::path& path, const std::string& symbol) {
+  zarn::db::Connection conn = zarn::host::open_write_connection(path);
+  zarn::host::run_migrations(conn);
+  conn.execute("INSERT INTO symbols (symbol, description) VALUES (?1, ?2)",
+               {symbol, symbol + " Fund"});
+  conn.execute(
+      "INSERT INTO holdings (symbol, account_name, quantity, current_value) "
+      "VALUES (?1, 'Brokerage', 2, 50)",
+      {symbol});
+}
+
+// The test host started on an ephemeral port over a fresh profile.
+class TestHost {
+ public:
+  // Seeded: a user database holding USER1; Fresh: none, as on a first start.
+  enum class UserDb { Seeded, Fresh };
+
+  explicit TestHost(UserDb user_db = UserDb::Seeded) {
+    make_database(resources_ / "resources" / "demo.db", "DEMO1");
+    if (user_db == UserDb::Seeded) make_database(data_ / "portfolio.db", "USER1");
+    int fds[2];
+    if (pipe(fds) != 0) throw std::runtime_error("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    const std::string data = data_.path().string();
+    const std::string resources = resources_.path().string();
+    const char* argv[] = {ZARN_TEST_HOST_EXE, "--data-dir", data.c_str(), "--resource-dir",
+                          resources.c_str(),  "--port",     "0",          nullptr};
+    const int err = posix_spawn(&pid_, ZARN_TEST_HOST_EXE, &actions, nullptr,
+                                const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (err != 0) throw std::runtime_error("spawn");
+    FILE* out = fdopen(fds[0], "r");
+    char line[256] = {};
+    if (fgets(line, sizeof line, out) == nullptr) throw std::runtime_error("no first line");
+    fclose(out);
+    first_line_ = line;
+    const std::string prefix = "listening http://127.0.0.1:";
+    if (!first_line_.starts_with(prefix)) throw std::runtime_error("first line: " + first_line_);
+    port_ = std::stoi(first_line_.substr(prefix.size()));
+  }
+  ~TestHost() {
+    kill(pid_, SIGTERM);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+
+  struct Reply {
+    int status;
+    std::string body;
+  };
+  Reply post(const std::string& path, const std::string& body,
+             const char* content_type = "application/json") {
+    httplib::Client client("127.0.0.1", port_);
+    const auto res = client.Post(path, body, content_type);
+    if (!res) return {0, ""};
+    return {res->status, res->body};
+  }
+  Reply ipc(const std::string& command, const std::string& body = "{}") {
+    return post("/ipc/" + command, body);
+  }
+  Reply get(const std::string& path) {
+    httplib::Client client("127.0.0.1", port_);
+    const auto res = client.Get(path);
+    return res ? Reply{res->status, res->body} : Reply{0, ""};
+  }
+
+ private:
+  zarn::testing::TempDir data_;
+  zarn::testing::TempDir resources_;
+  pid_t pid_ = 0;
+  int port_ = 0;
+  std::string first_line_;
+};
