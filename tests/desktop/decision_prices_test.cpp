@@ -194,12 +194,3 @@ TEST(DecisionPrices, CommandsAgainstChartService) {
       << refreshed.dump();
   EXPECT_EQ(db.stored(), (Stored{{"SPY", "2024-06-28", 500.5}}));
 }
-
-TEST(DecisionPrices, CompletedAtFraction) {
-  using namespace std::chrono;
-  const sys_days d = sys_days(Date{year(2024), month(6), std::chrono::day(30)});
-  EXPECT_EQ(rfc3339_short_fraction(d + 5s), "2024-06-30T00:00:05+00:00");
-  EXPECT_EQ(rfc3339_short_fraction(d + 5s + 120ms), "2024-06-30T00:00:05.120+00:00");
-  EXPECT_EQ(rfc3339_short_fraction(d + 5s + 123456us), "2024-06-30T00:00:05.123456+00:00");
-  EXPECT_EQ(rfc3339_short_fraction(d + 5s + 1ns), "2024-06-30T00:00:05.000000001+00:00");
-}

@@ -88,12 +88,8 @@ PriceRefreshResult refresh_decision_source_prices(ConnectionManager& mgr,
       result.symbols_failed.emplace_back(symbol, e.what());
     }
   }
-  result.completed_at = rfc3339_short_fraction(std::chrono::system_clock::now());
+  result.completed_at = text::rfc3339_utc(std::chrono::system_clock::now());
   return result;
-}
-
-std::string rfc3339_short_fraction(std::chrono::system_clock::time_point t) {
-  return text::rfc3339_utc(t);
 }
 
 Json to_json(const FetchedPrice& p) {

@@ -49,10 +49,6 @@ PriceRefreshResult refresh_decision_source_prices(ConnectionManager& mgr,
                                                   std::optional<DataSource> source,
                                                   text::Date today, const ChartFetch& fetch);
 
-// RFC 3339 in UTC with "+00:00"; the fraction of the second only when it is
-// not zero, in 3, 6 or 9 digits.
-std::string rfc3339_short_fraction(std::chrono::system_clock::time_point t);
-
 nlohmann::ordered_json to_json(const FetchedPrice& price);
 nlohmann::ordered_json to_json(const PriceRefreshResult& result);
 
