@@ -9,6 +9,7 @@ import type { StructureState, StructureView } from '../../structure/useStructure
 import { ClassificationView } from '../categories/ClassificationView';
 import { ChipPointerSensor, multiSelectKeyHeld } from './dnd';
 import { FlowView } from './FlowView';
+import { CreateSleeveDialog, EditSleeveDialog } from './SleeveDialogs';
 import { SleevesView } from './SleevesView';
 
 interface Props {
@@ -122,6 +123,12 @@ export function StructureScreen(props: Props) {
           <ClassificationView state={state} explicitCategories={props.explicitCategories} accountRows={accountRows} keyLabel={state.keyLabel} />
         )}
       </section>
+      {state.createSleeveOpen && (
+        <CreateSleeveDialog onCancel={() => state.setCreateSleeveOpen(false)} onCreate={(n, r, notes) => void state.createSleeve(n, r, notes)} />
+      )}
+      {state.editingSleeve && (
+        <EditSleeveDialog sleeve={state.editingSleeve} onCancel={() => state.setEditingSleeve(null)} onSave={state.saveSleeveEdits} />
+      )}
       <DragOverlay dropAnimation={null} className="drag-overlay">
         {state.draggedSymbol && (
           <span className="symbol-chip symbol-chip--overlay">
