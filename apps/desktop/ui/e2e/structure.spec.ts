@@ -84,8 +84,10 @@ test('a holding dragged into a new sleeve and into a category shows on both scre
   await expect(page.locator('.category-breakdown-card', { hasText: 'Tech Growth' })).toContainText('$1,000');
   await expect(page.locator('.category-breakdown-card', { hasText: 'Tech Growth' })).toContainText('1 holdings');
   const inMarket = page.locator('section', { hasText: 'In Market Holdings' });
+  // the positions file carries no categories, so nothing is ballast
+  await expect(inMarket.locator('tbody tr')).toHaveCount(3);
   await expect(inMarket.locator('tbody tr').first()).toContainText('VTI');
-  await expect(page.locator('section', { hasText: 'Ballast Holdings (' }).locator('tbody tr')).toHaveCount(1);
+  await expect(page.getByRole('heading', { name: 'Ballast Holdings (0)' })).toBeVisible();
   await page.screenshot({ path: screenshotPath('structure-03-categories'), fullPage: true });
 });
 
