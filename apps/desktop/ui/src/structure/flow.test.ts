@@ -80,6 +80,12 @@ describe('flow layout', () => {
   ])('%s gives the empty diagram', (_, sleeves, values) => {
     expect(layoutFlow(sleeves as SleeveSummary[], values, 900, 700)).toBeNull();
   });
+
+  it('a width narrower than the margins gives the empty diagram, not negative sizes', () => {
+    const values = { a: history({ '2026-01-01': 5, '2026-02-01': 6 }) };
+    expect(layoutFlow([sleeve('a', 'Core', 1)], values, 0, 700)).toBeNull();
+    expect(layoutFlow([sleeve('a', 'Core', 1)], values, 900, 60)).toBeNull();
+  });
 });
 
 describe('sleeve flows', () => {

@@ -143,6 +143,8 @@ export function layoutFlow(
 
   const n = sampledDates.length;
   const [x0, y0, x1, y1] = [flowMargin.left, flowMargin.top, width - flowMargin.right, height - flowMargin.bottom];
+  // Too narrow for the margins (a container not laid out yet): nothing to draw.
+  if (x1 - x0 - nodeWidth <= 0 || y1 <= y0) return null;
   const step = (x1 - x0 - nodeWidth) / (n - 1);
   const columns: FlowNode[][] = sampledDates.map((date, k) => {
     const left = x0 + k * step;

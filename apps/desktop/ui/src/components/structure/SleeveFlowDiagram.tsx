@@ -47,7 +47,8 @@ function useMeasuredWidth(explicit: number | undefined) {
     setMeasured(Math.round(el.clientWidth));
     return () => observer.disconnect();
   }, [explicit]);
-  return { ref, width: explicit ?? measured ?? 900 };
+  // A container that reports no width yet counts as unmeasured.
+  return { ref, width: explicit ?? (measured ? measured : 900) };
 }
 
 export function SleeveFlowDiagram(props: Props) {
