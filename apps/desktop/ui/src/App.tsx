@@ -28,11 +28,22 @@ import { appState as deriveAppState, needsFirstSteps as deriveNeedsFirstSteps } 
 import { summarize, visibleHoldings, type HoldingsSort } from './portfolio';
 import type { DataSource } from './records';
 import type { TabId } from './tabs';
+import { CashLikeScreen, type PickerState } from './components/cashlike/CashLikeScreen';
+import { DecisionsScreen } from './components/decisions/DecisionsScreen';
+import { HoldingDetail } from './components/holding/HoldingDetail';
+import { YieldsScreen } from './components/yields/YieldsScreen';
+import { useCashLikeEdits } from './cashlike/useCashLikeEdits';
+import { useAccountLabels } from './decisions/useAccountLabels';
+import { useDecisions } from './decisions/useDecisions';
+import { useHoldingDetails } from './holding/useHoldingDetails';
+import { useHoldingsExport } from './holding/useHoldingsExport';
+import { useAccountLabelEdits, useSettingsActions } from './settings/useSettingsActions';
+import { useMarketDataEdit } from './yields/useMarketDataEdit';
 
 export function App() {
   const [dataSource, setDataSource] = useDataSource();
   const session = useSourceSession(dataSource);
-  const { textSize } = useTextSize();
+  const { textSize, textSizeStatus, setTextSize } = useTextSize();
   const [activeTab, setActiveTabValue] = useState<TabId>('portfolio');
   const [switcherOpen, setSwitcherOpen] = useState(false);
   const [actionDialog, setActionDialog] = useState<ActionDialogKind | null>(null);
@@ -41,6 +52,7 @@ export function App() {
   const [holdingsSort, setHoldingsSort] = useState<HoldingsSort>('value');
   const [holdingsSearch, setHoldingsSearch] = useState('');
   const [expandedHolding, setExpandedHolding] = useState<string | null>(null);
+  const [cashPicker, setCashPicker] = useState<PickerState>({ open: false, search: '', highlight: 0 });
 
   const portfolio = usePortfolioData(session);
   const sleeves = useSleeveData(session);
@@ -54,10 +66,18 @@ export function App() {
   const { loadOnboardingState } = onboarding;
 
   const showActionDialog = useCallback((kind: ActionDialogKind) => setActionDialog(kind), []);
-  const setActiveTab = useCallback((tab: TabId) => {
-    setActiveTabValue(tab);
-    setExpandedHolding(null);
-  }, []);
+  const holdingsExport = useHoldingsExport(portfolio.holdings, holdingsSearch);
+  const { setActionMessage } = holdingsExport;
+  const setActiveTab = useCallback(
+    (tab: TabId) => {
+      setActiveTabValue(tab);
+      setExpandedHolding(null);
+      setActionMessage('');
+    },
+    [setActionMessage],
+  );
+  const holdingDetails = useHoldingDetails(session, expandedHolding);
+  const { clearCaches: clearHoldingCaches, resetForSource: resetHoldingDetails } = holdingDetails;
 
   useEffect(() => {
     void loadOnboardingState();
@@ -68,6 +88,7 @@ export function App() {
   useEffect(() => {
     startSession(session, dataSource);
     setExpandedHolding(null);
+    resetHoldingDetails();
     clearSnapshotDeltas();
     resetSleeves();
     resetLists();
@@ -76,18 +97,30 @@ export function App() {
     void loadSnapshotDeltas();
     void loadSleeves();
     loadLists();
-  }, [dataSource, session, clearSnapshotDeltas, resetSleeves, resetLists, loadPortfolio, loadSnapshotDeltas, loadSleeves, loadLists]);
+  }, [dataSource, session, resetHoldingDetails, clearSnapshotDeltas, resetSleeves, resetLists, loadPortfolio, loadSnapshotDeltas, loadSleeves, loadLists]);
 
   const afterImport = useCallback(async () => {
     await loadPortfolio();
     await loadSnapshotDeltas();
     await loadSleeves();
+    clearHoldingCaches();
     clearSeries();
     await loadOnboardingState();
     setDataSource('Portfolio');
-  }, [loadPortfolio, loadSnapshotDeltas, loadSleeves, clearSeries, loadOnboardingState, setDataSource]);
+  }, [loadPortfolio, loadSnapshotDeltas, loadSleeves, clearHoldingCaches, clearSeries, loadOnboardingState, setDataSource]);
 
   const positionsImport = usePositionsImport({ dataSource, showActionDialog, afterImport });
+  // Declared after the source effect above, so their loads start in the new source's session.
+  const decisions = useDecisions(session, dataSource, activeTab === 'decisions');
+  const labels = useAccountLabels(session, dataSource);
+  const labelEdits = useAccountLabelEdits(dataSource, labels.loadAccountAliases);
+  const clearCaches = useCallback(() => {
+    clearHoldingCaches();
+    clearSeries();
+  }, [clearHoldingCaches, clearSeries]);
+  const settingsActions = useSettingsActions({ dataSource, showActionDialog, loadPortfolio, clearCaches });
+  const editMarketData = useMarketDataEdit(session, loadPortfolio);
+  const cashLikeEdits = useCashLikeEdits(session, lists.setCashLikeInclusions, showActionDialog);
 
   const chooseSource = useCallback(
     (source: DataSource) => {
@@ -124,7 +157,20 @@ export function App() {
 
   const screen = () => {
     if (activeTab === 'settings') {
-      return <SettingsScreen positionsImport={positionsImport.status} onImportPositions={positionsImport.importPositions} />;
+      return (
+        <SettingsScreen
+          positionsImport={positionsImport.status}
+          onImportPositions={positionsImport.importPositions}
+          actions={settingsActions}
+          aliases={labels.aliases}
+          accountSummaries={labels.accountSummaries}
+          labelEdits={labelEdits}
+          textSize={textSize}
+          textSizeStatus={textSizeStatus}
+          onTextSize={setTextSize}
+          onOpenTransactionGuide={() => setTransactionGuideOpen(true)}
+        />
+      );
     }
     if (activeTab === 'portfolio') {
       return (
@@ -142,6 +188,10 @@ export function App() {
             onSearch={setHoldingsSearch}
             onToggle={(symbol) => setExpandedHolding((open) => (open === symbol ? null : symbol))}
             onOpenStructure={() => setActiveTab('structure')}
+            renderDetail={(symbol) => <HoldingDetail symbol={symbol} details={holdingDetails} />}
+            actionMessage={holdingsExport.actionMessage}
+            onExport={holdingsExport.exportHoldingsCsv}
+            onOpenDownloads={holdingsExport.openDownloads}
           />
         )
       );
@@ -161,6 +211,24 @@ export function App() {
       );
     }
     if (activeTab === 'categories' && !needsFirstSteps) return <CategoriesScreen capital={structure.capital} breakdown={breakdown} />;
+    if (activeTab === 'decisions' && !needsFirstSteps) {
+      return <DecisionsScreen state={decisions} aliases={labels.aliases} onConfigureLabel={() => setActiveTab('settings')} />;
+    }
+    if (activeTab === 'yields' && !needsFirstSteps) {
+      return <YieldsScreen holdings={portfolio.holdings} totalPortfolioValue={summary.totalValue} onEdit={(...a) => void editMarketData(...a)} />;
+    }
+    if (activeTab === 'cashLike' && !needsFirstSteps) {
+      return (
+        <CashLikeScreen
+          holdings={portfolio.holdings}
+          inclusions={lists.cashLikeInclusions}
+          picker={cashPicker}
+          onPicker={setCashPicker}
+          onAdd={cashLikeEdits.addInclusion}
+          onRemove={(symbol) => void cashLikeEdits.removeInclusion(symbol)}
+        />
+      );
+    }
     return (
       needsFirstSteps && (
         <EmptyTabState tab={activeTab} onGoToPortfolio={() => setActiveTab('portfolio')} onViewDemo={() => chooseSource('Demo')} />

@@ -1,3 +1,14 @@
+import type {
+  AccountAlias,
+  AccountIdSummary,
+  AllocationDecision,
+  AllocationProposal,
+  ConfirmDecisionInput,
+  CounterfactualResult,
+  FetchedPrice,
+  PriceRefreshResult,
+} from './decisions/records';
+
 // The JSON answers of the desktop program's commands, field names exactly as
 // the back end writes them (camelCase and snake_case mixed where it mixes them).
 // Absent values and non-finite numbers arrive as null.
@@ -121,6 +132,90 @@ export interface HoldingsImportResult {
   snapshot_date: string | null;
 }
 
+export interface TransactionImportResult {
+  total_transactions_imported: number;
+  duplicates_skipped: number;
+  accounts_processed: string[];
+  symbols_found: string[];
+  import_date: string;
+  flows_imported: number;
+  flows_duplicates_skipped: number;
+}
+
+export interface EnrichmentResult {
+  categories_updated: number;
+  market_data_inserted: number;
+  market_data_updated: number;
+  skipped: number;
+}
+
+export interface CreatedSnapshot {
+  snapshot_id: number;
+  snapshot_date: string;
+  total_value: number | null;
+  in_market_value: number | null;
+  ballast_value: number | null;
+  holdings_count: number;
+}
+
+export interface SnapshotsSummary {
+  total_snapshots: number;
+  from_date: string | null;
+  to_date: string | null;
+  current_snapshot: SnapshotSummary | null;
+}
+
+export interface BenchmarkStatus {
+  has_data: boolean;
+  record_count: number;
+  earliest_date: string | null;
+  latest_date: string | null;
+}
+
+export interface MarketDataUpdate {
+  symbol: string;
+  trailing_yield?: number | null;
+  yield_30_day_sec?: number | null;
+  trailing_pe?: number | null;
+  current_price?: number | null;
+}
+
+export interface MarketDataUpdateResult {
+  total_updated: number;
+  successful: number;
+  failed: number;
+  message: string;
+}
+
+export interface PricePoint {
+  snapshotDate: string;
+  currentPrice: number | null;
+}
+
+export interface AggregatedTransaction {
+  order_date: string;
+  action_type: string;
+  net_quantity: number | null;
+  weighted_avg_price: number | null;
+  num_orders: number;
+}
+
+export interface TransactionRow {
+  order_date: string;
+  settlement_date: string;
+  symbol: string;
+  description: string;
+  action_type: string;
+  quantity: number | null;
+  price: number | null;
+  transaction_type: string;
+  amount: number | null;
+  commission: number | null;
+  fees: number | null;
+  account_id: string;
+  account_name: string | null;
+}
+
 export interface FileFilter {
   name: string;
   extensions: string[];
@@ -153,6 +248,41 @@ export interface Commands {
   mark_export_done: { args: NoArgs; result: null };
   complete_onboarding: { args: NoArgs; result: null };
   import_fidelity_csvs: { args: { csvPaths: string[] }; result: HoldingsImportResult };
+  get_symbol_price_history: { args: { symbol: string; days: number | null }; result: PricePoint[] };
+  get_aggregated_transactions_for_symbol: {
+    args: { symbol: string; startDate: string | null; endDate: string | null };
+    result: AggregatedTransaction[];
+  };
+  get_transactions_for_symbol: {
+    args: { symbol: string; startDate: string | null; endDate: string | null };
+    result: TransactionRow[];
+  };
+  update_market_data_fields: { args: { updates: MarketDataUpdate[] }; result: MarketDataUpdateResult };
+  add_cashlike_inclusion: { args: { symbol: string }; result: string[] };
+  remove_cashlike_inclusion: { args: { symbol: string }; result: string[] };
+  open_downloads_folder: { args: NoArgs; result: null };
+  import_transaction_csvs: { args: { csvPaths: string[] }; result: TransactionImportResult };
+  import_yields_from_csv: { args: { yieldsCsvPath: string }; result: EnrichmentResult };
+  backup_database: { args: { backupPath?: string }; result: string };
+  restore_database: { args: { backupFilePath: string }; result: string };
+  enrich_portfolio_with_categories: { args: { lookupCsvPath: string }; result: EnrichmentResult };
+  reset_categories: { args: NoArgs; result: string };
+  create_snapshot: { args: { snapshotDate: null }; result: CreatedSnapshot };
+  get_snapshots_summary: { args: NoArgs; result: SnapshotsSummary };
+  fetch_benchmark_data_cmd: { args: NoArgs; result: string };
+  get_benchmark_status_cmd: { args: { indexSymbol: string }; result: BenchmarkStatus };
+  list_account_aliases: { args: NoArgs; result: AccountAlias[] };
+  list_account_id_summary: { args: NoArgs; result: AccountIdSummary[] };
+  set_account_alias: { args: { input: { account_id: string; display_name: string } }; result: null };
+  delete_account_alias: { args: { accountId: string }; result: null };
+  list_allocation_decisions: { args: { status: null }; result: AllocationDecision[] };
+  propose_allocation_decisions: { args: { accountId: null; lookbackDays: number }; result: AllocationProposal[] };
+  confirm_allocation_decision: { args: { input: ConfirmDecisionInput }; result: number };
+  dismiss_proposal: { args: { input: ConfirmDecisionInput }; result: number };
+  delete_allocation_decision: { args: { id: number }; result: null };
+  get_counterfactual: { args: { decisionId: number }; result: CounterfactualResult };
+  fetch_current_price: { args: { symbol: string }; result: FetchedPrice };
+  refresh_decision_source_prices: { args: NoArgs; result: PriceRefreshResult };
   'plugin:dialog|open': { args: { options: FileDialogOptions }; result: string | string[] | null };
 }
 

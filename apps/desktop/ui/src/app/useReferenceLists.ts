@@ -25,5 +25,5 @@ export function useReferenceLists(session: SessionRef) {
     setCashLikeInclusions([]);
   }, []);
 
-  return { categoryList, setCategoryList, cashLikeInclusions, loadLists, resetLists };
+  return { categoryList, setCategoryList, cashLikeInclusions, setCashLikeInclusions, loadLists, resetLists };
 }

@@ -1,32 +1,308 @@
+import type { ReactNode } from 'react';
 import { importStatusText, type PositionsImportStatus } from '../app/usePositionsImport';
-
-function statusColour(status: PositionsImportStatus): string {
-  if (status.summary) return '#22863a';
-  return status.message.includes('failed') ? '#c53030' : '#2d3748';
-}
+import type { AccountIdSummary } from '../decisions/records';
+import {
+  importMessageColour,
+  resultMessageColour,
+  transactionsSummaryLine,
+  yieldsSummaryLine,
+  type ActionStatus,
+} from '../settings/settings';
+import type { AccountLabelEdits, SettingsActions } from '../settings/useSettingsActions';
+import { capitalize, textSizes, type TextSize } from '../textSize';
 
 interface Props {
   positionsImport: PositionsImportStatus;
   onImportPositions: () => void;
+  actions: SettingsActions;
+  aliases: Record<string, string>;
+  accountSummaries: readonly AccountIdSummary[];
+  labelEdits: AccountLabelEdits;
+  textSize: TextSize;
+  textSizeStatus: string;
+  onTextSize: (size: TextSize) => void;
+  onOpenTransactionGuide: () => void;
 }
 
-export function SettingsScreen({ positionsImport, onImportPositions }: Props) {
-  const statusText = importStatusText(positionsImport);
+function Status({ text, colour, background }: { text: ReactNode; colour: string; background?: string }) {
+  return (
+    <div className="action-status" style={{ color: colour, background }}>
+      {text}
+    </div>
+  );
+}
+
+function Section({ title, children }: { title: string; children: ReactNode }) {
   return (
     <section className="portfolio-section">
-      <h3>Import Data</h3>
-      <div className="settings-body">
+      <h3>{title}</h3>
+      <div className="settings-body">{children}</div>
+    </section>
+  );
+}
+
+function ActionButton({
+  status,
+  idle,
+  busy,
+  className = 'zarn-btn zarn-btn--primary',
+  onClick,
+}: {
+  status: ActionStatus;
+  idle: string;
+  busy: string;
+  className?: string;
+  onClick: () => void;
+}) {
+  return (
+    <button type="button" className={className} disabled={status.busy} onClick={onClick}>
+      {status.busy ? busy : idle}
+    </button>
+  );
+}
+
+/** The message of an import with a summary: the summary in green, else the message. */
+function ImportStatus({ summary, message }: { summary: string | null; message: string }) {
+  if (summary !== null) return <Status text={summary} colour="#22863a" />;
+  return message !== '' ? <Status text={message} colour={importMessageColour(message)} /> : null;
+}
+
+function MessageStatus({ status, failWord }: { status: ActionStatus; failWord?: 'failed' | 'Failed' }) {
+  return status.message !== '' ? <Status text={status.message} colour={resultMessageColour(status.message, failWord)} /> : null;
+}
+
+function AccountLabels({ aliases, accountSummaries, labelEdits }: Pick<Props, 'aliases' | 'accountSummaries' | 'labelEdits'>) {
+  return (
+    <>
+      <p>
+        Fidelity&apos;s transaction CSVs only carry a raw account ID (e.g. <code>123456789</code>) — no human-readable name
+        like the positions CSV does. Label each account once and every Decision row, Sankey hover, and future transaction
+        view will show the friendly name.
+      </p>
+      {accountSummaries.length === 0 ? (
+        <div className="empty-state">No account IDs yet — import transaction CSVs from the section above to see them here.</div>
+      ) : (
+        <div className="framed-table">
+          <table className="zarn-table account-labels">
+            <thead>
+              <tr>
+                <th>Account ID</th>
+                <th>Label</th>
+                <th>Symbols seen</th>
+                <th className="numeric">Txns</th>
+                <th>Last txn</th>
+                <th />
+              </tr>
+            </thead>
+            <tbody>
+              {accountSummaries.map((a) => {
+                const saved = aliases[a.account_id];
+                const pending = labelEdits.pendingLabels[a.account_id];
+                return (
+                  <tr key={a.account_id}>
+                    <td className="mono-figure">{a.account_id}</td>
+                    <td>
+                      <input
+                        type="text"
+                        placeholder="e.g. Rollover IRA"
+                        aria-label={`Label for ${a.account_id}`}
+                        value={pending ?? saved ?? ''}
+                        onChange={(e) => labelEdits.type(a.account_id, e.target.value)}
+                      />
+                    </td>
+                    <td className="account-symbols">{a.top_symbols.slice(0, 5).join(', ')}</td>
+                    <td className="numeric">{a.txn_count}</td>
+                    <td className="account-last">{a.most_recent_date ?? '—'}</td>
+                    <td>
+                      <button
+                        type="button"
+                        className="zarn-btn zarn-btn--sm"
+                        disabled={pending === undefined || pending === (saved ?? '')}
+                        onClick={() => void labelEdits.save(a.account_id)}
+                      >
+                        Save
+                      </button>
+                      {saved !== undefined && (
+                        <button
+                          type="button"
+                          className="zarn-btn zarn-btn--sm"
+                          style={{ marginLeft: 6 }}
+                          onClick={() => void labelEdits.clear(a.account_id)}
+                        >
+                          Clear
+                        </button>
+                      )}
+                    </td>
+                  </tr>
+                );
+              })}
+            </tbody>
+          </table>
+        </div>
+      )}
+    </>
+  );
+}
+
+export function SettingsScreen(props: Props) {
+  const { positionsImport, actions } = props;
+  const s = actions.statuses;
+  const positionsText = importStatusText(positionsImport);
+  return (
+    <div className="settings-screen">
+      <Section title="Import Data">
         <h4>Import Latest CSVs</h4>
         <p>Import CSV files from Fidelity to update your portfolio data and calculate gain/loss values.</p>
-        <button type="button" className="zarn-btn zarn-btn--primary" disabled={positionsImport.busy} onClick={onImportPositions}>
+        <button type="button" className="zarn-btn zarn-btn--primary" disabled={positionsImport.busy} onClick={props.onImportPositions}>
           {positionsImport.busy ? 'Importing...' : 'Select & Import CSVs'}
         </button>
-        {statusText !== '' && (
-          <div className="action-status" style={{ color: statusColour(positionsImport) }}>
-            {statusText}
-          </div>
+        <ImportStatus summary={positionsImport.summary ? positionsText : null} message={positionsImport.message} />
+        <div id="import-transactions" className="settings-block">
+          <h4>
+            Import Transaction History (Fidelity CSV){' '}
+            <button type="button" className="link-btn" onClick={props.onOpenTransactionGuide}>
+              How to export from Fidelity
+            </button>
+          </h4>
+          <p>Used to compute flow-adjusted performance. Transactions refine gain attribution — snapshots are always authoritative.</p>
+          <ActionButton
+            status={s.transactions}
+            idle="Select & Import Transaction CSVs"
+            busy="Importing..."
+            onClick={() => void actions.importTransactions()}
+          />
+          <ImportStatus
+            summary={s.transactions.result ? transactionsSummaryLine(s.transactions.result) : null}
+            message={s.transactions.message}
+          />
+        </div>
+        <div className="settings-block">
+          <h4>Import Yields Data</h4>
+          <p>Import yields CSV to populate dividend and interest income calculations for the Yields tab.</p>
+          <ActionButton
+            status={s.yields}
+            idle="Select & Import Yields CSV"
+            busy="Importing yields..."
+            onClick={() => void actions.importYields()}
+          />
+          <ImportStatus summary={s.yields.result ? yieldsSummaryLine(s.yields.result) : null} message={s.yields.message} />
+        </div>
+      </Section>
+      <Section title="Account Labels">
+        <AccountLabels aliases={props.aliases} accountSummaries={props.accountSummaries} labelEdits={props.labelEdits} />
+      </Section>
+      <Section title="Portfolio Snapshots">
+        <p>
+          Create a manual snapshot of your portfolio to track its state at a specific point in time. Snapshots are
+          automatically created when you import new CSV files.
+        </p>
+        <ActionButton
+          status={s.snapshot}
+          idle="Create Manual Snapshot"
+          busy="Creating snapshot..."
+          className="zarn-btn zarn-btn--accent"
+          onClick={() => void actions.createSnapshot()}
+        />
+        <MessageStatus status={s.snapshot} failWord="Failed" />
+        {s.snapshot.result && s.snapshot.result.totalSnapshots > 0 && (
+          <Status
+            colour="#2d3748"
+            background="#f0fdf4"
+            text={
+              <>
+                <strong>Snapshots recorded:</strong> {s.snapshot.result.totalSnapshots}
+                {s.snapshot.result.lastDate && ` | Last snapshot: ${s.snapshot.result.lastDate}`}
+              </>
+            }
+          />
         )}
-      </div>
-    </section>
+      </Section>
+      <Section title="Benchmark Data">
+        <h4>Fetch S&amp;P 500 Benchmark Data</h4>
+        <p>Download S&amp;P 500 historical prices for the snapshot date range to enable performance comparison with your portfolio.</p>
+        <ActionButton
+          status={s.benchmark}
+          idle="Fetch S&P 500 Benchmark Data"
+          busy="Fetching..."
+          onClick={() => void actions.fetchBenchmark()}
+        />
+        {s.benchmark.result ? (
+          <Status text={s.benchmark.message} colour="#166534" background="#f0fdf4" />
+        ) : (
+          s.benchmark.message !== '' && (
+            <Status text={s.benchmark.message} colour={s.benchmark.message.includes('Failed') ? '#c53030' : '#2d3748'} />
+          )
+        )}
+      </Section>
+      <Section title="Database Backup & Restore">
+        <h4>Backup Database</h4>
+        <p>Create a backup of your portfolio database. Saved to Application Support by default.</p>
+        <div className="settings-buttons">
+          <ActionButton status={s.backup} idle="Create Backup" busy="Creating backup..." onClick={() => void actions.backup(false)} />
+          <button type="button" className="zarn-btn zarn-btn--ghost" disabled={s.backup.busy} onClick={() => void actions.backup(true)}>
+            Export Backup...
+          </button>
+        </div>
+        <MessageStatus status={s.backup} />
+        <div className="settings-block">
+          <h4>Restore Database</h4>
+          <p>Restore your database from a backup file. Your current database will be preserved as a safety backup.</p>
+          <ActionButton status={s.restore} idle="Restore from Backup" busy="Restoring..." onClick={() => void actions.restore()} />
+          <MessageStatus status={s.restore} />
+        </div>
+      </Section>
+      <Section title="Reset Categories">
+        <p>
+          Clear all existing categories from your database. Use this before re-running enrichment if categories were imported
+          incorrectly.
+        </p>
+        <p className="settings-warning">
+          <strong>Warning:</strong> This action removes all categories. You&apos;ll need to re-run enrichment after.
+        </p>
+        <ActionButton
+          status={s.reset}
+          idle="Reset All Categories"
+          busy="Resetting..."
+          className="zarn-btn zarn-btn--accent"
+          onClick={() => void actions.resetCategories()}
+        />
+        <MessageStatus status={s.reset} />
+      </Section>
+      <Section title="Enrich with Categories & Market Data">
+        <p>Import categories, dividend yields, and PE ratios from the lookup CSV. This enhances all tabs with enriched data.</p>
+        <p className="settings-tip">
+          <strong>Tip:</strong> Run this after importing Fidelity CSVs to populate categories and market data.
+        </p>
+        <ActionButton status={s.enrichment} idle="Enrich with Lookup CSV" busy="Enriching..." onClick={() => void actions.enrich()} />
+        <MessageStatus status={s.enrichment} />
+      </Section>
+      <Section title="Appearance">
+        <div className="text-size-row">
+          <span className="text-size-label">Text Size</span>
+          {textSizes.map((size) => (
+            <button
+              key={size}
+              type="button"
+              className={`text-size-btn${props.textSize === size ? ' active' : ''}`}
+              aria-pressed={props.textSize === size}
+              onClick={() => props.onTextSize(size)}
+            >
+              {capitalize(size)}
+            </button>
+          ))}
+        </div>
+        <p>Scales body text across the app. Some controls remain fixed for layout stability.</p>
+        <div className={`text-size-status${props.textSizeStatus ? ' shown' : ''}`}>{props.textSizeStatus || '\u00a0'}</div>
+      </Section>
+      <Section title="About">
+        <p>
+          <strong>ZARN // Terminal</strong> - Swiss-precise portfolio management with neobrutalist clarity
+        </p>
+        <p>
+          Built with a GTK and WebKitGTK desktop window shell, a C++ back end and the React library for fast, secure
+          portfolio analysis and tracking.
+        </p>
+      </Section>
+    </div>
   );
 }

@@ -1,3 +1,4 @@
+import type { ReactNode } from 'react';
 import {
   changeArrow,
   formatDollars,
@@ -80,9 +81,11 @@ interface Props {
   delta: SnapshotDelta | undefined;
   open: boolean;
   onToggle: () => void;
+  /** Price history and transactions of the open holding. */
+  detail?: ReactNode;
 }
 
-export function HoldingItem({ holding, delta, open, onToggle }: Props) {
+export function HoldingItem({ holding, delta, open, onToggle, detail }: Props) {
   return (
     <div className="portfolio-holding-item">
       <div
@@ -119,6 +122,7 @@ export function HoldingItem({ holding, delta, open, onToggle }: Props) {
         </div>
       </div>
       {open && holding.rows.length > 0 && <AccountsTable holding={holding} />}
+      {open && detail}
     </div>
   );
 }

@@ -1,4 +1,6 @@
+import type { ReactNode } from 'react';
 import { formatDollars } from '../../format';
+import { actionMessageTone } from '../../holding/exportCsv';
 import {
   holdingsSorts,
   type HoldingsSort,
@@ -34,6 +36,10 @@ interface Props {
   onSearch: (text: string) => void;
   onToggle: (symbol: string) => void;
   onOpenStructure: () => void;
+  renderDetail: (symbol: string) => ReactNode;
+  actionMessage: string;
+  onExport: () => void;
+  onOpenDownloads: () => void;
 }
 
 export function PortfolioScreen(props: Props) {
@@ -85,7 +91,15 @@ export function PortfolioScreen(props: Props) {
               onChange={(e) => props.onSearch(e.target.value)}
             />
           </div>
+          <button type="button" className="zarn-btn zarn-btn--secondary" onClick={props.onExport}>
+            Export CSV
+          </button>
         </div>
+        {props.actionMessage !== '' && (
+          <div className={`portfolio-message portfolio-message--${actionMessageTone(props.actionMessage)}`} role="button" tabIndex={0} onClick={props.onOpenDownloads}>
+            {props.actionMessage} <u>Downloaded here</u>
+          </div>
+        )}
         <div className="holdings-list">
           {props.holdings.map((h) => (
             <HoldingItem
@@ -94,6 +108,7 @@ export function PortfolioScreen(props: Props) {
               delta={props.deltas[h.symbol]}
               open={props.expanded === h.symbol}
               onToggle={() => props.onToggle(h.symbol)}
+              detail={props.expanded === h.symbol ? props.renderDetail(h.symbol) : null}
             />
           ))}
         </div>

@@ -1,0 +1,190 @@
+import { useEffect, useMemo, useRef } from 'react';
+import {
+  cashLikeSetOf,
+  cashLikeSummary,
+  moveHighlight,
+  pickerCandidates,
+  tableDollars,
+  type CashLikeSummary,
+} from '../../cashlike/cashlike';
+import { compactMoney } from '../../format';
+import type { PortfolioSymbolRow } from '../../records';
+
+export interface PickerState {
+  open: boolean;
+  search: string;
+  highlight: number;
+}
+
+interface Props {
+  holdings: readonly PortfolioSymbolRow[];
+  inclusions: readonly string[];
+  picker: PickerState;
+  onPicker: (picker: PickerState) => void;
+  onAdd: (symbol: string) => Promise<boolean>;
+  onRemove: (symbol: string) => void;
+}
+
+function MoneyCard({ label, x }: { label: string; x: number }) {
+  const m = compactMoney(x);
+  return (
+    <div className="summary-card">
+      <div className="label">{label}</div>
+      <div className="metric" title={m.full}>
+        {m.display}
+      </div>
+    </div>
+  );
+}
+
+function Picker({ holdings, summary, picker, onPicker, onAdd }: Pick<Props, 'holdings' | 'picker' | 'onPicker' | 'onAdd'> & { summary: CashLikeSummary }) {
+  const input = useRef<HTMLInputElement>(null);
+  useEffect(() => {
+    const timer = window.setTimeout(() => input.current?.focus(), 50);
+    return () => window.clearTimeout(timer);
+  }, []);
+  const candidates = pickerCandidates(holdings, summary, picker.search);
+  const add = async (symbol: string) => {
+    if (await onAdd(symbol)) onPicker({ open: false, search: '', highlight: 0 });
+  };
+  return (
+    <div className="add-asset-picker">
+      <input
+        ref={input}
+        type="text"
+        placeholder="Search symbols..."
+        value={picker.search}
+        onChange={(e) => onPicker({ ...picker, search: e.target.value, highlight: 0 })}
+        onKeyDown={(e) => {
+          if (e.key === 'Escape') onPicker({ ...picker, open: false });
+          else if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
+            e.preventDefault();
+            onPicker({ ...picker, highlight: moveHighlight(picker.highlight, e.key, candidates.length) });
+          } else if (e.key === 'Enter') {
+            const chosen = candidates[picker.highlight];
+            if (chosen) void add(chosen.symbol);
+          }
+        }}
+      />
+      <div className="add-asset-picker__list">
+        {candidates.length === 0 ? (
+          <div className="add-asset-picker__empty">No symbols found</div>
+        ) : (
+          candidates.map((h, i) => (
+            <div
+              key={h.symbol}
+              role="option"
+              aria-selected={i === picker.highlight}
+              className="add-asset-picker__item"
+              style={i === picker.highlight ? { background: '#EDF2F7' } : undefined}
+              onClick={() => void add(h.symbol)}
+            >
+              <strong>{h.symbol}</strong> <span className="add-asset-picker__desc">{h.description}</span>
+            </div>
+          ))
+        )}
+      </div>
+    </div>
+  );
+}
+
+const pct = (x: number) => `${x.toFixed(2)}%`;
+
+export function CashLikeScreen(props: Props) {
+  const { holdings, inclusions, picker, onPicker } = props;
+  const summary = useMemo(() => cashLikeSummary(holdings, cashLikeSetOf(inclusions)), [holdings, inclusions]);
+  const inc12 = compactMoney(summary.totalAnnualIncome12m);
+  const inc30 = compactMoney(summary.totalAnnualIncome30day);
+  return (
+    <section className="portfolio-section cashlike-screen">
+      <h3>Cash-like Assets</h3>
+      <div className="summary-grid screen-cards">
+        <MoneyCard label="Taxable Dry Powder" x={summary.taxableTotal} />
+        <MoneyCard label="Tax-Advantaged Liquid" x={summary.taxAdvantagedTotal} />
+        <MoneyCard label="Total Cash-Like Assets" x={summary.totalCashLike} />
+        <MoneyCard label="Tax-Free Muni (VTEB)" x={summary.muniTotal} />
+        <MoneyCard label="Living Expense Ready" x={summary.livingExpenseReady} />
+        <div className="summary-card">
+          <div className="label">Weighted Yield Range</div>
+          <div className="metric">
+            {summary.weightedAvgYield12m.toFixed(2)}% - {summary.weightedAvgYield30day.toFixed(2)}%
+          </div>
+          <div className="card-note">(12M - 30D SEC)</div>
+        </div>
+        <div className="summary-card">
+          <div className="label">Annual Income Range</div>
+          <div className="metric" title={`${inc12.full} - ${inc30.full}`}>
+            {inc12.display} - {inc30.display}
+          </div>
+          <div className="card-note">(12M - 30D SEC)</div>
+        </div>
+      </div>
+      <div className="section-header cashlike-breakdown-header">
+        <h4>Cash-Like Assets Breakdown</h4>
+        <div className="add-asset-anchor">
+          <button
+            type="button"
+            className="zarn-btn zarn-btn--primary"
+            onClick={() => onPicker({ open: !picker.open, search: '', highlight: 0 })}
+          >
+            + Add Asset
+          </button>
+          {picker.open && <Picker {...props} summary={summary} />}
+        </div>
+      </div>
+      <div className="framed-table">
+        <table className="zarn-table cashlike-table">
+          <thead>
+            <tr>
+              {['Symbol', 'Description', 'Taxable', 'Tax-Adv', 'Total', 'Yield 12M', 'Yield 30D', 'Annual Income'].map((c) => (
+                <th key={c}>{c}</th>
+              ))}
+              <th style={{ width: 70 }} />
+            </tr>
+          </thead>
+          <tbody>
+            {summary.symbols.map((e) => (
+              <tr key={e.symbol}>
+                <td>
+                  {e.symbol}
+                  {e.isKeywordMatch && <span className="cashlike-badge cashlike-badge--auto">Auto</span>}
+                  {e.isUserIncluded && <span className="cashlike-badge cashlike-badge--included">Included</span>}
+                </td>
+                <td>{e.description}</td>
+                <td className="numeric">{tableDollars(e.taxable)}</td>
+                <td className="numeric">{tableDollars(e.taxAdvantaged)}</td>
+                <td className="numeric">
+                  <strong>{tableDollars(e.total)}</strong>
+                </td>
+                <td className="numeric income-green">{pct(e.yield12m)}</td>
+                <td className="numeric income-green">{pct(e.yield30day)}</td>
+                <td className="numeric income-green">
+                  {tableDollars(e.annualIncome12m)} - {tableDollars(e.annualIncome30day)}
+                </td>
+                <td>
+                  {e.isUserIncluded && (
+                    <button type="button" className="cashlike-remove" title="Remove from cash-like" onClick={() => props.onRemove(e.symbol)}>
+                      ×
+                    </button>
+                  )}
+                </td>
+              </tr>
+            ))}
+            <tr className="cashlike-total">
+              <td colSpan={2}>TOTAL</td>
+              <td className="numeric">{tableDollars(summary.taxableTotal)}</td>
+              <td className="numeric">{tableDollars(summary.taxAdvantagedTotal)}</td>
+              <td className="numeric">{tableDollars(summary.totalCashLike)}</td>
+              <td className="numeric">{pct(summary.weightedAvgYield12m)}</td>
+              <td className="numeric">{pct(summary.weightedAvgYield30day)}</td>
+              <td className="numeric income-green">
+                {tableDollars(summary.totalAnnualIncome12m)} - {tableDollars(summary.totalAnnualIncome30day)}
+              </td>
+              <td />
+            </tr>
+          </tbody>
+        </table>
+      </div>
+    </section>
+  );
+}

@@ -1,0 +1,72 @@
+import { attributedSum, parseAmount, type DraftLeg } from '../../decisions/proposals';
+import type { Draft } from '../../decisions/useDecisions';
+
+interface Props {
+  draft: Draft;
+  busy: boolean;
+  onChange: (draft: Draft) => void;
+  onClose: () => void;
+  onSave: () => void;
+}
+
+function LegRows({ draft, action, onChange }: { draft: Draft; action: 'SELL' | 'BUY'; onChange: (d: Draft) => void }) {
+  const setAmount = (leg: DraftLeg, text: string) =>
+    onChange({ ...draft, legs: draft.legs.map((l) => (l === leg ? { ...l, amount_attributed: parseAmount(text) } : l)) });
+  return (
+    <>
+      {draft.legs
+        .filter((l) => l.action_type === action)
+        .map((l) => (
+          <div key={l.transaction_id} className="confirm-leg">
+            <span>{l.order_date}</span>
+            <span>{l.symbol}</span>
+            <span>
+              ${Math.abs(l.amount ?? 0).toFixed(2)} {action === 'SELL' ? 'proceeds' : 'cost'}
+            </span>
+            <span>attributed</span>
+            <input
+              type="number"
+              step="0.01"
+              aria-label={`Attributed ${l.symbol} ${l.order_date}`}
+              defaultValue={l.amount_attributed}
+              onChange={(e) => setAmount(l, e.target.value)}
+            />
+          </div>
+        ))}
+    </>
+  );
+}
+
+export function ConfirmDecisionDialog({ draft, busy, onChange, onClose, onSave }: Props) {
+  const p = draft.proposal;
+  return (
+    <div className="modal-overlay" onClick={onClose}>
+      <div className="modal confirm-decision-modal" role="dialog" onClick={(e) => e.stopPropagation()}>
+        <h3>Confirm allocation decision</h3>
+        <p>
+          {p.source_symbols.join(', ')} → {p.destination_symbols.join(' / ')} • {p.idle_days} idle days
+        </p>
+        <label className="confirm-field">
+          Name
+          <input type="text" value={draft.name} onChange={(e) => onChange({ ...draft, name: e.target.value })} />
+        </label>
+        <label className="confirm-field">
+          Notes
+          <textarea rows={2} value={draft.notes} onChange={(e) => onChange({ ...draft, notes: e.target.value })} />
+        </label>
+        <h4>Sources (sells) — attributed ${attributedSum(draft.legs, 'SELL')}</h4>
+        <LegRows draft={draft} action="SELL" onChange={onChange} />
+        <h4>Destinations (buys) — attributed ${attributedSum(draft.legs, 'BUY')}</h4>
+        <LegRows draft={draft} action="BUY" onChange={onChange} />
+        <div className="modal-actions">
+          <button type="button" className="zarn-btn zarn-btn--sm" disabled={busy} onClick={onClose}>
+            Cancel
+          </button>
+          <button type="button" className="zarn-btn zarn-btn--accent zarn-btn--sm" disabled={busy} onClick={onSave}>
+            {busy ? 'Saving…' : 'Confirm decision'}
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}

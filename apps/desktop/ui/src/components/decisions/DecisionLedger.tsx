@@ -1,0 +1,159 @@
+import {
+  decisionTitle,
+  deltaColour,
+  heldCourse,
+  idleDays,
+  ledgerTotals,
+  money,
+  monthRange,
+  nextLedgerSort,
+  percent,
+  priceNeeded,
+  signedMoney,
+  sortLedger,
+  type LedgerSort,
+} from '../../decisions/ledger';
+import type { AllocationDecision, Valuations } from '../../decisions/records';
+import { AccountLabelChip } from './AccountLabelChip';
+
+interface Props {
+  confirmed: readonly AllocationDecision[];
+  valuations: Valuations;
+  sort: LedgerSort;
+  aliases: Record<string, string>;
+  priceRefreshBusy: boolean;
+  loading: boolean;
+  lastPriceRefreshAt: number | null;
+  onSort: (sort: LedgerSort) => void;
+  onRefresh: () => void;
+  onDelete: (target: { id: number; label: string }) => void;
+  onConfigureLabel: () => void;
+}
+
+const columns: { label: string; key?: string; tooltip?: string; numeric?: boolean }[] = [
+  { label: 'Date Range', key: 'dateRange', tooltip: 'Sort by date' },
+  { label: 'Decision' },
+  { label: 'Idle Days', numeric: true },
+  { label: 'Actual', key: 'actual', tooltip: 'Sort by actual value', numeric: true },
+  { label: 'Held Course', numeric: true },
+  { label: 'Delta %', key: 'deltaPct', tooltip: 'Sort by delta %', numeric: true },
+  { label: 'Delta $', key: 'deltaDollar', tooltip: 'Sort by delta $', numeric: true },
+];
+
+function PriceStatus(props: Pick<Props, 'priceRefreshBusy' | 'loading' | 'lastPriceRefreshAt' | 'onRefresh'>) {
+  const text = props.priceRefreshBusy
+    ? 'Updating prices…'
+    : props.lastPriceRefreshAt !== null
+      ? `Prices updated: ${new Date(props.lastPriceRefreshAt).toLocaleString()}`
+      : 'Prices: not yet updated';
+  return (
+    <div className="decision-price-status" title="Source prices auto-refresh on the first visit each day">
+      <span>{text}</span>
+      <button
+        type="button"
+        className="decision-refresh-link"
+        title="Force a price fetch now (Yahoo) — useful after confirming a new trim today"
+        disabled={props.priceRefreshBusy || props.loading}
+        onClick={props.onRefresh}
+      >
+        Refresh now
+      </button>
+    </div>
+  );
+}
+
+export function DecisionLedger(props: Props) {
+  const { confirmed, valuations, sort } = props;
+  if (confirmed.length === 0) {
+    return (
+      <div className="empty-state">
+        No confirmed decisions yet. Use <strong>Import Decisions from Transactions</strong> below to scan and confirm
+        capital transitions.
+      </div>
+    );
+  }
+  const rows = sortLedger(confirmed, valuations, sort);
+  const totals = ledgerTotals(confirmed, valuations);
+  return (
+    <>
+      <PriceStatus {...props} />
+      <div className="framed-table">
+        <table className="zarn-table decision-ledger">
+          <thead>
+            <tr>
+              {columns.map((c) => (
+                <th
+                  key={c.label}
+                  className={c.numeric ? 'numeric' : undefined}
+                  title={c.tooltip}
+                  style={c.key ? { cursor: 'pointer' } : undefined}
+                  onClick={c.key ? () => props.onSort(nextLedgerSort(sort, c.key as string)) : undefined}
+                >
+                  {c.label}
+                  {c.key === sort.key && (sort.dir === 'asc' ? ' ▲' : ' ▼')}
+                </th>
+              ))}
+              <th aria-label="Delete" style={{ width: 36 }} />
+            </tr>
+          </thead>
+          <tbody>
+            {rows.map((d) => {
+              const v = valuations[d.id];
+              const needed = priceNeeded(v);
+              const days = idleDays(d);
+              const title = decisionTitle(d);
+              return (
+                <tr key={d.id}>
+                  <td>{monthRange(d)}</td>
+                  <td>
+                    {title}
+                    <AccountLabelChip accountId={d.account_id} aliases={props.aliases} onConfigure={props.onConfigureLabel} />
+                  </td>
+                  <td className="numeric">{days ?? '—'}</td>
+                  <td className="numeric">{needed ? '—' : money(v?.actual_value)}</td>
+                  <td className="numeric">{needed ? '—' : money(heldCourse(v))}</td>
+                  <td className="numeric" style={{ color: deltaColour(v?.decision_delta_percent), fontWeight: 600 }}>
+                    {needed ? '—' : percent(v?.decision_delta_percent)}
+                  </td>
+                  {needed ? (
+                    <td className="numeric" style={{ color: '#9f7d7d', fontWeight: 500 }}>
+                      Price needed
+                    </td>
+                  ) : (
+                    <td className="numeric" style={{ color: deltaColour(v?.decision_delta), fontWeight: 700 }}>
+                      {signedMoney(v?.decision_delta)}
+                    </td>
+                  )}
+                  <td>
+                    <button
+                      type="button"
+                      className="decision-delete"
+                      title="Delete this decision (e.g. duplicate)"
+                      onClick={() => props.onDelete({ id: d.id, label: `${title} • ${monthRange(d)}` })}
+                    >
+                      ×
+                    </button>
+                  </td>
+                </tr>
+              );
+            })}
+            <tr className="decision-totals">
+              <td>Totals</td>
+              <td>{totals.countText}</td>
+              <td className="numeric">—</td>
+              <td className="numeric">{money(totals.sumActual)}</td>
+              <td className="numeric">{money(totals.sumHeld)}</td>
+              <td className="numeric" style={{ color: deltaColour(totals.deltaPercent) }}>
+                {percent(totals.deltaPercent)}
+              </td>
+              <td className="numeric" style={{ color: deltaColour(totals.delta) }}>
+                {signedMoney(totals.delta)}
+              </td>
+              <td />
+            </tr>
+          </tbody>
+        </table>
+      </div>
+    </>
+  );
+}

@@ -1,0 +1,31 @@
+interface Props {
+  label: string;
+  busy: boolean;
+  onCancel: () => void;
+  onDelete: () => void;
+}
+
+export function DeleteDecisionDialog({ label, busy, onCancel, onDelete }: Props) {
+  return (
+    <div className="modal-overlay" onClick={() => !busy && onCancel()}>
+      <div className="modal decision-delete-modal" role="dialog" onClick={(e) => e.stopPropagation()}>
+        <h3>Delete allocation decision?</h3>
+        <p>
+          <strong>{label}</strong>
+        </p>
+        <p>
+          This removes the confirmed decision and its leg attributions. The underlying transactions are kept and the
+          proposal will surface again on the next <em>Scan transactions</em>.
+        </p>
+        <div className="modal-actions">
+          <button type="button" className="zarn-btn zarn-btn--sm" disabled={busy} onClick={onCancel}>
+            Cancel
+          </button>
+          <button type="button" className="zarn-btn zarn-btn--sm zarn-btn--danger" disabled={busy} onClick={onDelete}>
+            {busy ? 'Deleting…' : 'Delete'}
+          </button>
+        </div>
+      </div>
+    </div>
+  );
+}

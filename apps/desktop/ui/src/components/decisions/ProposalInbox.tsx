@@ -1,0 +1,129 @@
+import { byIdleStartNewestFirst, dismissalDates, dismissalTitle, proposalsNewestFirst } from '../../decisions/proposals';
+import type { AllocationDecision } from '../../decisions/records';
+import type { DecisionsState, InboxTab } from '../../decisions/useDecisions';
+import { DecisionCard } from './DecisionCard';
+import { ProposalCard } from './ProposalCard';
+
+interface Props {
+  state: DecisionsState;
+  confirmed: AllocationDecision[];
+  aliases: Record<string, string>;
+  onConfigureLabel: () => void;
+}
+
+function Count({ n }: { n: number }) {
+  return n > 0 ? <span className="inbox-count">({n})</span> : null;
+}
+
+export function ProposalInbox({ state, confirmed, aliases, onConfigureLabel }: Props) {
+  const dismissed = state.decisions.filter((d) => d.status === 'dismissed');
+  const tabs: { id: InboxTab; label: string; n: number }[] = [
+    { id: 'proposed', label: 'Proposed', n: state.proposals.length },
+    { id: 'decisions', label: 'Decisions', n: confirmed.length },
+    { id: 'dismissed', label: 'Dismissed', n: dismissed.length },
+  ];
+  return (
+    <div className="proposal-inbox">
+      <div className="proposal-inbox__header">
+        <div>
+          <h3>Import Decisions from Transactions</h3>
+          <p>Detect, confirm, and review capital transitions inferred from your transactions.</p>
+        </div>
+        <button
+          type="button"
+          className="zarn-btn zarn-btn--sm"
+          disabled={state.loading}
+          onClick={() => void state.loadDecisions(true)}
+        >
+          {state.loading ? 'Scanning…' : 'Scan transactions'}
+        </button>
+      </div>
+      <div className="tabs inbox-tabs">
+        {tabs.map((t) => (
+          <button
+            key={t.id}
+            type="button"
+            className={`tab${state.inboxTab === t.id ? ' active' : ''}`}
+            onClick={() => state.setInboxTab(t.id)}
+          >
+            {t.label}
+            <Count n={t.n} />
+          </button>
+        ))}
+      </div>
+      {state.error !== null && <div className="empty-state decision-error">{state.error}</div>}
+      {state.inboxTab === 'proposed' &&
+        (state.proposals.length === 0 ? (
+          <div className="empty-state">
+            No proposals yet. Click <strong>Scan transactions</strong> to detect capital transitions in the last 365 days.
+          </div>
+        ) : (
+          <>
+            <div className="dismiss-all-note">
+              <span>
+                Don&apos;t want to confirm each historical proposal one-by-one? <strong>Dismiss all</strong> sends every
+                proposal below into the <strong>Dismissed</strong> sub-tab. They stay out of future scans, and you can
+                restore any of them later from there.
+              </span>
+              <button type="button" className="zarn-btn zarn-btn--sm" disabled={state.loading} onClick={() => void state.dismissAll()}>
+                Dismiss all
+              </button>
+            </div>
+            {proposalsNewestFirst(state.proposals).map(({ p, index }) => (
+              <ProposalCard
+                key={`${p.account_id}-${p.legs[0]?.transaction_id ?? index}-${index}`}
+                proposal={p}
+                aliases={aliases}
+                onConfigureLabel={onConfigureLabel}
+                onConfirm={() => state.openConfirm(index)}
+                onDismiss={() => void state.dismiss(p)}
+              />
+            ))}
+          </>
+        ))}
+      {state.inboxTab === 'decisions' &&
+        (confirmed.length === 0 ? (
+          <div className="empty-state">No confirmed decisions yet.</div>
+        ) : (
+          confirmed.map((d) => (
+            <DecisionCard
+              key={d.id}
+              decision={d}
+              valuation={state.valuations[d.id]}
+              aliases={aliases}
+              lineageOpen={!!state.lineageOpen[d.id]}
+              fetchingSymbols={state.fetchingSymbols}
+              onConfigureLabel={onConfigureLabel}
+              onToggleLineage={() => state.toggleLineage(d.id)}
+              onFetchPrice={(symbol) => void state.fetchPrice(d.id, symbol)}
+            />
+          ))
+        ))}
+      {state.inboxTab === 'dismissed' &&
+        (dismissed.length === 0 ? (
+          <div className="empty-state">No dismissed proposals.</div>
+        ) : (
+          <>
+            <p className="dismissed-note">
+              Dismissed proposals stay out of the Proposed inbox even after rescan. They are kept here for audit and for
+              future &quot;I changed my mind&quot; recovery.
+            </p>
+            {byIdleStartNewestFirst(dismissed).map((d) => (
+              <div key={d.id} className="dismissed-row">
+                <strong>{dismissalTitle(d)}</strong>
+                <span className="dismissed-row__dates">{dismissalDates(d)}</span>
+                <button
+                  type="button"
+                  className="zarn-btn zarn-btn--sm"
+                  title="Delete the dismissal — this proposal will surface again on the next Scan transactions"
+                  onClick={() => void state.restore(d.id)}
+                >
+                  Restore
+                </button>
+              </div>
+            ))}
+          </>
+        ))}
+    </div>
+  );
+}

@@ -1,0 +1,48 @@
+import type { PortfolioSymbolRow } from '../records';
+
+// The holdings CSV file: built here, handed to the webview as a download.
+
+/** RFC 4180: quotes doubled, and the field quoted when it holds a comma, a quote or a line break. */
+export function csvField(text: string): string {
+  const escaped = text.replace(/"/g, '""');
+  return /[",\r\n]/.test(text) ? `"${escaped}"` : escaped;
+}
+
+const enUsCents = (x: number): string =>
+  x.toLocaleString('en-US', { minimumFractionDigits: 2, maximumFractionDigits: 2 });
+
+/** The rows' gain texts summed; a text that is no number ("--") counts 0. */
+export function gainLossText(holding: Pick<PortfolioSymbolRow, 'rows'>): string {
+  const sum = holding.rows.reduce((s, row) => {
+    const n = Number(row.gainLoss.replace(/[$+,]/g, ''));
+    return s + (row.gainLoss.trim() !== '' && Number.isFinite(n) ? n : 0);
+  }, 0);
+  return `${sum < 0 ? '-' : '+'}$${enUsCents(Math.abs(sum))}`;
+}
+
+export function holdingsCsv(holdings: readonly PortfolioSymbolRow[]): string {
+  const header = ['Symbol', 'Description', 'Category', 'Accounts', 'Gain/Loss', 'Value'];
+  const lines = holdings.map((h) => [
+    h.symbol,
+    h.description ?? '',
+    h.category ?? '',
+    h.rows.map((r) => r.account).join(', '),
+    gainLossText(h),
+    `$${enUsCents(h.totalValue ?? 0)}`,
+  ]);
+  return [header, ...lines].map((fields) => fields.map(csvField).join(',')).join('\n');
+}
+
+export function exportFileName(now: Date): string {
+  return `portfolio-export-${now.toISOString().slice(0, 10)}.csv`;
+}
+
+export function exportMessage(count: number): string {
+  return `✓ Portfolio exported (${count} holdings)`;
+}
+
+/** The message bar's colours follow the message's first character. */
+export function actionMessageTone(message: string): 'ok' | 'error' | 'neutral' {
+  if (message.startsWith('✓')) return 'ok';
+  return message.startsWith('✗') ? 'error' : 'neutral';
+}

@@ -1,0 +1,32 @@
+import { useCallback, useState } from 'react';
+import { invoke } from '../bridge';
+import { matchesSearch } from '../portfolio';
+import type { PortfolioSymbolRow } from '../records';
+import { exportFileName, exportMessage, holdingsCsv } from './exportCsv';
+
+/** The Export CSV button: the filtered holdings in loaded order, and a message for 15 seconds. */
+export function useHoldingsExport(holdings: readonly PortfolioSymbolRow[], search: string) {
+  const [actionMessage, setActionMessage] = useState('');
+
+  const exportHoldingsCsv = useCallback(() => {
+    const shown = holdings.filter((h) => matchesSearch(h, search));
+    const url = URL.createObjectURL(new Blob([holdingsCsv(shown)], { type: 'text/csv;charset=utf-8;' }));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = exportFileName(new Date());
+    link.style.display = 'none';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    // The webview reads the blob after the click returns; release it a moment later.
+    window.setTimeout(() => URL.revokeObjectURL(url), 1000);
+    setActionMessage(exportMessage(shown.length));
+    window.setTimeout(() => setActionMessage(''), 15_000);
+  }, [holdings, search]);
+
+  const openDownloads = useCallback(() => {
+    invoke('open_downloads_folder', {}).catch((error: unknown) => console.error('Failed to open Downloads folder:', error));
+  }, []);
+
+  return { actionMessage, setActionMessage, exportHoldingsCsv, openDownloads };
+}

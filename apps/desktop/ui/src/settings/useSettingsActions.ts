@@ -1,0 +1,307 @@
+import { useCallback, useState } from 'react';
+import { chosenPaths } from '../app/usePositionsImport';
+import { bindSource, hasBridge, invoke, openFileDialog } from '../bridge';
+import { classifyCommandError, errorText, type ActionDialogKind } from '../errors';
+import type { BenchmarkStatus, DataSource, EnrichmentResult, FileDialogOptions, TransactionImportResult } from '../records';
+import { benchmarkMessage, enrichmentMessage, firstPath, idleStatus, type ActionStatus } from './settings';
+
+export interface SnapshotResult {
+  lastDate: string | null;
+  totalSnapshots: number;
+}
+
+export interface SettingsStatuses {
+  transactions: ActionStatus<TransactionImportResult>;
+  yields: ActionStatus<EnrichmentResult>;
+  backup: ActionStatus<never>;
+  restore: ActionStatus<never>;
+  enrichment: ActionStatus<EnrichmentResult>;
+  reset: ActionStatus<never>;
+  snapshot: ActionStatus<SnapshotResult>;
+  benchmark: ActionStatus<BenchmarkStatus>;
+}
+
+type Key = keyof SettingsStatuses;
+type ResultOfKey<K extends Key> = SettingsStatuses[K] extends ActionStatus<infer T> ? T : never;
+
+const initial: SettingsStatuses = {
+  transactions: idleStatus,
+  yields: idleStatus,
+  backup: idleStatus,
+  restore: idleStatus,
+  enrichment: idleStatus,
+  reset: idleStatus,
+  snapshot: idleStatus,
+  benchmark: idleStatus,
+};
+
+const csvFilter = [{ name: 'CSV Files', extensions: ['csv'] }];
+
+interface Action<K extends Key, A> {
+  noun: string;
+  gated: boolean;
+  classify: boolean;
+  busy: string;
+  consoleText: string;
+  /** The dialog and what its answer gives; `cancelled` is the nothing-chosen message (null: leave the status). */
+  choose?: { options: FileDialogOptions; pick: (answer: string | string[] | null) => A | null; cancelled: string | null };
+  call: (arg: A) => Promise<{ message: string; result: ResultOfKey<K> | null }>;
+  failure: (error: unknown) => string;
+  reload?: () => Promise<void>;
+}
+
+interface Options {
+  dataSource: DataSource;
+  showActionDialog: (kind: ActionDialogKind) => void;
+  loadPortfolio: () => Promise<void>;
+  /** Emptied after a history import: the per-holding and per-sleeve caches. */
+  clearCaches: () => void;
+}
+
+export function useSettingsActions({ dataSource, showActionDialog, loadPortfolio, clearCaches }: Options) {
+  const [statuses, setStatuses] = useState<SettingsStatuses>(initial);
+
+  const run = useCallback(
+    async <K extends Key, A>(key: K, action: Action<K, A>) => {
+      const set = (status: ActionStatus<ResultOfKey<K>>) => setStatuses((all) => ({ ...all, [key]: status }));
+      if (action.gated && dataSource === 'Demo') {
+        showActionDialog('demo_readonly');
+        return;
+      }
+      if (!hasBridge()) {
+        set({ busy: false, message: `Desktop build required for ${action.noun}.`, result: null });
+        return;
+      }
+      let arg = undefined as A;
+      try {
+        if (action.choose) {
+          const answer = await openFileDialog(action.choose.options);
+          const picked = action.choose.pick(answer);
+          if (picked === null) {
+            if (action.choose.cancelled !== null) set({ busy: false, message: action.choose.cancelled, result: null });
+            else setStatuses((all) => ({ ...all, [key]: { ...all[key], message: '' } }));
+            return;
+          }
+          arg = picked;
+        }
+        set({ busy: true, message: action.busy, result: null });
+        const { message, result } = await action.call(arg);
+        set({ busy: false, message, result });
+      } catch (error) {
+        console.error(action.consoleText, error);
+        const kind = action.classify ? classifyCommandError(error) : null;
+        if (kind) {
+          set(idleStatus);
+          showActionDialog(kind);
+        } else {
+          set({ busy: false, message: action.failure(error), result: null });
+        }
+        return;
+      }
+      await action.reload?.();
+    },
+    [dataSource, showActionDialog],
+  );
+
+  const withSource = bindSource(dataSource);
+
+  const importTransactions = () =>
+    run('transactions', {
+      noun: 'transaction import',
+      gated: true,
+      classify: true,
+      busy: 'Importing transactions…',
+      consoleText: 'import_transaction_csvs failed',
+      choose: {
+        options: { multiple: true, filters: csvFilter },
+        pick: (answer) => {
+          console.info('Import transaction CSV selection:', answer);
+          const paths = chosenPaths(answer);
+          return paths.length > 0 ? paths : null;
+        },
+        cancelled: 'No CSV files selected.',
+      },
+      call: async (csvPaths) => ({ message: '', result: await invoke('import_transaction_csvs', { csvPaths }) }),
+      failure: (e) => `Transaction import failed: ${errorText(e)}`,
+      reload: async () => {
+        await loadPortfolio();
+        clearCaches();
+      },
+    });
+
+  const importYields = () =>
+    run('yields', {
+      noun: 'yields import',
+      gated: true,
+      classify: true,
+      busy: 'Importing yields…',
+      consoleText: 'import_yields_from_csv failed',
+      choose: {
+        options: { multiple: false, filters: csvFilter },
+        pick: (answer) => {
+          console.info('Import yields CSV selection:', answer);
+          return typeof answer === 'string' && answer !== '' ? answer : null;
+        },
+        cancelled: 'No CSV file selected.',
+      },
+      call: async (yieldsCsvPath) => ({ message: '', result: await invoke('import_yields_from_csv', { yieldsCsvPath }) }),
+      failure: () => 'Yields import failed.',
+      reload: loadPortfolio,
+    });
+
+  const backup = (exportTo: boolean) =>
+    run('backup', {
+      noun: 'backup',
+      gated: false,
+      classify: false,
+      busy: 'Creating backup...',
+      consoleText: 'backup_database failed',
+      choose: exportTo
+        ? {
+            options: { directory: true, title: 'Export backup to...' },
+            pick: (answer) => firstPath(answer),
+            cancelled: null,
+          }
+        : undefined,
+      call: async (backupPath: string | null) => ({
+        message: await invoke('backup_database', backupPath ? { backupPath } : {}),
+        result: null,
+      }),
+      failure: (e) => `Backup failed: ${errorText(e)}`,
+    });
+
+  const restore = () =>
+    run('restore', {
+      noun: 'restore',
+      gated: true,
+      classify: false,
+      busy: 'Restoring database...',
+      consoleText: 'restore_database failed',
+      choose: {
+        options: { multiple: false, filters: [{ name: 'Database Backup', extensions: ['db'] }], title: 'Select backup file to restore' },
+        pick: firstPath,
+        cancelled: 'No file selected.',
+      },
+      call: async (backupFilePath) => ({ message: await invoke('restore_database', { backupFilePath }), result: null }),
+      failure: () => 'Restore failed.',
+      reload: loadPortfolio,
+    });
+
+  const enrich = () =>
+    run('enrichment', {
+      noun: 'enrichment',
+      gated: true,
+      classify: true,
+      busy: 'Enriching categories...',
+      consoleText: 'enrich_portfolio_with_categories failed',
+      choose: {
+        options: {
+          multiple: false,
+          filters: [{ name: 'Lookup CSV', extensions: ['csv'] }],
+          title: 'Select symbols_with_categories.csv',
+        },
+        pick: firstPath,
+        cancelled: 'No file selected.',
+      },
+      call: async (lookupCsvPath) => {
+        const result = await invoke('enrich_portfolio_with_categories', { lookupCsvPath });
+        return { message: enrichmentMessage(result), result };
+      },
+      failure: () => 'Enrichment failed.',
+      reload: loadPortfolio,
+    });
+
+  const resetCategories = () =>
+    run('reset', {
+      noun: 'reset',
+      gated: true,
+      classify: true,
+      busy: 'Resetting categories...',
+      consoleText: 'reset_categories failed',
+      call: async () => ({ message: await invoke('reset_categories', {}), result: null }),
+      failure: () => 'Reset failed.',
+      reload: loadPortfolio,
+    });
+
+  const createSnapshot = () =>
+    run('snapshot', {
+      noun: 'snapshots',
+      gated: true,
+      classify: true,
+      busy: 'Creating snapshot...',
+      consoleText: 'create_snapshot failed',
+      call: async () => {
+        const created = await withSource('create_snapshot', { snapshotDate: null });
+        const summary = await withSource('get_snapshots_summary', {});
+        return {
+          message: `✓ Snapshot created for ${created.snapshot_date}`,
+          result: { lastDate: created.snapshot_date, totalSnapshots: summary.total_snapshots },
+        };
+      },
+      failure: (e) => `Failed to create snapshot: ${errorText(e)}`,
+    });
+
+  const fetchBenchmark = () =>
+    run('benchmark', {
+      noun: 'benchmark data',
+      gated: true,
+      classify: true,
+      busy: 'Fetching S&P 500 data...',
+      consoleText: 'Benchmark fetch failed:',
+      call: async () => {
+        console.info('Fetch result:', await invoke('fetch_benchmark_data_cmd', {}));
+        const status = await withSource('get_benchmark_status_cmd', { indexSymbol: '^GSPC' });
+        return { message: benchmarkMessage(status), result: status };
+      },
+      failure: (e) => `Failed to fetch benchmark data: ${errorText(e)}`,
+    });
+
+  return {
+    statuses,
+    importTransactions,
+    importYields,
+    backup,
+    restore,
+    enrich,
+    resetCategories,
+    createSnapshot,
+    fetchBenchmark,
+  };
+}
+
+export type SettingsActions = ReturnType<typeof useSettingsActions>;
+
+/** Labels being typed per account; saved or cleared through the host, then reloaded. */
+export function useAccountLabelEdits(dataSource: DataSource, reload: () => Promise<void>) {
+  const [pendingLabels, setPendingLabels] = useState<Record<string, string>>({});
+  const drop = (accountId: string) =>
+    setPendingLabels((all) => {
+      const rest = { ...all };
+      delete rest[accountId];
+      return rest;
+    });
+  const type = (accountId: string, text: string) => setPendingLabels((all) => ({ ...all, [accountId]: text }));
+  const save = async (accountId: string) => {
+    try {
+      await bindSource(dataSource)('set_account_alias', {
+        input: { account_id: accountId, display_name: (pendingLabels[accountId] ?? '').trim() },
+      });
+      drop(accountId);
+      await reload();
+    } catch (error) {
+      console.error('set_account_alias failed', error);
+    }
+  };
+  const clear = async (accountId: string) => {
+    try {
+      await bindSource(dataSource)('delete_account_alias', { accountId });
+      drop(accountId);
+      await reload();
+    } catch (error) {
+      console.error('delete_account_alias failed', error);
+    }
+  };
+  return { pendingLabels, type, save, clear };
+}
+
+export type AccountLabelEdits = ReturnType<typeof useAccountLabelEdits>;
