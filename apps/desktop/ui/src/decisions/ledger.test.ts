@@ -1,0 +1,154 @@
+import { describe, expect, it } from 'vitest';
+import {
+  decisionTitle,
+  failedPricesText,
+  idleDays,
+  isPriceRefreshDue,
+  ledgerTotals,
+  money,
+  monthRange,
+  nextLedgerSort,
+  parseLedgerSort,
+  percent,
+  signedMoney,
+  sortLedger,
+} from './ledger';
+import type { AllocationDecision, DecisionLeg, Valuations } from './records';
+
+const leg = (role: string, symbol: string): DecisionLeg => ({
+  id: 0,
+  transaction_id: 0,
+  role,
+  amount_attributed: 0,
+  order_date: '2024-01-01',
+  symbol,
+  action_type: role === 'source' ? 'SELL' : 'BUY',
+  quantity: 1,
+  price: 1,
+  amount: 1,
+});
+
+const decision = (id: number, patch: Partial<AllocationDecision> = {}): AllocationDecision => ({
+  id,
+  account_id: 'Z1',
+  name: null,
+  notes: null,
+  status: 'confirmed',
+  destination_type: 'security',
+  idle_start: '2024-03-01',
+  idle_end: '2024-03-10',
+  confidence_score: 1,
+  confidence_factors_json: null,
+  created_at: null,
+  confirmed_at: null,
+  updated_at: null,
+  legs: [],
+  ...patch,
+});
+
+const valued = (actual: number, held: number, delta?: number) => ({
+  actual_value: actual,
+  sources: [{ symbol: 'A', attributed_shares: 1, attributed_capital: 1, current_price: 1, price_needed: false, counterfactual_value: held }],
+  price_needed_symbols: [],
+  decision_delta: delta ?? actual - held,
+  decision_delta_percent: held > 0 ? ((actual - held) / held) * 100 : null,
+});
+
+describe('stored ledger sort', () => {
+  it.each([
+    [null, 'dateRange', 'asc'],
+    ['{"key":"actual","dir":"desc"}', 'actual', 'desc'],
+    ['{"key":"nothing","dir":"asc"}', 'nothing', 'asc'],
+    ['{"key":"actual","dir":"up"}', 'dateRange', 'asc'],
+    ['{"key":3,"dir":"asc"}', 'dateRange', 'asc'],
+    ['not json', 'dateRange', 'asc'],
+    ['null', 'dateRange', 'asc'],
+  ])('%s gives %s %s', (raw, key, dir) => {
+    expect(parseLedgerSort(raw)).toEqual({ key, dir });
+  });
+
+  it('starts a new key ascending for dates, descending for figures, and flips the current one', () => {
+    expect(nextLedgerSort({ key: 'dateRange', dir: 'asc' }, 'actual')).toEqual({ key: 'actual', dir: 'desc' });
+    expect(nextLedgerSort({ key: 'actual', dir: 'desc' }, 'dateRange')).toEqual({ key: 'dateRange', dir: 'asc' });
+    expect(nextLedgerSort({ key: 'actual', dir: 'desc' }, 'actual')).toEqual({ key: 'actual', dir: 'asc' });
+  });
+});
+
+describe('price refresh timing', () => {
+  const at = (y: number, m: number, d: number, h: number) => new Date(y, m - 1, d, h).getTime();
+  it.each([
+    [null, at(2024, 5, 2, 9), true],
+    [at(2024, 5, 2, 1), at(2024, 5, 2, 23), false],
+    [at(2024, 5, 1, 23), at(2024, 5, 2, 0), true],
+    [at(2023, 5, 2, 9), at(2024, 5, 2, 9), true],
+  ])('last %s, now %s: due %s', (last, now, due) => {
+    expect(isPriceRefreshDue(last, now)).toBe(due);
+  });
+
+  it('lists each failed symbol with its message', () => {
+    const result = { symbols_attempted: [], symbols_succeeded: [], completed_at: '', symbols_failed: [['AAA', 'x'], ['BBB', 'demo portfolio is read-only']] as [string, string][] };
+    expect(failedPricesText(result)).toBe('Some prices failed to update: AAA (x), BBB (demo portfolio is read-only)');
+    expect(failedPricesText({ ...result, symbols_failed: [] })).toBeNull();
+  });
+});
+
+describe('decision figures', () => {
+  it.each([
+    [{ idle_start: '2024-05-03', idle_end: '2024-05-20' }, 17, 'May 2024'],
+    [{ idle_start: '2023-12-20', idle_end: '2024-01-05' }, 16, 'Dec 2023–Jan 2024'],
+    [{ idle_start: '2024-05-20', idle_end: '2024-05-03' }, 0, 'May 2024'],
+    [{ idle_start: null, idle_end: '2024-05-03' }, null, '—'],
+  ])('%o: %s idle days, %s', (dates, days, range) => {
+    expect(idleDays(dates)).toBe(days);
+    expect(monthRange(dates)).toBe(range);
+  });
+
+  it('titles distinct sources and destinations, cash as Cash/MM', () => {
+    const legs = [leg('source', 'VTI'), leg('source', 'VTI'), leg('source', 'BND'), leg('destination', 'QQQ'), leg('destination', 'SPY')];
+    expect(decisionTitle({ legs, destination_type: 'security' })).toBe('VTI, BND → QQQ / SPY');
+    expect(decisionTitle({ legs, destination_type: 'cash' })).toBe('VTI, BND → Cash/MM');
+  });
+
+  it.each([
+    [-1234.5, '−$1,234.50', '−$1,234.50'],
+    [0, '$0.00', '+$0.00'],
+    [12, '$12.00', '+$12.00'],
+    [null, '—', '—'],
+  ])('money(%s)', (x, plain, signed) => {
+    expect(money(x, 'en-US')).toBe(plain);
+    expect(signedMoney(x, 'en-US')).toBe(signed);
+  });
+
+  it('writes percentages with a hyphen-minus', () => {
+    expect(percent(-3.254)).toBe('-3.25%');
+    expect(percent(0)).toBe('+0.00%');
+    expect(percent(null)).toBe('—');
+  });
+});
+
+describe('ledger order and totals', () => {
+  const rows = [decision(1, { idle_start: '2024-02-01' }), decision(2, { idle_start: '2024-01-01' }), decision(3, { idle_start: '2024-03-01' })];
+  const valuations: Valuations = { 1: valued(100, 90), 3: valued(300, 310) };
+
+  it('puts rows without a valuation last in both directions', () => {
+    expect(sortLedger(rows, valuations, { key: 'actual', dir: 'desc' }).map((d) => d.id)).toEqual([3, 1, 2]);
+    expect(sortLedger(rows, valuations, { key: 'actual', dir: 'asc' }).map((d) => d.id)).toEqual([1, 3, 2]);
+  });
+
+  it('sorts by date for the date key and any unknown key', () => {
+    expect(sortLedger(rows, valuations, { key: 'dateRange', dir: 'asc' }).map((d) => d.id)).toEqual([2, 1, 3]);
+    expect(sortLedger(rows, valuations, { key: 'bogus', dir: 'desc' }).map((d) => d.id)).toEqual([3, 1, 2]);
+  });
+
+  it('sums only valued rows and says so when some are not', () => {
+    const t = ledgerTotals(rows, { ...valuations, 2: { ...valued(50, 40), price_needed_symbols: ['X'] } });
+    expect(t).toMatchObject({ sumActual: 400, sumHeld: 400, delta: 0, countText: '3 decisions (excludes price-needed)' });
+    expect(ledgerTotals([rows[0]!], valuations).countText).toBe('1 decision');
+  });
+
+  it('has no delta percent when nothing is held', () => {
+    const t = ledgerTotals([rows[0]!], { 1: valued(0, 0) });
+    expect(t.deltaPercent).toBeNull();
+    expect(signedMoney(t.delta, 'en-US')).toBe('+$0.00');
+  });
+});
