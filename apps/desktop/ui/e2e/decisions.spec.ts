@@ -1,0 +1,77 @@
+import { expect, test as base } from '@playwright/test';
+import { chooseMyPortfolio, historyCsv, importPositions, missingCommands, writeFile } from './data';
+import { installBridge, queueDialogAnswer, screenshotPath, startHost, type TestHost } from './host';
+
+const test = base.extend<{ host: TestHost }>({
+  host: async ({ page }, use) => {
+    const host = await startHost();
+    await installBridge(page);
+    // Prices count as refreshed today: the first visit only loads, and no test reaches for the network.
+    await page.addInitScript(() => localStorage.setItem('zarn:decisionPricesUpdatedAt', String(Date.now())));
+    await use(host);
+    await host.stop();
+  },
+});
+
+test('a transaction history imported in Settings is scanned, proposed and confirmed into the ledger', async ({ page, host }) => {
+  const missing = await missingCommands(host, ['import_fidelity_csvs', 'get_onboarding_state', 'import_transaction_csvs']);
+  test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
+  await page.goto(host.url);
+  await chooseMyPortfolio(page);
+  await importPositions(page, host);
+
+  await queueDialogAnswer(host, [writeFile(host, 'History_for_Account_Z12345678.csv', historyCsv())]);
+  await page.getByRole('button', { name: 'Select & Import Transaction CSVs' }).click();
+  await expect(page.getByText('✓ Imported 2 transactions from 1 account | 2 symbols')).toBeVisible();
+  await page.screenshot({ path: screenshotPath('decisions-01-settings-history-import'), fullPage: true });
+
+  await page.getByRole('button', { name: 'Decisions', exact: true }).click();
+  await expect(page.getByRole('heading', { name: 'Allocation Decisions' })).toBeVisible();
+  await expect(page.getByText(/No confirmed decisions yet\. Use/)).toBeVisible();
+  await page.getByRole('button', { name: 'Scan transactions' }).click();
+  const card = page.locator('.proposal-card');
+  await expect(card).toHaveCount(1);
+  await expect(card.locator('strong').first()).toHaveText('VTI → BND');
+  await expect(card).toContainText('$2,000 sold · $1,900 redeployed (95%)');
+  await expect(card).toContainText('Sold: 10 VTI @ $200.00');
+  await expect(page.locator('.inbox-tabs .tab.active')).toHaveText('Proposed(1)');
+  await page.screenshot({ path: screenshotPath('decisions-02-proposal'), fullPage: true });
+
+  await card.getByRole('button', { name: 'Confirm' }).click();
+  const dialog = page.getByRole('dialog');
+  await expect(dialog.getByRole('heading', { name: 'Confirm allocation decision' })).toBeVisible();
+  await expect(dialog.getByText('Sources (sells) — attributed $1900.00')).toBeVisible();
+  await dialog.getByLabel('Notes').fill('Rotated into bonds');
+  await page.screenshot({ path: screenshotPath('decisions-03-confirm-dialog') });
+  await dialog.getByRole('button', { name: 'Confirm decision' }).click();
+  await expect(dialog).toHaveCount(0);
+
+  await expect(page.locator('.inbox-tabs .tab.active')).toHaveText('Decisions(1)');
+  const ledgerRows = page.locator('.decision-ledger tbody tr');
+  await expect(ledgerRows).toHaveCount(2);
+  await expect(ledgerRows.first()).toContainText('VTI → BND');
+  await expect(page.locator('.decision-totals')).toContainText('1 decision');
+  await expect(page.locator('.decision-card')).toContainText('Rotated into bonds');
+  await expect(page.locator('.proposal-card')).toHaveCount(0);
+  await page.screenshot({ path: screenshotPath('decisions-04-confirmed'), fullPage: true });
+
+  // A rescan leaves the confirmed proposal out.
+  await page.getByRole('button', { name: 'Proposed' }).click();
+  await page.getByRole('button', { name: 'Scan transactions' }).click();
+  await expect(page.getByText(/No proposals yet\. Click/)).toBeVisible();
+});
+
+test('proposals scanned from one database are gone after a switch to the other', async ({ page, host }) => {
+  const missing = await missingCommands(host, ['propose_allocation_decisions']);
+  test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
+  await page.goto(host.url);
+  await page.getByRole('button', { name: 'Decisions', exact: true }).click();
+  await page.getByRole('button', { name: 'Scan transactions' }).click();
+  await expect(page.getByRole('button', { name: 'Scan transactions' })).toBeEnabled();
+  const scanned = await page.locator('.proposal-card').count();
+  test.skip(scanned === 0, 'the demo database has no proposals to carry over');
+  await chooseMyPortfolio(page);
+  await page.getByRole('button', { name: 'Settings' }).click();
+  await page.getByRole('button', { name: 'Decisions', exact: true }).click();
+  await expect(page.locator('.proposal-card')).toHaveCount(0);
+});

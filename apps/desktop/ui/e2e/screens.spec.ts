@@ -1,0 +1,91 @@
+import { expect, test as base } from '@playwright/test';
+import { chooseMyPortfolio, historyCsv, importPositions, missingCommands, writeFile } from './data';
+import { calledCommands, installBridge, queueDialogAnswer, screenshotPath, startHost, type TestHost } from './host';
+
+const test = base.extend<{ host: TestHost }>({
+  host: async ({ page }, use) => {
+    const host = await startHost();
+    await installBridge(page);
+    await use(host);
+    await host.stop();
+  },
+});
+
+test('after a positions import the Yields and Cash-like tabs show the holdings', async ({ page, host }) => {
+  const missing = await missingCommands(host, ['import_fidelity_csvs', 'get_onboarding_state']);
+  test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
+  await page.goto(host.url);
+  await chooseMyPortfolio(page);
+  await importPositions(page, host);
+
+  await page.getByRole('button', { name: 'Yields', exact: true }).click();
+  await expect(page.getByRole('heading', { name: 'Yields', exact: true })).toBeVisible();
+  await expect(page.locator('.yields-table tbody tr')).toHaveCount(2);
+  await expect(page.locator('.summary-card', { hasText: 'Total Assets' })).toContainText('$4,950');
+  await expect(page.locator('.summary-card', { hasText: 'Yielding Symbols' })).toContainText('Out of 2 total symbols');
+  await page.screenshot({ path: screenshotPath('yields-01'), fullPage: true });
+
+  await page.getByRole('button', { name: 'Cash-like', exact: true }).click();
+  await expect(page.getByRole('heading', { name: 'Cash-like Assets' })).toBeVisible();
+  // BND's category is not known yet: only the TOTAL line, and both holdings are offered.
+  await expect(page.locator('.cashlike-table tbody tr')).toHaveCount(1);
+  await page.getByRole('button', { name: '+ Add Asset' }).click();
+  await expect(page.locator('.add-asset-picker__item')).toHaveCount(2);
+  await page.screenshot({ path: screenshotPath('cashlike-01-picker'), fullPage: true });
+  const canInclude = (await missingCommands(host, ['add_cashlike_inclusion'])).length === 0;
+  if (canInclude) {
+    await page.getByPlaceholder('Search symbols...').fill('bond');
+    await page.getByPlaceholder('Search symbols...').press('Enter');
+    const row = page.locator('.cashlike-table tbody tr', { hasText: 'BND' });
+    await expect(row).toContainText('Included');
+    await expect(row).toContainText('$1,450');
+    await page.screenshot({ path: screenshotPath('cashlike-02-included'), fullPage: true });
+  }
+});
+
+test('an open holding shows its price history and its transaction block', async ({ page, host }) => {
+  const missing = await missingCommands(host, ['get_symbol_price_history']);
+  test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
+  await page.goto(host.url);
+  const first = page.locator('.portfolio-holding-header').first();
+  await first.click();
+  await expect(page.locator('.holding-detail')).toBeVisible();
+  await expect(page.locator('.transaction-history__header')).toContainText('Transaction History');
+  await page.locator('.transaction-history__header').click();
+  await expect(page.locator('.transaction-history__count')).toContainText(/in last 365 days/);
+  await page.screenshot({ path: screenshotPath('holding-01-detail'), fullPage: true });
+});
+
+test('Export CSV downloads the listed holdings', async ({ page, host }) => {
+  await page.goto(host.url);
+  await expect(page.locator('.portfolio-holding-item').first()).toBeVisible();
+  const count = await page.locator('.portfolio-holding-item').count();
+  const download = page.waitForEvent('download');
+  await page.getByRole('button', { name: 'Export CSV' }).click();
+  const file = await download;
+  expect(file.suggestedFilename()).toBe(`portfolio-export-${new Date().toISOString().slice(0, 10)}.csv`);
+  await expect(page.getByText(`✓ Portfolio exported (${count} holdings)`)).toBeVisible();
+});
+
+test('Settings imports a transaction history file and says when nothing was chosen', async ({ page, host }) => {
+  const missing = await missingCommands(host, ['import_transaction_csvs']);
+  test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
+  await page.goto(host.url);
+  await chooseMyPortfolio(page);
+  await page.getByRole('button', { name: 'Settings' }).click();
+  const button = page.getByRole('button', { name: 'Select & Import Transaction CSVs' });
+
+  await queueDialogAnswer(host, null);
+  await button.click();
+  await expect(page.locator('#import-transactions .action-status')).toHaveText('No CSV files selected.');
+  expect(await calledCommands(host)).not.toContain('import_transaction_csvs');
+
+  await queueDialogAnswer(host, writeFile(host, 'History_for_Account_Z12345678.csv', historyCsv()));
+  await button.click();
+  await expect(page.getByText('✓ Imported 2 transactions from 1 account | 2 symbols')).toBeVisible();
+  // Importing the same file again stores nothing new.
+  await queueDialogAnswer(host, [writeFile(host, 'History_for_Account_Z12345678.csv', historyCsv())]);
+  await button.click();
+  await expect(page.getByText('✓ Imported 0 transactions (2 duplicates skipped) from 1 account | 2 symbols')).toBeVisible();
+  await page.screenshot({ path: screenshotPath('settings-01-history-import'), fullPage: true });
+});
