@@ -1,0 +1,127 @@
+// @vitest-environment jsdom
+import { act, renderHook, waitFor } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { startSession, useSourceSession } from '../app/sourceSession';
+import type { DataSource } from '../records';
+import { pricesUpdatedAtKey } from './ledger';
+import type { AllocationProposal } from './records';
+import { useDecisions } from './useDecisions';
+
+type Answer = (args: Record<string, unknown>) => unknown;
+
+// A bridge that answers each command from a table and logs the calls.
+function installBridge(answers: Record<string, Answer>): { cmd: string; args: Record<string, unknown> }[] {
+  const calls: { cmd: string; args: Record<string, unknown> }[] = [];
+  window.__ZARN_BRIDGE__ = {
+    invoke: async (cmd, args) => {
+      calls.push({ cmd, args });
+      const answer = answers[cmd];
+      if (!answer) throw `Command ${cmd} not found`;
+      return answer(args);
+    },
+  };
+  return calls;
+}
+
+const proposal = { account_id: 'Z1', source_symbols: ['VTI'], destination_symbols: ['BND'], legs: [] } as unknown as AllocationProposal;
+
+function useScreen({ source, shown }: { source: DataSource; shown: boolean }) {
+  const session = useSourceSession(source);
+  if (session.current.source !== source) startSession(session, source);
+  return useDecisions(session, source, shown);
+}
+
+const names = (calls: { cmd: string }[]) => calls.map((c) => c.cmd);
+
+describe('opening the Decisions screen', () => {
+  beforeEach(() => localStorage.clear());
+  afterEach(() => {
+    delete window.__ZARN_BRIDGE__;
+  });
+
+  it('refreshes prices on the first visit of the day only, and records the time', async () => {
+    const calls = installBridge({
+      list_allocation_decisions: () => [],
+      refresh_decision_source_prices: () => ({ symbols_failed: [['AAA', 'boom']] }),
+    });
+    const { result, rerender } = renderHook(useScreen, { initialProps: { source: 'Portfolio' as DataSource, shown: true } });
+    await waitFor(() => expect(result.current.priceRefreshBusy).toBe(false));
+    await waitFor(() => expect(localStorage.getItem(pricesUpdatedAtKey)).not.toBeNull());
+    expect(names(calls)).toEqual(['list_allocation_decisions', 'refresh_decision_source_prices', 'list_allocation_decisions']);
+    expect(calls.every((c) => c.args.source === 'Portfolio')).toBe(true);
+    expect(result.current.error).toBe('Some prices failed to update: AAA (boom)');
+
+    calls.length = 0;
+    rerender({ source: 'Portfolio', shown: false });
+    rerender({ source: 'Portfolio', shown: true });
+    await waitFor(() => expect(result.current.loading).toBe(false));
+    expect(names(calls)).toEqual(['list_allocation_decisions']);
+  });
+
+  it('records no time when the refresh fails, so the next visit tries again', async () => {
+    installBridge({ list_allocation_decisions: () => [] });
+    const { result } = renderHook(useScreen, { initialProps: { source: 'Portfolio' as DataSource, shown: true } });
+    await waitFor(() => expect(result.current.error).toBe('Command refresh_decision_source_prices not found'));
+    expect(localStorage.getItem(pricesUpdatedAtKey)).toBeNull();
+    expect(result.current.lastPriceRefreshAt).toBeNull();
+  });
+
+  it('keeps a failed valuation as an error entry and loads the rest', async () => {
+    localStorage.setItem(pricesUpdatedAtKey, String(Date.now()));
+    installBridge({
+      list_allocation_decisions: () => [
+        { id: 1, status: 'confirmed', legs: [] },
+        { id: 2, status: 'confirmed', legs: [] },
+        { id: 3, status: 'dismissed', legs: [] },
+      ],
+      get_counterfactual: ({ decisionId }) => {
+        if (decisionId === 2) throw 'no prices';
+        return { decision_id: decisionId, actual_value: 5 };
+      },
+    });
+    const { result } = renderHook(useScreen, { initialProps: { source: 'Portfolio' as DataSource, shown: true } });
+    await waitFor(() => expect(Object.keys(result.current.valuations)).toHaveLength(2));
+    expect(result.current.valuations).toEqual({ 1: { decision_id: 1, actual_value: 5 }, 2: { error: 'no prices' } });
+    expect(result.current.error).toBeNull();
+  });
+
+  it('forgets scanned proposals when the data source changes', async () => {
+    localStorage.setItem(pricesUpdatedAtKey, String(Date.now()));
+    installBridge({ list_allocation_decisions: () => [], propose_allocation_decisions: () => [proposal] });
+    const { result, rerender } = renderHook(useScreen, { initialProps: { source: 'Portfolio' as DataSource, shown: true } });
+    await act(() => result.current.loadDecisions(true));
+    expect(result.current.proposals).toHaveLength(1);
+    act(() => result.current.openConfirm(0));
+    expect(result.current.confirmDraft).not.toBeNull();
+    rerender({ source: 'Demo', shown: true });
+    expect(result.current.proposals).toEqual([]);
+    expect(result.current.confirmDraft).toBeNull();
+  });
+
+  it('never saves a confirmed draft twice when the reload after it fails', async () => {
+    localStorage.setItem(pricesUpdatedAtKey, String(Date.now()));
+    let listFails = false;
+    const calls = installBridge({
+      list_allocation_decisions: () => {
+        if (listFails) throw 'database is locked';
+        return [];
+      },
+      propose_allocation_decisions: () => [proposal],
+      confirm_allocation_decision: () => 9,
+      get_counterfactual: () => ({ actual_value: 1 }),
+    });
+    const { result } = renderHook(useScreen, { initialProps: { source: 'Portfolio' as DataSource, shown: true } });
+    await act(() => result.current.loadDecisions(true));
+    act(() => result.current.openConfirm(0));
+    listFails = true;
+    await act(() => result.current.saveConfirm());
+    expect(result.current.error).toBe('database is locked');
+    expect(result.current.confirmDraft?.savedId).toBe(9);
+    expect(result.current.proposals).toEqual([]);
+    listFails = false;
+    await act(() => result.current.saveConfirm());
+    expect(names(calls).filter((c) => c === 'confirm_allocation_decision')).toHaveLength(1);
+    expect(result.current.confirmDraft).toBeNull();
+    expect(result.current.inboxTab).toBe('decisions');
+  });
+});
