@@ -58,7 +58,7 @@ test('an open holding shows its price history and its transaction block', async 
 
 test('Export CSV downloads the listed holdings', async ({ page, host }) => {
   await page.goto(host.url);
-  await expect(page.locator('.portfolio-holding-item').first()).toBeVisible();
+  await page.waitForLoadState('networkidle');
   const count = await page.locator('.portfolio-holding-item').count();
   const download = page.waitForEvent('download');
   await page.getByRole('button', { name: 'Export CSV' }).click();
@@ -75,10 +75,12 @@ test('Settings imports a transaction history file and says when nothing was chos
   await page.getByRole('button', { name: 'Settings' }).click();
   const button = page.getByRole('button', { name: 'Select & Import Transaction CSVs' });
 
+  await page.waitForLoadState('networkidle');
+  const before = (await calledCommands(host)).length;
   await queueDialogAnswer(host, null);
   await button.click();
   await expect(page.locator('#import-transactions .action-status')).toHaveText('No CSV files selected.');
-  expect(await calledCommands(host)).not.toContain('import_transaction_csvs');
+  expect((await calledCommands(host)).slice(before)).toEqual(['plugin:dialog|open']);
 
   await queueDialogAnswer(host, writeFile(host, 'History_for_Account_Z12345678.csv', historyCsv()));
   await button.click();
