@@ -26,7 +26,7 @@ test('after a positions import the Yields and Cash-like tabs show the holdings',
   await page.screenshot({ path: screenshotPath('yields-01'), fullPage: true });
 
   await page.getByRole('button', { name: 'Cash-like', exact: true }).click();
-  await expect(page.getByRole('heading', { name: 'Cash-like Assets' })).toBeVisible();
+  await expect(page.getByRole('heading', { name: 'Cash-like Assets', exact: true })).toBeVisible();
   // BND's category is not known yet: only the TOTAL line, and both holdings are offered.
   await expect(page.locator('.cashlike-table tbody tr')).toHaveCount(1);
   await page.getByRole('button', { name: '+ Add Asset' }).click();
@@ -43,16 +43,19 @@ test('after a positions import the Yields and Cash-like tabs show the holdings',
   }
 });
 
-test('an open holding shows its price history and its transaction block', async ({ page, host }) => {
-  const missing = await missingCommands(host, ['get_symbol_price_history']);
+test('an open holding shows its price history chart and its transaction block', async ({ page, host }) => {
+  const missing = await missingCommands(host, ['import_fidelity_csvs', 'get_symbol_price_history', 'get_transactions_for_symbol']);
   test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
   await page.goto(host.url);
-  const first = page.locator('.portfolio-holding-header').first();
-  await first.click();
-  await expect(page.locator('.holding-detail')).toBeVisible();
-  await expect(page.locator('.transaction-history__header')).toContainText('Transaction History');
+  await chooseMyPortfolio(page);
+  await importPositions(page, host);
+  await page.getByRole('button', { name: 'Portfolio', exact: true }).click();
+  await page.locator('.portfolio-holding-header', { hasText: 'VTI' }).click();
+  await expect(page.getByRole('heading', { name: 'Price History - VTI' })).toBeVisible();
+  await expect(page.locator('#priceChart-VTI')).toBeVisible();
   await page.locator('.transaction-history__header').click();
-  await expect(page.locator('.transaction-history__count')).toContainText(/in last 365 days/);
+  await expect(page.locator('.transaction-history__count')).toHaveText('0 transactions in last 365 days');
+  await expect(page.getByText('No transactions found in the last 365 days')).toBeVisible();
   await page.screenshot({ path: screenshotPath('holding-01-detail'), fullPage: true });
 });
 
