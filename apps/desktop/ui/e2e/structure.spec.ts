@@ -12,6 +12,9 @@ const test = base.extend<{ host: TestHost }>({
   },
 });
 
+// Tall enough that no drag ends near the window's edge, where the page scrolls under the pointer.
+test.use({ viewport: { width: 1280, height: 1800 } });
+
 const positionsCsv = [
   'Account Name,Symbol,Description,Quantity,Last Price,Current Value,Total Gain/Loss Dollar,Total Gain/Loss Percent,Cost Basis Total',
   'Rollover IRA,VTI,Vanguard Total Stock Market ETF,10,$250.00,"$2,500.00",+$500.00,+25.00%,"$2,000.00"',
@@ -61,6 +64,29 @@ test('a holding dragged into a new sleeve and into a category shows on both scre
   await expect(page.locator('tr.sleeve-holding-row', { hasText: 'VTI' })).toBeVisible();
   await expect(unsleeved.locator('[data-symbol-chip]', { hasText: 'VTI' })).toHaveCount(0);
   await page.screenshot({ path: screenshotPath('structure-01-sleeve'), fullPage: true });
+
+  // Editing from the expanded sleeve: the name's edit cue opens the dialog.
+  await row.locator('.sleeve-name').click();
+  await expect(page.getByRole('heading', { name: 'Edit Sleeve' })).toBeVisible();
+  await page.locator('input[name="sleeveName"]').fill('Growth Core');
+  await page.getByRole('button', { name: 'Save' }).click();
+  const renamed = page.locator('tr.sleeve-group-start', { hasText: 'Growth Core' });
+  await expect(renamed).toBeVisible();
+
+  // A name of blanks passes the form and is refused by the command; the dialog stays.
+  await page.getByRole('button', { name: '+ New sleeve' }).click();
+  await page.getByPlaceholder('e.g., Core Market Exposure').fill('   ');
+  await page.getByRole('button', { name: 'Create Sleeve' }).click();
+  await expect(page.locator('.action-message')).toHaveText('✗ Sleeve name cannot be empty.');
+  await expect(page.getByRole('heading', { name: 'Create Sleeve' })).toBeVisible();
+  await page.getByRole('button', { name: 'Cancel' }).click();
+
+  // Back out of the sleeve through the unsleeved zone, then in again.
+  await drag(page, page.locator('tr.sleeve-holding-row .symbol-chip__symbol', { hasText: 'VTI' }), unsleeved);
+  await expect(page.locator('.action-message')).toHaveText('✓ Unsleeved VTI');
+  await expect(unsleeved.locator('[data-symbol-chip]', { hasText: 'VTI' })).toBeVisible();
+  await drag(page, unsleeved.locator('[data-symbol-chip]', { hasText: 'VTI' }), renamed);
+  await expect(page.locator('.action-message')).toHaveText('✓ Added VTI to Growth Core');
 
   // A press and release without moving changes nothing.
   await unsleeved.locator('[data-symbol-chip]', { hasText: 'BND' }).click();
