@@ -55,6 +55,17 @@ test('a transaction history imported in Settings is scanned, proposed and confir
   await expect(page.locator('.proposal-card')).toHaveCount(0);
   await page.screenshot({ path: screenshotPath('decisions-04-confirmed'), fullPage: true });
 
+  // A label saved in Settings replaces the dashed chip. The accounts seen are read when the page starts.
+  await page.reload();
+  await page.getByRole('button', { name: 'Decisions', exact: true }).click();
+  await page.locator('.decision-ledger .account-chip--unlabelled').click();
+  await expect(page.getByRole('heading', { name: 'Account Labels' })).toBeVisible();
+  await page.getByLabel('Label for Z12345678').fill('  Rollover IRA ');
+  await page.getByRole('row', { name: /Z12345678/ }).getByRole('button', { name: 'Save' }).click();
+  await expect(page.getByRole('row', { name: /Z12345678/ }).getByRole('button', { name: 'Clear' })).toBeVisible();
+  await page.getByRole('button', { name: 'Decisions', exact: true }).click();
+  await expect(page.locator('.decision-ledger .account-chip')).toHaveText('Rollover IRA');
+
   // A rescan leaves the confirmed proposal out.
   await page.getByRole('button', { name: 'Proposed' }).click();
   await page.getByRole('button', { name: 'Scan transactions' }).click();

@@ -17,6 +17,10 @@ test('after a positions import the Yields and Cash-like tabs show the holdings',
   await page.goto(host.url);
   await chooseMyPortfolio(page);
   await importPositions(page, host);
+  // The import took today's snapshot; a manual one replaces it.
+  await page.getByRole('button', { name: 'Create Manual Snapshot' }).click();
+  await expect(page.getByText(/^✓ Snapshot created for \d{4}-\d{2}-\d{2}$/)).toBeVisible();
+  await expect(page.getByText(/Snapshots recorded: 1 \| Last snapshot:/)).toBeVisible();
 
   await page.getByRole('button', { name: 'Yields', exact: true }).click();
   await expect(page.getByRole('heading', { name: 'Yields', exact: true })).toBeVisible();
@@ -24,6 +28,14 @@ test('after a positions import the Yields and Cash-like tabs show the holdings',
   await expect(page.locator('.summary-card', { hasText: 'Total Assets' })).toContainText('$4,950');
   await expect(page.locator('.summary-card', { hasText: 'Yielding Symbols' })).toContainText('Out of 2 total symbols');
   await page.screenshot({ path: screenshotPath('yields-01'), fullPage: true });
+  // A typed 12-month yield also becomes the 30-day yield that the income estimate uses.
+  const bnd = page.locator('.yields-table tbody tr', { hasText: 'BND' });
+  await page.getByLabel('BND yield_12_month_trailing').fill('4.25');
+  await page.getByLabel('BND yield_12_month_trailing').blur();
+  await expect(bnd.locator('td').last()).toHaveText(/^\$61\.6[23]$/);
+  await expect(page.locator('.summary-card', { hasText: 'Yielding Symbols' }).locator('.metric')).toHaveText('1');
+  await expect(page.locator('.yields-table tbody tr').first()).toContainText('BND');
+  await page.screenshot({ path: screenshotPath('yields-02-edited'), fullPage: true });
 
   await page.getByRole('button', { name: 'Cash-like', exact: true }).click();
   await expect(page.getByRole('heading', { name: 'Cash-like Assets', exact: true })).toBeVisible();
