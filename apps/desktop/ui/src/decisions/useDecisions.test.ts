@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { act, renderHook, waitFor } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { startSession, useSourceSession } from '../app/sourceSession';
 import type { DataSource } from '../records';
 import { pricesUpdatedAtKey } from './ledger';
@@ -123,5 +123,29 @@ describe('opening the Decisions screen', () => {
     expect(names(calls).filter((c) => c === 'confirm_allocation_decision')).toHaveLength(1);
     expect(result.current.confirmDraft).toBeNull();
     expect(result.current.inboxTab).toBe('decisions');
+  });
+
+  it('asks before dismissing all, sends nothing when declined, and empties the inbox when all succeed', async () => {
+    localStorage.setItem(pricesUpdatedAtKey, String(Date.now()));
+    const second = { ...proposal, source_symbols: ['QQQ'] };
+    const calls = installBridge({
+      list_allocation_decisions: () => [],
+      propose_allocation_decisions: () => [proposal, second],
+      dismiss_proposal: () => 1,
+    });
+    const { result } = renderHook(useScreen, { initialProps: { source: 'Portfolio' as DataSource, shown: true } });
+    await act(() => result.current.loadDecisions(true));
+    const ask = vi.spyOn(window, 'confirm').mockReturnValueOnce(false).mockReturnValueOnce(true);
+    await act(() => result.current.dismissAll());
+    expect(ask).toHaveBeenLastCalledWith(expect.stringMatching(/^Dismiss all 2 proposals\?/));
+    expect(names(calls)).not.toContain('dismiss_proposal');
+    await act(() => result.current.dismissAll());
+    expect(calls.filter((c) => c.cmd === 'dismiss_proposal').map((c) => (c.args.input as { name: string }).name)).toEqual([
+      'VTI → BND, ',
+      'QQQ → BND, ',
+    ]);
+    expect(result.current.proposals).toEqual([]);
+    expect(result.current.loading).toBe(false);
+    ask.mockRestore();
   });
 });
