@@ -14,6 +14,7 @@ import { EmptyTabState } from './components/EmptyTabState';
 import { FirstStepsBanner } from './components/FirstStepsBanner';
 import { FirstStepsChecklist } from './components/FirstStepsChecklist';
 import { PositionsExportGuide, TransactionExportGuide } from './components/ImportGuides';
+import { PerformanceScreen, showTransactionsImport } from './components/performance/PerformanceScreen';
 import { PortfolioScreen } from './components/portfolio/PortfolioScreen';
 import { PortfolioSwitcher } from './components/PortfolioSwitcher';
 import { SettingsScreen } from './components/SettingsScreen';
@@ -25,6 +26,7 @@ import { categoryBreakdown } from './categories/groupings';
 import { useStructure } from './structure/useStructure';
 import type { ActionDialogKind } from './errors';
 import { appState as deriveAppState, needsFirstSteps as deriveNeedsFirstSteps } from './onboarding';
+import { usePerformance } from './performance/usePerformance';
 import { summarize, visibleHoldings, type HoldingsSort } from './portfolio';
 import type { DataSource } from './records';
 import type { TabId } from './tabs';
@@ -98,6 +100,16 @@ export function App() {
     void loadSleeves();
     loadLists();
   }, [dataSource, session, resetHoldingDetails, clearSnapshotDeltas, resetSleeves, resetLists, loadPortfolio, loadSnapshotDeltas, loadSleeves, loadLists]);
+
+  // After the source effect, so the Performance loads start on the new source.
+  const performance = usePerformance({
+    session,
+    dataSource,
+    shown: activeTab === 'performance',
+    holdings: portfolio.holdings,
+    cashLikeInclusions: lists.cashLikeInclusions,
+    showActionDialog,
+  });
 
   const afterImport = useCallback(async () => {
     await loadPortfolio();
@@ -228,6 +240,9 @@ export function App() {
           onRemove={(symbol) => void cashLikeEdits.removeInclusion(symbol)}
         />
       );
+    }
+    if (activeTab === 'performance' && !needsFirstSteps) {
+      return <PerformanceScreen perf={performance} onImportTransactions={() => showTransactionsImport(() => setActiveTab('settings'))} />;
     }
     return (
       needsFirstSteps && (

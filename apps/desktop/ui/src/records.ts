@@ -228,6 +228,48 @@ export interface FileDialogOptions {
   title?: string;
 }
 
+export interface PortfolioChanges {
+  from_date: string;
+  to_date: string;
+  total_change: number | null;
+  total_change_percent: number | null;
+  in_market_change: number | null;
+  ballast_change: number | null;
+  oldest_snapshot: SnapshotSummary;
+  newest_snapshot: SnapshotSummary;
+}
+
+export interface CashFlow {
+  id: number;
+  effective_date: string;
+  amount: number | null;
+  flow_type: string;
+  status: string;
+  included_in_performance: boolean;
+  description: string | null;
+  account_id: string | null;
+  source: string;
+}
+
+export interface ModifiedDietzResult {
+  start_date: string;
+  end_date: string;
+  beginning_value: number | null;
+  ending_value: number | null;
+  simple_return_pct: number | null;
+  simple_change_dollar: number | null;
+  dietz_return_pct: number | null;
+  gain_ex_flows: number | null;
+  net_external_flows: number | null;
+  num_flows: number;
+  flows: CashFlow[];
+}
+
+export interface IndexPricePoint {
+  price_date: string;
+  close_price: number | null;
+}
+
 type NoArgs = Record<string, never>;
 type SleeveArgs = { sleeveId: string };
 
@@ -283,6 +325,16 @@ export interface Commands {
   get_counterfactual: { args: { decisionId: number }; result: CounterfactualResult };
   fetch_current_price: { args: { symbol: string }; result: FetchedPrice };
   refresh_decision_source_prices: { args: NoArgs; result: PriceRefreshResult };
+  get_portfolio_changes: { args: { days: number | null }; result: PortfolioChanges };
+  get_portfolio_changes_by_id: { args: { oldSnapshotId: number; newSnapshotId: number }; result: PortfolioChanges };
+  get_modified_dietz: { args: { days: number | null }; result: ModifiedDietzResult };
+  get_benchmark_data_cmd: { args: { indexSymbol: string }; result: IndexPricePoint[] };
+  add_manual_cash_flow: {
+    args: { effectiveDate: string; amount: number; flowType: string; description: string | null };
+    result: CashFlow;
+  };
+  toggle_cash_flow_performance: { args: { id: number; included: boolean }; result: null };
+  delete_cash_flow: { args: { id: number }; result: null };
   'plugin:dialog|open': { args: { options: FileDialogOptions }; result: string | string[] | null };
 }
 

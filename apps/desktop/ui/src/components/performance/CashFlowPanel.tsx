@@ -1,0 +1,139 @@
+import { useRef } from 'react';
+import { flowAmountText, type ManualFlowForm } from '../../performance/cashFlows';
+import { utcDateText } from '../../performance/range';
+import type { CashFlow } from '../../records';
+import { FramedTable } from './FramedTable';
+
+interface Props {
+  flows: readonly CashFlow[];
+  formOpen: boolean;
+  onToggleForm: () => void;
+  onSave: (form: ManualFlowForm) => void;
+  onToggleFlow: (id: number, included: boolean) => void;
+  onDelete: (id: number) => void;
+  onImportTransactions: () => void;
+}
+
+/** Plain inputs, read only when Save is pressed; they start afresh each time the form opens. */
+function AddFlowForm({ onSave }: { onSave: (form: ManualFlowForm) => void }) {
+  const date = useRef<HTMLInputElement>(null);
+  const type = useRef<HTMLSelectElement>(null);
+  const amount = useRef<HTMLInputElement>(null);
+  const desc = useRef<HTMLInputElement>(null);
+  const save = () =>
+    onSave({
+      date: date.current?.value ?? '',
+      flowType: type.current?.value ?? 'deposit',
+      amountText: amount.current?.value ?? '',
+      description: desc.current?.value ?? '',
+    });
+  return (
+    <div className="perf-frame perf-flow-form">
+      <label className="perf-field">
+        <span className="text-xs">Date</span>
+        <input ref={date} id="flow-date" type="date" className="text-sm" defaultValue={utcDateText(new Date())} />
+      </label>
+      <label className="perf-field">
+        <span className="text-xs">Type</span>
+        <select ref={type} id="flow-type" className="text-sm" defaultValue="deposit">
+          <option value="deposit">Deposit</option>
+          <option value="withdrawal">Withdrawal</option>
+        </select>
+      </label>
+      <label className="perf-field">
+        <span className="text-xs">Amount ($)</span>
+        <input ref={amount} id="flow-amount" type="number" step="0.01" placeholder="10000" className="text-sm perf-flow-amount" />
+      </label>
+      <label className="perf-field">
+        <span className="text-xs">Description</span>
+        <input ref={desc} id="flow-desc" type="text" placeholder="Optional note" className="text-sm perf-flow-desc" />
+      </label>
+      <button type="button" className="zarn-btn zarn-btn--primary zarn-btn--sm" onClick={save}>
+        Save
+      </button>
+    </div>
+  );
+}
+
+function FlowRow({ flow, onToggleFlow, onDelete }: { flow: CashFlow } & Pick<Props, 'onToggleFlow' | 'onDelete'>) {
+  const amount = flow.amount ?? 0;
+  return (
+    <tr className={flow.included_in_performance ? undefined : 'perf-flow--excluded'}>
+      <td>{flow.effective_date}</td>
+      <td>
+        <span className={`text-xs perf-flow-type ${flow.flow_type === 'deposit' ? 'perf-flow-type--deposit' : 'perf-flow-type--other'}`}>
+          {flow.flow_type}
+        </span>
+        {flow.status === 'processing' && <span className="text-2xs perf-flow-processing">processing</span>}
+      </td>
+      <td className="numeric perf-flow-amount-cell" style={{ color: amount < 0 ? '#dc2626' : '#16a34a' }}>
+        {flowAmountText(flow.amount)}
+      </td>
+      <td className="text-xs perf-flow-note perf-flow-desc-cell">{flow.description || '—'}</td>
+      <td className="text-xs perf-flow-note">{flow.account_id || '—'}</td>
+      <td className="text-xs perf-flow-note">{flow.source}</td>
+      <td>
+        <input
+          type="checkbox"
+          aria-label={`Include flow of ${flow.effective_date}`}
+          checked={flow.included_in_performance}
+          onChange={() => onToggleFlow(flow.id, flow.included_in_performance)}
+        />
+      </td>
+      <td className="text-md">
+        <button type="button" className="perf-flow-delete" title="Delete flow" onClick={() => onDelete(flow.id)}>
+          x
+        </button>
+      </td>
+    </tr>
+  );
+}
+
+export function CashFlowPanel({ flows, formOpen, onToggleForm, onSave, onToggleFlow, onDelete, onImportTransactions }: Props) {
+  return (
+    <div className="perf-flows">
+      <div className="perf-flows-header">
+        <h3 className="text-base perf-heading perf-heading--flush">External Flows (Deposits/Withdrawals)</h3>
+        <button type="button" className="zarn-btn zarn-btn--secondary zarn-btn--sm" onClick={onToggleForm}>
+          {formOpen ? 'Cancel' : 'Add Manual Flow'}
+        </button>
+        <a
+          href="#import-transactions"
+          className="perf-flows-link"
+          onClick={(e) => {
+            e.preventDefault();
+            onImportTransactions();
+          }}
+        >
+          Import Fidelity Transactions
+        </a>
+      </div>
+      {formOpen && <AddFlowForm onSave={onSave} />}
+      {flows.length > 0 ? (
+        <FramedTable
+          head={
+            <>
+              <th>Date</th>
+              <th>Type</th>
+              <th>Amount</th>
+              <th>Description</th>
+              <th>Account</th>
+              <th>Source</th>
+              <th>Included</th>
+              <th />
+            </>
+          }
+        >
+          {flows.map((f) => (
+            <FlowRow key={f.id} flow={f} onToggleFlow={onToggleFlow} onDelete={onDelete} />
+          ))}
+        </FramedTable>
+      ) : (
+        <div className="perf-flows-empty">
+          No external flows recorded yet.
+          <p className="text-sm">Import a Fidelity Activity CSV or add manual entries to track deposits and withdrawals.</p>
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,105 @@
+import { snapshotCountText } from '../../performance/figures';
+import type { PerformanceState } from '../../performance/usePerformance';
+import { CashFlowPanel } from './CashFlowPanel';
+import { ChangeBlock } from './ChangeBlock';
+import { FlowAdjustedBlock } from './FlowAdjustedBlock';
+import { AllTimeGainersBlock, OneSnapshotNotice, ValueCards } from './Overview';
+import { ChartToolbar, PerformanceChart } from './PerformanceChart';
+import { ChangedPositions, GainersAndLosers, SplitCandidates } from './RangeLists';
+
+function RangeBlock({ perf, onImportTransactions }: { perf: PerformanceState; onImportTransactions: () => void }) {
+  return (
+    <>
+      <h3 className="text-base perf-heading perf-heading--list">PERFORMANCE OVER TIME</h3>
+      <ChartToolbar
+        visible={perf.visibleLines}
+        hasBenchmark={perf.benchmark.length > 0}
+        range={perf.range}
+        onToggle={perf.toggleLine}
+        onRange={perf.setRange}
+      />
+      <PerformanceChart
+        history={perf.history}
+        range={perf.range}
+        flows={perf.flows}
+        benchmark={perf.benchmark}
+        visible={perf.visibleLines}
+      />
+      <ChangeBlock
+        history={perf.history}
+        summary={perf.summary}
+        comparison={perf.comparison}
+        rangeComparison={perf.rangeComparison}
+        chosen={perf.chosenSnapshot}
+        dietz={perf.dietz}
+        previewReturn={perf.previewReturn}
+        onChoose={perf.setChosenSnapshot}
+      />
+      {perf.dietz && (
+        <FlowAdjustedBlock
+          dietz={perf.dietz}
+          previewReturn={perf.previewReturn}
+          scrubberOpen={perf.scrubberOpen}
+          onScrubberOpen={perf.setScrubberOpen}
+          onPreview={perf.setPreviewReturn}
+        />
+      )}
+      <GainersAndLosers lists={perf.lists} sort={perf.gainersSort} onSort={perf.setGainersSort} />
+      <ChangedPositions lists={perf.lists} />
+      <SplitCandidates lists={perf.lists} />
+      <CashFlowPanel
+        flows={perf.flows}
+        formOpen={perf.flowFormOpen}
+        onToggleForm={perf.toggleFlowForm}
+        onSave={(form) => void perf.addManualFlow(form)}
+        onToggleFlow={(id, included) => void perf.toggleFlow(id, included)}
+        onDelete={(id) => void perf.deleteFlow(id)}
+        onImportTransactions={onImportTransactions}
+      />
+    </>
+  );
+}
+
+function Body({ perf, onImportTransactions }: { perf: PerformanceState; onImportTransactions: () => void }) {
+  const { history, summary } = perf;
+  if (perf.loading) return <p className="perf-status">Loading performance data...</p>;
+  if (!summary || summary.total_snapshots === 0) {
+    return (
+      <div className="perf-status">
+        <p>No snapshot data yet</p>
+        <p className="text-md">Create your first snapshot from the Settings tab to start tracking performance.</p>
+      </div>
+    );
+  }
+  const newest = history[0];
+  return (
+    <>
+      {newest && <ValueCards newest={newest} summary={summary} />}
+      <AllTimeGainersBlock lists={perf.allTime} />
+      {history.length === 1 && <OneSnapshotNotice date={summary.to_date ?? ''} />}
+      {history.length >= 2 && <RangeBlock perf={perf} onImportTransactions={onImportTransactions} />}
+      {summary.from_date && summary.to_date && (
+        <p className="perf-footer">
+          Showing {snapshotCountText(history.length)} from {summary.from_date} to {summary.to_date}
+        </p>
+      )}
+    </>
+  );
+}
+
+export function PerformanceScreen(props: { perf: PerformanceState; onImportTransactions: () => void }) {
+  return (
+    <section className="portfolio-section performance-screen">
+      <h3>Performance &amp; History</h3>
+      <Body {...props} />
+    </section>
+  );
+}
+
+/** The Settings screen's transactions import, scrolled into view once that screen is drawn. */
+export function showTransactionsImport(openSettings: () => void): void {
+  openSettings();
+  window.setTimeout(() => {
+    document.getElementById('import-transactions')?.scrollIntoView({ behavior: 'smooth', block: 'center' });
+  }, 50);
+}

@@ -1,0 +1,203 @@
+import type { ChartConfiguration, ChartDataset } from 'chart.js';
+import { localDate } from '../format';
+import type { CashFlow, IndexPricePoint, SnapshotSummary } from '../records';
+import { localDateText, num, rangeDays } from './range';
+import type { VisibleLines } from './visibleLines';
+
+export interface ChartInput {
+  /** Newest first, as the screen holds it. */
+  history: readonly SnapshotSummary[];
+  range: string;
+  flows: readonly CashFlow[];
+  benchmark: readonly IndexPricePoint[];
+  visible: VisibleLines;
+  now: Date;
+}
+
+const dayMs = 24 * 60 * 60 * 1000;
+
+/** One local calendar date per day, from the range's start up to tomorrow. */
+export function chartDateLabels(range: string, oldestFirst: readonly SnapshotSummary[], now: Date): string[] {
+  const end = new Date(now);
+  end.setDate(end.getDate() + 1);
+  const days = rangeDays(range);
+  const oldest = oldestFirst[0];
+  let start: Date;
+  if (days !== null) start = new Date(now.getTime() - days * dayMs);
+  else start = oldest ? localDate(oldest.snapshot_date) : new Date(now);
+  const labels: string[] = [];
+  const endText = localDateText(end);
+  for (const d = new Date(start.getFullYear(), start.getMonth(), start.getDate()); ; d.setDate(d.getDate() + 1)) {
+    const text = localDateText(d);
+    if (text > endText) break;
+    labels.push(text);
+  }
+  return labels;
+}
+
+/** Withdrawals count negative whatever the sign they were stored with. */
+export function signedFlowAmount(flow: Pick<CashFlow, 'amount' | 'flow_type'>): number {
+  const magnitude = Math.abs(num(flow.amount));
+  return flow.flow_type === 'withdrawal' ? -magnitude : magnitude;
+}
+
+/** Each snapshot's total minus the included flows dated after the first snapshot and up to it. */
+export function flowAdjustedPoints(oldestFirst: readonly SnapshotSummary[], flows: readonly CashFlow[]): Map<string, number> {
+  const included = flows.filter((f) => (f.included_in_performance as unknown) !== false && (f.included_in_performance as unknown) !== 0);
+  const points = new Map<string, number>();
+  let netFlow = 0;
+  oldestFirst.forEach((s, i) => {
+    const previous = oldestFirst[i - 1];
+    if (previous) {
+      for (const f of included) {
+        if (f.effective_date > previous.snapshot_date && f.effective_date <= s.snapshot_date) netFlow += signedFlowAmount(f);
+      }
+    }
+    points.set(s.snapshot_date, num(s.total_value) - netFlow);
+  });
+  return points;
+}
+
+/**
+ * The portfolio and index values of the first date that has both, so the
+ * index line starts at the portfolio's value; without one the raw closes show.
+ */
+export function benchmarkBases(
+  labels: readonly string[],
+  snapshots: ReadonlyMap<string, SnapshotSummary>,
+  closes: ReadonlyMap<string, number | null>,
+): { portfolio: number; benchmark: number } {
+  if (closes.size === 0) return { portfolio: 1, benchmark: 1 };
+  const shared = labels.find((d) => snapshots.has(d) && closes.has(d));
+  if (shared === undefined) return { portfolio: 1, benchmark: 1 };
+  return { portfolio: num(snapshots.get(shared)?.total_value) || 1, benchmark: num(closes.get(shared)) || 1 };
+}
+
+export function yAxisTick(value: number): string {
+  if (value >= 1_000_000) return `$${(value / 1_000_000).toFixed(2)}M`;
+  if (value >= 1_000) return `$${(value / 1_000).toFixed(2)}k`;
+  return `$${value}`;
+}
+
+export function tooltipLine(label: string, value: number): string {
+  return `${label}: $${value.toLocaleString('en-US', { maximumFractionDigits: 0 })}`;
+}
+
+type LineDataset = ChartDataset<'line', (number | null)[]>;
+
+export function performanceDatasets(input: ChartInput, labels: readonly string[]): LineDataset[] {
+  const oldestFirst = [...input.history].reverse();
+  const snapshots = new Map(oldestFirst.map((s) => [s.snapshot_date, s]));
+  const snapshotPoints = (value: (s: SnapshotSummary) => number | null) =>
+    labels.map((d) => {
+      const s = snapshots.get(d);
+      return s ? value(s) : null;
+    });
+  const line = { tension: 0, spanGaps: true };
+  const sets: LineDataset[] = [];
+  const { visible } = input;
+  if (visible.total) {
+    sets.push({
+      ...line,
+      label: 'Total Value',
+      data: snapshotPoints((s) => s.total_value),
+      borderColor: '#0F172A',
+      backgroundColor: 'rgba(228, 221, 210, 0.25)',
+      fill: 'origin',
+      borderWidth: 4,
+      order: 2,
+    });
+  }
+  if (visible.flowAdjusted && oldestFirst.length > 0) {
+    const adjusted = flowAdjustedPoints(oldestFirst, input.flows);
+    sets.push({
+      ...line,
+      label: 'Flow-Adjusted Value',
+      data: labels.map((d) => adjusted.get(d) ?? null),
+      borderColor: '#7C3AED',
+      fill: false,
+      borderWidth: 3,
+    });
+  }
+  if (visible.inMarket) {
+    sets.push({
+      ...line,
+      label: 'In-Market Value',
+      data: snapshotPoints((s) => s.in_market_value),
+      borderColor: '#F97316',
+      backgroundColor: 'rgba(249, 115, 22, 0.1)',
+      fill: false,
+      borderWidth: 4,
+    });
+  }
+  if (visible.ballast) {
+    sets.push({
+      ...line,
+      label: 'Ballast Value',
+      data: snapshotPoints((s) => s.ballast_value),
+      borderColor: '#16A34A',
+      backgroundColor: 'rgba(22, 163, 74, 0.1)',
+      fill: false,
+      borderWidth: 4,
+    });
+  }
+  if (visible.sp500 && input.benchmark.length > 0) {
+    const closes = new Map(input.benchmark.map((p) => [p.price_date, p.close_price]));
+    const bases = benchmarkBases(labels, snapshots, closes);
+    sets.push({
+      ...line,
+      label: 'S&P 500',
+      data: labels.map((d) => {
+        const close = closes.get(d);
+        return close == null ? null : (close * bases.portfolio) / bases.benchmark;
+      }),
+      borderColor: '#3B82F6',
+      borderDash: [5, 5],
+      fill: false,
+      borderWidth: 3,
+    });
+  }
+  return sets;
+}
+
+const inter = (size: number, weight?: number | 'bold') => ({ family: 'Inter', size, ...(weight ? { weight } : {}) });
+
+export function performanceChartConfig(input: ChartInput): ChartConfiguration<'line', (number | null)[], string> {
+  const labels = chartDateLabels(input.range, [...input.history].reverse(), input.now);
+  return {
+    type: 'line',
+    data: { labels, datasets: performanceDatasets(input, labels) },
+    options: {
+      responsive: true,
+      maintainAspectRatio: false,
+      interaction: { mode: 'index', intersect: false },
+      plugins: {
+        legend: {
+          display: true,
+          position: 'bottom',
+          align: 'start',
+          labels: { boxWidth: 12, padding: 20, font: inter(12, 600), color: '#0F172A' },
+        },
+        tooltip: {
+          backgroundColor: '#0F172A',
+          titleColor: '#FFFFFF',
+          bodyColor: '#FFFFFF',
+          borderColor: '#334155',
+          borderWidth: 1,
+          padding: 10,
+          titleFont: inter(13, 'bold'),
+          bodyFont: inter(12),
+          callbacks: { label: (item) => tooltipLine(item.dataset.label ?? '', item.parsed.y ?? 0) },
+        },
+      },
+      scales: {
+        x: { grid: { display: false }, ticks: { font: inter(11), color: '#64748B', maxRotation: 0, minRotation: 0 } },
+        y: {
+          grid: { color: '#E2E8F0' },
+          border: { display: false },
+          ticks: { font: inter(11), color: '#64748B', callback: (value) => yAxisTick(Number(value)) },
+        },
+      },
+    },
+  };
+}
