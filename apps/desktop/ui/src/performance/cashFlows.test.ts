@@ -1,0 +1,32 @@
+import { describe, expect, it } from 'vitest';
+import { flowAmountText, manualFlowArgs } from './cashFlows';
+
+describe('manualFlowArgs', () => {
+  const form = { date: '2024-02-01', flowType: 'deposit', amountText: '2500', description: '' };
+  it.each([
+    ['a withdrawal typed positive', { flowType: 'withdrawal' }, -2500],
+    ['a deposit typed negative', { amountText: '-2500' }, 2500],
+    ['a withdrawal typed negative', { flowType: 'withdrawal', amountText: '-12.5' }, -12.5],
+  ])('%s takes its sign from the type', (_, change, amount) => {
+    expect(manualFlowArgs({ ...form, ...change })?.amount).toBe(amount);
+  });
+
+  it.each([
+    ['an amount of 0', { amountText: '0' }],
+    ['an empty amount', { amountText: '' }],
+    ['an empty date', { date: '' }],
+  ])('sends nothing for %s', (_, change) => expect(manualFlowArgs({ ...form, ...change })).toBeNull());
+
+  it('sends an empty description as null', () => {
+    expect(manualFlowArgs(form)).toEqual({ effectiveDate: '2024-02-01', amount: 2500, flowType: 'deposit', description: null });
+    expect(manualFlowArgs({ ...form, description: 'bonus' })?.description).toBe('bonus');
+  });
+});
+
+describe('flowAmountText', () => {
+  it.each([
+    [2500, '+$2,500'],
+    [-1234.567, '$1,234.57'],
+    [0, '+$0'],
+  ])('%s reads %s', (amount, text) => expect(flowAmountText(amount)).toBe(text));
+});
