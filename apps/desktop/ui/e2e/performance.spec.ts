@@ -1,0 +1,97 @@
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { expect, test as base } from '@playwright/test';
+import { hasCommand, installBridge, screenshotPath, startHost, type TestHost } from './host';
+
+const test = base.extend<{ host: TestHost }>({
+  host: async ({ page }, use) => {
+    const host = await startHost();
+    await installBridge(page);
+    await use(host);
+    await host.stop();
+  },
+});
+
+const header =
+  'Account Name,Symbol,Description,Quantity,Last Price,Current Value,Total Gain/Loss Dollar,Total Gain/Loss Percent,Cost Basis Total';
+
+const januaryPositions = [
+  header,
+  'Brokerage,VTI,Vanguard Total Stock Market ETF,40,$200.00,"$8,000.00","+$1,000.00",+14.29%,"$7,000.00"',
+  'Brokerage,BND,Vanguard Total Bond Market ETF,50,$80.00,"$4,000.00",-$100.00,-2.44%,"$4,100.00"',
+  'Brokerage,OLD,Old Holdings Inc,10,$30.00,$300.00,+$50.00,+20.00%,$250.00',
+].join('\n');
+
+const todayPositions = [
+  header,
+  'Brokerage,VTI,Vanguard Total Stock Market ETF,50,$220.00,"$11,000.00","+$2,000.00",+22.22%,"$9,000.00"',
+  'Brokerage,BND,Vanguard Total Bond Market ETF,50,$78.00,"$3,900.00",-$200.00,-4.88%,"$4,100.00"',
+].join('\n');
+
+async function call(host: TestHost, cmd: string, args: Record<string, unknown>): Promise<unknown> {
+  const res = await fetch(`${host.url}/ipc/${cmd}`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify(args),
+  });
+  const body: unknown = await res.json();
+  if (!res.ok) throw new Error(`${cmd} failed: ${JSON.stringify(body)}`);
+  return body;
+}
+
+function positionsFile(host: TestHost, name: string, text: string): string {
+  const path = join(host.dataDir, name);
+  writeFileSync(path, text);
+  return path;
+}
+
+test('the Performance tab compares two snapshots and counts a manual cash flow until it is unticked', async ({ page, host }) => {
+  const missing = [];
+  for (const cmd of ['import_fidelity_csvs', 'create_snapshot', 'get_modified_dietz']) if (!(await hasCommand(host, cmd))) missing.push(cmd);
+  test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
+
+  // January's holdings, kept as the snapshot of 2024-01-05; then today's import.
+  await call(host, 'import_fidelity_csvs', { csvPaths: [positionsFile(host, 'January.csv', januaryPositions)] });
+  await call(host, 'create_snapshot', { snapshotDate: '2024-01-05' });
+  await call(host, 'import_fidelity_csvs', { csvPaths: [positionsFile(host, 'Today.csv', todayPositions)] });
+
+  await page.addInitScript(() => localStorage.setItem('zarn_data_source', 'Portfolio'));
+  await page.goto(host.url);
+  await page.getByRole('button', { name: 'Performance', exact: true }).click();
+
+  const screen = page.locator('.performance-screen');
+  await expect(screen.locator('.summary-card-total .summary-card-value')).toHaveText('$14,900');
+  await expect(screen.locator('#performanceChart')).toBeVisible();
+  await expect(screen.getByText('From 2024-01-05 to')).toBeVisible();
+  await expect(screen.locator('.performance-card-total .summary-card-value')).toHaveText('$2,600');
+  await expect(screen.getByRole('cell', { name: 'OLD' })).toBeVisible();
+  await expect(screen.getByText('No external flows recorded yet.')).toBeVisible();
+
+  const flowsCard = screen.locator('.perf-dietz-card', { hasText: 'Net External Flows' });
+  await expect(flowsCard).toContainText('0 flows in period');
+
+  await screen.getByRole('button', { name: 'Add Manual Flow' }).click();
+  await page.locator('#flow-date').fill('2024-02-01');
+  await page.locator('#flow-amount').fill('1000');
+  await page.locator('#flow-desc').fill('Year-start deposit');
+  await screen.getByRole('button', { name: 'Save' }).click();
+
+  const row = screen.locator('tr', { hasText: 'Year-start deposit' });
+  await expect(row).toBeVisible();
+  await expect(row).toContainText('+$1,000');
+  await expect(row).toContainText('manual');
+  await expect(flowsCard).toContainText('+$1,000');
+  await expect(flowsCard).toContainText('1 flow in period');
+  await expect(screen.getByRole('button', { name: 'Cancel' })).toHaveCount(0);
+
+  await row.getByRole('checkbox').uncheck();
+  await expect(row).toHaveClass(/perf-flow--excluded/);
+  await expect(flowsCard).toContainText('0 flows in period');
+
+  await screen.getByText('Flow-Adjusted', { exact: true }).click();
+  const stored = await page.evaluate(() => localStorage.getItem('zarn:performanceVisibleLines'));
+  expect(JSON.parse(stored ?? '{}')).toMatchObject({ total: true, flowAdjusted: true, sp500: true });
+
+  await page.waitForLoadState('networkidle');
+  await page.screenshot({ path: screenshotPath('perf-01-two-snapshots-flow'), fullPage: true });
+});
