@@ -62,7 +62,7 @@ test('the Performance tab compares two snapshots and counts a manual cash flow u
   const screen = page.locator('.performance-screen');
   await expect(screen.locator('.summary-card-total .summary-card-value')).toHaveText('$14,900');
   await expect(screen.locator('#performanceChart')).toBeVisible();
-  await expect(screen.getByText('From 2024-01-05 to')).toBeVisible();
+  await expect(screen.locator('.perf-period')).toContainText('From 2024-01-05 to ');
   await expect(screen.locator('.performance-card-total .summary-card-value')).toHaveText('$2,600');
   await expect(screen.getByRole('cell', { name: 'OLD' })).toBeVisible();
   await expect(screen.getByText('No external flows recorded yet.')).toBeVisible();
@@ -84,7 +84,9 @@ test('the Performance tab compares two snapshots and counts a manual cash flow u
   await expect(flowsCard).toContainText('1 flow in period');
   await expect(screen.getByRole('button', { name: 'Cancel' })).toHaveCount(0);
 
-  await row.getByRole('checkbox').uncheck();
+  // The box follows the stored flag, so it changes once the result is read again.
+  await row.getByRole('checkbox').click();
+  await expect(row.getByRole('checkbox')).not.toBeChecked();
   await expect(row).toHaveClass(/perf-flow--excluded/);
   await expect(flowsCard).toContainText('0 flows in period');
 
@@ -93,5 +95,7 @@ test('the Performance tab compares two snapshots and counts a manual cash flow u
   expect(JSON.parse(stored ?? '{}')).toMatchObject({ total: true, flowAdjusted: true, sp500: true });
 
   await page.waitForLoadState('networkidle');
+  // let the redrawn chart finish its animation
+  await page.waitForTimeout(1500);
   await page.screenshot({ path: screenshotPath('perf-01-two-snapshots-flow'), fullPage: true });
 });

@@ -43,7 +43,9 @@ export function signedFlowAmount(flow: Pick<CashFlow, 'amount' | 'flow_type'>): 
 
 /** Each snapshot's total minus the included flows dated after the first snapshot and up to it. */
 export function flowAdjustedPoints(oldestFirst: readonly SnapshotSummary[], flows: readonly CashFlow[]): Map<string, number> {
-  const included = flows.filter((f) => (f.included_in_performance as unknown) !== false && (f.included_in_performance as unknown) !== 0);
+  // Only false (or 0) leaves a flow out.
+  const counted = (flag: unknown) => flag !== false && flag !== 0;
+  const included = flows.filter((f) => counted(f.included_in_performance));
   const points = new Map<string, number>();
   let netFlow = 0;
   oldestFirst.forEach((s, i) => {
