@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { SnapshotHolding } from '../records';
-import { basisAdjustedGain, compareSnapshotHoldings, detectSplit } from './compare';
+import { compareSnapshotHoldings, detectSplit } from './compare';
 
 const holding = (symbol: string, h: Partial<SnapshotHolding>): SnapshotHolding => ({
   symbol,
@@ -29,19 +29,6 @@ describe('detectSplit', () => {
   ])('%s', (_, oldQty, oldPrice, newQty, newPrice, type) => {
     const result = detectSplit({ quantity: oldQty, currentPrice: oldPrice }, { quantity: newQty, currentPrice: newPrice });
     expect(result).toEqual(type === null ? { detected: false } : { detected: true, type });
-  });
-});
-
-describe('basisAdjustedGain', () => {
-  it('takes the percentage over the larger basis', () => {
-    expect(basisAdjustedGain({ startValue: 1000, startGain: 200, endValue: 1500, endGain: 300 })).toEqual({
-      dollar: 100,
-      percent: expect.closeTo(8.3333, 4),
-      basis: 1200,
-    });
-  });
-  it('has no percentage when both bases are zero or negative', () => {
-    expect(basisAdjustedGain({ startValue: 100, startGain: 100, endValue: 50, endGain: 80 }).percent).toBeNull();
   });
 });
 
@@ -105,6 +92,15 @@ describe('compareSnapshotHoldings', () => {
       { symbol: 'BIG', dollarChange: 2000, percentChange: expect.closeTo(22.222, 3) },
       { symbol: 'PLAIN', dollarChange: 300, percentChange: 60 },
     ]);
+  });
+
+  it('shows a percent of 0 when both cost bases are zero or negative', () => {
+    const r = compareSnapshotHoldings(
+      [holding('FREE', { totalValue: 100, gainLossDollar: 100 })],
+      [holding('FREE', { totalValue: 400, gainLossDollar: 450 })],
+      '2024-02-01',
+    );
+    expect(r.gainers).toEqual([{ symbol: 'FREE', dollarChange: 350, percentChange: 0 }]);
   });
 
   it('keeps the snapshot mode and the value change when gains are missing', () => {

@@ -1,4 +1,5 @@
 import type { SnapshotHolding } from '../records';
+import { basisAdjustedGain } from '../structure/sleeveRange';
 import { num, utcDateText } from './range';
 
 export interface GainerRow {
@@ -84,19 +85,6 @@ export function detectSplit(older: SplitRecord, newer: SplitRecord): { detected:
       Math.abs(valueChange) < 0.1,
   );
   return match ? { detected: true, type: match.name } : { detected: false };
-}
-
-export interface BasisAdjustedGain {
-  dollar: number;
-  percent: number | null;
-  basis: number;
-}
-
-/** The change of unrealised gain, as a percentage of the larger cost basis. */
-export function basisAdjustedGain(r: { startValue: number; startGain: number; endValue: number; endGain: number }): BasisAdjustedGain {
-  const dollar = r.endGain - r.startGain;
-  const basis = Math.max(r.startValue - r.startGain, r.endValue - r.endGain);
-  return { dollar, percent: basis > 0 ? (dollar / basis) * 100 : null, basis };
 }
 
 /** The price of a holding, or its value per share when the price is missing. */
@@ -203,7 +191,7 @@ export function compareSnapshotHoldings(
       const endGain = n?.gainLossDollar ?? 0;
       if (!o || !n || startGain === 0 || endGain === 0) return row;
       adjusted = true;
-      const gain = basisAdjustedGain({ startValue: num(o.totalValue), startGain, endValue: num(n.totalValue), endGain });
+      const gain = basisAdjustedGain(num(o.totalValue), startGain, num(n.totalValue), endGain);
       return { symbol: row.symbol, dollarChange: gain.dollar, percentChange: gain.percent ?? 0 };
     })
     .filter((r) => r.dollarChange > 100)
