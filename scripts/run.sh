@@ -7,7 +7,4 @@ build="${ZARN_BUILD_DIR:-$root/build}"
 "$root/scripts/setup.sh"
 cmake -S "$root" -B "$build" -G Ninja
 cmake --build "$build" -j "$(nproc)"
-if [[ -x "$build/apps/desktop/shell/zarn_finance" ]]; then
-  exec "$build/apps/desktop/shell/zarn_finance"
-fi
-echo "Built $build; the desktop window is not part of this build yet."
+exec "$build/apps/desktop/shell/zarn_finance"
