@@ -154,6 +154,7 @@ export function App() {
     setExplicitCategories: lists.setCategoryList,
     cashLikeInclusions: lists.cashLikeInclusions,
     structureShown: activeTab === 'structure',
+    setActionMessage,
   });
   const breakdown = useMemo(() => categoryBreakdown(portfolio.holdings), [portfolio.holdings]);
 
@@ -216,6 +217,8 @@ export function App() {
           series={sleeves}
           holdings={portfolio.holdings}
           explicitCategories={lists.categoryList}
+          actionMessage={holdingsExport.actionMessage}
+          onOpenDownloads={holdingsExport.openDownloads}
           showFinishSetup={appState === 'HAS_DATA'}
           onFinishSetup={() => void onboarding.finishSetup()}
           textSize={textSize}

@@ -1,20 +1,16 @@
+import { cashLikeSetOf, isCashLike } from '../cashlike/cashlike';
 import { isUncategorized, uncategorizedKey } from '../format';
 import type { PortfolioSymbolRow } from '../records';
 import { classify, splitAtSeparator, unclassified } from './categoryText';
-
-export const ballastKeywords = ['Money Market', 'Bond', 'Treasury', 'Treasuries', 'Cash'] as const;
 
 type Holding = Pick<PortfolioSymbolRow, 'symbol' | 'description' | 'category' | 'totalValue' | 'rows'>;
 
 const value = (h: Pick<Holding, 'totalValue'>): number => h.totalValue ?? 0;
 
-/** Cash-like by a keyword of the category (case-sensitive) or by the user's inclusion list. */
+/** The cash-like test over the user's inclusion list. */
 export function cashLikeTest(inclusions: readonly string[]): (h: Pick<Holding, 'symbol' | 'category'>) => boolean {
-  const included = new Set(inclusions.map((s) => s.toUpperCase()));
-  return (h) => {
-    const category = h.category ?? '';
-    return ballastKeywords.some((k) => category.includes(k)) || included.has(h.symbol.toUpperCase());
-  };
+  const set = cashLikeSetOf(inclusions);
+  return (h) => isCashLike(h, set);
 }
 
 export interface ValuedHolding {

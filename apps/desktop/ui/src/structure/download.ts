@@ -8,5 +8,6 @@ export function downloadText(text: string, type: string, fileName: string): void
   document.body.appendChild(link);
   link.click();
   link.remove();
-  URL.revokeObjectURL(url);
+  // The webview reads the blob after the click returns; release it a moment later.
+  window.setTimeout(() => URL.revokeObjectURL(url), 1000);
 }

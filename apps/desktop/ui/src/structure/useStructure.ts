@@ -8,7 +8,7 @@ import { categoryTree, mainCategoriesOf, splitCapital, uncategorizedHoldings, ca
 import { useCategoryActions } from '../categories/useCategoryActions';
 import type { SleeveSummary, SleeveValuePoint } from '../records';
 import type { StructureContext } from './context';
-import { useActionMessage } from './useActionMessage';
+import { useShowMessage } from './useActionMessage';
 import { isDropTarget, isMac, movedSymbols, multiSelectKeyLabel, sleeveOf, symbolsLabel, toggleSelection } from './drops';
 import { sleevedTotal, unsleevedHoldings } from './groupings';
 import type { SleeveChartMode } from './sleeveChart';
@@ -37,13 +37,14 @@ interface Inputs extends Omit<StructureContext, 'showMessage'> {
   setExplicitCategories: (names: string[]) => void;
   cashLikeInclusions: readonly string[];
   structureShown: boolean;
+  setActionMessage: (text: string) => void;
 }
 
 type Flags = Record<string, boolean>;
 
 /** State, groupings and actions of the Structure screen, held by the root so that they survive tab changes. */
 export function useStructure(props: Inputs) {
-  const { message, show: showMessage } = useActionMessage();
+  const showMessage = useShowMessage(props.setActionMessage);
   const inputs: StructureContext & Inputs = { ...props, showMessage };
   const { holdings, dataSource, session, showActionDialog, sleeves, explicitCategories } = inputs;
   const { sleeveList, sleeveValueHistory, mergeLoaded } = sleeves;
@@ -224,7 +225,6 @@ export function useStructure(props: Inputs) {
   );
 
   return {
-    message,
     showMessage,
     keyLabel: multiSelectKeyLabel(isMac(typeof navigator === 'undefined' ? undefined : navigator)),
     structureView,

@@ -4,7 +4,7 @@ import { categorySummaryMarkdown, summaryExportMessage, summaryFileName } from '
 import type { PortfolioSymbolRow, SleeveSummary } from '../../records';
 import { downloadText } from '../../structure/download';
 import { chartModes } from '../../structure/sleeveChart';
-import { messageTone } from '../../structure/useActionMessage';
+import { actionMessageTone } from '../../holding/exportCsv';
 import type { StructureState, StructureView } from '../../structure/useStructure';
 import { ClassificationView } from '../categories/ClassificationView';
 import { ChipPointerSensor, multiSelectKeyHeld } from './dnd';
@@ -18,6 +18,8 @@ interface Props {
   series: SleeveSeries;
   holdings: readonly PortfolioSymbolRow[];
   explicitCategories: readonly string[];
+  actionMessage: string;
+  onOpenDownloads: () => void;
   showFinishSetup: boolean;
   onFinishSetup: () => void;
   textSize: string;
@@ -114,7 +116,14 @@ export function StructureScreen(props: Props) {
             )}
           </div>
         </div>
-        {state.message !== '' && <div className={`action-message action-message--${messageTone(state.message)}`}>{state.message}</div>}
+        {props.actionMessage !== '' && (
+          <div
+            className={`action-message action-message--${actionMessageTone(props.actionMessage)}`}
+            onClick={props.actionMessage.includes('Downloaded') ? props.onOpenDownloads : undefined}
+          >
+            {props.actionMessage}
+          </div>
+        )}
         {view === 'sleeves' && (
           <SleevesView state={state} sleeves={props.sleeves} holdings={props.holdings} series={props.series} keyLabel={state.keyLabel} />
         )}
