@@ -52,8 +52,7 @@ TEST(Dates, Arithmetic) {
   EXPECT_EQ(text::format_date(text::add_days(b, -1)), "2024-02-29");
   const auto t = std::chrono::sys_days(a) + std::chrono::hours(10) + std::chrono::seconds(5);
   EXPECT_EQ(text::rfc3339_utc(t), "2024-01-01T10:00:05+00:00");
-  EXPECT_EQ(text::rfc3339_utc(t + std::chrono::milliseconds(120)),
-            "2024-01-01T10:00:05.120+00:00");
+  EXPECT_EQ(text::rfc3339_utc(t + std::chrono::milliseconds(120)), "2024-01-01T10:00:05.120+00:00");
   EXPECT_EQ(text::rfc3339_utc(t + std::chrono::microseconds(1)),
             "2024-01-01T10:00:05.000001+00:00");
   EXPECT_EQ(text::rfc3339_utc(t + std::chrono::nanoseconds(123456789)),

@@ -65,7 +65,8 @@ TEST(OpenDownloadsFolder, ReportsAProgramThatCannotStart) {
     commands::open_downloads_folder();
     FAIL() << "started";
   } catch (const AppError& e) {
-    EXPECT_EQ(std::string(e.what()), "Failed to open Downloads: No such file or directory (os error 2)");
+    EXPECT_EQ(std::string(e.what()),
+              "Failed to open Downloads: No such file or directory (os error 2)");
   }
 }
 
