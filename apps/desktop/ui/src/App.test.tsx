@@ -2,6 +2,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { App } from './App';
+import { holdingRow } from './holding/holdingFixture';
 import type { PortfolioSymbolRow } from './records';
 
 interface Call {
@@ -19,25 +20,16 @@ function installBridge(): Call[] {
   return calls;
 }
 
-const holding = (symbol: string): PortfolioSymbolRow => ({
-  symbol,
-  description: `${symbol} description`,
-  category: '',
-  totalValue: 1000,
-  totalQuantity: 10,
-  totalCostBasis: 900,
-  totalGainLoss: 100,
-  gainLossPercent: 11.11,
-  numAccounts: 1,
-  current_price: null,
-  trailing_pe: null,
-  number_of_shares: null,
-  yield_30_day_sec: null,
-  yield_12_month_trailing: null,
-  estimatedAnnualIncome_high: 0,
-  estimatedAnnualIncome_low: 0,
-  rows: [],
-});
+const holding = (symbol: string): PortfolioSymbolRow =>
+  holdingRow({
+    symbol,
+    description: `${symbol} description`,
+    totalValue: 1000,
+    totalQuantity: 10,
+    totalCostBasis: 900,
+    totalGainLoss: 100,
+    gainLossPercent: 11.11,
+  });
 
 function answer(calls: Call[], cmd: string, source: string, value: unknown): void {
   const call = calls.find((c) => c.cmd === cmd && c.args.source === source);

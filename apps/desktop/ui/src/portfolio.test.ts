@@ -12,6 +12,7 @@ import {
   summarize,
   type SnapshotDeltas,
 } from './portfolio';
+import { holdingRow } from './holding/holdingFixture';
 import type { PortfolioSymbolRow, SleeveSummary, SnapshotHolding, SnapshotSummary } from './records';
 
 const holding = (symbol: string, totalValue: number | null, quantity: number | null, currentPrice: number | null): SnapshotHolding => ({
@@ -25,26 +26,8 @@ const holding = (symbol: string, totalValue: number | null, quantity: number | n
   accountPositions: null,
 });
 
-const row = (symbol: string, fields: Partial<PortfolioSymbolRow> = {}): PortfolioSymbolRow => ({
-  symbol,
-  description: `${symbol} fund`,
-  category: '',
-  totalValue: 0,
-  totalQuantity: 0,
-  totalCostBasis: 0,
-  totalGainLoss: 0,
-  gainLossPercent: 0,
-  numAccounts: 1,
-  current_price: null,
-  trailing_pe: null,
-  number_of_shares: null,
-  yield_30_day_sec: null,
-  yield_12_month_trailing: null,
-  estimatedAnnualIncome_high: 0,
-  estimatedAnnualIncome_low: 0,
-  rows: [],
-  ...fields,
-});
+const row = (symbol: string, fields: Partial<PortfolioSymbolRow> = {}): PortfolioSymbolRow =>
+  holdingRow({ symbol, description: `${symbol} fund`, ...fields });
 
 const snapshot = (id: number, date: string, total: number): SnapshotSummary => ({
   snapshot_id: id,
