@@ -1,35 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "dispatch/command_table.hpp"
 #include "history_test_support.hpp"
+#include "table_caller.hpp"
 #include "text/dates.hpp"
 
 using namespace zarn::host;
 using dispatch::Json;
 using zarn::testing::error_of;
 
-namespace {
-
-// Calls a command of the program's table as the bridge would.
-struct TableCaller {
-  zarn::testing::HistoryDatabases dbs;
-  // The context borrows the fixture's manager.
-  AppContext app{.conn_mgr = std::shared_ptr<ConnectionManager>(std::shared_ptr<void>(), &dbs.mgr),
-                 .data_dir = dbs.dir.path(),
-                 .resource_dir = dbs.dir.path(),
-                 .market_base_url = ""};
-  dispatch::CommandTable table = dispatch::build_command_table();
-
-  Json call(std::string_view name, std::string_view payload) {
-    const dispatch::Command* command = table.find(name);
-    if (command == nullptr) throw std::runtime_error("no command " + std::string(name));
-    const Json value = Json::parse(payload);
-    dispatch::Args args(command->name, command->keys, &value, app);
-    return command->body(args);
-  }
-};
-
-}  // namespace
+using zarn::testing::TableCaller;
 
 TEST(HistoryCommandTable, BodiesDecodeTheirArguments) {
   TableCaller t;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "dispatch/command_table.hpp"
 #include "fake_chart_service.hpp"
 #include "history_test_support.hpp"
+#include "table_caller.hpp"
 
 using namespace zarn::host;
 using dispatch::Json;
@@ -10,23 +10,13 @@ using zarn::testing::error_of;
 
 namespace {
 
-// Calls a command of the program's table as the bridge would.
+// The fake chart service has to exist before the caller that points at it.
 struct TableCaller {
-  zarn::testing::HistoryDatabases dbs;
   zarn::testing::FakeChartService service{{.body = zarn::testing::chart_body("1704153600", "1")}};
-  AppContext app{.conn_mgr = std::shared_ptr<ConnectionManager>(std::shared_ptr<void>(), &dbs.mgr),
-                 .data_dir = dbs.dir.path(),
-                 .resource_dir = dbs.dir.path(),
-                 .market_base_url = service.base_url()};
-  dispatch::CommandTable table = dispatch::build_command_table();
+  zarn::testing::TableCaller caller{service.base_url()};
+  zarn::testing::HistoryDatabases& dbs = caller.dbs;
 
-  Json call(std::string_view name, std::string_view payload) {
-    const dispatch::Command* command = table.find(name);
-    if (command == nullptr) throw std::runtime_error("no command " + std::string(name));
-    const Json value = Json::parse(payload);
-    dispatch::Args args(command->name, command->keys, &value, app);
-    return command->body(args);
-  }
+  Json call(std::string_view name, std::string_view payload) { return caller.call(name, payload); }
 };
 
 }  // namespace
