@@ -9,6 +9,7 @@ import {
   formatSignedCompact,
   formatSignedDollars,
   formatSignedPercent,
+  groupedNumber,
   isUncategorized,
   cleanSymbol,
   percentOf,
@@ -103,5 +104,25 @@ describe('helpers', () => {
 
   it('chartTextScale falls back to 1', () => {
     expect([chartTextScale('compact'), chartTextScale('comfortable'), chartTextScale('huge')]).toEqual([0.875, 1.125, 1]);
+  });
+});
+
+describe('groupedNumber', () => {
+  const values = [
+    0, -0, 0.5, 1.005, 2.5, -2.5, 999.995, -1234.5678, 12_345_678.901_234, 1e21, 1e-7, Number.MAX_SAFE_INTEGER, NaN, Infinity,
+    -Infinity,
+  ];
+  const locales = [undefined, 'en-US', 'de-DE', 'fr-FR', 'hi-IN'];
+  // The digit sets the screens use: [max, min].
+  const digitSets = [[0, 0], [2, 0], [4, 0], [2, 2]] as const;
+  const cases = locales.flatMap((locale) => digitSets.map(([max, min]) => [locale ?? 'default', locale, max, min] as const));
+
+  it.each(cases)('is toLocaleString to the byte, %s locale, at most %i and at least %i decimals', (_, locale, max, min) => {
+    // Twice: a kept formatter must not carry anything from one value to the next.
+    for (let round = 0; round < 2; round++) {
+      for (const x of values) {
+        expect(groupedNumber(x, max, locale, min)).toBe(x.toLocaleString(locale, { minimumFractionDigits: min, maximumFractionDigits: max }));
+      }
+    }
   });
 });

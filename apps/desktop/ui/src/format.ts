@@ -14,6 +14,24 @@ export const chartPalette = [
   '#c2410c',
 ] as const;
 
+// One formatter per locale and digit set: building an Intl.NumberFormat costs
+// far more than using one, and toLocaleString builds one on every call.
+const numberFormats = new Map<string, Intl.NumberFormat>();
+
+/**
+ * The text of `x.toLocaleString(locale, { minimumFractionDigits, maximumFractionDigits })`,
+ * from a formatter kept for that locale and digit set.
+ */
+export function groupedNumber(x: number, maxDecimals: number, locale?: string, minDecimals = 0): string {
+  const key = `${locale ?? '*'}|${minDecimals}|${maxDecimals}`;
+  let format = numberFormats.get(key);
+  if (format === undefined) {
+    format = new Intl.NumberFormat(locale, { minimumFractionDigits: minDecimals, maximumFractionDigits: maxDecimals });
+    numberFormats.set(key, format);
+  }
+  return format.format(x);
+}
+
 export const monoFontStack = '"JetBrains Mono", ui-monospace, monospace';
 
 export function chartTextScale(textSize: string): number {
@@ -46,14 +64,14 @@ export function formatSignedCompact(x: number): string {
 export function formatMoneyMagnitude(x: number, locale?: string): string {
   const v = Math.abs(x);
   if (v >= 1_000_000) return `$${(v / 1_000_000).toFixed(2)}M`;
-  if (v >= 1_000) return `$${Math.round(v).toLocaleString(locale)}`;
+  if (v >= 1_000) return `$${groupedNumber(Math.round(v), 0, locale)}`;
   return `$${v.toFixed(0)}`;
 }
 
 export function compactMoney(x: number): { display: string; full: string } {
   const sign = x < 0 ? '-' : '';
   const v = Math.abs(x);
-  const full = `${sign}$${Math.round(v).toLocaleString('en-US')}`;
+  const full = `${sign}$${groupedNumber(Math.round(v), 0, 'en-US')}`;
   if (v >= 10_000_000) return { display: `${sign}$${(v / 1_000_000).toFixed(1)}M`, full };
   if (v >= 1_000_000) return { display: `${sign}$${(v / 1_000_000).toFixed(2)}M`, full };
   return { display: full, full };
@@ -94,12 +112,12 @@ export function isUncategorized(value: string | null | undefined): boolean {
 
 /** "$" + the value grouped with no decimals. */
 export function formatDollars(x: number, locale?: string): string {
-  return `$${x.toLocaleString(locale, { maximumFractionDigits: 0 })}`;
+  return `$${groupedNumber(x, 0, locale)}`;
 }
 
 /** "$" + the value grouped with at most two decimals. */
 export function formatDollarsCents(x: number, locale?: string): string {
-  return `$${x.toLocaleString(locale, { maximumFractionDigits: 2 })}`;
+  return `$${groupedNumber(x, 2, locale)}`;
 }
 
 /** "+$1,234" / "-$1,234": sign, dollar sign, grouped absolute value, no decimals. */
@@ -113,7 +131,7 @@ export function formatSignedPercent(x: number): string {
 }
 
 export function formatShares(x: number, locale?: string): string {
-  return `${x.toLocaleString(locale, { maximumFractionDigits: 2 })} sh`;
+  return `${groupedNumber(x, 2, locale)} sh`;
 }
 
 /** "▲" for a change of 0 or more, "▼" for a fall. */

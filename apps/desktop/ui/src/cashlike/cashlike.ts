@@ -1,4 +1,5 @@
 import type { PortfolioSymbolRow } from '../records';
+import { groupedNumber } from '../format';
 
 // Which holdings count as cash-like, and how they split between taxable and retirement accounts.
 
@@ -119,5 +120,5 @@ export function moveHighlight(index: number, key: 'ArrowDown' | 'ArrowUp', count
 
 /** "$" + en-US grouping, no decimals. */
 export function tableDollars(x: number): string {
-  return `$${x.toLocaleString('en-US', { maximumFractionDigits: 0 })}`;
+  return `$${groupedNumber(x, 0, 'en-US')}`;
 }

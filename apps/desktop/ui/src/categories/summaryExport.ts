@@ -1,4 +1,4 @@
-import { percentOf } from '../format';
+import { groupedNumber, percentOf } from '../format';
 import { byValueDescending, type CategoryTree } from './groupings';
 
 export const summaryExportMessage = '✓ Category Summation exported as Markdown';
@@ -9,7 +9,7 @@ export function summaryFileName(now: Date): string {
 }
 
 export function categorySummaryMarkdown(tree: CategoryTree, total: number, now: Date, locale?: string): string {
-  const money = (x: number) => x.toLocaleString(locale, { maximumFractionDigits: 2 });
+  const money = (x: number) => groupedNumber(x, 2, locale);
   // An empty portfolio reads 0.0 % rather than NaN.
   const share = (x: number) => percentOf(x, total);
   const categories = byValueDescending(tree);

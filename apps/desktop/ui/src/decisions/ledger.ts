@@ -1,4 +1,5 @@
 import type { AllocationDecision, PriceRefreshResult, Valuation, Valuations } from './records';
+import { groupedNumber } from '../format';
 
 // Figures and order of the ledger of confirmed decisions.
 
@@ -102,7 +103,7 @@ export function monthRange(d: Pick<AllocationDecision, 'idle_start' | 'idle_end'
 
 export function money(x: number | null | undefined, locale?: string): string {
   if (x == null) return '—';
-  const body = Math.abs(x).toLocaleString(locale, { minimumFractionDigits: 2, maximumFractionDigits: 2 });
+  const body = groupedNumber(Math.abs(x), 2, locale, 2);
   return `${x < 0 ? '−' : ''}$${body}`;
 }
 

@@ -5,6 +5,7 @@ import type {
   ConfirmLegInput,
   ProposalLeg,
 } from './records';
+import { groupedNumber } from '../format';
 
 // Texts of the proposal inbox and the inputs it sends for a proposal.
 
@@ -34,7 +35,7 @@ export function confidenceBadge(p: AllocationProposal): ConfidenceBadge {
 
 export function plainDollars(x: number | null | undefined, locale?: string): string {
   if (x == null) return '—';
-  return `$${Math.abs(x).toLocaleString(locale, { maximumFractionDigits: 0 })}`;
+  return `$${groupedNumber(Math.abs(x), 0, locale)}`;
 }
 
 /** The parts of the amount line after the bold proceeds. */
@@ -52,7 +53,7 @@ export function amountLine(p: AllocationProposal, locale?: string): { proceeds: 
 }
 
 export function legTrade(leg: Pick<ProposalLeg, 'quantity' | 'symbol' | 'price'>, locale?: string): string {
-  const qty = Math.abs(leg.quantity ?? 0).toLocaleString(locale, { maximumFractionDigits: 4 });
+  const qty = groupedNumber(Math.abs(leg.quantity ?? 0), 4, locale);
   return `${qty} ${leg.symbol} @ $${(leg.price ?? 0).toFixed(2)}`;
 }
 

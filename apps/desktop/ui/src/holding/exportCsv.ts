@@ -1,4 +1,5 @@
 import type { PortfolioSymbolRow } from '../records';
+import { groupedNumber } from '../format';
 
 // The holdings CSV file: built here, handed to the webview as a download.
 
@@ -8,8 +9,7 @@ export function csvField(text: string): string {
   return /[",\r\n]/.test(text) ? `"${escaped}"` : escaped;
 }
 
-const enUsCents = (x: number): string =>
-  x.toLocaleString('en-US', { minimumFractionDigits: 2, maximumFractionDigits: 2 });
+const enUsCents = (x: number): string => groupedNumber(x, 2, 'en-US', 2);
 
 /** The rows' gain texts summed; a text that is no number ("--") counts 0. */
 export function gainLossText(holding: Pick<PortfolioSymbolRow, 'rows'>): string {

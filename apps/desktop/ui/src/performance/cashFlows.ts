@@ -1,4 +1,5 @@
 import type { ArgsOf } from '../records';
+import { groupedNumber } from '../format';
 
 export interface ManualFlowForm {
   date: string;
@@ -25,5 +26,5 @@ export function manualFlowArgs(form: ManualFlowForm): ArgsOf<'add_manual_cash_fl
 
 export function flowAmountText(amount: number | null): string {
   const a = amount ?? 0;
-  return `${a >= 0 ? '+' : ''}$${Math.abs(a).toLocaleString('en-US', { maximumFractionDigits: 2 })}`;
+  return `${a >= 0 ? '+' : ''}$${groupedNumber(Math.abs(a), 2, 'en-US')}`;
 }

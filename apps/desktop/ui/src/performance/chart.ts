@@ -1,5 +1,5 @@
 import type { ChartConfiguration, ChartDataset } from 'chart.js';
-import { localDate } from '../format';
+import { groupedNumber, localDate } from '../format';
 import type { CashFlow, IndexPricePoint, SnapshotSummary } from '../records';
 import { localDateText, num, rangeDays } from './range';
 import type { VisibleLines } from './visibleLines';
@@ -82,7 +82,7 @@ export function yAxisTick(value: number): string {
 }
 
 export function tooltipLine(label: string, value: number): string {
-  return `${label}: $${value.toLocaleString('en-US', { maximumFractionDigits: 0 })}`;
+  return `${label}: $${groupedNumber(value, 0, 'en-US')}`;
 }
 
 type LineDataset = ChartDataset<'line', (number | null)[]>;

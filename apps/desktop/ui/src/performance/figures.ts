@@ -1,4 +1,4 @@
-import { formatDollars } from '../format';
+import { formatDollars, groupedNumber } from '../format';
 import type { ModifiedDietzResult, PortfolioChanges, SnapshotSummary, SnapshotsSummary } from '../records';
 import { num } from './range';
 
@@ -119,4 +119,4 @@ export function sortedGainers<T extends { dollarChange: number; percentChange: n
 }
 
 /** Split figures follow the webview's own locale. */
-export const localNumber = (x: number): string => x.toLocaleString(undefined, { maximumFractionDigits: 2 });
+export const localNumber = (x: number): string => groupedNumber(x, 2);

@@ -1,4 +1,5 @@
 import type { SleevePerformancePoint, SleeveSymbolValuePoint, SleeveTransaction, SleeveValuePoint } from '../records';
+import { groupedNumber } from '../format';
 
 export type SleeveChartMode = 'value' | 'change' | 'return';
 
@@ -131,7 +132,7 @@ export function transactionMarkers(model: SleeveChartModel, transactions: readon
   return markers;
 }
 
-const usd = (x: number) => Math.round(x).toLocaleString('en-US');
+const usd = (x: number) => groupedNumber(Math.round(x), 0, 'en-US');
 
 export function signedDollars(x: number): string {
   return x < 0 ? `-$${usd(Math.abs(x))}` : `+$${usd(x)}`;

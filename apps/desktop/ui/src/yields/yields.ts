@@ -1,4 +1,5 @@
 import type { MarketDataUpdate, PortfolioSymbolRow } from '../records';
+import { groupedNumber } from '../format';
 
 // Income and yield figures of the Yields screen, from the holdings list.
 
@@ -120,5 +121,5 @@ export function marketDataUpdate(symbol: string, field: EditField, value: number
 /** "—" for a missing or zero figure, else the figure with at most two decimals. */
 export function figureOrDash(x: number | null | undefined, prefix = '', locale?: string): string {
   if (x == null || x === 0) return '—';
-  return prefix + x.toLocaleString(locale, { maximumFractionDigits: 2 });
+  return prefix + groupedNumber(x, 2, locale);
 }

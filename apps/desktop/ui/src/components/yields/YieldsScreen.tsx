@@ -1,5 +1,5 @@
 import { useMemo, useState } from 'react';
-import { compactMoney } from '../../format';
+import { compactMoney, groupedNumber } from '../../format';
 import type { PortfolioSymbolRow } from '../../records';
 import {
   defaultYieldsSort,
@@ -106,7 +106,7 @@ export function YieldsScreen({ holdings, totalPortfolioValue, onEdit }: Props) {
             <>
               {s.bondBreakdown.map((b) => (
                 <div key={b.type} className="card-small">
-                  {b.type}: {b.symbolList} ({b.value.toLocaleString(undefined, { maximumFractionDigits: 0 })})
+                  {b.type}: {b.symbolList} ({groupedNumber(b.value, 0)})
                 </div>
               ))}
               <div className="card-small card-rule">Treasury principal can appreciate with Fed rate decreases</div>
@@ -142,11 +142,11 @@ export function YieldsScreen({ holdings, totalPortfolioValue, onEdit }: Props) {
                 <td className="numeric">{figureOrDash(h.current_price, '$')}</td>
                 <EditCell holding={h} field="trailing_pe" stored={h.trailing_pe} onEdit={onEdit} />
                 <EditCell holding={h} field="yield_12_month_trailing" stored={h.yield_12_month_trailing} onEdit={onEdit} />
-                <td className="numeric">${(h.totalValue ?? 0).toLocaleString(undefined, { maximumFractionDigits: 2 })}</td>
+                <td className="numeric">${groupedNumber(h.totalValue ?? 0, 2)}</td>
                 <td className="numeric">
                   {h.estimatedAnnualIncome_high == null
                     ? '$0.00'
-                    : `$${h.estimatedAnnualIncome_high.toLocaleString(undefined, { maximumFractionDigits: 2 })}`}
+                    : `$${groupedNumber(h.estimatedAnnualIncome_high, 2)}`}
                 </td>
               </tr>
             ))
