@@ -1,7 +1,8 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+// The shared sheet comes first: each screen's sheet builds on it.
+import './base.css';
 import { App } from './App';
-import './index.css';
 
 function mountApp(): void {
   const root = document.getElementById('root');

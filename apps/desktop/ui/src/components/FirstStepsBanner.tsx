@@ -1,4 +1,5 @@
 import { stepsDoneCount, type OnboardingSteps } from '../onboarding';
+import './onboarding.css';
 
 export function FirstStepsBanner({ steps, onContinue }: { steps: OnboardingSteps; onContinue: () => void }) {
   const structureDone = steps.stepStructureDone;

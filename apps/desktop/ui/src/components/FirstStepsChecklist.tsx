@@ -1,5 +1,6 @@
 import type { ReactNode } from 'react';
 import type { OnboardingSteps } from '../onboarding';
+import './onboarding.css';
 
 interface Props {
   steps: OnboardingSteps;

@@ -1,4 +1,5 @@
 import { Modal } from './Modal';
+import './onboarding.css';
 
 // Where the broker's positions pages live; named in the first step of the guide.
 const brokerSite = 'fidelity.com';

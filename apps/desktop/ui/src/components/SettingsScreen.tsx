@@ -10,6 +10,7 @@ import {
 } from '../settings/settings';
 import type { AccountLabelEdits, SettingsActions } from '../settings/useSettingsActions';
 import { capitalize, textSizes, type TextSize } from '../textSize';
+import './settings.css';
 
 interface Props {
   positionsImport: PositionsImportStatus;

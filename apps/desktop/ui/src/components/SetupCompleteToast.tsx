@@ -1,3 +1,5 @@
+import './onboarding.css';
+
 interface Props {
   onViewSleeves: () => void;
   onViewCategories: () => void;

@@ -9,6 +9,7 @@ import {
 } from '../../cashlike/cashlike';
 import { compactMoney } from '../../format';
 import type { PortfolioSymbolRow } from '../../records';
+import './cashlike.css';
 
 export interface PickerState {
   open: boolean;

@@ -1,5 +1,6 @@
 import { formatDollars, percentOf } from '../../format';
 import type { BreakdownEntry, CapitalSplit, ValuedHolding } from '../../categories/groupings';
+import './categories.css';
 
 function HoldingsTable({ title, holdings }: { title: string; holdings: readonly ValuedHolding[] }) {
   return (

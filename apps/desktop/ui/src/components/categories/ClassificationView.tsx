@@ -9,6 +9,7 @@ import { multiSelectKeyHeld } from '../structure/dnd';
 import { SymbolChip } from '../structure/SymbolChip';
 import { InlineEdit } from './InlineEdit';
 import { TextPromptDialog } from './TextPromptDialog';
+import './categories.css';
 
 interface Props {
   state: StructureState;

@@ -3,6 +3,7 @@ import { ConfirmDecisionDialog } from './ConfirmDecisionDialog';
 import { DecisionLedger } from './DecisionLedger';
 import { DeleteDecisionDialog } from './DeleteDecisionDialog';
 import { ProposalInbox } from './ProposalInbox';
+import './decisions.css';
 
 interface Props {
   state: DecisionsState;

@@ -1,6 +1,7 @@
 import { newestFirst, transactionCountText } from '../../holding/priceHistory';
 import type { HoldingDetails } from '../../holding/useHoldingDetails';
 import { PriceHistoryChart } from './PriceHistoryChart';
+import './holding.css';
 
 interface Props {
   symbol: string;

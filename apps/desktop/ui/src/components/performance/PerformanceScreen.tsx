@@ -6,6 +6,7 @@ import { FlowAdjustedBlock } from './FlowAdjustedBlock';
 import { AllTimeGainersBlock, OneSnapshotNotice, ValueCards } from './Overview';
 import { ChartToolbar, PerformanceChart } from './PerformanceChart';
 import { ChangedPositions, GainersAndLosers, SplitCandidates } from './RangeLists';
+import './performance.css';
 
 function RangeBlock({ perf, onImportTransactions }: { perf: PerformanceState; onImportTransactions: () => void }) {
   return (

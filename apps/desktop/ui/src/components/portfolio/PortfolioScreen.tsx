@@ -12,6 +12,7 @@ import {
 import type { PortfolioSymbolRow } from '../../records';
 import { ChangeCard } from './ChangeCard';
 import { HoldingItem } from './HoldingItem';
+import './portfolio.css';
 
 export interface RotationView {
   sleeve: LeadingSleeve;

@@ -11,6 +11,7 @@ import { ChipPointerSensor, multiSelectKeyHeld } from './dnd';
 import { FlowView } from './FlowView';
 import { CreateSleeveDialog, EditSleeveDialog } from './SleeveDialogs';
 import { SleevesView } from './SleevesView';
+import './structure.css';
 
 interface Props {
   state: StructureState;

@@ -12,6 +12,7 @@ import {
   type YieldsSort,
   type YieldsSortKey,
 } from '../../yields/yields';
+import './yields.css';
 
 interface Props {
   holdings: readonly PortfolioSymbolRow[];
