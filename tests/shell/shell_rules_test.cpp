@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
 #include "app_origin.hpp"
 #include "dialog_options.hpp"
 #include "download_name.hpp"
+#include "resource_dir.hpp"
 #include "temp_dir.hpp"
 
 namespace {
@@ -85,6 +87,18 @@ TEST(DownloadName, KeepsTheBareNameAndNeverReusesOne) {
     EXPECT_TRUE(std::filesystem::is_regular_file(path)) << c.suggested;
   }
   EXPECT_THROW(reserve_download_path(dir / "missing", "a.csv"), std::system_error);
+}
+
+TEST(ResourceDir, BesideTheProgramElseItsShareFolder) {
+  const zarn::testing::TempDir dir;
+  const auto bin = dir / "bin";
+  std::filesystem::create_directories(bin / "resources");
+  EXPECT_EQ(resource_dir_for(bin), bin);
+  std::filesystem::remove(bin / "resources");
+  EXPECT_EQ(resource_dir_for(bin), dir / "share" / "zarn-finance");
+  // A plain file named resources is not the folder.
+  { std::ofstream(bin / "resources").put('x'); }
+  EXPECT_EQ(resource_dir_for(bin), dir / "share" / "zarn-finance");
 }
 
 TEST(DialogOptions, ReadsTheOptionsAndDefaultsTheRest) {

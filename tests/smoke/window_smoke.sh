@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Starts the real zarn_finance under Xvfb with fresh HOME and XDG folders and
-# checks, through the program's probe output, that the window comes up, the
+# Starts the shell under Xvfb with fresh HOME and XDG folders and checks,
+# through the test-only probe build of it, that the window comes up, the
 # bridge answers, downloads land in Downloads, navigation away is refused and
-# local storage survives a restart, and a failed setup ends the program with
-# its text. Writes a screenshot of the first start.
+# local storage survives a restart; and that the real zarn_finance, after a
+# failed setup, ends with its text. Writes a screenshot of the first start.
 #
-#   window_smoke.sh ZARN_FINANCE SCREENSHOT_PNG
+#   window_smoke.sh PROBE ZARN_FINANCE SCREENSHOT_PNG
 set -uo pipefail
 
-app=$1
-shot=$2
+probe=$1
+app=$2
+shot=$3
 work=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
@@ -46,12 +47,12 @@ start_app() {
   mkfifo "$work/stdin$n"
   env HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" \
     XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$display" \
-    ZARN_SHELL_PROBE=1 "$app" <"$work/stdin$n" >"$work/run$n.out" 2>"$work/run$n.err" &
+    "$probe" <"$work/stdin$n" >"$work/run$n.out" 2>"$work/run$n.err" &
   app_pid=$!
   exec 4>"$work/stdin$n"
   for _ in $(seq 900); do
     grep -q '^probe done' "$work/run$n.out" && return 0
-    kill -0 "$app_pid" 2>/dev/null || fail "zarn_finance exited early (run $n)"
+    kill -0 "$app_pid" 2>/dev/null || fail "the probe exited early (run $n)"
     sleep 0.1
   done
   fail "no probe result within 90 s (run $n)"
@@ -64,7 +65,7 @@ close_app() {
   wait "$app_pid"
   local status=$?
   app_pid=""
-  [[ $status -eq 0 ]] || fail "zarn_finance exited with status $status"
+  [[ $status -eq 0 ]] || fail "the probe exited with status $status"
 }
 
 expect_line() {
@@ -107,8 +108,9 @@ expect_line 2 'probe health_check: true'
 expect_line 2 'probe stored before: "kept"'
 close_app
 
-# A program without its resources folder: setup fails on the missing demo
-# database after the user database is made, and the program ends with the text.
+# A program with neither a resources folder beside it nor an installed share
+# folder: setup fails on the missing demo database, named at the installed
+# place, after the user database is made, and the program ends with the text.
 mkdir "$work/bare"
 cp "$app" "$work/bare/zarn_finance"
 env HOME="$work/home" XDG_DATA_HOME="$work/data3" XDG_CONFIG_HOME="$work/config" \
@@ -116,8 +118,8 @@ env HOME="$work/home" XDG_DATA_HOME="$work/data3" XDG_CONFIG_HOME="$work/config"
   "$work/bare/zarn_finance" </dev/null >"$work/run3.out" 2>"$work/run3.err"
 status=$?
 ((status == 1)) || fail "missing demo database: exit status $status"
-bare=$(realpath "$work/bare")
-expected="Failed to setup app: error encountered during setup hook: path error: Bundled demo.db not found at $bare/resources/demo.db"
+shipped="$(realpath "$work")/share/zarn-finance/resources/demo.db"
+expected="Failed to setup app: error encountered during setup hook: path error: Bundled demo.db not found at $shipped"
 grep -Fxq -- "$expected" "$work/run3.err" || fail "missing demo database: no setup failure text"
 [[ -f $work/data3/dev.pellwick.zarnfinance/portfolio.db ]] || fail "user database not made before the failure"
 grep -q CRITICAL "$work/run3.err" && fail "missing demo database: GTK complained on the way out"

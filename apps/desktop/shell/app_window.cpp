@@ -49,7 +49,8 @@ void set_icon(GtkWindow* window) {
 
 }  // namespace
 
-AppWindow::AppWindow(const std::filesystem::path& data_dir, host::dispatch::Executor& executor)
+AppWindow::AppWindow(const std::filesystem::path& data_dir, host::dispatch::Executor& executor,
+                     const WindowWatch& watch)
     : executor_(executor),
       context_(make_web_context(data_dir)),
       content_(webkit_user_content_manager_new()) {
@@ -65,11 +66,7 @@ AppWindow::AppWindow(const std::filesystem::path& data_dir, host::dispatch::Exec
       [this](const std::string& name, nlohmann::ordered_json payload, Answer answer) {
         route(name, std::move(payload), std::move(answer));
       });
-  const bool probe = probe_requested();
-  lock_navigation(view_, probe ? RefusalReport([](std::string_view uri) {
-                    probe_line("navigation refused", uri);
-                  })
-                               : RefusalReport());
+  lock_navigation(view_, watch.navigation_refused);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(window_);
@@ -86,14 +83,13 @@ AppWindow::AppWindow(const std::filesystem::path& data_dir, host::dispatch::Exec
   g_signal_connect(window_, "destroy", G_CALLBACK(gtk_widget_destroyed), &window_);
   g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
-  if (probe) probe_ = std::make_unique<Probe>(window, view_);
+  if (watch.opened) watch.opened(window, view_);
   webkit_web_view_load_uri(view_, std::string(kStartUri).c_str());
   gtk_widget_show_all(window_);
   gtk_window_present(window);
 }
 
 AppWindow::~AppWindow() {
-  probe_.reset();
   // Closing the window has destroyed it already (and cleared window_). Here
   // the main loop is not running (or no more), so there is nothing to quit.
   if (window_ != nullptr) {

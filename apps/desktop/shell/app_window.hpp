@@ -11,7 +11,7 @@
 #include "bridge.hpp"
 #include "dispatch/executor.hpp"
 #include "gtk_util.hpp"
-#include "probe.hpp"
+#include "window_watch.hpp"
 
 namespace zarn::shell {
 
@@ -19,7 +19,8 @@ namespace zarn::shell {
 // loading at once; its bridge calls are served from the main loop.
 class AppWindow {
  public:
-  AppWindow(const std::filesystem::path& data_dir, host::dispatch::Executor& executor);
+  AppWindow(const std::filesystem::path& data_dir, host::dispatch::Executor& executor,
+            const WindowWatch& watch);
   ~AppWindow();
   AppWindow(const AppWindow&) = delete;
   AppWindow& operator=(const AppWindow&) = delete;
@@ -34,7 +35,6 @@ class AppWindow {
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::unique_ptr<Bridge> bridge_;
-  std::unique_ptr<Probe> probe_;
 };
 
 }  // namespace zarn::shell

@@ -16,6 +16,7 @@
 #include "dispatch/command_table.hpp"
 #include "dispatch/executor.hpp"
 #include "gtk_util.hpp"
+#include "resource_dir.hpp"
 #include "startup.hpp"
 
 namespace zarn::shell {
@@ -32,8 +33,7 @@ struct ShellContext {
 };
 
 ShellContext generate_context() {
-  // Resources ship beside the program, so the resource folder is its own folder.
-  return ShellContext{std::filesystem::canonical("/proc/self/exe").parent_path()};
+  return ShellContext{resource_dir_for(std::filesystem::canonical("/proc/self/exe").parent_path())};
 }
 
 // Runs `work` on a thread with an 8 MiB stack and waits for it; false when
@@ -73,7 +73,7 @@ int setup_failed(const char* text) {
 
 }  // namespace
 
-int run() {
+int run(const WindowWatch& watch) {
   std::optional<ShellContext> context;
   std::string context_error;
   const bool started = run_on_large_stack([&] {
@@ -92,6 +92,11 @@ int run() {
     return kPanicStatus;
   }
 
+  // The desktop groups the window with the menu entry and icon of this name
+  // (the X11 class and the Wayland application id both come from it).
+  const std::string app_id(host::kAppIdentifier);
+  g_set_prgname(app_id.c_str());
+  gdk_set_program_class(app_id.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     fmt::print(stderr, "error while running the application: cannot open the display\n");
     return 1;
@@ -107,7 +112,7 @@ int run() {
 
   const host::dispatch::CommandTable commands = host::dispatch::build_command_table();
   host::dispatch::Executor executor(commands, app, post_to_main);
-  AppWindow window(app.data_dir, executor);
+  AppWindow window(app.data_dir, executor, watch);
   // Before the main loop runs, so no bridge call is served ahead of it.
   try {
     host::setup_app(app);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "window_watch.hpp"
+
 namespace zarn::shell {
 
 // Builds the application, runs `setup_app` once, and serves the window
 // "main" until it is closed. Returns the process exit status.
-int run();
+int run(const WindowWatch& watch = {});
 
 }  // namespace zarn::shell

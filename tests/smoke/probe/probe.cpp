@@ -1,0 +1,144 @@
+#include "probe.hpp"
+
+#include <fmt/format.h>
+#include <glib-unix.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "downloads.hpp"
+#include "gtk_util.hpp"
+
+namespace zarn::shell {
+
+namespace {
+
+std::string js_text(GObject* view, GAsyncResult* result) {
+  GError* raw = nullptr;
+  const GObjectPtr<JSCValue> value(
+      webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &raw));
+  if (!value) {
+    const GErrorPtr error(raw);
+    return fmt::format("error {}", error->message);
+  }
+  const GCharPtr json(jsc_value_to_json(value.get(), 0));
+  return json ? json.get() : "undefined";
+}
+
+void on_script_done(GObject* view, GAsyncResult* result, gpointer data) {
+  auto* probe = static_cast<Probe*>(data);
+  probe_line(probe->steps[probe->step].name, js_text(view, result));
+  probe->finish_step();
+}
+
+gboolean on_stdin(gint, GIOCondition, gpointer data) {
+  char buffer[64];
+  if (::read(0, buffer, sizeof buffer) > 0) return G_SOURCE_CONTINUE;
+  auto* probe = static_cast<Probe*>(data);
+  probe->stdin_watch = 0;
+  gtk_window_close(probe->window);
+  return G_SOURCE_REMOVE;
+}
+
+GtkFileChooserDialog* find_chooser() {
+  GtkFileChooserDialog* found = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* it = windows; it != nullptr; it = it->next) {
+    if (GTK_IS_FILE_CHOOSER_DIALOG(it->data) && gtk_widget_get_visible(GTK_WIDGET(it->data))) {
+      found = GTK_FILE_CHOOSER_DIALOG(it->data);
+    }
+  }
+  g_list_free(windows);
+  return found;
+}
+
+// Polled until the chooser is up (and, when picking, shows the file selected).
+gboolean answer_chooser(gpointer data) {
+  auto* probe = static_cast<Probe*>(data);
+  GtkFileChooserDialog* dialog = find_chooser();
+  if (dialog == nullptr) return G_SOURCE_CONTINUE;
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  if (probe->steps[probe->step].chooser == Chooser::Cancel) {
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    return G_SOURCE_REMOVE;
+  }
+  const auto file = downloads_folder() / "Probe-Export.CSV";
+  if (!probe->chooser_pointed) {
+    probe_line("dialog title", gtk_window_get_title(GTK_WINDOW(dialog)));
+    gtk_file_chooser_select_filename(chooser, file.c_str());
+    probe->chooser_pointed = true;
+    return G_SOURCE_CONTINUE;
+  }
+  GSList* chosen = gtk_file_chooser_get_filenames(chooser);
+  const bool ready = chosen != nullptr;
+  g_slist_free_full(chosen, g_free);
+  if (!ready) {
+    gtk_file_chooser_select_filename(chooser, file.c_str());
+    return G_SOURCE_CONTINUE;
+  }
+  gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  return G_SOURCE_REMOVE;
+}
+
+void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* probe = static_cast<Probe*>(data);
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  g_signal_handler_disconnect(view, probe->load_handler);
+  probe->load_handler = 0;
+  probe->run_step();
+}
+
+}  // namespace
+
+void probe_line(std::string_view key, std::string_view value) {
+  fmt::print("probe {}: {}\n", key, value);
+  std::fflush(stdout);
+}
+
+Probe::Probe(GtkWindow* window, WebKitWebView* view, std::span<const Step> steps)
+    : window(window), view(WEBKIT_WEB_VIEW(g_object_ref(view))), steps(steps) {
+  load_handler = g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
+  stdin_watch = g_unix_fd_add(0, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), on_stdin, this);
+}
+
+Probe::~Probe() {
+  if (load_handler != 0) g_signal_handler_disconnect(view, load_handler);
+  if (stdin_watch != 0) g_source_remove(stdin_watch);
+  g_object_unref(view);
+}
+
+void Probe::run_step() {
+  if (step == steps.size()) {
+    probe_line("done", "");
+    return;
+  }
+  const Step& current = steps[step];
+  if (current.chooser != Chooser::None) {
+    chooser_pointed = false;
+    g_timeout_add(200, answer_chooser, this);
+  }
+  if (current.script != nullptr) {
+    webkit_web_view_call_async_javascript_function(view, current.script, -1, nullptr, nullptr,
+                                                   nullptr, nullptr, on_script_done, this);
+    return;
+  }
+  if (const auto value = current.native(window, view)) probe_line(current.name, *value);
+  finish_step();
+}
+
+void Probe::finish_step() {
+  const int settle_ms = steps[step++].settle_ms;
+  if (settle_ms == 0) {
+    run_step();
+    return;
+  }
+  g_timeout_add(
+      settle_ms,
+      [](gpointer data) {
+        static_cast<Probe*>(data)->run_step();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+}  // namespace zarn::shell

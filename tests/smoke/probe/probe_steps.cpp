@@ -1,0 +1,93 @@
+#include <fmt/format.h>
+
+#include <array>
+#include <utility>
+
+#include "probe.hpp"
+
+namespace zarn::shell {
+
+namespace {
+
+constexpr const char* kDownload =
+    "const a = document.createElement('a');"
+    "a.href = URL.createObjectURL(new Blob(['a,b\\n1,2\\n'], { type: 'text/csv' }));"
+    "a.download = '../Probe-Export.CSV';"
+    "document.body.appendChild(a); a.click(); a.remove();"
+    "await new Promise((r) => setTimeout(r, 500)); return 'clicked';";
+
+constexpr const char* kOpenDialog =
+    "return await window.__ZARN_BRIDGE__.invoke('plugin:dialog|open', { options: {"
+    " multiple: true, title: 'Probe CSVs', filters: [{ name: 'CSV', extensions: ['csv'] }] } });";
+
+std::optional<std::string> window_size(GtkWindow* window, WebKitWebView*) {
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(window, &width, &height);
+  return fmt::format("{}x{}", width, height);
+}
+
+std::optional<std::string> location(GtkWindow*, WebKitWebView* view) {
+  return webkit_web_view_get_uri(view);
+}
+
+// Asked to shrink below its minimum, the window stops at the minimum.
+std::optional<std::string> shrink(GtkWindow* window, WebKitWebView*) {
+  gtk_window_resize(window, 640, 480);
+  return std::nullopt;
+}
+
+// The first size again, for the screenshot.
+std::optional<std::string> restore(GtkWindow* window, WebKitWebView*) {
+  gtk_window_resize(window, 1280, 1024);
+  return std::nullopt;
+}
+
+// The bridge, the page's policy, downloads, the file chooser, a refused
+// navigation, local storage and the window size.
+constexpr Step kWindow[] = {
+    {"health_check", "return await window.__ZARN_BRIDGE__.invoke('health_check', {});"},
+    {"unknown command",
+     "try { await window.__ZARN_BRIDGE__.invoke('no_such_command', {}); return 'resolved'; }"
+     " catch (e) { return typeof e + ': ' + e; }"},
+    {"shell open refused",
+     "try { await window.__ZARN_BRIDGE__.invoke('plugin:shell|open',"
+     " { path: 'file:///etc/passwd', with: 'sh' }); return 'opened'; }"
+     " catch (e) { return typeof e + ': ' + e; }"},
+    {"inline script",
+     "const s = document.createElement('script'); s.textContent = 'window.__zarnInline = 1;';"
+     "document.head.appendChild(s); s.remove();"
+     "return window.__zarnInline === undefined ? 'blocked' : 'ran';"},
+    {"download", kDownload},
+    {"download again", kDownload},
+    {.name = "dialog", .script = kOpenDialog, .chooser = Chooser::PickDownload},
+    {.name = "dialog cancelled", .script = kOpenDialog, .chooser = Chooser::Cancel},
+    {.name = "navigate",
+     .script =
+         "setTimeout(() => { location.href = 'http://127.0.0.1:65001/away'; }, 0); return 'sent';",
+     .settle_ms = 1500},
+    {"title", "return document.title;"},
+    {"stored before",
+     "const before = localStorage.getItem('zarn:probe');"
+     "localStorage.setItem('zarn:probe', 'kept'); return before;"},
+    {.name = "window", .native = window_size},
+    {.name = "location", .native = location},
+    {.name = "shrink", .native = shrink, .settle_ms = 500},
+    {.name = "window shrunk", .native = window_size},
+    {.name = "restore", .native = restore, .settle_ms = 500},
+};
+
+constexpr std::array kScenarios = {
+    std::pair{"window", std::span<const Step>(kWindow)},
+};
+
+}  // namespace
+
+std::optional<std::span<const Step>> probe_steps(std::string_view scenario) {
+  for (const auto& [name, steps] : kScenarios) {
+    if (name == scenario) return steps;
+  }
+  return std::nullopt;
+}
+
+}  // namespace zarn::shell
