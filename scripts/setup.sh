@@ -8,7 +8,8 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libicu-dev libfmt-dev libcurl4-openssl-dev
   libcpp-httplib-dev libbrotli-dev brotli uuid-dev libgtest-dev googletest
   libgtk-3-dev libwebkit2gtk-4.1-dev
-  nodejs npm chromium xvfb xauth imagemagick
+  nodejs npm chromium xvfb xauth imagemagick x11-utils
+  dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()

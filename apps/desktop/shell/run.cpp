@@ -93,14 +93,15 @@ int run(const WindowWatch& watch) {
   }
 
   // The desktop groups the window with the menu entry and icon of this name
-  // (the X11 class and the Wayland application id both come from it).
+  // (the Wayland application id and the X11 class come from it); GTK sets a
+  // class of its own while it starts, so ours follows.
   const std::string app_id(host::kAppIdentifier);
   g_set_prgname(app_id.c_str());
-  gdk_set_program_class(app_id.c_str());
   if (!gtk_init_check(nullptr, nullptr)) {
     fmt::print(stderr, "error while running the application: cannot open the display\n");
     return 1;
   }
+  gdk_set_program_class(app_id.c_str());
 
   host::AppContext app;
   app.resource_dir = context->resource_dir;

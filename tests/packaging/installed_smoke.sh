@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# Installs the program the way a user gets it and starts it from there under
+# Xvfb on a fresh profile: the tree holds exactly the program's own files, the
+# installed zarn_finance carries no test probe, the window comes up with the
+# desktop entry's window class, and the demo database is copied from the
+# installed share folder.
+#
+#   installed_smoke.sh prefix BUILD_DIR   cmake --install with DESTDIR and a prefix
+#   installed_smoke.sh deb BUILD_DIR      cpack -G DEB, read and unpacked with dpkg-deb
+set -uo pipefail
+
+mode=$1
+build=$2
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+app_id=dev.pellwick.zarnfinance
+
+cleanup() {
+  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL ($mode): $*"
+  for f in "$work"/*.log; do [[ -f $f ]] && { echo "--- $f"; tail -n 30 "$f"; }; done
+  exit 1
+}
+
+expected_files() {
+  local prefix=$1 size
+  echo "$prefix/bin/zarn-migrate"
+  echo "$prefix/bin/zarn_finance"
+  echo "$prefix/share/applications/$app_id.desktop"
+  for size in 16 24 32 48 64 96 128 256 512; do
+    echo "$prefix/share/icons/hicolor/${size}x${size}/apps/$app_id.png"
+  done
+  echo "$prefix/share/metainfo/$app_id.metainfo.xml"
+  echo "$prefix/share/zarn-finance/resources/demo.db"
+}
+
+case $mode in
+  prefix)
+    root="$work/stage"
+    prefix=/opt/zarn
+    DESTDIR="$root" cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+      fail "cmake --install failed"
+    ;;
+  deb)
+    root="$work/unpacked"
+    prefix=/usr
+    cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/pkg" >"$work/cpack.log" 2>&1 ||
+      fail "cpack failed"
+    deb=$(echo "$work"/pkg/*.deb)
+    [[ -f $deb ]] || fail "no package written"
+    dpkg-deb -I "$deb" >"$work/control.log" || fail "dpkg-deb -I failed"
+    [[ $(dpkg-deb -f "$deb" Package) == zarn-finance ]] || fail "package name"
+    [[ $(dpkg-deb -f "$deb" Version) == 0.11.0 ]] || fail "package version"
+    depends=$(dpkg-deb -f "$deb" Depends)
+    for lib in libwebkit2gtk-4.1-0 libgtk-3-0 libsqlite3-0 libcurl4 libicu72; do
+      [[ $depends == *"$lib "* || $depends == *"$lib,"* || $depends == *"$lib" ]] ||
+        fail "Depends lacks $lib: $depends"
+    done
+    dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x failed"
+    ;;
+  *) fail "unknown mode" ;;
+esac
+
+tree="$root$prefix"
+actual=$(cd "$root" && find . ! -type d | sed 's|^\.||' | sort)
+[[ $actual == "$(expected_files "$prefix" | sort)" ]] ||
+  fail "installed files differ:"$'\n'"$(diff <(expected_files "$prefix" | sort) <(echo "$actual"))"
+grep -aq -e ZARN_SHELL_PROBE -e 'probe {}' "$tree/bin/zarn_finance" &&
+  fail "the installed zarn_finance carries the window probe"
+grep -qx "StartupWMClass=$app_id" "$tree/share/applications/$app_id.desktop" ||
+  fail "desktop entry lacks StartupWMClass=$app_id"
+
+mkdir -p "$work/home" "$work/data" "$work/config" "$work/cache" "$work/runtime"
+chmod 700 "$work/runtime"
+Xvfb -displayfd 3 -screen 0 1400x1100x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+[[ -s $work/display ]] || fail "Xvfb did not start"
+display=":$(tr -d '\n' <"$work/display")"
+
+env HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" \
+  XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$display" \
+  "$tree/bin/zarn_finance" </dev/null >"$work/app.log" 2>&1 &
+app_pid=$!
+
+demo_copy="$work/data/$app_id/demo-0.11.0.db"
+for _ in $(seq 300); do
+  wm_class=$(xprop -display "$display" -name "ZARN Terminal" WM_CLASS 2>/dev/null)
+  [[ -n $wm_class && -f $demo_copy ]] && break
+  kill -0 "$app_pid" 2>/dev/null || fail "zarn_finance exited early"
+  sleep 0.1
+done
+[[ $wm_class == "WM_CLASS(STRING) = \"$app_id\", \"$app_id\"" ]] ||
+  fail "window class: ${wm_class:-no window named ZARN Terminal}"
+xwininfo -display "$display" -name "ZARN Terminal" | grep -q "Map State: IsViewable" ||
+  fail "the window is not shown"
+cmp -s "$demo_copy" "$tree/share/zarn-finance/resources/demo.db" ||
+  fail "the demo copy is not the installed demo database"
+echo "installed program ($mode) passed"
