@@ -32,7 +32,31 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
+# The versions the build relies on, checked here so that an old tool is named
+# at once instead of failing deep in a build. Node.js: what Vite, the
+# front-end's build tool, asks for (its engines field: ^20.19.0 || >=22.12.0);
+# npm's engine-strict mode then holds every package to its own field. npm 7
+# is the first to read the lockfile's format.
+version_at_least() { [[ $(printf '%s\n%s\n' "$2" "$1" | sort -V | head -n 1) == "$2" ]]; }
+problems=()
+check_version() {
+  local name=$1 have=$2 need=$3
+  if [[ -z $have ]]; then
+    problems+=("$name is missing (version $need or newer is needed)")
+  elif ! version_at_least "$have" "$need"; then
+    problems+=("$name $have is too old (version $need or newer is needed)")
+  fi
+}
+check_version CMake "$(cmake --version 2>/dev/null | sed -n '1s/^cmake version //p')" 3.25
+check_version g++ "$(g++ -dumpfullversion 2>/dev/null)" 12
+check_version Node.js "$(node --version 2>/dev/null | sed 's/^v//')" 20.19
+check_version npm "$(npm --version 2>/dev/null)" 7
+if ((${#problems[@]})); then
+  printf 'setup: %s\n' "${problems[@]}" >&2
+  exit 1
+fi
+
 root="$(cd "$(dirname "$0")/.." && pwd)"
 if [[ -f "$root/apps/desktop/ui/package-lock.json" ]]; then
-  (cd "$root/apps/desktop/ui" && npm ci --no-audit --no-fund)
+  (cd "$root/apps/desktop/ui" && npm ci --engine-strict --no-audit --no-fund)
 fi
