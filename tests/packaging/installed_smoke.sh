@@ -2,8 +2,8 @@
 # Installs the program the way a user gets it and starts it from there under
 # Xvfb on a fresh profile: the tree holds exactly the program's own files, the
 # installed zarn_finance carries no test probe, the window comes up with the
-# desktop entry's window class, and the demo database is copied from the
-# installed share folder.
+# desktop entry's window class and shows the page, and the demo database is
+# copied from the installed share folder.
 #
 #   installed_smoke.sh prefix BUILD_DIR   cmake --install with DESTDIR and a prefix
 #   installed_smoke.sh deb BUILD_DIR      cpack -G DEB, read and unpacked with dpkg-deb
@@ -102,6 +102,14 @@ done
   fail "window class: ${wm_class:-no window named ZARN Terminal}"
 xwininfo -display "$display" -name "ZARN Terminal" | grep -q "Map State: IsViewable" ||
   fail "the window is not shown"
+# The page itself, served from the installed program: more than a blank fill.
+for _ in $(seq 40); do
+  import -display "$display" -window root "$work/shot.png" || fail "screenshot failed"
+  colours=$(identify -format '%k' "$work/shot.png") || fail "screenshot unreadable"
+  ((colours > 16)) && break
+  sleep 0.25
+done
+((colours > 16)) || fail "the window shows no page ($colours colours)"
 cmp -s "$demo_copy" "$tree/share/zarn-finance/resources/demo.db" ||
   fail "the demo copy is not the installed demo database"
 echo "installed program ($mode) passed"

@@ -77,6 +77,8 @@ constexpr Step kWindow[] = {
     {.name = "restore", .native = restore, .settle_ms = 500},
 };
 
+// A new scenario is a step table and a line here; the smoke test names it on
+// the probe's command line.
 constexpr std::array kScenarios = {
     std::pair{"window", std::span<const Step>(kWindow)},
 };
