@@ -11,24 +11,8 @@ set -uo pipefail
 
 mode=$1
 build=$2
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
 app_id=dev.pellwick.zarnfinance
-
-cleanup() {
-  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL ($mode): $*"
-  for f in "$work"/*.log; do [[ -f $f ]] && { echo "--- $f"; tail -n 30 "$f"; }; done
-  exit 1
-}
+source "$(dirname "$0")/../support/window_session.sh"
 
 expected_files() {
   local prefix=$1 size
@@ -66,7 +50,7 @@ case $mode in
     done
     dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x failed"
     ;;
-  *) fail "unknown mode" ;;
+  *) fail "unknown mode $mode" ;;
 esac
 
 tree="$root$prefix"
@@ -78,17 +62,8 @@ grep -aq -e ZARN_SHELL_PROBE -e 'probe {}' "$tree/bin/zarn_finance" &&
 grep -qx "StartupWMClass=$app_id" "$tree/share/applications/$app_id.desktop" ||
   fail "desktop entry lacks StartupWMClass=$app_id"
 
-mkdir -p "$work/home" "$work/data" "$work/config" "$work/cache" "$work/runtime"
-chmod 700 "$work/runtime"
-Xvfb -displayfd 3 -screen 0 1400x1100x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || fail "Xvfb did not start"
-display=":$(tr -d '\n' <"$work/display")"
-
-env HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" \
-  XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$display" \
-  "$tree/bin/zarn_finance" </dev/null >"$work/app.log" 2>&1 &
+start_session
+env "${profile_env[@]}" "$tree/bin/zarn_finance" </dev/null >"$work/app.log" 2>&1 &
 app_pid=$!
 
 demo_copy="$work/data/$app_id/demo-0.11.0.db"
@@ -102,14 +77,8 @@ done
   fail "window class: ${wm_class:-no window named ZARN Terminal}"
 xwininfo -display "$display" -name "ZARN Terminal" | grep -q "Map State: IsViewable" ||
   fail "the window is not shown"
-# The page itself, served from the installed program: more than a blank fill.
-for _ in $(seq 40); do
-  import -display "$display" -window root "$work/shot.png" || fail "screenshot failed"
-  colours=$(identify -format '%k' "$work/shot.png") || fail "screenshot unreadable"
-  ((colours > 16)) && break
-  sleep 0.25
-done
-((colours > 16)) || fail "the window shows no page ($colours colours)"
+# The page itself, served from the installed program.
+wait_for_page "$work/shot.png"
 cmp -s "$demo_copy" "$tree/share/zarn-finance/resources/demo.db" ||
   fail "the demo copy is not the installed demo database"
 echo "installed program ($mode) passed"

@@ -11,43 +11,15 @@ set -uo pipefail
 probe=$1
 app=$2
 shot=$3
-work=$(mktemp -d)
-xvfb_pid=""
-app_pid=""
-
-cleanup() {
-  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*"
-  for f in "$work"/run*.out "$work"/run*.err "$work/xvfb.log"; do
-    [[ -f $f ]] && { echo "--- $f"; tail -n 40 "$f"; }
-  done
-  exit 1
-}
-
-mkdir -p "$work/home" "$work/data" "$work/config" "$work/cache" "$work/runtime"
-chmod 700 "$work/runtime"
-
-Xvfb -displayfd 3 -screen 0 1400x1100x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
-[[ -s $work/display ]] || fail "Xvfb did not start"
-display=":$(tr -d '\n' <"$work/display")"
+source "$(dirname "$0")/../support/window_session.sh"
+start_session
 
 # start_app N: runs the program with its standard input on a pipe that the
 # test closes (fd 4) to close the window; waits for the probe to finish.
 start_app() {
   local n=$1
   mkfifo "$work/stdin$n"
-  env HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config" \
-    XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$display" \
-    "$probe" <"$work/stdin$n" >"$work/run$n.out" 2>"$work/run$n.err" &
+  env "${profile_env[@]}" "$probe" <"$work/stdin$n" >"$work/run$n.out" 2>"$work/run$n.err" &
   app_pid=$!
   exec 4>"$work/stdin$n"
   for _ in $(seq 900); do
@@ -73,14 +45,7 @@ expect_line() {
 }
 
 start_app 1
-# The page may still be on its way to the screen: wait for more than a blank fill.
-for _ in $(seq 40); do
-  import -display "$display" -window root "$shot" || fail "screenshot failed"
-  colours=$(identify -format '%k' "$shot") || fail "screenshot unreadable"
-  ((colours > 16)) && break
-  sleep 0.25
-done
-((colours > 16)) || fail "screenshot looks blank ($colours colours)"
+wait_for_page "$shot"
 expect_line 1 'probe health_check: true'
 expect_line 1 'probe unknown command: "string: Command no_such_command not found"'
 expect_line 1 'probe shell open refused: "string: only http, https, mailto and tel addresses can be opened"'
@@ -113,9 +78,8 @@ close_app
 # place, after the user database is made, and the program ends with the text.
 mkdir "$work/bare"
 cp "$app" "$work/bare/zarn_finance"
-env HOME="$work/home" XDG_DATA_HOME="$work/data3" XDG_CONFIG_HOME="$work/config" \
-  XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$display" \
-  "$work/bare/zarn_finance" </dev/null >"$work/run3.out" 2>"$work/run3.err"
+env "${profile_env[@]}" XDG_DATA_HOME="$work/data3" "$work/bare/zarn_finance" </dev/null \
+  >"$work/run3.out" 2>"$work/run3.err"
 status=$?
 ((status == 1)) || fail "missing demo database: exit status $status"
 shipped="$(realpath "$work")/share/zarn-finance/resources/demo.db"

@@ -1,0 +1,50 @@
+# Sourced by the tests that start the program under Xvfb. Gives them a scratch
+# folder `work` (removed at exit, with the X server and the program `app_pid`
+# stopped), `fail`, which shows the logs kept in `work`, `start_session`, which
+# starts the X server and sets `display` and `profile_env` (fresh HOME and XDG
+# folders for `env`), and `wait_for_page`.
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+
+cleanup() {
+  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  for f in "$work"/*.out "$work"/*.err "$work"/*.log; do
+    [[ -f $f ]] && { echo "--- $f"; tail -n 40 "$f"; }
+  done
+  exit 1
+}
+
+start_session() {
+  mkdir -p "$work/home" "$work/data" "$work/config" "$work/cache" "$work/runtime"
+  chmod 700 "$work/runtime"
+  Xvfb -displayfd 3 -screen 0 1400x1100x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+  [[ -s $work/display ]] || fail "Xvfb did not start"
+  display=":$(tr -d '\n' <"$work/display")"
+  profile_env=(HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
+    XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$display")
+}
+
+# wait_for_page SHOT_PNG: screenshots the display until it shows more than a
+# blank fill (the page may still be on its way to the screen).
+wait_for_page() {
+  local colours=0
+  for _ in $(seq 40); do
+    import -display "$display" -window root "$1" || fail "screenshot failed"
+    colours=$(identify -format '%k' "$1") || fail "screenshot unreadable"
+    ((colours > 16)) && return 0
+    sleep 0.25
+  done
+  fail "the window shows no page ($colours colours)"
+}
