@@ -4,19 +4,20 @@ import { AccountLabelChip } from './AccountLabelChip';
 
 interface Props {
   proposal: AllocationProposal;
+  rowRef: (el: HTMLElement | null) => void;
   aliases: Record<string, string>;
   onConfigureLabel: () => void;
   onConfirm: () => void;
   onDismiss: () => void;
 }
 
-export function ProposalCard({ proposal: p, aliases, onConfigureLabel, onConfirm, onDismiss }: Props) {
+export function ProposalCard({ proposal: p, rowRef, aliases, onConfigureLabel, onConfirm, onDismiss }: Props) {
   const badge = confidenceBadge(p);
   const amounts = amountLine(p);
   const sold = tradeLine(p, 'SELL');
   const bought = tradeLine(p, 'BUY');
   return (
-    <div className="portfolio-section proposal-card">
+    <div ref={rowRef} className="portfolio-section proposal-card">
       <div className="proposal-card__head">
         <div>
           <strong>{proposalTitle(p)}</strong>

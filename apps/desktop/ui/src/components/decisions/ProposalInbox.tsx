@@ -1,8 +1,15 @@
+import { useMemo } from 'react';
 import { byIdleStartNewestFirst, dismissalDates, dismissalTitle, proposalsNewestFirst } from '../../decisions/proposals';
 import type { AllocationDecision } from '../../decisions/records';
 import type { DecisionsState, InboxTab } from '../../decisions/useDecisions';
+import { useRowWindow } from '../../windowing/useRowWindow';
+import { WindowedCards } from '../WindowedRows';
 import { DecisionCard } from './DecisionCard';
 import { ProposalCard } from './ProposalCard';
+
+// A card's height before it is measured, and the cards drawn beyond the view on each side.
+const cardEstimate = 210;
+const cardOverscan = 3;
 
 interface Props {
   state: DecisionsState;
@@ -13,6 +20,37 @@ interface Props {
 
 function Count({ n }: { n: number }) {
   return n > 0 ? <span className="inbox-count">({n})</span> : null;
+}
+
+type CardsProps = Pick<Props, 'state' | 'aliases' | 'onConfigureLabel'>;
+
+/** Each card acts on its proposal's position in the loaded list, whatever its place on screen. */
+function ProposalCards({ state, aliases, onConfigureLabel }: CardsProps) {
+  const ordered = useMemo(() => proposalsNewestFirst(state.proposals), [state.proposals]);
+  const win = useRowWindow<HTMLDivElement>(ordered.length, cardEstimate, cardOverscan);
+  const at = (i: number) => ordered[i] as (typeof ordered)[number];
+  return (
+    <WindowedCards
+      win={win}
+      rowKey={(i) => {
+        const { p, index } = at(i);
+        return `${p.account_id}-${p.legs[0]?.transaction_id ?? index}-${index}`;
+      }}
+      row={(i, ref) => {
+        const { p, index } = at(i);
+        return (
+          <ProposalCard
+            rowRef={ref}
+            proposal={p}
+            aliases={aliases}
+            onConfigureLabel={onConfigureLabel}
+            onConfirm={() => state.openConfirm(index)}
+            onDismiss={() => void state.dismiss(p)}
+          />
+        );
+      }}
+    />
+  );
 }
 
 export function ProposalInbox({ state, confirmed, aliases, onConfigureLabel }: Props) {
@@ -69,16 +107,7 @@ export function ProposalInbox({ state, confirmed, aliases, onConfigureLabel }: P
                 Dismiss all
               </button>
             </div>
-            {proposalsNewestFirst(state.proposals).map(({ p, index }) => (
-              <ProposalCard
-                key={`${p.account_id}-${p.legs[0]?.transaction_id ?? index}-${index}`}
-                proposal={p}
-                aliases={aliases}
-                onConfigureLabel={onConfigureLabel}
-                onConfirm={() => state.openConfirm(index)}
-                onDismiss={() => void state.dismiss(p)}
-              />
-            ))}
+            <ProposalCards state={state} aliases={aliases} onConfigureLabel={onConfigureLabel} />
           </>
         ))}
       {state.inboxTab === 'decisions' &&

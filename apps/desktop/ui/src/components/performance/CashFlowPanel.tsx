@@ -2,7 +2,13 @@ import { useRef } from 'react';
 import { flowAmountText, type ManualFlowForm } from '../../performance/cashFlows';
 import { utcDateText } from '../../performance/range';
 import type { CashFlow } from '../../records';
+import { useRowWindow } from '../../windowing/useRowWindow';
+import { WindowedTableRows } from '../WindowedRows';
 import { FramedTable } from './FramedTable';
+
+// A flow row's height before it is measured, and the rows drawn beyond the view on each side.
+const flowRowEstimate = 41;
+const flowOverscan = 10;
 
 interface Props {
   flows: readonly CashFlow[];
@@ -55,10 +61,15 @@ function AddFlowForm({ onSave }: { onSave: (form: ManualFlowForm) => void }) {
   );
 }
 
-function FlowRow({ flow, onToggleFlow, onDelete }: { flow: CashFlow } & Pick<Props, 'onToggleFlow' | 'onDelete'>) {
+interface RowProps extends Pick<Props, 'onToggleFlow' | 'onDelete'> {
+  flow: CashFlow;
+  rowRef: (el: HTMLElement | null) => void;
+}
+
+function FlowRow({ flow, rowRef, onToggleFlow, onDelete }: RowProps) {
   const amount = flow.amount ?? 0;
   return (
-    <tr className={flow.included_in_performance ? undefined : 'perf-flow--excluded'}>
+    <tr ref={rowRef} className={flow.included_in_performance ? undefined : 'perf-flow--excluded'}>
       <td>{flow.effective_date}</td>
       <td>
         <span className={`text-xs perf-flow-type ${flow.flow_type === 'deposit' ? 'perf-flow-type--deposit' : 'perf-flow-type--other'}`}>
@@ -90,6 +101,7 @@ function FlowRow({ flow, onToggleFlow, onDelete }: { flow: CashFlow } & Pick<Pro
 }
 
 export function CashFlowPanel({ flows, formOpen, onToggleForm, onSave, onToggleFlow, onDelete, onImportTransactions }: Props) {
+  const win = useRowWindow<HTMLTableSectionElement>(flows.length, flowRowEstimate, flowOverscan);
   return (
     <div className="perf-flows">
       <div className="perf-flows-header">
@@ -111,6 +123,7 @@ export function CashFlowPanel({ flows, formOpen, onToggleForm, onSave, onToggleF
       {formOpen && <AddFlowForm onSave={onSave} />}
       {flows.length > 0 ? (
         <FramedTable
+          bodyWindow={win}
           head={
             <>
               <th>Date</th>
@@ -124,9 +137,12 @@ export function CashFlowPanel({ flows, formOpen, onToggleForm, onSave, onToggleF
             </>
           }
         >
-          {flows.map((f) => (
-            <FlowRow key={f.id} flow={f} onToggleFlow={onToggleFlow} onDelete={onDelete} />
-          ))}
+          <WindowedTableRows
+            win={win}
+            columns={8}
+            rowKey={(i) => flows[i]?.id ?? i}
+            row={(i, ref) => <FlowRow flow={flows[i] as CashFlow} rowRef={ref} onToggleFlow={onToggleFlow} onDelete={onDelete} />}
+          />
         </FramedTable>
       ) : (
         <div className="perf-flows-empty">

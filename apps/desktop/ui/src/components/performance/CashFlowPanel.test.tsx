@@ -1,0 +1,94 @@
+// @vitest-environment jsdom
+import { act, cleanup, render } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { CashFlow } from '../../records';
+import { CashFlowPanel } from './CashFlowPanel';
+
+const flows: CashFlow[] = Array.from({ length: 300 }, (_, i) => ({
+  id: 5000 + i,
+  effective_date: '2024-01-01',
+  amount: 100 + i,
+  flow_type: 'deposit',
+  status: 'posted',
+  included_in_performance: true,
+  description: `flow ${i}`,
+  account_id: null,
+  source: 'manual',
+}));
+
+// No layout in jsdom: the table body says where it stands, rows keep their estimated height.
+let bodyTop = 0;
+function scrollTo(y: number) {
+  bodyTop = -y;
+  act(() => {
+    window.dispatchEvent(new Event('scroll'));
+  });
+}
+
+beforeEach(() => {
+  bodyTop = 0;
+  vi.spyOn(HTMLTableSectionElement.prototype, 'getBoundingClientRect').mockImplementation(() => new DOMRect(0, bodyTop, 800, 0));
+});
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+});
+
+const renderPanel = () =>
+  render(
+    <CashFlowPanel
+      flows={flows}
+      formOpen={false}
+      onToggleForm={() => {}}
+      onSave={() => {}}
+      onToggleFlow={() => {}}
+      onDelete={() => {}}
+      onImportTransactions={() => {}}
+    />,
+  );
+
+/** The drawn flows by their number, and whether each sits on the odd or even place of its index. */
+function drawn(container: HTMLElement): { indexes: number[]; stripesKept: boolean } {
+  const rows = [...container.querySelectorAll('tbody tr')];
+  const indexes: number[] = [];
+  let stripesKept = true;
+  rows.forEach((tr, place) => {
+    const text = tr.querySelector('.perf-flow-desc-cell')?.textContent;
+    if (!text) return;
+    const index = Number(text.replace('flow ', ''));
+    indexes.push(index);
+    if (place % 2 !== index % 2) stripesKept = false;
+  });
+  return { indexes, stripesKept };
+}
+
+describe('flow table window', () => {
+  it('draws a few rows at a time and reaches every row in list order by scrolling', () => {
+    const { container } = renderPanel();
+    const seen = new Set<number>();
+    for (let y = 0; y < flows.length * 41; y += 1200) {
+      scrollTo(y);
+      const { indexes, stripesKept } = drawn(container);
+      expect(indexes.length).toBeLessThan(60);
+      expect(indexes).toEqual(indexes.map((_, k) => (indexes[0] as number) + k));
+      expect(stripesKept).toBe(true);
+      indexes.forEach((i) => seen.add(i));
+    }
+    expect(seen.size).toBe(flows.length);
+  });
+
+  it('keeps the focused row drawn while it is scrolled out of view', () => {
+    const { container } = renderPanel();
+    scrollTo(200 * 41);
+    const box = container.querySelectorAll<HTMLInputElement>('tbody input[type=checkbox]')[5] as HTMLInputElement;
+    act(() => box.focus());
+    scrollTo(0);
+    expect(document.activeElement).toBe(box);
+    expect(box.isConnected).toBe(true);
+    const { indexes, stripesKept } = drawn(container);
+    expect(indexes.slice(-1)[0]).toBeGreaterThan(180);
+    expect(stripesKept).toBe(true);
+    act(() => box.blur());
+    expect(drawn(container).indexes.every((i) => i < 60)).toBe(true);
+  });
+});

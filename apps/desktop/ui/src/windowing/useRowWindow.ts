@@ -1,0 +1,98 @@
+import { useCallback, useLayoutEffect, useMemo, useRef, useState, type FocusEvent, type RefObject } from 'react';
+import { rowOffsets, visibleRows, windowEntries, type RowRange, type WindowEntry } from './rowWindow';
+
+export interface RowWindow<E extends HTMLElement> {
+  /** The element whose top is the top of the list (a tbody, or a box around cards). */
+  listRef: RefObject<E>;
+  entries: WindowEntry[];
+  /** The ref of the drawn row at index: its height is measured after each draw. */
+  rowRef: (index: number) => (el: HTMLElement | null) => void;
+  /** For the list's element: keeps the row that holds focus drawn while it is scrolled away. */
+  onFocus: (e: FocusEvent) => void;
+  onBlur: (e: FocusEvent) => void;
+}
+
+const sameRange = (a: RowRange, b: RowRange) => a.start === b.start && a.end === b.end;
+
+/**
+ * A window over a list of count rows that scrolls with the page. Rows start at
+ * the estimated height and keep the height measured once they are drawn: the
+ * distance from their top to the top of whatever follows them, margins
+ * included.
+ */
+export function useRowWindow<E extends HTMLElement>(count: number, estimate: number, overscan: number): RowWindow<E> {
+  const listRef = useRef<E>(null);
+  const pitches = useRef<(number | undefined)[]>([]);
+  const drawn = useRef(new Map<number, HTMLElement>());
+  const [measured, setMeasured] = useState(0);
+  const [pinned, setPinned] = useState<number | null>(null);
+  // measured counts the changes to pitches, which a ref cannot signal itself.
+  const offsets = useMemo(() => rowOffsets(pitches.current, count, estimate), [count, estimate, measured]);
+  const [range, setRange] = useState<RowRange>(() =>
+    visibleRows(offsets, 0, typeof window === 'undefined' ? 0 : window.innerHeight, overscan),
+  );
+
+  const follow = useCallback(() => {
+    const list = listRef.current;
+    if (!list) return;
+    const top = list.getBoundingClientRect().top;
+    const next = visibleRows(offsets, -top, window.innerHeight - top, overscan);
+    setRange((r) => (sameRange(r, next) ? r : next));
+  }, [offsets, overscan]);
+
+  useLayoutEffect(() => {
+    let changed = false;
+    for (const [index, el] of drawn.current) {
+      const top = el.getBoundingClientRect().top;
+      const after = el.nextElementSibling;
+      const pitch = (after ? after.getBoundingClientRect().top : el.getBoundingClientRect().bottom) - top;
+      // A row that is not laid out (no layout engine, or hidden) keeps its estimate.
+      if (pitch > 0 && Math.abs(pitch - (pitches.current[index] ?? estimate)) > 0.5) {
+        pitches.current[index] = pitch;
+        changed = true;
+      }
+    }
+    if (changed) setMeasured((m) => m + 1);
+    else follow();
+  });
+
+  useLayoutEffect(() => {
+    window.addEventListener('scroll', follow, { passive: true });
+    window.addEventListener('resize', follow);
+    // Content above the list that grows or shrinks moves the list without a scroll.
+    const observer = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(follow);
+    observer?.observe(document.body);
+    return () => {
+      window.removeEventListener('scroll', follow);
+      window.removeEventListener('resize', follow);
+      observer?.disconnect();
+    };
+  }, [follow]);
+
+  // One ref per index for the life of the list, so a row is not detached and attached again on every draw.
+  const refs = useRef(new Map<number, (el: HTMLElement | null) => void>());
+  const rowRef = useCallback((index: number) => {
+    let ref = refs.current.get(index);
+    if (ref === undefined) {
+      ref = (el) => {
+        if (el) drawn.current.set(index, el);
+        else drawn.current.delete(index);
+      };
+      refs.current.set(index, ref);
+    }
+    return ref;
+  }, []);
+
+  const rowOf = (target: EventTarget | null): number | null => {
+    for (const [index, el] of drawn.current) if (target instanceof Node && el.contains(target)) return index;
+    return null;
+  };
+  const onFocus = (e: FocusEvent) => setPinned(rowOf(e.target));
+  const onBlur = (e: FocusEvent) => {
+    if (!(e.relatedTarget instanceof Node && e.currentTarget.contains(e.relatedTarget))) setPinned(null);
+  };
+
+  const clamped = { start: Math.min(range.start, count), end: Math.min(range.end, count) };
+  const entries = windowEntries(offsets, clamped, pinned);
+  return { listRef, entries, rowRef, onFocus, onBlur };
+}
