@@ -15,10 +15,10 @@ export interface RowWindow<E extends HTMLElement> {
 const sameRange = (a: RowRange, b: RowRange) => a.start === b.start && a.end === b.end;
 
 /**
- * A window over a list of count rows that scrolls with the page. Rows start at
- * the estimated height and keep the height measured once they are drawn: the
- * distance from their top to the top of whatever follows them, margins
- * included.
+ * A window over a list of count rows that scrolls with the page. A drawn row
+ * keeps the height measured for it: the distance from its top to the top of
+ * whatever follows it, margins included. Rows never drawn count at the mean of
+ * the measured ones, or at the estimate before any is measured.
  */
 export function useRowWindow<E extends HTMLElement>(count: number, estimate: number, overscan: number): RowWindow<E> {
   const listRef = useRef<E>(null);
@@ -26,8 +26,13 @@ export function useRowWindow<E extends HTMLElement>(count: number, estimate: num
   const drawn = useRef(new Map<number, HTMLElement>());
   const [measured, setMeasured] = useState(0);
   const [pinned, setPinned] = useState<number | null>(null);
+  // What the measured rows add up to: rows not yet drawn count at their mean.
+  const measuredTotal = useRef({ sum: 0, rows: 0 });
   // measured counts the changes to pitches, which a ref cannot signal itself.
-  const offsets = useMemo(() => rowOffsets(pitches.current, count, estimate), [count, estimate, measured]);
+  const offsets = useMemo(() => {
+    const { sum, rows } = measuredTotal.current;
+    return rowOffsets(pitches.current, count, rows > 0 ? sum / rows : estimate);
+  }, [count, estimate, measured]);
   const [range, setRange] = useState<RowRange>(() =>
     visibleRows(offsets, 0, typeof window === 'undefined' ? 0 : window.innerHeight, overscan),
   );
@@ -47,7 +52,11 @@ export function useRowWindow<E extends HTMLElement>(count: number, estimate: num
       const after = el.nextElementSibling;
       const pitch = (after ? after.getBoundingClientRect().top : el.getBoundingClientRect().bottom) - top;
       // A row that is not laid out (no layout engine, or hidden) keeps its estimate.
-      if (pitch > 0 && Math.abs(pitch - (pitches.current[index] ?? estimate)) > 0.5) {
+      const known = pitches.current[index];
+      if (pitch > 0 && (known === undefined || Math.abs(pitch - known) > 0.5)) {
+        const total = measuredTotal.current;
+        total.sum += pitch - (known ?? 0);
+        if (known === undefined) total.rows++;
         pitches.current[index] = pitch;
         changed = true;
       }

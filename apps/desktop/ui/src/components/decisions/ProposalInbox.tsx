@@ -8,7 +8,7 @@ import { DecisionCard } from './DecisionCard';
 import { ProposalCard } from './ProposalCard';
 
 // A card's height before it is measured, and the cards drawn beyond the view on each side.
-const cardEstimate = 210;
+const cardEstimate = 205;
 const cardOverscan = 3;
 
 interface Props {
