@@ -1,0 +1,182 @@
+// Times the page against the test host on a given user database:
+//   node bench/page/page_bench.mjs --host <zarn_test_host> --db <portfolio database> [--runs 5]
+// and prints one Markdown row per figure (median of the runs, and every run).
+// Each run starts the host on a fresh copy of the database and the page in a
+// fresh browser context, so no run sees another's writes or cache.
+import { spawn } from 'node:child_process';
+import { copyFileSync, mkdtempSync, rmSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { createInterface } from 'node:readline';
+import { fileURLToPath } from 'node:url';
+
+const here = dirname(fileURLToPath(import.meta.url));
+// Playwright comes with the front-end's own packages.
+const requireFromUi = createRequire(join(here, '../../apps/desktop/ui/package.json'));
+const { chromium } = requireFromUi('@playwright/test');
+
+const budgets = [
+  { key: 'load', work: 'page load: all start-up calls answered', budgetMs: 800 },
+  { key: 'performance', work: 'Performance tab: click to page responsive', budgetMs: 1000 },
+  { key: 'scan', work: 'Scan transactions: click to responsive', budgetMs: 1000 },
+];
+
+// The page is counted as settled after this long without a call in flight or a long task.
+const quietMs = 1500;
+
+function options(argv) {
+  const args = { runs: 5 };
+  for (let i = 0; i < argv.length; i += 2) {
+    const [flag, value] = [argv[i], argv[i + 1]];
+    if (value === undefined) usage();
+    if (flag === '--host') args.host = resolve(value);
+    else if (flag === '--db') args.db = resolve(value);
+    else if (flag === '--runs') args.runs = Number(value);
+    else usage();
+  }
+  if (!args.host || !args.db || !(args.runs >= 1)) usage();
+  return args;
+}
+
+function usage() {
+  console.error('usage: node bench/page/page_bench.mjs --host <zarn_test_host> --db <portfolio database> [--runs N]');
+  process.exit(2);
+}
+
+async function startHost(exe, db) {
+  const dataDir = mkdtempSync(join(tmpdir(), 'zarn-page-bench-'));
+  copyFileSync(db, join(dataDir, 'portfolio.db'));
+  const child = spawn(exe, ['--data-dir', dataDir], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const url = await new Promise((ok, fail) => {
+    child.once('exit', (code) => fail(new Error(`test host exited with ${code}`)));
+    createInterface({ input: child.stdout }).once('line', (line) => {
+      const match = /^listening (http:\/\/127\.0\.0\.1:\d+)/.exec(line);
+      if (match) ok(match[1]);
+      else fail(new Error(`unexpected first line from the test host: ${line}`));
+    });
+  });
+  const stop = async () => {
+    if (child.exitCode === null) {
+      const exited = new Promise((ok) => child.once('exit', ok));
+      child.kill('SIGTERM');
+      await exited;
+    }
+    rmSync(dataDir, { recursive: true, force: true });
+  };
+  return { url, stop };
+}
+
+/**
+ * In the page: the bridge over HTTP, as the browser tests install it, with a
+ * log of when each call was answered and when the page next drew a frame and
+ * was free again; and the end of every long task.
+ */
+function instrument() {
+  const probe = { inFlight: 0, lastSettled: 0, lastLongTaskEnd: 0, mark: 0 };
+  window.__pageBench = probe;
+  new PerformanceObserver((list) => {
+    for (const t of list.getEntries()) probe.lastLongTaskEnd = Math.max(probe.lastLongTaskEnd, t.startTime + t.duration);
+  }).observe({ type: 'longtask', buffered: true });
+  const settled = () =>
+    requestAnimationFrame(() =>
+      setTimeout(() => {
+        probe.inFlight--;
+        probe.lastSettled = performance.now();
+      }, 0),
+    );
+  const post = async (path, body) => {
+    probe.inFlight++;
+    try {
+      const res = await fetch(path, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
+      const value = await res.json();
+      if (!res.ok) throw value;
+      return value;
+    } finally {
+      // After the caller's own reaction to the answer has run.
+      setTimeout(settled, 0);
+    }
+  };
+  window.__ZARN_BRIDGE__ = { invoke: (cmd, args) => post(`/ipc/${encodeURIComponent(cmd)}`, args ?? {}) };
+  // The user's database, with the decisions' prices counted as refreshed today: no run reaches for the network.
+  localStorage.setItem('zarn_data_source', 'Portfolio');
+  localStorage.setItem('zarn:decisionPricesUpdatedAt', String(Date.now()));
+}
+
+/** Waits until the page has been quiet for quietMs and returns when it last settled, in page time. */
+async function settledAt(page) {
+  for (;;) {
+    const p = await page.evaluate(() => ({ ...window.__pageBench, now: performance.now() }));
+    const last = Math.max(p.lastSettled, p.lastLongTaskEnd);
+    if (p.inFlight === 0 && p.now - last >= quietMs) return last;
+    await page.waitForTimeout(100);
+  }
+}
+
+/** Clicks the button and returns the time from the click to the settled page. */
+async function timeClick(page, button) {
+  await page.evaluate(() => {
+    window.__pageBench.mark = 0;
+    document.addEventListener('click', () => (window.__pageBench.mark = performance.now()), { capture: true, once: true });
+  });
+  await button.click();
+  const end = await settledAt(page);
+  const start = await page.evaluate(() => window.__pageBench.mark);
+  return end - start;
+}
+
+async function run(browser, args) {
+  const host = await startHost(args.host, args.db);
+  const context = await browser.newContext({ viewport: { width: 1280, height: 1024 } });
+  try {
+    const page = await context.newPage();
+    await page.addInitScript(instrument);
+    await page.goto(host.url);
+    const load = await settledAt(page);
+
+    const performance = await timeClick(page, page.getByRole('button', { name: 'Performance', exact: true }));
+
+    await page.getByRole('button', { name: 'Decisions', exact: true }).click();
+    await settledAt(page);
+    const scan = await timeClick(page, page.getByRole('button', { name: 'Scan transactions' }));
+    const proposals = await page.locator('.inbox-tabs .tab').first().textContent();
+    return { load, performance, scan, proposals };
+  } finally {
+    await context.close();
+    await host.stop();
+  }
+}
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  const mid = s.length >> 1;
+  return s.length % 2 ? s[mid] : (s[mid - 1] + s[mid]) / 2;
+};
+
+async function main() {
+  const args = options(process.argv.slice(2));
+  const browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
+  });
+  const runs = [];
+  try {
+    for (let i = 0; i < args.runs; i++) {
+      const r = await run(browser, args);
+      console.error(`run ${i + 1}: load ${r.load.toFixed(0)} ms, Performance ${r.performance.toFixed(0)} ms, scan ${r.scan.toFixed(0)} ms (${r.proposals})`);
+      runs.push(r);
+    }
+  } finally {
+    await browser.close();
+  }
+  console.log('| work | median | budget | runs |');
+  console.log('|---|---|---|---|');
+  for (const { key, work, budgetMs } of budgets) {
+    const values = runs.map((r) => r[key]);
+    const m = median(values);
+    const verdict = m <= budgetMs ? 'within' : 'OVER';
+    console.log(`| ${work} | ${m.toFixed(0)} ms | ≤ ${budgetMs} ms (${verdict}) | ${values.map((v) => v.toFixed(0)).join(', ')} |`);
+  }
+}
+
+await main();
