@@ -38,6 +38,18 @@ export function writeFile(host: TestHost, name: string, text: string): string {
   return path;
 }
 
+/** One command sent straight to the host, outside the page; a refusal throws. */
+export async function call(host: TestHost, cmd: string, args: Record<string, unknown>): Promise<unknown> {
+  const res = await fetch(`${host.url}/ipc/${cmd}`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json' },
+    body: JSON.stringify(args),
+  });
+  const body: unknown = await res.json();
+  if (!res.ok) throw new Error(`${cmd} failed: ${JSON.stringify(body)}`);
+  return body;
+}
+
 export async function chooseMyPortfolio(page: Page): Promise<void> {
   await page.getByRole('button', { name: 'Demo Portfolio' }).click();
   await page.getByRole('menuitem', { name: 'My Portfolio' }).click();

@@ -1,6 +1,7 @@
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect, test as base } from '@playwright/test';
+import { call } from './data';
 import { hasCommand, installBridge, screenshotPath, startHost, type TestHost } from './host';
 
 const test = base.extend<{ host: TestHost }>({
@@ -27,17 +28,6 @@ const todayPositions = [
   'Brokerage,VTI,Vanguard Total Stock Market ETF,50,$220.00,"$11,000.00","+$2,000.00",+22.22%,"$9,000.00"',
   'Brokerage,BND,Vanguard Total Bond Market ETF,50,$78.00,"$3,900.00",-$200.00,-4.88%,"$4,100.00"',
 ].join('\n');
-
-async function call(host: TestHost, cmd: string, args: Record<string, unknown>): Promise<unknown> {
-  const res = await fetch(`${host.url}/ipc/${cmd}`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify(args),
-  });
-  const body: unknown = await res.json();
-  if (!res.ok) throw new Error(`${cmd} failed: ${JSON.stringify(body)}`);
-  return body;
-}
 
 function positionsFile(host: TestHost, name: string, text: string): string {
   const path = join(host.dataDir, name);

@@ -31,31 +31,33 @@ export function FirstStepsChecklist(props: Props) {
     <div className="onboarding-checklist">
       <div className="onboarding-checklist-title">First Steps</div>
       <p className="onboarding-checklist-subtitle">Your portfolio is empty. In ~10 minutes you'll have full clarity.</p>
-      <Step n={1} done={steps.stepExportDone} label="Export positions from Fidelity" desc={'Export a "Positions" CSV from each account.'}>
-        <button type="button" className="zarn-btn zarn-btn--sm" onClick={props.onViewInstructions}>
-          View instructions
-        </button>
-        {!steps.stepExportDone && (
-          <button type="button" className="zarn-btn zarn-btn--secondary zarn-btn--sm" onClick={props.onMarkExportDone}>
-            Mark as done
+      <div className="onboarding-steps">
+        <Step n={1} done={steps.stepExportDone} label="Export positions from Fidelity" desc={'Export a "Positions" CSV from each account.'}>
+          <button type="button" className="zarn-btn zarn-btn--sm" onClick={props.onViewInstructions}>
+            View instructions
           </button>
-        )}
-      </Step>
-      <Step n={2} done={steps.stepImportDone} label="Upload CSVs to ZARN" desc="Upload all account CSVs at once. We'll merge and normalize.">
-        <button type="button" className="zarn-btn zarn-btn--accent zarn-btn--sm" disabled={props.importBusy} onClick={props.onUpload}>
-          {props.importBusy ? 'Importing…' : 'Upload CSVs'}
-        </button>
-      </Step>
-      <Step
-        n={3}
-        done={steps.stepStructureDone}
-        label="Configure categories & sleeves"
-        desc={'Assign "what it is" (category) and "why you own it" (sleeve).'}
-      >
-        <button type="button" className="zarn-btn zarn-btn--sm" disabled={!steps.stepImportDone} onClick={props.onStartSetup}>
-          Start setup
-        </button>
-      </Step>
+          {!steps.stepExportDone && (
+            <button type="button" className="zarn-btn zarn-btn--secondary zarn-btn--sm" onClick={props.onMarkExportDone}>
+              Mark as done
+            </button>
+          )}
+        </Step>
+        <Step n={2} done={steps.stepImportDone} label="Upload CSVs to ZARN" desc="Upload all account CSVs at once. We'll merge and normalize.">
+          <button type="button" className="zarn-btn zarn-btn--accent zarn-btn--sm" disabled={props.importBusy} onClick={props.onUpload}>
+            {props.importBusy ? 'Importing…' : 'Upload CSVs'}
+          </button>
+        </Step>
+        <Step
+          n={3}
+          done={steps.stepStructureDone}
+          label="Configure categories & sleeves"
+          desc={'Assign "what it is" (category) and "why you own it" (sleeve).'}
+        >
+          <button type="button" className="zarn-btn zarn-btn--sm" disabled={!steps.stepImportDone} onClick={props.onStartSetup}>
+            Start setup
+          </button>
+        </Step>
+      </div>
       <div className="onboarding-checklist-tip">
         Want to explore first?{' '}
         <button type="button" className="link-btn" onClick={props.onViewDemo}>

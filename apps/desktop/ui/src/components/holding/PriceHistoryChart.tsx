@@ -148,7 +148,7 @@ export function PriceHistoryChart({ symbol, points, markers }: Props) {
       {shown && placement && (
         <div className="flag-anchor" style={{ left: placement.x, top: placement.y, transform: flagTransform(placement) }}>
           <div
-            className={`transaction-flag${placement.flipped ? ' flipped' : ''}`}
+            className={`transaction-flag transaction-flag--${placement.hAnchor}${placement.flipped ? ' flipped' : ''}`}
             style={{
               borderColor: tradeColour(shown.action_type),
               background: pinned ? '#f8fafc' : '#fff',
