@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { useLeadingSleeve } from './app/useLeadingSleeve';
+import { useMessageBar } from './app/useMessageBar';
 import { useOnboarding } from './app/useOnboarding';
 import { usePortfolioData } from './app/usePortfolioData';
 import { usePositionsImport } from './app/usePositionsImport';
@@ -39,7 +40,7 @@ import { useAccountLabels } from './decisions/useAccountLabels';
 import { useDecisions } from './decisions/useDecisions';
 import { useHoldingDetails } from './holding/useHoldingDetails';
 import { useHoldingsExport } from './holding/useHoldingsExport';
-import { useAccountLabelEdits, useSettingsActions } from './settings/useSettingsActions';
+import { useAccountLabelEdits, useSettingsActions, type SettingsReloads } from './settings/useSettingsActions';
 import { useMarketDataEdit } from './yields/useMarketDataEdit';
 
 export function App() {
@@ -68,15 +69,16 @@ export function App() {
   const { loadOnboardingState } = onboarding;
 
   const showActionDialog = useCallback((kind: ActionDialogKind) => setActionDialog(kind), []);
-  const holdingsExport = useHoldingsExport(portfolio.holdings, holdingsSearch);
-  const { setActionMessage } = holdingsExport;
+  const messageBar = useMessageBar();
+  const { showMessage } = messageBar;
+  const holdingsExport = useHoldingsExport(portfolio.holdings, holdingsSearch, showMessage);
   const setActiveTab = useCallback(
     (tab: TabId) => {
       setActiveTabValue(tab);
       setExpandedHolding(null);
-      setActionMessage('');
+      showMessage('');
     },
-    [setActionMessage],
+    [showMessage],
   );
   const holdingDetails = useHoldingDetails(session, expandedHolding);
   const { clearCaches: clearHoldingCaches, resetForSource: resetHoldingDetails } = holdingDetails;
@@ -85,9 +87,9 @@ export function App() {
     void loadOnboardingState();
   }, [loadOnboardingState]);
 
-  // A change of source (and the start) clears what belongs to one database
-  // and loads the new one; the tab and the preferences stay.
-  useEffect(() => {
+  // A change of source (and the start, and a restore) clears what belongs to
+  // one database and loads the new one; the tab and the preferences stay.
+  const openDatabase = useCallback(() => {
     startSession(session, dataSource);
     setExpandedHolding(null);
     resetHoldingDetails();
@@ -100,6 +102,7 @@ export function App() {
     void loadSleeves();
     loadLists();
   }, [dataSource, session, resetHoldingDetails, clearSnapshotDeltas, resetSleeves, resetLists, loadPortfolio, loadSnapshotDeltas, loadSleeves, loadLists]);
+  useEffect(openDatabase, [openDatabase]);
 
   // After the source effect, so the Performance loads start on the new source.
   const performance = usePerformance({
@@ -111,26 +114,46 @@ export function App() {
     showActionDialog,
   });
 
+  const { reloadPerformance } = performance;
   const afterImport = useCallback(async () => {
     await loadPortfolio();
     await loadSnapshotDeltas();
     await loadSleeves();
+    await reloadPerformance();
     clearHoldingCaches();
     clearSeries();
     await loadOnboardingState();
     setDataSource('Portfolio');
-  }, [loadPortfolio, loadSnapshotDeltas, loadSleeves, clearHoldingCaches, clearSeries, loadOnboardingState, setDataSource]);
+  }, [loadPortfolio, loadSnapshotDeltas, loadSleeves, reloadPerformance, clearHoldingCaches, clearSeries, loadOnboardingState, setDataSource]);
 
   const positionsImport = usePositionsImport({ dataSource, showActionDialog, afterImport });
   // Declared after the source effect above, so their loads start in the new source's session.
   const decisions = useDecisions(session, dataSource, activeTab === 'decisions');
   const labels = useAccountLabels(session, dataSource);
   const labelEdits = useAccountLabelEdits(dataSource, labels.loadAccountAliases);
-  const clearCaches = useCallback(() => {
-    clearHoldingCaches();
-    clearSeries();
-  }, [clearHoldingCaches, clearSeries]);
-  const settingsActions = useSettingsActions({ dataSource, showActionDialog, loadPortfolio, clearCaches });
+  const { loadAccountAliases } = labels;
+  const settingsReloads = useMemo<SettingsReloads>(
+    () => ({
+      transactions: async () => {
+        await loadPortfolio();
+        await reloadPerformance();
+        clearHoldingCaches();
+        clearSeries();
+        await loadAccountAliases();
+      },
+      yields: async () => {
+        await loadPortfolio();
+        await reloadPerformance();
+      },
+      restore: async () => {
+        openDatabase();
+        await Promise.all([loadAccountAliases(), reloadPerformance(), loadOnboardingState()]);
+      },
+      categories: loadPortfolio,
+    }),
+    [loadPortfolio, reloadPerformance, clearHoldingCaches, clearSeries, loadAccountAliases, openDatabase, loadOnboardingState],
+  );
+  const settingsActions = useSettingsActions({ dataSource, showActionDialog, reloads: settingsReloads });
   const editMarketData = useMarketDataEdit(session, loadPortfolio);
   const cashLikeEdits = useCashLikeEdits(session, lists.setCashLikeInclusions, showActionDialog);
 
@@ -154,7 +177,7 @@ export function App() {
     setExplicitCategories: lists.setCategoryList,
     cashLikeInclusions: lists.cashLikeInclusions,
     structureShown: activeTab === 'structure',
-    setActionMessage,
+    showMessage,
   });
   const breakdown = useMemo(() => categoryBreakdown(portfolio.holdings), [portfolio.holdings]);
 
@@ -202,7 +225,7 @@ export function App() {
             onToggle={(symbol) => setExpandedHolding((open) => (open === symbol ? null : symbol))}
             onOpenStructure={() => setActiveTab('structure')}
             renderDetail={(symbol) => <HoldingDetail symbol={symbol} details={holdingDetails} />}
-            actionMessage={holdingsExport.actionMessage}
+            actionMessage={messageBar.message}
             onExport={holdingsExport.exportHoldingsCsv}
             onOpenDownloads={holdingsExport.openDownloads}
           />
@@ -217,7 +240,7 @@ export function App() {
           series={sleeves}
           holdings={portfolio.holdings}
           explicitCategories={lists.categoryList}
-          actionMessage={holdingsExport.actionMessage}
+          actionMessage={messageBar.message}
           onOpenDownloads={holdingsExport.openDownloads}
           showFinishSetup={appState === 'HAS_DATA'}
           onFinishSetup={() => void onboarding.finishSetup()}

@@ -1,12 +1,12 @@
-import { useCallback, useState } from 'react';
+import { useCallback } from 'react';
+import type { ShowMessage } from '../app/useMessageBar';
 import { invoke } from '../bridge';
 import { matchesSearch } from '../portfolio';
 import type { PortfolioSymbolRow } from '../records';
 import { exportFileName, exportMessage, holdingsCsv } from './exportCsv';
 
 /** The Export CSV button: the filtered holdings in loaded order, and a message for 15 seconds. */
-export function useHoldingsExport(holdings: readonly PortfolioSymbolRow[], search: string) {
-  const [actionMessage, setActionMessage] = useState('');
+export function useHoldingsExport(holdings: readonly PortfolioSymbolRow[], search: string, showMessage: ShowMessage) {
 
   const exportHoldingsCsv = useCallback(() => {
     const shown = holdings.filter((h) => matchesSearch(h, search));
@@ -20,13 +20,12 @@ export function useHoldingsExport(holdings: readonly PortfolioSymbolRow[], searc
     link.remove();
     // The webview reads the blob after the click returns; release it a moment later.
     window.setTimeout(() => URL.revokeObjectURL(url), 1000);
-    setActionMessage(exportMessage(shown.length));
-    window.setTimeout(() => setActionMessage(''), 15_000);
-  }, [holdings, search]);
+    showMessage(exportMessage(shown.length), 15_000);
+  }, [holdings, search, showMessage]);
 
   const openDownloads = useCallback(() => {
     invoke('open_downloads_folder', {}).catch((error: unknown) => console.error('Failed to open Downloads folder:', error));
   }, []);
 
-  return { actionMessage, setActionMessage, exportHoldingsCsv, openDownloads };
+  return { exportHoldingsCsv, openDownloads };
 }

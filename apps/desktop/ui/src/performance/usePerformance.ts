@@ -127,6 +127,9 @@ export function usePerformance({ session, dataSource, shown, holdings, cashLikeI
     [session],
   );
 
+  /** After an import: the screen's data again for the range on screen. */
+  const reloadPerformance = useCallback(() => loadPerformanceData(rangeRef.current), [loadPerformanceData]);
+
   const loadBenchmarkData = useCallback(async () => {
     if (!hasBridge()) {
       setBenchmark([]);
@@ -251,6 +254,7 @@ export function usePerformance({ session, dataSource, shown, holdings, cashLikeI
   return {
     range,
     setRange,
+    reloadPerformance,
     loading,
     ...data,
     flows: data.dietz?.flows ?? [],

@@ -50,15 +50,23 @@ interface Action<K extends Key, A> {
   reload?: () => Promise<void>;
 }
 
+/** What each action reads again after it succeeded. */
+export interface SettingsReloads {
+  transactions: () => Promise<void>;
+  yields: () => Promise<void>;
+  /** Everything on screen came from the replaced file. */
+  restore: () => Promise<void>;
+  /** The holdings, whose categories changed. */
+  categories: () => Promise<void>;
+}
+
 interface Options {
   dataSource: DataSource;
   showActionDialog: (kind: ActionDialogKind) => void;
-  loadPortfolio: () => Promise<void>;
-  /** Emptied after a history import: the per-holding and per-sleeve caches. */
-  clearCaches: () => void;
+  reloads: SettingsReloads;
 }
 
-export function useSettingsActions({ dataSource, showActionDialog, loadPortfolio, clearCaches }: Options) {
+export function useSettingsActions({ dataSource, showActionDialog, reloads }: Options) {
   const [statuses, setStatuses] = useState<SettingsStatuses>(initial);
 
   const run = useCallback(
@@ -123,10 +131,7 @@ export function useSettingsActions({ dataSource, showActionDialog, loadPortfolio
       },
       call: async (csvPaths) => ({ message: '', result: await invoke('import_transaction_csvs', { csvPaths }) }),
       failure: (e) => `Transaction import failed: ${errorText(e)}`,
-      reload: async () => {
-        await loadPortfolio();
-        clearCaches();
-      },
+      reload: reloads.transactions,
     });
 
   const importYields = () =>
@@ -146,7 +151,7 @@ export function useSettingsActions({ dataSource, showActionDialog, loadPortfolio
       },
       call: async (yieldsCsvPath) => ({ message: '', result: await invoke('import_yields_from_csv', { yieldsCsvPath }) }),
       failure: () => 'Yields import failed.',
-      reload: loadPortfolio,
+      reload: reloads.yields,
     });
 
   const backup = (exportTo: boolean) =>
@@ -184,7 +189,7 @@ export function useSettingsActions({ dataSource, showActionDialog, loadPortfolio
       },
       call: async (backupFilePath) => ({ message: await invoke('restore_database', { backupFilePath }), result: null }),
       failure: () => 'Restore failed.',
-      reload: loadPortfolio,
+      reload: reloads.restore,
     });
 
   const enrich = () =>
@@ -208,7 +213,7 @@ export function useSettingsActions({ dataSource, showActionDialog, loadPortfolio
         return { message: enrichmentMessage(result), result };
       },
       failure: () => 'Enrichment failed.',
-      reload: loadPortfolio,
+      reload: reloads.categories,
     });
 
   const resetCategories = () =>
@@ -220,7 +225,7 @@ export function useSettingsActions({ dataSource, showActionDialog, loadPortfolio
       consoleText: 'reset_categories failed',
       call: async () => ({ message: await invoke('reset_categories', {}), result: null }),
       failure: () => 'Reset failed.',
-      reload: loadPortfolio,
+      reload: reloads.categories,
     });
 
   const createSnapshot = () =>

@@ -1,7 +1,7 @@
 import type { SessionRef } from '../app/sourceSession';
 import type { ActionDialogKind } from '../errors';
 import type { DataSource, PortfolioSymbolRow } from '../records';
-import type { ShowMessage } from './useActionMessage';
+import type { ShowMessage } from '../app/useMessageBar';
 
 /** What the Structure screen's actions share with the root component. */
 export interface StructureContext {

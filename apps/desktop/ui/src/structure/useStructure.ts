@@ -8,7 +8,6 @@ import { categoryTree, mainCategoriesOf, splitCapital, uncategorizedHoldings, ca
 import { useCategoryActions } from '../categories/useCategoryActions';
 import type { SleeveSummary, SleeveValuePoint } from '../records';
 import type { StructureContext } from './context';
-import { useShowMessage } from './useActionMessage';
 import { isDropTarget, isMac, movedSymbols, multiSelectKeyLabel, sleeveOf, symbolsLabel, toggleSelection } from './drops';
 import { sleevedTotal, unsleevedHoldings } from './groupings';
 import type { SleeveChartMode } from './sleeveChart';
@@ -25,7 +24,7 @@ export interface EditingSleeve {
   focusField: 'name' | 'role' | 'notes';
 }
 
-interface Inputs extends Omit<StructureContext, 'showMessage'> {
+interface Inputs extends StructureContext {
   sleeves: {
     sleeveList: SleeveSummary[];
     setSleeveList: (list: SleeveSummary[]) => void;
@@ -37,16 +36,13 @@ interface Inputs extends Omit<StructureContext, 'showMessage'> {
   setExplicitCategories: (names: string[]) => void;
   cashLikeInclusions: readonly string[];
   structureShown: boolean;
-  setActionMessage: (text: string) => void;
 }
 
 type Flags = Record<string, boolean>;
 
 /** State, groupings and actions of the Structure screen, held by the root so that they survive tab changes. */
-export function useStructure(props: Inputs) {
-  const showMessage = useShowMessage(props.setActionMessage);
-  const inputs: StructureContext & Inputs = { ...props, showMessage };
-  const { holdings, dataSource, session, showActionDialog, sleeves, explicitCategories } = inputs;
+export function useStructure(inputs: Inputs) {
+  const { holdings, dataSource, session, showActionDialog, showMessage, sleeves, explicitCategories } = inputs;
   const { sleeveList, sleeveValueHistory, mergeLoaded } = sleeves;
   const [structureView, setStructureView] = useState<StructureView>('sleeves');
   const [sleeveChartMode, setSleeveChartMode] = useState<SleeveChartMode>('value');
