@@ -1,0 +1,64 @@
+import { expect, test as base } from '@playwright/test';
+import { call, historyCsv, missingCommands, positionsCsv, writeFile } from './data';
+import { calledCommands, installBridge, queueDialogAnswer, screenshotPath, startHost, type TestHost } from './host';
+
+// After a write, what the screens show is read again from the database.
+
+const test = base.extend<{ host: TestHost }>({
+  host: async ({ page }, use) => {
+    const host = await startHost();
+    await installBridge(page);
+    await page.addInitScript(() => localStorage.setItem('zarn_data_source', 'Portfolio'));
+    await use(host);
+    await host.stop();
+  },
+});
+
+test('a history import lists its account for labelling and reads the Performance data again', async ({ page, host }) => {
+  const missing = await missingCommands(host, ['import_fidelity_csvs', 'import_transaction_csvs', 'list_account_id_summary']);
+  test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
+  await call(host, 'import_fidelity_csvs', { csvPaths: [writeFile(host, 'Portfolio_Positions.csv', positionsCsv)] });
+  await page.goto(host.url);
+  await page.getByRole('button', { name: 'Settings' }).click();
+  await expect(page.getByText(/^No account IDs yet/)).toBeVisible();
+  await page.waitForLoadState('networkidle');
+  const before = (await calledCommands(host)).length;
+
+  await queueDialogAnswer(host, [writeFile(host, 'History_for_Account_Z12345678.csv', historyCsv())]);
+  await page.getByRole('button', { name: 'Select & Import Transaction CSVs' }).click();
+  await expect(page.getByText('✓ Imported 2 transactions from 1 account | 2 symbols')).toBeVisible();
+  await expect(page.getByRole('cell', { name: 'Z12345678' })).toBeVisible();
+  await expect(page.getByText(/^No account IDs yet/)).toHaveCount(0);
+  await page.waitForLoadState('networkidle');
+  // the Performance screen's history, read while another tab is shown
+  const after = (await calledCommands(host)).slice(before).join(' ');
+  expect(after).toContain('get_portfolio_history get_snapshots_summary get_portfolio_data');
+});
+
+test('a restore shows the restored file on every screen', async ({ page, host }) => {
+  const missing = await missingCommands(host, ['backup_database', 'restore_database', 'create_sleeve', 'add_cashlike_inclusion']);
+  test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
+  await call(host, 'import_fidelity_csvs', { csvPaths: [writeFile(host, 'Portfolio_Positions.csv', positionsCsv)] });
+  const saved = (await call(host, 'backup_database', { backupPath: host.dataDir })) as string;
+  const backup = saved.replace(/^Database backed up to: /, '');
+  // Made after the backup: the restore takes them away.
+  await call(host, 'create_sleeve', { sleeveId: 'sleeve-after-backup', name: 'Growth Engine', role: null, notesMarkdown: null });
+  await call(host, 'add_cashlike_inclusion', { symbol: 'VTI' });
+
+  await page.goto(host.url);
+  await page.getByRole('button', { name: 'Structure', exact: true }).click();
+  await expect(page.locator('tr.sleeve-group-start', { hasText: 'Growth Engine' })).toBeVisible();
+  await page.getByRole('button', { name: 'Cash-like', exact: true }).click();
+  await expect(page.locator('.cashlike-table tbody tr', { hasText: 'VTI' })).toContainText('Included');
+
+  await page.getByRole('button', { name: 'Settings' }).click();
+  await queueDialogAnswer(host, backup);
+  await page.getByRole('button', { name: 'Restore from Backup' }).click();
+  await expect(page.getByText(/^Database restored successfully\./)).toBeVisible();
+
+  await page.getByRole('button', { name: 'Cash-like', exact: true }).click();
+  await expect(page.locator('.cashlike-table tbody tr', { hasText: 'VTI' })).toHaveCount(0);
+  await page.getByRole('button', { name: 'Structure', exact: true }).click();
+  await expect(page.locator('tr.sleeve-group-start', { hasText: 'Growth Engine' })).toHaveCount(0);
+  await page.screenshot({ path: screenshotPath('reloads-01-restored-structure'), fullPage: true });
+});
