@@ -35,8 +35,15 @@ class TestHost {
   // Seeded: a user database holding USER1; Fresh: none, as on a first start.
   enum class UserDb { Seeded, Fresh };
 
-  explicit TestHost(UserDb user_db = UserDb::Seeded) {
-    make_database(resources_ / "resources" / "demo.db", "DEMO1");
+  // The demo database holds DEMO1 unless `demo_db` names one to ship instead.
+  explicit TestHost(UserDb user_db = UserDb::Seeded, const std::filesystem::path& demo_db = {}) {
+    const std::filesystem::path shipped = resources_ / "resources" / "demo.db";
+    if (demo_db.empty()) {
+      make_database(shipped, "DEMO1");
+    } else {
+      std::filesystem::create_directories(shipped.parent_path());
+      std::filesystem::copy_file(demo_db, shipped);
+    }
     if (user_db == UserDb::Seeded) make_database(data_ / "portfolio.db", "USER1");
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe");

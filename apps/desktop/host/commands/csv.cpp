@@ -26,12 +26,13 @@ std::optional<std::string> import_file_date(std::span<const std::filesystem::pat
 }
 
 HoldingsImportResult import_fidelity_csvs(ConnectionManager& mgr,
-                                          const std::vector<std::string>& csv_paths) {
+                                          const std::vector<std::string>& csv_paths,
+                                          std::chrono::system_clock::time_point now) {
   const std::vector<std::filesystem::path> paths(csv_paths.begin(), csv_paths.end());
   const csv_import::HoldingsImportSummary summary =
       with_connection_mut(mgr, true, [&](db::Connection& conn) {
         const auto imported = csv_import::import_holdings(conn, paths);
-        mark_import_done(conn, std::chrono::system_clock::now());
+        mark_import_done(conn, now);
         return imported;
       });
   return HoldingsImportResult{summary.symbols, summary.holdings, summary.total_value, true,

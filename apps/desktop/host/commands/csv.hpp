@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -27,8 +28,10 @@ std::optional<std::string> import_file_date(std::span<const std::filesystem::pat
 
 // Imports positions exports into the user database and marks the import step
 // of onboarding done, both under one lock of the user connection.
-HoldingsImportResult import_fidelity_csvs(ConnectionManager& mgr,
-                                          const std::vector<std::string>& csv_paths);
+// `now` stamps the onboarding's last import.
+HoldingsImportResult import_fidelity_csvs(
+    ConnectionManager& mgr, const std::vector<std::string>& csv_paths,
+    std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
 nlohmann::ordered_json to_json(const HoldingsImportResult& r);
 

@@ -1,0 +1,67 @@
+import { expect, test as base, type Page } from '@playwright/test';
+import { installBridge, screenshotPath, startHost, type TestHost } from './host';
+
+// A fresh profile opens on the shipped demo portfolio: every screen has
+// something to show, and none falls back to an empty state.
+
+const test = base.extend<{ host: TestHost }>({
+  host: async ({ page }, use) => {
+    const host = await startHost();
+    await installBridge(page);
+    await use(host);
+    await host.stop();
+  },
+});
+
+const emptyStates = [
+  '.empty-tab-state',
+  '.empty-state',
+  '.structure-empty',
+  '.sleeves-empty',
+  '.flow-empty',
+  '.perf-flows-empty',
+].join(', ');
+
+async function showsNoEmptyState(page: Page, name: string): Promise<void> {
+  await page.waitForLoadState('networkidle');
+  await expect(page.locator(emptyStates).filter({ visible: true }), name).toHaveCount(0);
+  await page.screenshot({ path: screenshotPath(`demo-${name}`), fullPage: true });
+}
+
+async function openTab(page: Page, name: string): Promise<void> {
+  await page.getByRole('button', { name, exact: true }).click();
+  await expect(page.locator('.tab.active')).toHaveText(name);
+}
+
+test('a fresh profile lands on the demo portfolio and every tab has content', async ({ page, host }) => {
+  test.setTimeout(120_000);
+  await page.goto(host.url);
+  await expect(page.getByText('Demo · Read Only')).toBeVisible();
+  await expect(page.locator('.holdings-list > *').first()).toBeVisible();
+  await showsNoEmptyState(page, 'portfolio');
+
+  await openTab(page, 'Structure');
+  await expect(page.locator('tr.sleeve-group-start')).toHaveCount(3);
+  await expect(page.locator('.sleeve-chart-box').first()).toBeVisible();
+  await showsNoEmptyState(page, 'structure-sleeves');
+  await page.getByRole('button', { name: 'Sleeves (Flow)' }).click();
+  await expect(page.locator('.flow-diagram svg')).toBeVisible();
+  await showsNoEmptyState(page, 'structure-flow');
+  await page.getByRole('button', { name: 'Categories (Classification)' }).click();
+  await page.getByRole('button', { name: '▶ Expand All' }).click();
+  await showsNoEmptyState(page, 'structure-classification');
+
+  await openTab(page, 'Performance');
+  await expect(page.locator('canvas').first()).toBeVisible();
+  await showsNoEmptyState(page, 'performance');
+
+  await openTab(page, 'Decisions');
+  await page.getByRole('button', { name: 'Scan transactions' }).click();
+  await expect(page.locator('.proposal-card').first()).toBeVisible();
+  await showsNoEmptyState(page, 'decisions');
+
+  for (const tab of ['Categories', 'Yields', 'Cash-like']) {
+    await openTab(page, tab);
+    await showsNoEmptyState(page, tab.toLowerCase());
+  }
+});
