@@ -13,9 +13,11 @@ const test = base.extend<{ host: TestHost }>({
   },
 });
 
+// The price refresh's failure line (no market-data service here) shares the
+// empty-state look but is no empty state.
 const emptyStates = [
   '.empty-tab-state',
-  '.empty-state',
+  '.empty-state:not(.decision-error)',
   '.structure-empty',
   '.sleeves-empty',
   '.flow-empty',
@@ -30,7 +32,7 @@ async function showsNoEmptyState(page: Page, name: string): Promise<void> {
 
 async function openTab(page: Page, name: string): Promise<void> {
   await page.getByRole('button', { name, exact: true }).click();
-  await expect(page.locator('.tab.active')).toHaveText(name);
+  await expect(page.locator('nav.tabs .tab.active')).toHaveText(name);
 }
 
 test('a fresh profile lands on the demo portfolio and every tab has content', async ({ page, host }) => {
