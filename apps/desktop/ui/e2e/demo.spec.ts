@@ -58,6 +58,9 @@ test('a fresh profile lands on the demo portfolio and every tab has content', as
   await showsNoEmptyState(page, 'performance');
 
   await openTab(page, 'Decisions');
+  // The first visit of the day refreshes the decision prices; scan once that has settled.
+  await expect(page.getByText(/^Prices updated:/)).toBeVisible({ timeout: 30_000 });
+  await expect(page.getByRole('button', { name: 'Scan transactions' })).toBeEnabled();
   await page.getByRole('button', { name: 'Scan transactions' }).click();
   await expect(page.locator('.proposal-card').first()).toBeVisible();
   await showsNoEmptyState(page, 'decisions');

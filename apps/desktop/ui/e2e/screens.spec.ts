@@ -73,7 +73,7 @@ test('an open holding shows its price history chart and its transaction block', 
 
 test('Export CSV downloads the listed holdings', async ({ page, host }) => {
   await page.goto(host.url);
-  await page.waitForLoadState('networkidle');
+  await expect(page.locator('.portfolio-holding-item').first()).toBeVisible();
   const count = await page.locator('.portfolio-holding-item').count();
   const download = page.waitForEvent('download');
   await page.getByRole('button', { name: 'Export CSV' }).click();
