@@ -3,7 +3,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { createInterface } from 'node:readline';
-import type { Page } from '@playwright/test';
+import { test as base, type Page } from '@playwright/test';
 
 export interface TestHost {
   url: string;
@@ -47,6 +47,16 @@ export async function startHost(): Promise<TestHost> {
     },
   };
 }
+
+/** A test with its own test host on a fresh profile, and the bridge installed in the page. */
+export const testWithHost = base.extend<{ host: TestHost }>({
+  host: async ({ page }, use) => {
+    const host = await startHost();
+    await installBridge(page);
+    await use(host);
+    await host.stop();
+  },
+});
 
 /**
  * The desktop bridge, carried over HTTP: commands go to /ipc/<command>; the
