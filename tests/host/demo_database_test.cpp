@@ -92,16 +92,22 @@ TEST_F(DemoPortfolio, HoldsAbout20HoldingsInThreeAccountsWithYieldsAndCashLikeFu
   const json holdings = demo("get_portfolio_data");
   EXPECT_GE(holdings.size(), 17u);
   EXPECT_LE(holdings.size(), 23u);
+  const json cashlike = demo("list_cashlike_inclusions");
+  EXPECT_EQ(cashlike.size(), 2u);
   std::set<std::string> accounts;
   double income = 0;
+  double cashlike_value = 0;
   for (const json& h : holdings) {
     for (const json& row : h["rows"]) accounts.insert(row["account"].get<std::string>());
     income += h["estimatedAnnualIncome_high"].get<double>();
+    for (const json& symbol : cashlike) {
+      if (symbol == h["symbol"]) cashlike_value += h["totalValue"].get<double>();
+    }
     EXPECT_FALSE(h["category"].get<std::string>().empty()) << h["symbol"];
   }
   EXPECT_EQ(accounts.size(), 3u);
   EXPECT_GT(income, 1000);
-  EXPECT_EQ(demo("list_cashlike_inclusions").size(), 2u);
+  EXPECT_GT(cashlike_value, 10000);
   EXPECT_EQ(demo("list_account_aliases").size(), 3u);
 }
 

@@ -20,7 +20,9 @@ export async function startHost(): Promise<TestHost> {
   const exe = process.env.ZARN_TEST_HOST;
   if (!exe) throw new Error('ZARN_TEST_HOST must name the zarn_test_host program');
   const dataDir = mkdtempSync(join(tmpdir(), 'zarn-e2e-'));
-  const args = ['--data-dir', dataDir];
+  // Nothing listens on the discard port: a price fetch fails at once and
+  // never leaves this machine.
+  const args = ['--data-dir', dataDir, '--market-url', 'http://127.0.0.1:9'];
   if (process.env.ZARN_TEST_RESOURCE_DIR) args.push('--resource-dir', process.env.ZARN_TEST_RESOURCE_DIR);
   const child: ChildProcess = spawn(exe, args, { stdio: ['ignore', 'pipe', 'inherit'] });
   const url = await new Promise<string>((resolve, reject) => {
