@@ -1,4 +1,4 @@
-import { useCallback, useLayoutEffect, useMemo, useRef, useState, type FocusEvent, type RefObject } from 'react';
+import { useCallback, useLayoutEffect, useRef, useState, type FocusEvent, type RefObject } from 'react';
 import { rowOffsets, visibleRows, windowEntries, type RowRange, type WindowEntry } from './rowWindow';
 
 export interface RowWindow<E extends HTMLElement> {
@@ -16,41 +16,43 @@ const sameRange = (a: RowRange, b: RowRange) => a.start === b.start && a.end ===
 
 /**
  * A window over a list of count rows that scrolls with the page. A drawn row
- * keeps the height measured for it: the distance from its top to the top of
- * whatever follows it, margins included. Rows never drawn count at the mean of
- * the measured ones, or at the estimate before any is measured.
+ * keeps the height measured for it: its own height, or the distance from its
+ * top to the top of whatever follows it when that is more (a margin below it).
+ * Rows never drawn count at the mean of the measured ones, or at the estimate
+ * before any is measured.
  */
 export function useRowWindow<E extends HTMLElement>(count: number, estimate: number, overscan: number): RowWindow<E> {
   const listRef = useRef<E>(null);
   const pitches = useRef<(number | undefined)[]>([]);
-  const drawn = useRef(new Map<number, HTMLElement>());
-  const [measured, setMeasured] = useState(0);
-  const [pinned, setPinned] = useState<number | null>(null);
   // What the measured rows add up to: rows not yet drawn count at their mean.
   const measuredTotal = useRef({ sum: 0, rows: 0 });
-  // measured counts the changes to pitches, which a ref cannot signal itself.
-  const offsets = useMemo(() => {
+  const drawn = useRef(new Map<number, HTMLElement>());
+  const [, setMeasured] = useState(0);
+  const [pinned, setPinned] = useState<number | null>(null);
+
+  const currentOffsets = useCallback(() => {
     const { sum, rows } = measuredTotal.current;
     return rowOffsets(pitches.current, count, rows > 0 ? sum / rows : estimate);
-  }, [count, estimate, measured]);
+  }, [count, estimate]);
   const [range, setRange] = useState<RowRange>(() =>
-    visibleRows(offsets, 0, typeof window === 'undefined' ? 0 : window.innerHeight, overscan),
+    visibleRows(currentOffsets(), 0, window.innerHeight, overscan),
   );
 
   const follow = useCallback(() => {
     const list = listRef.current;
     if (!list) return;
     const top = list.getBoundingClientRect().top;
-    const next = visibleRows(offsets, -top, window.innerHeight - top, overscan);
+    const next = visibleRows(currentOffsets(), -top, window.innerHeight - top, overscan);
     setRange((r) => (sameRange(r, next) ? r : next));
-  }, [offsets, overscan]);
+  }, [currentOffsets, overscan]);
 
+  // Measure what was drawn and move the window in one pass: one more draw at most, not two.
   useLayoutEffect(() => {
     let changed = false;
     for (const [index, el] of drawn.current) {
-      const top = el.getBoundingClientRect().top;
+      const box = el.getBoundingClientRect();
       const after = el.nextElementSibling;
-      const pitch = (after ? after.getBoundingClientRect().top : el.getBoundingClientRect().bottom) - top;
+      const pitch = Math.max(box.height, after ? after.getBoundingClientRect().top - box.top : 0);
       // A row that is not laid out (no layout engine, or hidden) keeps its estimate.
       const known = pitches.current[index];
       if (pitch > 0 && (known === undefined || Math.abs(pitch - known) > 0.5)) {
@@ -61,8 +63,9 @@ export function useRowWindow<E extends HTMLElement>(count: number, estimate: num
         changed = true;
       }
     }
+    // A ref cannot ask for a draw itself.
     if (changed) setMeasured((m) => m + 1);
-    else follow();
+    follow();
   });
 
   useLayoutEffect(() => {
@@ -102,6 +105,6 @@ export function useRowWindow<E extends HTMLElement>(count: number, estimate: num
   };
 
   const clamped = { start: Math.min(range.start, count), end: Math.min(range.end, count) };
-  const entries = windowEntries(offsets, clamped, pinned);
+  const entries = windowEntries(currentOffsets(), clamped, pinned);
   return { listRef, entries, rowRef, onFocus, onBlur };
 }
