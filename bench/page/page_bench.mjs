@@ -1,6 +1,8 @@
 // Times the page against the test host on a given user database:
 //   node bench/page/page_bench.mjs --host <zarn_test_host> --db <portfolio database> [--runs 5]
-// and prints one Markdown row per figure (median of the runs, and every run).
+// and prints one Markdown row per figure: the median of the runs, the part of
+// it that the page's main thread was busy in long tasks (the rest is waiting
+// for answers), and every run.
 // Each run starts the host on a fresh copy of the database and the page in a
 // fresh browser context, so no run sees another's writes or cache.
 import { spawn } from 'node:child_process';
@@ -73,10 +75,13 @@ async function startHost(exe, db) {
  * was free again; and the end of every long task.
  */
 function instrument() {
-  const probe = { inFlight: 0, lastSettled: 0, lastLongTaskEnd: 0, mark: 0 };
+  const probe = { inFlight: 0, lastSettled: 0, lastLongTaskEnd: 0, mark: 0, longTasks: [] };
   window.__pageBench = probe;
   new PerformanceObserver((list) => {
-    for (const t of list.getEntries()) probe.lastLongTaskEnd = Math.max(probe.lastLongTaskEnd, t.startTime + t.duration);
+    for (const t of list.getEntries()) {
+      probe.lastLongTaskEnd = Math.max(probe.lastLongTaskEnd, t.startTime + t.duration);
+      probe.longTasks.push([t.startTime, t.duration]);
+    }
   }).observe({ type: 'longtask', buffered: true });
   const settled = () =>
     requestAnimationFrame(() =>
@@ -103,26 +108,30 @@ function instrument() {
   localStorage.setItem('zarn:decisionPricesUpdatedAt', String(Date.now()));
 }
 
-/** Waits until the page has been quiet for quietMs and returns when it last settled, in page time. */
-async function settledAt(page) {
+/**
+ * Waits until the page has been quiet for quietMs; returns the time from
+ * `from` (page time) to when it last settled, and the long tasks' share of it.
+ */
+async function settledSince(page, from) {
   for (;;) {
     const p = await page.evaluate(() => ({ ...window.__pageBench, now: performance.now() }));
     const last = Math.max(p.lastSettled, p.lastLongTaskEnd);
-    if (p.inFlight === 0 && p.now - last >= quietMs) return last;
+    if (p.inFlight === 0 && p.now - last >= quietMs) {
+      const busy = p.longTasks.filter(([start]) => start >= from).reduce((sum, [, duration]) => sum + duration, 0);
+      return { ms: last - from, busy };
+    }
     await page.waitForTimeout(100);
   }
 }
 
-/** Clicks the button and returns the time from the click to the settled page. */
+/** Clicks the button and times it from the click to the settled page. */
 async function timeClick(page, button) {
   await page.evaluate(() => {
-    window.__pageBench.mark = 0;
     document.addEventListener('click', () => (window.__pageBench.mark = performance.now()), { capture: true, once: true });
   });
   await button.click();
-  const end = await settledAt(page);
   const start = await page.evaluate(() => window.__pageBench.mark);
-  return end - start;
+  return settledSince(page, start);
 }
 
 async function run(browser, args) {
@@ -132,12 +141,12 @@ async function run(browser, args) {
     const page = await context.newPage();
     await page.addInitScript(instrument);
     await page.goto(host.url);
-    const load = await settledAt(page);
+    const load = await settledSince(page, 0);
 
     const performance = await timeClick(page, page.getByRole('button', { name: 'Performance', exact: true }));
 
     await page.getByRole('button', { name: 'Decisions', exact: true }).click();
-    await settledAt(page);
+    await settledSince(page, 0);
     const scan = await timeClick(page, page.getByRole('button', { name: 'Scan transactions' }));
     const proposals = await page.locator('.inbox-tabs .tab').first().textContent();
     return { load, performance, scan, proposals };
@@ -163,19 +172,22 @@ async function main() {
   try {
     for (let i = 0; i < args.runs; i++) {
       const r = await run(browser, args);
-      console.error(`run ${i + 1}: load ${r.load.toFixed(0)} ms, Performance ${r.performance.toFixed(0)} ms, scan ${r.scan.toFixed(0)} ms (${r.proposals})`);
+      const text = budgets.map(({ key }) => `${key} ${r[key].ms.toFixed(0)} ms (busy ${r[key].busy.toFixed(0)})`).join(', ');
+      console.error(`run ${i + 1}: ${text}; ${r.proposals}`);
       runs.push(r);
     }
   } finally {
     await browser.close();
   }
-  console.log('| work | median | budget | runs |');
-  console.log('|---|---|---|---|');
+  console.log('| work | median | of it in long tasks | budget | runs |');
+  console.log('|---|---|---|---|---|');
   for (const { key, work, budgetMs } of budgets) {
-    const values = runs.map((r) => r[key]);
+    const values = runs.map((r) => r[key].ms);
     const m = median(values);
+    const busy = median(runs.map((r) => r[key].busy));
     const verdict = m <= budgetMs ? 'within' : 'OVER';
-    console.log(`| ${work} | ${m.toFixed(0)} ms | ≤ ${budgetMs} ms (${verdict}) | ${values.map((v) => v.toFixed(0)).join(', ')} |`);
+    const all = values.map((v) => v.toFixed(0)).join(', ');
+    console.log(`| ${work} | ${m.toFixed(0)} ms | ${busy.toFixed(0)} ms | ≤ ${budgetMs} ms (${verdict}) | ${all} |`);
   }
 }
 
