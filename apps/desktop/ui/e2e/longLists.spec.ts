@@ -1,32 +1,13 @@
-import { expect, test as base } from '@playwright/test';
-import { positionsCsv, writeFile } from './data';
-import { hasCommand, installBridge, startHost, type TestHost } from './host';
-
-const test = base.extend<{ host: TestHost }>({
-  host: async ({ page }, use) => {
-    const host = await startHost();
-    await installBridge(page);
-    await use(host);
-    await host.stop();
-  },
-});
-
-async function call(host: TestHost, cmd: string, args: Record<string, unknown>): Promise<void> {
-  const res = await fetch(`${host.url}/ipc/${cmd}`, {
-    method: 'POST',
-    headers: { 'Content-Type': 'application/json' },
-    body: JSON.stringify(args),
-  });
-  if (!res.ok) throw new Error(`${cmd} failed: ${await res.text()}`);
-}
+import { expect } from '@playwright/test';
+import { call, missingCommands, positionsCsv, writeFile } from './data';
+import { testWithHost as test } from './host';
 
 const flowCount = 40;
 // One flow a day from 2024-02-01, listed newest first.
 const flowDate = (i: number) => new Date(Date.UTC(2024, 1, 1 + i)).toISOString().slice(0, 10);
 
 test('a long flow table is drawn a window at a time, and Tab walks every row in order', async ({ page, host }) => {
-  const missing = [];
-  for (const cmd of ['import_fidelity_csvs', 'create_snapshot', 'add_manual_cash_flow']) if (!(await hasCommand(host, cmd))) missing.push(cmd);
+  const missing = await missingCommands(host, ['import_fidelity_csvs', 'create_snapshot', 'add_manual_cash_flow']);
   test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
 
   const positions = writeFile(host, 'Positions.csv', positionsCsv);
