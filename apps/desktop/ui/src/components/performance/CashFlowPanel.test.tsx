@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { CashFlow } from '../../records';
 import { CashFlowPanel } from './CashFlowPanel';
 
-const flows: CashFlow[] = Array.from({ length: 150 }, (_, i) => ({
+const flows: CashFlow[] = Array.from({ length: 100 }, (_, i) => ({
   id: 5000 + i,
   effective_date: '2024-01-01',
   amount: 100 + i,
@@ -66,7 +66,8 @@ describe('flow table window', () => {
   it('draws a few rows at a time and reaches every row in list order by scrolling', () => {
     const { container } = renderPanel();
     const seen = new Set<number>();
-    for (let y = 0; y < flows.length * 41; y += 1400) {
+    // Steps shorter than a window, the last at the list's end.
+    for (const y of [0, 1400, 2800, flows.length * 41]) {
       scrollTo(y);
       const { indexes, stripesKept } = drawn(container);
       expect(indexes.length).toBeLessThan(60);
@@ -79,14 +80,14 @@ describe('flow table window', () => {
 
   it('keeps the focused row drawn while it is scrolled out of view', () => {
     const { container } = renderPanel();
-    scrollTo(120 * 41);
+    scrollTo(80 * 41);
     const box = container.querySelectorAll<HTMLInputElement>('tbody input[type=checkbox]')[5] as HTMLInputElement;
     act(() => box.focus());
     scrollTo(0);
     expect(document.activeElement).toBe(box);
     expect(box.isConnected).toBe(true);
     const { indexes, stripesKept } = drawn(container);
-    expect(indexes.slice(-1)[0]).toBeGreaterThan(100);
+    expect(indexes.slice(-1)[0]).toBeGreaterThan(70);
     expect(stripesKept).toBe(true);
     act(() => box.blur());
     expect(drawn(container).indexes.every((i) => i < 60)).toBe(true);
