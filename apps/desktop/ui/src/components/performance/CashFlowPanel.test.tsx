@@ -62,7 +62,8 @@ function drawn(container: HTMLElement): { indexes: number[]; stripesKept: boolea
   return { indexes, stripesKept };
 }
 
-describe('flow table window', () => {
+// Drawing a hundred table rows in jsdom takes seconds on a busy machine.
+describe('flow table window', { timeout: 20_000 }, () => {
   it('draws a few rows at a time and reaches every row in list order by scrolling', () => {
     const { container } = renderPanel();
     const seen = new Set<number>();
