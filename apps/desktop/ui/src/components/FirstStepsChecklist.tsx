@@ -5,6 +5,8 @@ import './onboarding.css';
 interface Props {
   steps: OnboardingSteps;
   importBusy: boolean;
+  /** The upload's outcome, said here as well as on the Settings screen. */
+  importStatus: string;
   onViewInstructions: () => void;
   onMarkExportDone: () => void;
   onUpload: () => void;
@@ -46,6 +48,7 @@ export function FirstStepsChecklist(props: Props) {
           <button type="button" className="zarn-btn zarn-btn--accent zarn-btn--sm" disabled={props.importBusy} onClick={props.onUpload}>
             {props.importBusy ? 'Importing…' : 'Upload CSVs'}
           </button>
+          {props.importStatus !== '' && <span className="onboarding-step-status">{props.importStatus}</span>}
         </Step>
         <Step
           n={3}

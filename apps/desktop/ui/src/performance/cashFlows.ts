@@ -1,4 +1,4 @@
-import type { ArgsOf } from '../records';
+import type { ArgsOf, CashFlow } from '../records';
 import { groupedNumber } from '../format';
 
 export interface ManualFlowForm {
@@ -27,4 +27,13 @@ export function manualFlowArgs(form: ManualFlowForm): ArgsOf<'add_manual_cash_fl
 export function flowAmountText(amount: number | null): string {
   const a = amount ?? 0;
   return `${a >= 0 ? '+' : ''}$${groupedNumber(Math.abs(a), 2, 'en-US')}`;
+}
+
+/**
+ * What to say after a flow was stored: nothing when the list shows it; when
+ * it falls outside the range's snapshots the list leaves it out, so say so.
+ */
+export function unlistedFlowMessage(added: Pick<CashFlow, 'id' | 'effective_date'>, listed: readonly Pick<CashFlow, 'id'>[]): string {
+  if (listed.some((f) => f.id === added.id)) return '';
+  return `✓ Flow saved for ${added.effective_date}. It lies outside this range's snapshots, so it is not listed or counted here.`;
 }

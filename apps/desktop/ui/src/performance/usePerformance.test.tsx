@@ -36,8 +36,10 @@ function installBridge(answers: Answers) {
 
 function mount(source: DataSource, showActionDialog = vi.fn()) {
   const session: SessionRef = { current: { source, epoch: 1 } };
-  const hook = renderHook(() =>
-    usePerformance({ session, dataSource: source, shown: true, holdings: [], cashLikeInclusions: [], showActionDialog }),
+  const hook = renderHook(
+    ({ dataSource }: { dataSource: DataSource }) =>
+      usePerformance({ session, dataSource, shown: true, holdings: [], cashLikeInclusions: [], showActionDialog }),
+    { initialProps: { dataSource: source } },
   );
   return { ...hook, showActionDialog };
 }
@@ -116,12 +118,30 @@ describe('usePerformance cash-flow actions', () => {
     await act(() => result.current.addManualFlow(form));
     expect(result.current.flowFormOpen).toBe(true);
     expect(showActionDialog).not.toHaveBeenCalled();
+    expect(result.current.flowMessage).toBe('✗ Flow not saved: database error: UNIQUE constraint failed');
 
-    answers.add_manual_cash_flow = { id: 1 };
+    answers.add_manual_cash_flow = { id: 1, effective_date: '2024-01-15' };
     answers.get_modified_dietz = { dietz_return_pct: 1, flows: [{ id: 1 }] };
     await act(() => result.current.addManualFlow(form));
     expect(calls.filter((c) => c.cmd === 'add_manual_cash_flow').at(-1)?.args).toMatchObject({ amount: -2500, description: null });
     expect(result.current.flowFormOpen).toBe(false);
     expect(result.current.flows).toEqual([{ id: 1 }]);
+    expect(result.current.flowMessage).toBe('');
+
+    // stored, but dated where the range's list does not reach
+    answers.add_manual_cash_flow = { id: 2, effective_date: '2024-03-01' };
+    await act(() => result.current.addManualFlow(form));
+    expect(result.current.flowMessage).toMatch(/^✓ Flow saved for 2024-03-01\. It lies outside this range's snapshots/);
+  });
+
+  it('closes a form opened on the user database after a switch to Demo, without the demo dialog', async () => {
+    installBridge(twoSnapshots);
+    const { result, rerender, showActionDialog } = mount('Portfolio');
+    act(() => result.current.toggleFlowForm());
+    expect(result.current.flowFormOpen).toBe(true);
+    rerender({ dataSource: 'Demo' });
+    act(() => result.current.toggleFlowForm());
+    expect(result.current.flowFormOpen).toBe(false);
+    expect(showActionDialog).not.toHaveBeenCalled();
   });
 });

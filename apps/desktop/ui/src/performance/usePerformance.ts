@@ -1,8 +1,9 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { beginLoad, type SessionRef } from '../app/sourceSession';
 import { hasBridge } from '../bridge';
-import { classifyCommandError, type ActionDialogKind } from '../errors';
+import { classifyCommandError, errorText, type ActionDialogKind } from '../errors';
 import type {
+  CashFlow,
   DataSource,
   IndexPricePoint,
   ModifiedDietzResult,
@@ -13,7 +14,7 @@ import type {
 } from '../records';
 import { readStored, writeStored } from '../storage';
 import { allTimeGainers, noAllTimeGainers, type AllTimeGainers } from './allTime';
-import { manualFlowArgs, type ManualFlowForm } from './cashFlows';
+import { manualFlowArgs, unlistedFlowMessage, type ManualFlowForm } from './cashFlows';
 import { compareSnapshotHoldings, emptyHoldingComparison, type HoldingComparison } from './compare';
 import { rangeDays, utcDateText, type PerformanceRange } from './range';
 import { currentTotals, withTodayEntry } from './totals';
@@ -63,6 +64,7 @@ export function usePerformance({ session, dataSource, shown, holdings, cashLikeI
   const [scrubberOpen, setScrubberOpen] = useState(false);
   const [previewReturn, setPreviewReturn] = useState<number | null>(null);
   const [flowFormOpen, setFlowFormOpen] = useState(false);
+  const [flowMessage, setFlowMessage] = useState('');
   const [visibleLines, setVisibleLines] = useState<VisibleLines>(() => parseVisibleLines(readStored(visibleLinesKey)));
 
   const cashLikeRef = useRef(cashLikeInclusions);
@@ -150,6 +152,7 @@ export function usePerformance({ session, dataSource, shown, holdings, cashLikeI
     const { call, live } = beginLoad(session);
     const dietz = await call('get_modified_dietz', { days: rangeDays(rangeRef.current) });
     if (live()) setData((d) => ({ ...d, dietz }));
+    return dietz;
   }, [session]);
 
   // A change of source clears what belongs to one database.
@@ -206,24 +209,36 @@ export function usePerformance({ session, dataSource, shown, holdings, cashLikeI
     [showActionDialog],
   );
 
+  // Closing is never gated: a form opened before a switch to Demo still closes.
   const toggleFlowForm = useCallback(() => {
-    if (dataSource === 'Demo') showActionDialog('demo_readonly');
-    else setFlowFormOpen((open) => !open);
-  }, [dataSource, showActionDialog]);
+    setFlowMessage('');
+    if (flowFormOpen) setFlowFormOpen(false);
+    else if (dataSource === 'Demo') showActionDialog('demo_readonly');
+    else setFlowFormOpen(true);
+  }, [flowFormOpen, dataSource, showActionDialog]);
 
   const addManualFlow = useCallback(
     async (form: ManualFlowForm) => {
       const args = manualFlowArgs(form);
       if (!args) return;
       const { call } = beginLoad(session);
+      let added: CashFlow;
       try {
-        await call('add_manual_cash_flow', args);
+        added = await call('add_manual_cash_flow', args);
       } catch (error) {
         failed('Failed to add flow:', error);
+        // a refusal the demo dialog does not explain (a flow already recorded) is said beside the form
+        if (!classifyCommandError(error)) setFlowMessage(`✗ Flow not saved: ${errorText(error)}`);
         return;
       }
       setFlowFormOpen(false);
-      await reloadDietz().catch((error: unknown) => failed('Failed to add flow:', error));
+      try {
+        const dietz = await reloadDietz();
+        setFlowMessage(unlistedFlowMessage(added, dietz?.flows ?? []));
+      } catch (error) {
+        failed('Failed to add flow:', error);
+        setFlowMessage(`✓ Flow saved for ${added.effective_date}; the flow list could not be read again.`);
+      }
     },
     [session, failed, reloadDietz],
   );
@@ -269,6 +284,7 @@ export function usePerformance({ session, dataSource, shown, holdings, cashLikeI
     previewReturn,
     setPreviewReturn,
     flowFormOpen,
+    flowMessage,
     toggleFlowForm,
     addManualFlow,
     toggleFlow,

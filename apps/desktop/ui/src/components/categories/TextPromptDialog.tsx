@@ -1,4 +1,5 @@
 import { useState } from 'react';
+import { Backdrop } from '../Modal';
 
 interface Props {
   isOpen: boolean;
@@ -22,8 +23,8 @@ export function TextPromptDialog({ isOpen, title, placeholder, onSubmit, onCance
     onCancel();
   };
   return (
-    <div className="text-prompt-overlay" onClick={cancel}>
-      <div className="text-prompt" role="dialog" onClick={(e) => e.stopPropagation()}>
+    <Backdrop className="text-prompt-overlay" onClose={cancel}>
+      <div className="text-prompt" role="dialog">
         <h4>{title}</h4>
         <input
           autoFocus
@@ -44,6 +45,6 @@ export function TextPromptDialog({ isOpen, title, placeholder, onSubmit, onCance
           </button>
         </div>
       </div>
-    </div>
+    </Backdrop>
   );
 }

@@ -1,5 +1,6 @@
 import { attributedSum, parseAmount, type DraftLeg } from '../../decisions/proposals';
 import type { Draft } from '../../decisions/useDecisions';
+import { Modal } from '../Modal';
 
 interface Props {
   draft: Draft;
@@ -40,8 +41,7 @@ function LegRows({ draft, action, onChange }: { draft: Draft; action: 'SELL' | '
 export function ConfirmDecisionDialog({ draft, busy, onChange, onClose, onSave }: Props) {
   const p = draft.proposal;
   return (
-    <div className="modal-overlay" onClick={onClose}>
-      <div className="modal confirm-decision-modal" role="dialog" onClick={(e) => e.stopPropagation()}>
+    <Modal className="confirm-decision-modal" onClose={onClose}>
         <h3>Confirm allocation decision</h3>
         <p>
           {p.source_symbols.join(', ')} → {p.destination_symbols.join(' / ')} • {p.idle_days} idle days
@@ -66,7 +66,6 @@ export function ConfirmDecisionDialog({ draft, busy, onChange, onClose, onSave }
             {busy ? 'Saving…' : 'Confirm decision'}
           </button>
         </div>
-      </div>
-    </div>
+    </Modal>
   );
 }

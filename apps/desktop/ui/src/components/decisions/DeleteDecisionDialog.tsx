@@ -1,3 +1,5 @@
+import { Modal } from '../Modal';
+
 interface Props {
   label: string;
   busy: boolean;
@@ -7,8 +9,7 @@ interface Props {
 
 export function DeleteDecisionDialog({ label, busy, onCancel, onDelete }: Props) {
   return (
-    <div className="modal-overlay" onClick={() => !busy && onCancel()}>
-      <div className="modal decision-delete-modal" role="dialog" onClick={(e) => e.stopPropagation()}>
+    <Modal className="decision-delete-modal" onClose={() => !busy && onCancel()}>
         <h3>Delete allocation decision?</h3>
         <p>
           <strong>{label}</strong>
@@ -25,7 +26,6 @@ export function DeleteDecisionDialog({ label, busy, onCancel, onDelete }: Props)
             {busy ? 'Deleting…' : 'Delete'}
           </button>
         </div>
-      </div>
-    </div>
+    </Modal>
   );
 }

@@ -39,6 +39,7 @@ const renderPanel = () =>
     <CashFlowPanel
       flows={flows}
       formOpen={false}
+      message=""
       onToggleForm={() => {}}
       onSave={() => {}}
       onToggleFlow={() => {}}

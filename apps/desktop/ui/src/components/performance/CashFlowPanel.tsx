@@ -1,4 +1,5 @@
 import { useRef } from 'react';
+import { actionMessageTone } from '../../holding/exportCsv';
 import { flowAmountText, type ManualFlowForm } from '../../performance/cashFlows';
 import { utcDateText } from '../../performance/range';
 import type { CashFlow } from '../../records';
@@ -13,6 +14,8 @@ const flowOverscan = 10;
 interface Props {
   flows: readonly CashFlow[];
   formOpen: boolean;
+  /** The outcome of the last add that the list does not show by itself. */
+  message: string;
   onToggleForm: () => void;
   onSave: (form: ManualFlowForm) => void;
   onToggleFlow: (id: number, included: boolean) => void;
@@ -100,7 +103,7 @@ function FlowRow({ flow, rowRef, onToggleFlow, onDelete }: RowProps) {
   );
 }
 
-export function CashFlowPanel({ flows, formOpen, onToggleForm, onSave, onToggleFlow, onDelete, onImportTransactions }: Props) {
+export function CashFlowPanel({ flows, formOpen, message, onToggleForm, onSave, onToggleFlow, onDelete, onImportTransactions }: Props) {
   const win = useRowWindow<HTMLTableSectionElement>(flows.length, flowRowEstimate, flowOverscan);
   return (
     <div className="perf-flows">
@@ -120,6 +123,7 @@ export function CashFlowPanel({ flows, formOpen, onToggleForm, onSave, onToggleF
           Import Fidelity Transactions
         </a>
       </div>
+      {message !== '' && <div className={`action-message action-message--${actionMessageTone(message)}`}>{message}</div>}
       {formOpen && <AddFlowForm onSave={onSave} />}
       {flows.length > 0 ? (
         <FramedTable

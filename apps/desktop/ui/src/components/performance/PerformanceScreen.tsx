@@ -51,6 +51,7 @@ function RangeBlock({ perf, onImportTransactions }: { perf: PerformanceState; on
       <CashFlowPanel
         flows={perf.flows}
         formOpen={perf.flowFormOpen}
+        message={perf.flowMessage}
         onToggleForm={perf.toggleFlowForm}
         onSave={(form) => void perf.addManualFlow(form)}
         onToggleFlow={(id, included) => void perf.toggleFlow(id, included)}
