@@ -10,6 +10,7 @@
 #include "download_name.hpp"
 #include "resource_dir.hpp"
 #include "temp_dir.hpp"
+#include "web_languages.hpp"
 
 namespace {
 
@@ -87,6 +88,19 @@ TEST(DownloadName, KeepsTheBareNameAndNeverReusesOne) {
     EXPECT_TRUE(std::filesystem::is_regular_file(path)) << c.suggested;
   }
   EXPECT_THROW(reserve_download_path(dir / "missing", "a.csv"), std::system_error);
+}
+
+TEST(WebLanguages, LanguageTagsOnceAndEnglishWhenTheLocaleNamesNone) {
+  using Names = std::vector<std::string_view>;
+  using Tags = std::vector<std::string>;
+  EXPECT_EQ(web_view_languages(Names{"de_DE.UTF-8", "de_DE", "de.UTF-8", "de", "C"}),
+            (Tags{"de-DE", "de"}));
+  EXPECT_EQ(web_view_languages(Names{"sr_RS.UTF-8@latin", "sr_RS@latin", "sr", "C"}),
+            (Tags{"sr-RS", "sr"}));
+  // LANG=C.UTF-8, LANG=POSIX and an empty list: no language, so US English groups the thousands
+  EXPECT_EQ(web_view_languages(Names{"C.UTF-8", "C"}), Tags{"en-US"});
+  EXPECT_EQ(web_view_languages(Names{"POSIX", "C"}), Tags{"en-US"});
+  EXPECT_EQ(web_view_languages(Names{}), Tags{"en-US"});
 }
 
 TEST(ResourceDir, BesideTheProgramElseItsShareFolder) {

@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "app_origin.hpp"
 #include "dialog_options.hpp"
@@ -12,6 +15,7 @@
 #include "navigation.hpp"
 #include "scheme.hpp"
 #include "shell_open.hpp"
+#include "web_languages.hpp"
 
 namespace zarn::shell {
 
@@ -30,12 +34,26 @@ constexpr bool kDeveloperTools = false;
 constexpr bool kDeveloperTools = true;
 #endif
 
+// The page formats numbers in the first of these languages.
+void set_preferred_languages(WebKitWebContext* context) {
+  std::vector<std::string_view> names;
+  for (const gchar* const* name = g_get_language_names(); *name != nullptr; ++name) {
+    names.emplace_back(*name);
+  }
+  const std::vector<std::string> tags = web_view_languages(names);
+  std::vector<const gchar*> list;
+  for (const std::string& tag : tags) list.push_back(tag.c_str());
+  list.push_back(nullptr);
+  webkit_web_context_set_preferred_languages(context, list.data());
+}
+
 WebKitWebContext* make_web_context(const std::filesystem::path& data_dir) {
   // Local storage and the rest of the page's data persist under the local data directory.
   const auto base = (data_dir / "webview").string();
   GObjectPtr<WebKitWebsiteDataManager> data(
       webkit_website_data_manager_new("base-data-directory", base.c_str(), nullptr));
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data.get());
+  set_preferred_languages(context);
   register_app_scheme(context);
   save_downloads_to_user_folder(context);
   return context;

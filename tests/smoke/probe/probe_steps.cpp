@@ -77,10 +77,27 @@ constexpr Step kWindow[] = {
     {.name = "restore", .native = restore, .settle_ms = 500},
 };
 
+// The page's number texts in the user's portfolio, for a run under a locale
+// that names no language.
+constexpr Step kLocale[] = {
+    {"languages", "return navigator.languages.join(',');"},
+    {.name = "portfolio value",
+     .script = "const wait = (ms) => new Promise((r) => setTimeout(r, ms));"
+               "document.querySelector('.portfolio-switcher').click(); await wait(200);"
+               "[...document.querySelectorAll('[role=menuitem]')]"
+               ".find((e) => e.textContent.includes('My Portfolio')).click();"
+               "for (let i = 0; i < 100; i++) {"
+               " const text = document.querySelector('.summary-card .metric')?.textContent;"
+               " if (text && text !== '$0') return text; await wait(100); }"
+               "return 'not shown';",
+     .settle_ms = 500},
+};
+
 // A new scenario is a step table and a line here; the smoke test names it on
 // the probe's command line.
 constexpr std::array kScenarios = {
     std::pair{"window", std::span<const Step>(kWindow)},
+    std::pair{"locale", std::span<const Step>(kLocale)},
 };
 
 }  // namespace

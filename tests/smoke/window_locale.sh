@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The window under the C locale, which names no language: the page must still
+# group thousands, so the shell hands the web view US English. The user
+# database is filled beforehand through the test host, which keeps the same
+# files. Writes a screenshot of the Portfolio screen.
+#
+#   window_locale.sh PROBE TEST_HOST SCREENSHOT_PNG
+set -uo pipefail
+
+probe=$1
+test_host=$2
+shot=$3
+source "$(dirname "$0")/../support/window_session.sh"
+start_session
+
+app_dir="$work/data/dev.pellwick.zarnfinance"
+mkdir -p "$app_dir"
+cat >"$work/Portfolio_Positions.csv" <<'CSV'
+Account Name,Symbol,Description,Quantity,Last Price,Current Value,Total Gain/Loss Dollar,Total Gain/Loss Percent,Cost Basis Total
+Brokerage,VTI,Vanguard Total Stock Market ETF,80,$250.00,"$20,000.00","+$2,000.00",+11.11%,"$18,000.00"
+Brokerage,BND,Vanguard Total Bond Market ETF,72,$72.38,"$5,211.36",-$88.64,-1.67%,"$5,300.00"
+CSV
+
+"$test_host" --data-dir "$app_dir" >"$work/host.out" 2>"$work/host.err" &
+app_pid=$!
+for _ in $(seq 100); do grep -q '^listening' "$work/host.out" && break; sleep 0.1; done
+port=$(sed -n 's|^listening http://127.0.0.1:\([0-9]*\).*|\1|p' "$work/host.out")
+[[ -n $port ]] || fail "the test host did not start"
+body="{\"csvPaths\":[\"$work/Portfolio_Positions.csv\"]}"
+exec 5<>"/dev/tcp/127.0.0.1/$port" || fail "cannot reach the test host"
+printf 'POST /ipc/import_fidelity_csvs HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: %d\r\nConnection: close\r\n\r\n%s' \
+  "${#body}" "$body" >&5
+answer=$(cat <&5)
+exec 5>&-
+[[ $answer == "HTTP/1.1 200"* ]] || fail "the import was refused: $answer"
+kill "$app_pid"
+wait "$app_pid" 2>/dev/null
+app_pid=""
+
+mkfifo "$work/stdin"
+env "${profile_env[@]}" LANG=C.UTF-8 LC_ALL=C.UTF-8 LANGUAGE= "$probe" locale <"$work/stdin" >"$work/run.out" 2>"$work/run.err" &
+app_pid=$!
+exec 4>"$work/stdin"
+for _ in $(seq 900); do
+  grep -q '^probe done' "$work/run.out" && break
+  kill -0 "$app_pid" 2>/dev/null || fail "the probe exited early"
+  sleep 0.1
+done
+grep -q '^probe done' "$work/run.out" || fail "no probe result within 90 s"
+wait_for_page "$shot"
+grep -Fxq 'probe languages: "en-US"' "$work/run.out" || fail "the web view was not given en-US"
+grep -Fxq 'probe portfolio value: "$25,211"' "$work/run.out" || fail "the portfolio value is not grouped"
+exec 4>&-
+wait "$app_pid"
+status=$?
+app_pid=""
+[[ $status -eq 0 ]] || fail "the probe exited with status $status"
+echo "window under C.UTF-8 groups thousands"
