@@ -1,7 +1,8 @@
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect, test as base, type Locator, type Page } from '@playwright/test';
-import { hasCommand, installBridge, queueDialogAnswer, screenshotPath, startHost, type TestHost } from './host';
+import { call } from './data';
+import { calledCommands, hasCommand, installBridge, queueDialogAnswer, screenshotPath, startHost, type TestHost } from './host';
 
 const test = base.extend<{ host: TestHost }>({
   host: async ({ page }, use) => {
@@ -157,4 +158,41 @@ test('the demo portfolio shows its sleeves, their flow and classification, and r
   await page.getByRole('button', { name: 'Categories', exact: true }).click();
   await expect(page.getByRole('heading', { name: 'Categories', exact: true })).toBeVisible();
   await page.screenshot({ path: screenshotPath('structure-demo-categories'), fullPage: true });
+});
+
+test('a symbol moved between two open sleeves reloads each sleeve\'s series at most once', async ({ page, host }) => {
+  const missing = [];
+  for (const cmd of ['import_fidelity_csvs', 'create_sleeve', 'add_symbol_to_sleeve']) if (!(await hasCommand(host, cmd))) missing.push(cmd);
+  test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
+  const csv = join(host.dataDir, 'Portfolio_Positions.csv');
+  writeFileSync(csv, positionsCsv);
+  await call(host, 'import_fidelity_csvs', { csvPaths: [csv] });
+  for (const [id, name, symbol] of [
+    ['sleeve-a', 'Growth Engine', 'VTI'],
+    ['sleeve-b', 'Ballast', 'BND'],
+  ] as const) {
+    await call(host, 'create_sleeve', { sleeveId: id, name, role: null, notesMarkdown: null });
+    await call(host, 'add_symbol_to_sleeve', { sleeveId: id, symbol });
+  }
+  await page.addInitScript(() => localStorage.setItem('zarn_data_source', 'Portfolio'));
+  await page.goto(host.url);
+  await page.getByRole('button', { name: 'Structure', exact: true }).click();
+  const growth = page.locator('tr.sleeve-group-start', { hasText: 'Growth Engine' });
+  const ballast = page.locator('tr.sleeve-group-start', { hasText: 'Ballast' });
+  for (const row of [growth, ballast]) await row.locator('td').first().click();
+  await expect(page.locator('tr.sleeve-holding-row')).toHaveCount(2);
+  await page.waitForLoadState('networkidle');
+  const before = (await calledCommands(host)).length;
+
+  await drag(page, page.locator('tr.sleeve-holding-row .symbol-chip__symbol', { hasText: 'VTI' }), ballast);
+  await expect(page.locator('.action-message')).toContainText('VTI');
+  await expect(page.locator('tr.sleeve-holding-row', { hasText: 'VTI' })).toHaveCount(1);
+  await page.waitForLoadState('networkidle');
+  await page.waitForTimeout(500);
+  const after = (await calledCommands(host)).slice(before);
+  const count = (cmd: string) => after.filter((c) => c === cmd).length;
+  for (const cmd of ['get_sleeve_value_history', 'get_sleeve_transactions', 'get_sleeve_performance_history', 'get_sleeve_symbol_history']) {
+    expect(count(cmd), `${cmd} after one move: ${after.join(' ')}`).toBeLessThanOrEqual(2);
+  }
+  expect(count('get_sleeve_value_history')).toBeGreaterThan(0);
 });

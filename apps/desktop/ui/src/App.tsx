@@ -58,7 +58,7 @@ export function App() {
   const [cashPicker, setCashPicker] = useState<PickerState>({ open: false, search: '', highlight: 0 });
 
   const portfolio = usePortfolioData(session);
-  const sleeves = useSleeveData(session);
+  const sleeves = useSleeveData(session, activeTab === 'structure');
   const lists = useReferenceLists(session);
   const onboarding = useOnboarding();
   const rotation = useLeadingSleeve(sleeves.sleeveList, sleeves.sleeveValueHistory);

@@ -54,7 +54,8 @@ function mergeSeries(series: SleeveSeries, loaded: readonly LoadedSleeve[]): Sle
   return next;
 }
 
-export function useSleeveData(session: SessionRef) {
+/** `structureShown`: the Structure screen is open and reloads the series itself. */
+export function useSleeveData(session: SessionRef, structureShown: boolean) {
   const [sleeveList, setSleeveList] = useState<SleeveSummary[]>([]);
   const [series, setSeries] = useState<SleeveSeries>(noSeries);
   const loadedRef = useRef(series.sleeveValueHistory);
@@ -73,9 +74,10 @@ export function useSleeveData(session: SessionRef) {
   }, [session]);
 
   // Every new sleeve list loads the series of its filled sleeves not yet
-  // loaded, all at once; a newer list (or source) abandons the run.
+  // loaded, all at once, unless the Structure screen is open to do it; a
+  // newer list (or source) abandons the run.
   useEffect(() => {
-    if (!hasBridge() || sleeveList.length === 0) return;
+    if (structureShown || !hasBridge() || sleeveList.length === 0) return;
     const pending = sleeveList.filter((s) => s.symbols.length > 0 && !(s.sleeveId in loadedRef.current));
     if (pending.length === 0) return;
     const load = beginLoad(session);
@@ -88,7 +90,7 @@ export function useSleeveData(session: SessionRef) {
     return () => {
       abandoned = true;
     };
-  }, [sleeveList, session]);
+  }, [sleeveList, session, structureShown]);
 
   const clearSeries = useCallback(() => setSeries(noSeries), []);
   const mergeLoaded = useCallback((loaded: readonly LoadedSleeve[]) => setSeries((current) => mergeSeries(current, loaded)), []);

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { DragEndEvent, DragStartEvent } from '@dnd-kit/core';
 import { beginLoad } from '../app/sourceSession';
 import { loadSleeveSeries, type LoadedSleeve } from '../app/useSleeveData';
@@ -80,25 +80,37 @@ export function useStructure(inputs: Inputs) {
     if (dataSource === 'Demo' && first && Object.keys(expandedSleeves).length === 0) setExpandedSleeves({ [first.sleeveId]: true });
   }, [dataSource, sleeveList, expandedSleeves]);
 
+  // The sleeves whose series the reload below is fetching: the loader of
+  // expanded sleeves leaves them alone, so a change loads each sleeve once.
+  const reloading = useRef(new Set<string>());
+
   // Opening the screen (or a new sleeve list while it is open) reloads every filled sleeve's series.
   useEffect(() => {
     if (!inputs.structureShown || !hasBridge() || sleeveList.length === 0) return;
     const load = beginLoad(session);
     let abandoned = false;
-    const filled = sleeveList.filter((s) => s.symbols.length > 0);
-    void Promise.allSettled(filled.map((s) => loadSleeveSeries(load, s.sleeveId))).then((results) => {
+    const ids = sleeveList.filter((s) => s.symbols.length > 0).map((s) => s.sleeveId);
+    const fetching = reloading.current;
+    for (const id of ids) fetching.add(id);
+    void Promise.allSettled(ids.map((id) => loadSleeveSeries(load, id))).then((results) => {
+      if (abandoned) return;
+      for (const id of ids) fetching.delete(id);
       const loaded = results.flatMap((r) => (r.status === 'fulfilled' ? [r.value] : []));
-      if (!abandoned && load.live() && loaded.length > 0) mergeLoaded(loaded);
+      if (load.live() && loaded.length > 0) mergeLoaded(loaded);
     });
     return () => {
       abandoned = true;
+      // the next run fetches them again
+      for (const id of ids) fetching.delete(id);
     };
   }, [inputs.structureShown, sleeveList, session, mergeLoaded]);
 
   // An expanded sleeve that is not loaded loads on its own, one after another.
   useEffect(() => {
     if (!hasBridge()) return;
-    const pending = sleeveList.filter((s) => expandedSleeves[s.sleeveId] && s.symbols.length > 0 && !(s.sleeveId in sleeveValueHistory));
+    const pending = sleeveList.filter(
+      (s) => expandedSleeves[s.sleeveId] && s.symbols.length > 0 && !(s.sleeveId in sleeveValueHistory) && !reloading.current.has(s.sleeveId),
+    );
     if (pending.length === 0) return;
     const load = beginLoad(session);
     let abandoned = false;
