@@ -82,14 +82,17 @@ constexpr Step kWindow[] = {
 constexpr Step kLocale[] = {
     {"languages", "return navigator.languages.join(',');"},
     {.name = "portfolio value",
-     .script = "const wait = (ms) => new Promise((r) => setTimeout(r, ms));"
-               "document.querySelector('.portfolio-switcher').click(); await wait(200);"
-               "[...document.querySelectorAll('[role=menuitem]')]"
-               ".find((e) => e.textContent.includes('My Portfolio')).click();"
-               "for (let i = 0; i < 100; i++) {"
-               " const text = document.querySelector('.summary-card .metric')?.textContent;"
-               " if (text && text !== '$0') return text; await wait(100); }"
-               "return 'not shown';",
+     .script =
+         "const wait = (ms) => new Promise((r) => setTimeout(r, ms));"
+         "const value = () => document.querySelector('.summary-card .metric')?.textContent;"
+         "const switcher = document.querySelector('.portfolio-switcher');"
+         "switcher.click(); await wait(200);"
+         "[...document.querySelectorAll('[role=menuitem]')]"
+         ".find((e) => e.textContent.includes('My Portfolio')).click();"
+         "for (let i = 0; i < 100; i++, await wait(100)) {"
+         " const holdings = document.querySelectorAll('.portfolio-holding-item').length;"
+         " if (switcher.textContent.includes('My Portfolio') && holdings === 2) return value(); }"
+         "return 'not shown';",
      .settle_ms = 500},
 };
 

@@ -1,17 +1,10 @@
-import { expect, test as base, type Locator, type Page } from '@playwright/test';
+import { expect, type Locator, type Page } from '@playwright/test';
 import { call, chooseMyPortfolio, missingCommands, positionsCsv, writeFile } from './data';
-import { installBridge, queueDialogAnswer, screenshotPath, startHost, type TestHost } from './host';
+import { queueDialogAnswer, screenshotPath, testWithHost, type TestHost } from './host';
 
 // Typed text survives a stray release, and every action ends in a message where the user acted.
 
-const test = base.extend<{ host: TestHost }>({
-  host: async ({ page }, use) => {
-    const host = await startHost();
-    await installBridge(page);
-    await use(host);
-    await host.stop();
-  },
-});
+const test = testWithHost;
 
 /** Two snapshots of the user's holdings: one in January 2024, one today. */
 async function twoSnapshots(host: TestHost): Promise<void> {

@@ -1,17 +1,13 @@
-import { expect, test as base } from '@playwright/test';
+import { expect } from '@playwright/test';
 import { call, historyCsv, missingCommands, positionsCsv, writeFile } from './data';
-import { calledCommands, installBridge, queueDialogAnswer, screenshotPath, startHost, type TestHost } from './host';
+import { calledCommands, queueDialogAnswer, screenshotPath, testWithHost } from './host';
 
 // After a write, what the screens show is read again from the database.
 
-const test = base.extend<{ host: TestHost }>({
-  host: async ({ page }, use) => {
-    const host = await startHost();
-    await installBridge(page);
-    await page.addInitScript(() => localStorage.setItem('zarn_data_source', 'Portfolio'));
-    await use(host);
-    await host.stop();
-  },
+const test = testWithHost;
+
+test.beforeEach(async ({ page }) => {
+  await page.addInitScript(() => localStorage.setItem('zarn_data_source', 'Portfolio'));
 });
 
 test('a history import lists its account for labelling and reads the Performance data again', async ({ page, host }) => {

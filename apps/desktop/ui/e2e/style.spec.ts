@@ -1,18 +1,11 @@
-import { expect, test as base, type Locator, type Page } from '@playwright/test';
+import { expect, type Locator, type Page } from '@playwright/test';
 import { call, chooseMyPortfolio, missingCommands, writeFile } from './data';
-import { installBridge, screenshotPath, startHost, type TestHost } from './host';
+import { screenshotPath, testWithHost, type TestHost } from './host';
 import { decodePng, near, type Pixels } from './pixels';
 
 // What the page paints, read back from screenshots and computed styles.
 
-const test = base.extend<{ host: TestHost }>({
-  host: async ({ page }, use) => {
-    const host = await startHost();
-    await installBridge(page);
-    await use(host);
-    await host.stop();
-  },
-});
+const test = testWithHost;
 
 const slate = '#334155';
 
