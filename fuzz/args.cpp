@@ -1,0 +1,79 @@
+// The argument decoder over any JSON payload: every getter either returns a
+// value of its type or rejects with the decoder's own wording.
+#include "dispatch/args.hpp"
+
+#include <array>
+#include <functional>
+
+#include "fuzz_support.hpp"
+
+namespace {
+
+using zarn::host::dispatch::Args;
+using zarn::host::dispatch::Json;
+using zarn::host::dispatch::Reader;
+
+// A record with a field of every kind the input records use.
+struct FuzzRecord {
+  static constexpr std::string_view json_name = "FuzzRecord";
+  static constexpr std::size_t json_fields = 6;
+  static FuzzRecord from_json(const Json&, Reader& r) {
+    FuzzRecord out;
+    out.symbol = r.text("symbol");
+    out.note = r.opt_text("note");
+    out.kind = r.text_or("kind", "security");
+    out.id = r.i64("id");
+    out.amount = r.opt_number("amount");
+    out.confirmed = r.boolean("confirmed");
+    return out;
+  }
+  std::string symbol;
+  std::optional<std::string> note;
+  std::string kind;
+  std::int64_t id = 0;
+  std::optional<double> amount;
+  bool confirmed = false;
+};
+
+const std::array<std::function<void(Args&, std::string_view)>, 11> kGetters = {{
+    [](Args& a, std::string_view k) { (void)a.text(k); },
+    [](Args& a, std::string_view k) { (void)a.opt_text(k); },
+    [](Args& a, std::string_view k) { (void)a.opt_i32(k); },
+    [](Args& a, std::string_view k) { (void)a.i64(k); },
+    [](Args& a, std::string_view k) { (void)a.opt_i64(k); },
+    [](Args& a, std::string_view k) { (void)a.number(k); },
+    [](Args& a, std::string_view k) { (void)a.boolean(k); },
+    [](Args& a, std::string_view k) { (void)a.text_list(k); },
+    [](Args& a, std::string_view) { (void)a.source(); },
+    [](Args& a, std::string_view k) { (void)a.record<FuzzRecord>(k); },
+    [](Args& a, std::string_view k) { (void)a.record_list<FuzzRecord>(k); },
+}};
+constexpr std::size_t kSourceGetter = 8;  // reads its fixed key "source"
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace zarn;
+  const Json payload = Json::parse(fuzz::as_text(data, size), nullptr, false);
+  if (payload.is_discarded()) return 0;
+  std::vector<std::string> keys = {"symbol", "amount", "paths", "record", "source"};
+  if (payload.is_object()) {
+    for (const auto& item : payload.items()) keys.push_back(item.key());
+  }
+  host::AppContext app;
+  for (const std::string& key : keys) {
+    for (std::size_t g = 0; g < kGetters.size(); ++g) {
+      const std::array<std::string, 1> declared = {g == kSourceGetter ? "source" : key};
+      Args args("fuzz_command", declared, &payload, app);
+      try {
+        kGetters[g](args, declared[0]);
+      } catch (const host::dispatch::Rejection& e) {
+        const std::string_view text = e.what();
+        fuzz::expect(
+            text.starts_with("invalid args `" + declared[0] + "` for command `fuzz_command`: "),
+            "rejection names key and command");
+      }
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,15 @@
+// The history reader: every decoded row of any text, and the trade it stands for.
+#include "csv_import/transaction_parser.hpp"
+#include "fuzz_support.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace zarn;
+  csv::read_history_records(fuzz::as_text(data, size), [](const csv::TransactionRecord& record) {
+    const auto trade = csv::trade_from_record(record, "X12345678");
+    if (!trade) return;
+    fuzz::expect(trade->action_type == "BUY" || trade->action_type == "SELL", "trade action");
+    fuzz::expect(trade->account_id == "X12345678", "trade account");
+  });
+  (void)csv::parse_us_date(fuzz::as_text(data, size));
+  return 0;
+}

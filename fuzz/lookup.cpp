@@ -1,0 +1,17 @@
+// The lookup file reader over any file: all rows or a CoreError.
+#include "csv_import/lookup.hpp"
+
+#include "error.hpp"
+#include "fuzz_support.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace zarn;
+  const auto path = fuzz::scratch_file(fuzz::as_text(data, size), "lookup.csv");
+  try {
+    for (const csv_import::LookupRecord& row : csv_import::load_lookup_csv(path.string())) {
+      fuzz::expect(!row.category || !row.category->empty(), "category absent or non-empty");
+    }
+  } catch (const CoreError&) {
+  }
+  return 0;
+}
