@@ -8,6 +8,7 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libicu-dev libfmt-dev libcurl4-openssl-dev
   libcpp-httplib-dev libbrotli-dev brotli uuid-dev libgtest-dev googletest
   libgtk-3-dev libwebkit2gtk-4.1-dev
+  clang-19 libclang-rt-19-dev
   nodejs npm chromium xvfb xauth imagemagick x11-utils
   dpkg-dev file desktop-file-utils appstream
 )

@@ -8,3 +8,4 @@ build="${ZARN_BUILD_DIR:-$root/build}"
 cmake -S "$root" -B "$build" -G Ninja
 cmake --build "$build" -j "$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+"$root/fuzz/run.sh" -runs=10000
