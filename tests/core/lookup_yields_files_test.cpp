@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <fstream>
 
 #include "csv_import/lookup.hpp"
@@ -32,6 +31,7 @@ TEST(LookupYieldsFields, NumberReadings) {
       {plain, "-1e3", -1000.0},
       {plain, "$5", std::nullopt},
       {plain, "", std::nullopt},
+      {plain, " nan ", std::nullopt},
       {percent, "4.5%", 4.5},
       {percent, "+1.2%", 1.2},
       {percent, " 4.25 % ", 4.25},
@@ -50,10 +50,6 @@ TEST(LookupYieldsFields, NumberReadings) {
   for (const NumberCase& c : cases) {
     EXPECT_EQ(c.reading(c.text), c.expected) << '"' << c.text << '"';
   }
-  // The plain reading keeps a parsed not-a-number value.
-  const auto nan = parse_optional_number_field(" nan ");
-  ASSERT_TRUE(nan);
-  EXPECT_TRUE(std::isnan(*nan));
 }
 
 class LookupYieldsFiles : public ::testing::Test {
@@ -95,8 +91,7 @@ TEST_F(LookupYieldsFiles, LookupRowsByHeaderName) {
 
   EXPECT_EQ(rows[2].description, "");
   EXPECT_EQ(rows[2].category, "NaN");
-  ASSERT_TRUE(rows[2].number_of_shares);
-  EXPECT_TRUE(std::isnan(*rows[2].number_of_shares));
+  EXPECT_EQ(rows[2].number_of_shares, std::nullopt);
   EXPECT_EQ(rows[2].yield_ttm, 2.0);
   EXPECT_EQ(rows[2].current_price, 12.0);
 }

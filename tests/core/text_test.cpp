@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cmath>
 
 #include "fingerprint.hpp"
 #include "text/dates.hpp"
@@ -65,7 +64,11 @@ TEST(Numbers, ParseIsLocaleFreeAndWhole) {
   EXPECT_EQ(text::parse_f64("-0.25"), -0.25);
   EXPECT_EQ(text::parse_f64("1e3"), 1000.0);
   EXPECT_EQ(text::parse_f64(".5"), 0.5);
-  EXPECT_TRUE(std::isinf(*text::parse_f64("inf")));
+  EXPECT_EQ(text::parse_f64("1e-310"), 1e-310);
+  EXPECT_FALSE(text::parse_f64("inf").has_value());
+  EXPECT_FALSE(text::parse_f64("nan(1)").has_value());
+  EXPECT_FALSE(text::parse_f64("1e400").has_value());
+  EXPECT_FALSE(text::parse_f64("1e-400").has_value());
   EXPECT_FALSE(text::parse_f64("1,5").has_value());
   EXPECT_FALSE(text::parse_f64("12abc").has_value());
   EXPECT_FALSE(text::parse_f64("").has_value());

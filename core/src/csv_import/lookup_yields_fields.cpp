@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 #include <unicode/utf8.h>
 
-#include <cmath>
 #include <cstdint>
 #include <filesystem>
 
@@ -23,9 +22,7 @@ std::optional<double> parse_cleaned(std::string_view text, std::string_view remo
   for (const char c : trimmed) {
     if (removed.find(c) == std::string_view::npos) cleaned.push_back(c);
   }
-  const auto value = text::parse_f64(text::trim(cleaned));
-  if (!value || std::isnan(*value)) return std::nullopt;
-  return value;
+  return text::parse_f64(text::trim(cleaned));
 }
 
 bool valid_utf8(std::string_view s) {

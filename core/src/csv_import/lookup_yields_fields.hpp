@@ -11,12 +11,12 @@
 namespace zarn::csv_import {
 
 // Number columns of the lookup and yields files. Each trims its text; an empty
-// text, or one that does not read as a number, is absent.
-// Plain: the trimmed text as it stands; "nan" stays a not-a-number value.
+// text, or one that does not read as a finite number ("nan", "inf"), is absent.
+// Plain: the trimmed text as it stands.
 std::optional<double> parse_optional_number_field(std::string_view text);
-// Percent units: every "%" and "+" removed ("4.25%" reads 4.25); NaN is absent.
+// Percent units: every "%" and "+" removed ("4.25%" reads 4.25).
 std::optional<double> parse_percent_value(std::string_view text);
-// Every "$" and "," removed ("-$1,234.50" reads -1234.5); NaN is absent.
+// Every "$" and "," removed ("-$1,234.50" reads -1234.5).
 std::optional<double> parse_money_value(std::string_view text);
 
 // A column read by its exact header text.

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <array>
-#include <cmath>
 #include <cstdio>
 
 #include "csv_import/csv_reader.hpp"
@@ -84,13 +83,6 @@ void trim_fields(csv::Record& record) {
   for (std::string& field : record.fields) field = std::string(text::trim(field));
 }
 
-// A plain decimal number; texts that read as infinity or NaN are not amounts.
-std::optional<double> parse_decimal(std::string_view s) {
-  const auto value = text::parse_f64(s);
-  if (!value || !std::isfinite(*value)) return std::nullopt;
-  return value;
-}
-
 void add_to(std::optional<double>& sum, std::optional<double> value) {
   if (value) sum = sum.value_or(0.0) + *value;
 }
@@ -125,7 +117,7 @@ std::optional<double> parse_money_text(std::string_view text) {
     if (c != '$' && c != ',') cleaned.push_back(c);
   }
   if (cleaned.empty()) return std::nullopt;
-  return parse_decimal(cleaned);
+  return text::parse_f64(cleaned);
 }
 
 std::optional<double> parse_percent_text(std::string_view text) {
@@ -134,7 +126,7 @@ std::optional<double> parse_percent_text(std::string_view text) {
   while (s.ends_with('%')) s.remove_suffix(1);
   s = text::trim(s);
   if (s.empty()) return std::nullopt;
-  return parse_decimal(s);
+  return text::parse_f64(s);
 }
 
 void accumulate_position(PositionTotals& totals, const PositionRecord& row) {
@@ -143,7 +135,7 @@ void accumulate_position(PositionTotals& totals, const PositionRecord& row) {
     if (const auto dollars = parse_money_text(row.current_value)) totals.quantity += *dollars;
     totals.last_price = 1.0;
   } else {
-    totals.quantity += parse_decimal(text::trim(row.quantity)).value_or(0.0);
+    totals.quantity += text::parse_f64(text::trim(row.quantity)).value_or(0.0);
     if (!totals.last_price) totals.last_price = parse_money_text(row.last_price);
   }
   add_to(totals.cost_basis, parse_money_text(row.cost_basis_total));

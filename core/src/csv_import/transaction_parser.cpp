@@ -197,8 +197,7 @@ std::optional<ParsedTransaction> trade_from_record(const TransactionRecord& reco
   auto settlement_date = parse_us_date(record.settlement_date);
   if (!settlement_date) return std::nullopt;
   const std::optional<double> quantity = text::parse_f64(record.quantity);
-  // NaN compares false both ways and is no quantity either.
-  if (!quantity || !(*quantity > 0 || *quantity < 0)) return std::nullopt;
+  if (!quantity || *quantity == 0) return std::nullopt;
   const std::optional<double> price = text::parse_f64(record.price);
   const std::optional<double> amount = number_or_zero(record.amount);
   const std::optional<double> commission = number_or_zero(record.commission);

@@ -5,8 +5,6 @@
 #include <charconv>
 #include <cmath>
 
-#include "text/unicode.hpp"
-
 namespace zarn::text {
 
 std::optional<double> parse_f64(std::string_view s) {
@@ -17,15 +15,11 @@ std::optional<double> parse_f64(std::string_view s) {
     s.remove_prefix(1);
   }
   if (s.empty() || s.front() == '+' || s.front() == '-') return std::nullopt;
-  const std::string lower = to_lower(s);
-  if (lower == "inf" || lower == "infinity") return negative ? -HUGE_VAL : HUGE_VAL;
-  if (lower == "nan") return std::nan("");
   double value = 0;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec == std::errc::result_out_of_range) {
-    // Overflow reads as infinity and underflow as zero, like other parsers.
-    value = std::fabs(value) > 1 ? HUGE_VAL : 0.0;
-  } else if (ec != std::errc() || end != s.data() + s.size()) {
+  // from_chars also reads "inf" and "nan", and refuses a magnitude beyond the
+  // double's range; neither is an amount.
+  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value)) {
     return std::nullopt;
   }
   return negative ? -value : value;

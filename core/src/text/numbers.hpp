@@ -6,8 +6,9 @@
 
 namespace zarn::text {
 
-// Locale-free parse of a whole text as a double: optional sign, digits with
-// an optional fraction and exponent, or inf/infinity/nan. Nothing else.
+// Locale-free parse of a whole text as a finite double: optional sign, digits
+// with an optional fraction and exponent. Nothing else: "inf", "nan" and
+// magnitudes outside the double's range do not read.
 std::optional<double> parse_f64(std::string_view s);
 // Shortest text that reads back as the same double, never in exponent form
 // ("100", "0.1", "-4.2", "0.0000001"); non-finite values as "inf", "-inf", "NaN".
