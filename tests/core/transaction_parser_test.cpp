@@ -197,3 +197,14 @@ TEST(ParseHistoryFiles, FirstFailingFileFailsTheCall) {
   EXPECT_EQ(files[0].trades.size(), 1u);
   EXPECT_TRUE(csv::parse_history_files({}).empty());
 }
+
+TEST(ParseHistoryFiles, ListsHoldWhatIsKeptNotWhatIsRead) {
+  zarn::testing::TempDir dir;
+  const auto path = dir / "History_for_Account_A1.csv";
+  std::ofstream(path) << kHeader << std::string(200000, '\n')
+                      << "01/05/2024,YOU BOUGHT,AAPL,APPLE,Cash,10,1,,,,-10,,01/08/2024\n";
+  const auto files = csv::parse_history_files(std::vector<std::filesystem::path>{path});
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].trades.size(), 1u);
+  EXPECT_LT(files[0].trades.capacity(), 16u);
+}
