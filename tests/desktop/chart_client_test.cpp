@@ -52,8 +52,14 @@ TEST(ChartClient, FetchesDailyClosesSkippingNullsWithTheServiceHeaders) {
 
 TEST(ChartClient, SymbolIsOnePathSegmentAndOneDayWindowSpansOneDay) {
   FakeChartService service({.body = chart_body("", "")});
-  for (const auto& [symbol, segment] : std::vector<std::pair<std::string, std::string>>{
-           {"BRK.B", "BRK.B"}, {"A/B?c=1#x", "A%2FB%3Fc%3D1%23x"}, {"A B&%", "A%20B%26%25"}}) {
+  for (const auto& [symbol, segment] :
+       std::vector<std::pair<std::string, std::string>>{{"BRK.B", "BRK.B"},
+                                                        {"A/B?c=1#x", "A%2FB%3Fc%3D1%23x"},
+                                                        {"A B&%", "A%20B%26%25"},
+                                                        {".", "%2E"},
+                                                        {"..", "%2E%2E"},
+                                                        {"...", "..."},
+                                                        {".A", ".A"}}) {
     EXPECT_TRUE(
         fetch_chart_closes(service.base_url(), symbol, date("2024-01-02"), date("2024-01-02"))
             .empty());

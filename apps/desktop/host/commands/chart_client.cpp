@@ -32,14 +32,17 @@ std::int64_t days_since_epoch(text::Date d) {
 }
 
 // Every byte outside the unreserved set is escaped, so "/" or "?" in a
-// symbol can never leave its path segment.
+// symbol can never leave its path segment; so are the dots of a "." or ".."
+// symbol, which an address resolver would otherwise take for a step up.
 std::string encode_path_segment(std::string_view s) {
+  const bool dot_segment = s == "." || s == "..";
   std::string out;
   out.reserve(s.size());
   for (const char c : s) {
     const auto u = static_cast<unsigned char>(c);
     const bool unreserved = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') ||
-                            (u >= '0' && u <= '9') || u == '-' || u == '.' || u == '_' || u == '~';
+                            (u >= '0' && u <= '9') || u == '-' || (u == '.' && !dot_segment) ||
+                            u == '_' || u == '~';
     if (unreserved) {
       out += c;
     } else {
@@ -299,6 +302,8 @@ std::string get(const std::string& url, const ChartLimits& limits) {
   char errbuf[CURL_ERROR_SIZE] = {};
   CURL* h = curl.get();
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  // The address goes out as built, never with its path rewritten.
+  curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, allowed_protocols(url));
   curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
