@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app_error.hpp"
+#include "history_test_support.hpp"
 
 using namespace zarn::host;
 using dispatch::Args;
@@ -127,12 +128,40 @@ TEST(Executor, EveryFailureBecomesItsTextOnce) {
     EXPECT_FALSE(a.ok) << name;
     EXPECT_EQ(a.text, text) << name;
   }
-  for (const char* name : {"json_error", "bad_utf8"}) {
-    Answer a;
-    ASSERT_TRUE(f.invoke(name, Json::object(), a));
-    EXPECT_FALSE(a.ok) << name;
-    EXPECT_TRUE(a.text.starts_with(R"("[json.exception.)")) << a.text;
-  }
+  Answer a;
+  ASSERT_TRUE(f.invoke("json_error", Json::object(), a));
+  EXPECT_FALSE(a.ok);
+  EXPECT_TRUE(a.text.starts_with(R"("[json.exception.)")) << a.text;
+}
+
+TEST(Executor, BytesThatAreNotUtf8BecomeReplacementCharacters) {
+  Fixture f;
+  Answer a;
+  ASSERT_TRUE(f.invoke("bad_utf8", Json::object(), a));
+  EXPECT_TRUE(a.ok);
+  EXPECT_EQ(a.text, "\"\xEF\xBF\xBD\"");
+
+  // A real command whose work succeeds with such a path: a backup into a
+  // data folder named in Latin-1.
+  zarn::testing::HistoryDatabases dbs;
+  AppContext app{.conn_mgr = std::shared_ptr<ConnectionManager>(std::shared_ptr<void>(), &dbs.mgr),
+                 .data_dir = dbs.dir / "caf\xE9",
+                 .resource_dir = dbs.dir.path(),
+                 .market_base_url = ""};
+  const dispatch::CommandTable table = dispatch::build_command_table();
+  dispatch::Executor executor(table, app, [](auto) {});
+  Answer backup;
+  ASSERT_TRUE(executor.invoke("backup_database", Json::parse(R"({"backupPath":null})"),
+                              [&](bool ok, std::string text) {
+                                backup.ok = ok;
+                                backup.text = std::move(text);
+                              }));
+  EXPECT_TRUE(backup.ok) << backup.text;
+  const std::string folder = (dbs.dir / "caf\xEF\xBF\xBD").string();
+  EXPECT_TRUE(backup.text.starts_with("\"Database backed up to: " + folder + "/zarn_backup_"))
+      << backup.text;
+  EXPECT_TRUE(backup.text.ends_with(".db\"")) << backup.text;
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(app.data_dir), {}), 1);
 }
 
 TEST(Executor, UnknownNamesAreNotTaken) {

@@ -21,6 +21,7 @@
 #include "assets.hpp"
 #include "dispatch/command_table.hpp"
 #include "dispatch/executor.hpp"
+#include "json/serialize.hpp"
 #include "startup.hpp"
 
 namespace {
@@ -132,7 +133,7 @@ void answer(httplib::Response& res, int status, const std::string& json_text) {
 }
 
 std::string json_string(std::string_view text) {
-  return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+  return zarn::host::json::text(Json(text));
 }
 
 }  // namespace
@@ -161,7 +162,8 @@ int main(int argc, char** argv) {
   server.Post(R"(/ipc/(.+))", [&](const httplib::Request& req, httplib::Response& res) {
     const std::string name = req.matches[1];
     test_state.log_call(name);
-    if (name == "plugin:dialog|open") return answer(res, 200, test_state.pop_dialog().dump());
+    if (name == "plugin:dialog|open")
+      return answer(res, 200, zarn::host::json::text(test_state.pop_dialog()));
 
     std::optional<Json> payload;  // empty: a bytes payload
     if (req.get_header_value("Content-Type") != "application/octet-stream") {
@@ -198,7 +200,7 @@ int main(int argc, char** argv) {
     }
   });
   server.Get("/__test/calls", [&](const httplib::Request&, httplib::Response& res) {
-    answer(res, 200, test_state.calls().dump());
+    answer(res, 200, zarn::host::json::text(test_state.calls()));
   });
   server.Get(R"(/.*)", [](const httplib::Request& req, httplib::Response& res) {
     // The asset lookup wants the path as sent, still percent-encoded.

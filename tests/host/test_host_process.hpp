@@ -35,8 +35,11 @@ class TestHost {
   // Seeded: a user database holding USER1; Fresh: none, as on a first start.
   enum class UserDb { Seeded, Fresh };
 
-  // The demo database holds DEMO1 unless `demo_db` names one to ship instead.
-  explicit TestHost(UserDb user_db = UserDb::Seeded, const std::filesystem::path& demo_db = {}) {
+  // The demo database holds DEMO1 unless `demo_db` names one to ship instead;
+  // `data_folder` is the data directory's own name inside the temporary profile.
+  explicit TestHost(UserDb user_db = UserDb::Seeded, const std::filesystem::path& demo_db = {},
+                    const std::string& data_folder = "data")
+      : data_dir_(data_ / data_folder) {
     const std::filesystem::path shipped = resources_ / "resources" / "demo.db";
     if (demo_db.empty()) {
       make_database(shipped, "DEMO1");
@@ -44,14 +47,14 @@ class TestHost {
       std::filesystem::create_directories(shipped.parent_path());
       std::filesystem::copy_file(demo_db, shipped);
     }
-    if (user_db == UserDb::Seeded) make_database(data_ / "portfolio.db", "USER1");
+    if (user_db == UserDb::Seeded) make_database(data_dir_ / "portfolio.db", "USER1");
     int fds[2];
     if (pipe(fds) != 0) throw std::runtime_error("pipe");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    const std::string data = data_.path().string();
+    const std::string data = data_dir_.string();
     const std::string resources = resources_.path().string();
     const char* argv[] = {ZARN_TEST_HOST_EXE, "--data-dir", data.c_str(), "--resource-dir",
                           resources.c_str(),  "--port",     "0",          nullptr};
@@ -97,6 +100,7 @@ class TestHost {
 
  private:
   zarn::testing::TempDir data_;
+  std::filesystem::path data_dir_;
   zarn::testing::TempDir resources_;
   pid_t pid_ = 0;
   int port_ = 0;

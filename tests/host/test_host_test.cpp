@@ -52,6 +52,18 @@ TEST(TestHost, QueuedDialogAnswersAndCallLog) {
             R"(["plugin:dialog|open","plugin:dialog|open","health_check"])");
 }
 
+TEST(TestHost, BytesThatAreNotUtf8NeverFailAnAnswer) {
+  // A data folder named in Latin-1: the backup is written, and so is its answer.
+  TestHost host(TestHost::UserDb::Seeded, {}, "caf\xE9");
+  const auto backup = host.ipc("backup_database");
+  EXPECT_EQ(backup.status, 200) << backup.body;
+  EXPECT_TRUE(backup.body.starts_with("\"Database backed up to: /")) << backup.body;
+  EXPECT_NE(backup.body.find("/caf\xEF\xBF\xBD/zarn_backup_"), std::string::npos) << backup.body;
+
+  EXPECT_EQ(host.ipc("%FF").status, 404);
+  EXPECT_EQ(host.get("/__test/calls").body, "[\"backup_database\",\"\xEF\xBF\xBD\"]");
+}
+
 TEST(TestHost, CatalogCommandsOfEveryFamily) {
   TestHost host;
   // The profile holds USER1, so start-up seeded the default categories.

@@ -4,6 +4,7 @@
 
 #include "app_origin.hpp"
 #include "gtk_util.hpp"
+#include "json/serialize.hpp"
 
 namespace zarn::shell {
 
@@ -56,12 +57,11 @@ void Answer::send(bool ok, std::string_view json_text) const {
 }
 
 void Answer::resolve(const nlohmann::ordered_json& value) const {
-  send(true, value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
+  send(true, host::json::text(value));
 }
 
 void Answer::reject(std::string_view text) const {
-  send(false, nlohmann::ordered_json(text).dump(-1, ' ', false,
-                                                nlohmann::ordered_json::error_handler_t::replace));
+  send(false, host::json::text(nlohmann::ordered_json(text)));
 }
 
 Bridge::Bridge(WebKitUserContentManager* manager, WebKitWebView* view, Handler handler)

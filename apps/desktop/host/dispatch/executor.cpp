@@ -5,19 +5,10 @@
 
 #include "app_error.hpp"
 #include "error.hpp"
+#include "json/serialize.hpp"
 #include "sqlite/error.hpp"
 
 namespace zarn::host::dispatch {
-
-namespace {
-
-using Json = nlohmann::ordered_json;
-
-std::string error_json(std::string_view text) {
-  return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
-}
-
-}  // namespace
 
 std::string current_error_text() {
   try {
@@ -59,9 +50,9 @@ Executor::Outcome Executor::run(const Command& command, const std::optional<Json
   try {
     Args args(command.name, command.keys, payload ? &*payload : nullptr, app_);
     const Json result = command.body(args);
-    return {true, result.dump()};
+    return {true, json::text(result)};
   } catch (...) {
-    return {false, error_json(current_error_text())};
+    return {false, json::text(Json(current_error_text()))};
   }
 }
 

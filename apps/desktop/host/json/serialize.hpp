@@ -11,6 +11,12 @@ namespace zarn::host::json {
 
 using Json = nlohmann::ordered_json;
 
+// The JSON text of an answer. Bytes that are not UTF-8 (a path of the
+// machine's, a damaged text) become U+FFFD rather than failing the answer.
+inline std::string text(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 // A non-finite double is written as null.
 inline Json number(double v) {
   return std::isfinite(v) ? Json(v) : Json(nullptr);
