@@ -102,6 +102,25 @@ TEST(Startup, MissingShippedDemoFailsAfterTheUserDatabaseIsMigrated) {
   EXPECT_NO_THROW(setup_app(p.app));
 }
 
+TEST(Startup, FileFailuresCarryTheSystemErrorNumber) {
+  const ScopedEnv force("ZARN_FORCE_DEMO_EXTRACT", "1");
+  // A folder where the demo copy or its temporary copy belongs.
+  const std::pair<const char*, const char*> cases[] = {
+      {"demo-0.11.0.db", "io error: Is a directory (os error 21)"},
+      {"demo-0.11.0.tmp", "io error: Invalid argument (os error 22)"},
+  };
+  for (const auto& [in_the_way, expected] : cases) {
+    Profile p;
+    std::filesystem::create_directories(p.app.data_dir / in_the_way / "inside");
+    try {
+      setup_app(p.app);
+      ADD_FAILURE() << "started";
+    } catch (const AppError& e) {
+      EXPECT_STREQ(e.what(), expected);
+    }
+  }
+}
+
 TEST(Startup, JunkDemoCopyStartsAndFailsOnFirstUse) {
   const ScopedEnv force("ZARN_FORCE_DEMO_EXTRACT", std::nullopt);
   Profile p;

@@ -53,10 +53,10 @@ void place_demo_copy(const std::filesystem::path& resource_dir,
   tmp.replace_extension(".tmp");
   std::error_code ec;
   std::filesystem::copy_file(shipped, tmp, std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec) throw AppError::io(ec.message());
+  if (ec) throw AppError::io(os_error_message(ec.value()));
   flush_to_disk(tmp);
   std::filesystem::rename(tmp, demo_path, ec);
-  if (ec) throw AppError::io(ec.message());
+  if (ec) throw AppError::io(os_error_message(ec.value()));
 }
 
 }  // namespace
@@ -86,7 +86,7 @@ void setup_app(AppContext& app) {
 
   std::error_code ec;
   std::filesystem::create_directories(app.data_dir, ec);
-  if (ec) throw AppError::io(ec.message());
+  if (ec) throw AppError::io(os_error_message(ec.value()));
 
   const std::filesystem::path demo_path = demo_copy_path(app.data_dir);
   if (force_demo_extract() || !metadata_readable(demo_path)) {
