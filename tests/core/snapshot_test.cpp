@@ -81,19 +81,17 @@ TEST(SnapshotSplit, CashLikeSymbolsAndBallastCategories) {
   EXPECT_EQ(ballast, 1 + 8 + 16 + 32 + 256);
 }
 
-TEST(SnapshotFromHoldings, RecreatingADateKeepsTheIdAndReplacesItsRows) {
+TEST(SnapshotFromHoldings, NothingOfValueIsNoSnapshotAndADateKeepsItsId) {
   Connection conn = snapshot_db();
-  const auto empty = zarn::create_snapshot_from_holdings(conn, "2024-03-01");
-  EXPECT_EQ(empty.total_value, 0);
-  EXPECT_EQ(empty.holdings_count, 0);
-  EXPECT_EQ(count(conn, "holding_history"), 0);
+  EXPECT_EQ(zarn::create_snapshot_from_holdings(conn, "2024-03-01"), std::nullopt);
+  EXPECT_EQ(count(conn, "portfolio_snapshots"), 0);
 
   hold(conn, "VTI", "U.S. Equity", 600, 500);
   hold(conn, "BND", "Bond ETF", 300, 320);
   hold(conn, "SGOV", nullptr, 100, 100);
   hold(conn, "ZERO", nullptr, 0, 10);  // no value: not part of a snapshot
   conn.execute("INSERT INTO cashlike_inclusions VALUES ('SGOV')");
-  const auto first = zarn::create_snapshot_from_holdings(conn, "2024-03-05");
+  const auto first = *zarn::create_snapshot_from_holdings(conn, "2024-03-05");
   EXPECT_EQ(first.snapshot_date, "2024-03-05");
   EXPECT_EQ(first.total_value, 1000);
   EXPECT_EQ(first.in_market_value, 600);
@@ -108,11 +106,11 @@ TEST(SnapshotFromHoldings, RecreatingADateKeepsTheIdAndReplacesItsRows) {
             "-20.0|-6.25|1.0|1|320.0|0");
 
   conn.execute("DELETE FROM holdings WHERE symbol = 'BND'");
-  const auto second = zarn::create_snapshot_from_holdings(conn, "2024-03-05");
+  const auto second = *zarn::create_snapshot_from_holdings(conn, "2024-03-05");
   EXPECT_EQ(second.snapshot_id, first.snapshot_id);
   EXPECT_EQ(second.total_value, 700);
   EXPECT_EQ(history_rows(conn, first.snapshot_id), "VTI=600;SGOV=100;");
-  EXPECT_EQ(count(conn, "portfolio_snapshots"), 2);
+  EXPECT_EQ(count(conn, "portfolio_snapshots"), 1);
 }
 
 TEST(SnapshotFromHoldings, FailureLeavesNoPartialSnapshot) {
@@ -139,7 +137,7 @@ TEST(SnapshotFromHoldings, WithoutCashLikeTableNothingIsBallastByListing) {
   zarn::apply_base_schema(conn);
   hold(conn, "SGOV", nullptr, 100, 100);
   ::testing::internal::CaptureStderr();
-  const auto created = zarn::create_snapshot_from_holdings(conn, "2024-03-05");
+  const auto created = *zarn::create_snapshot_from_holdings(conn, "2024-03-05");
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(created.in_market_value, 100);
   EXPECT_EQ(created.ballast_value, 0);

@@ -74,6 +74,46 @@ TEST(SnapshotCommands, CreateSnapshotDatesAndRefusals) {
             first.snapshot_id);
 }
 
+TEST(SnapshotCommands, NothingOfValueIsRefusedAndChangesStayRight) {
+  zarn::testing::ManagedDbs dbs;
+  const auto hold = [&](const char* value) {
+    dbs.user([&](Connection& conn) {
+      conn.execute_batch(std::string("DELETE FROM holdings;") +
+                         "INSERT INTO holdings (symbol, account_name, quantity, current_value) "
+                         "VALUES ('VTI', 'Individual', 2, " +
+                         value + ");");
+    });
+  };
+  const auto snapshots = [&] {
+    return dbs.user([](Connection& conn) {
+      return conn.query_row<std::int64_t>("SELECT COUNT(*) FROM portfolio_snapshots", {},
+                                          [](const zarn::db::Row& r) { return r.get_i64(0); });
+    });
+  };
+  const std::string refused = "Nothing to record: no holding has a value";
+  EXPECT_EQ(error_of([&] { create_snapshot(*dbs.mgr, "2024-03-01", std::nullopt, kToday); }),
+            refused);
+  dbs.user([](Connection& conn) {
+    conn.execute("INSERT INTO symbols (symbol, description) VALUES ('VTI', '')");
+  });
+  hold("500");
+  create_snapshot(*dbs.mgr, "2024-03-01", std::nullopt, kToday);
+  hold("0");
+  EXPECT_EQ(error_of([&] { create_snapshot(*dbs.mgr, "2024-03-01", std::nullopt, kToday); }),
+            refused);
+  EXPECT_EQ(error_of([&] { create_snapshot(*dbs.mgr, "2024-03-15", std::nullopt, kToday); }),
+            refused);
+  EXPECT_EQ(snapshots(), 1);
+
+  hold("550");
+  create_snapshot(*dbs.mgr, "2024-03-31", std::nullopt, kToday);
+  const PortfolioChanges changes =
+      get_portfolio_changes(*dbs.mgr, std::nullopt, std::nullopt, kToday);
+  EXPECT_EQ(changes.from_date, "2024-03-01");
+  EXPECT_EQ(changes.total_change, 50);
+  EXPECT_DOUBLE_EQ(changes.total_change_percent, 10);
+}
+
 TEST(SnapshotCommands, HoldingsOfOneSnapshot) {
   zarn::testing::ManagedDbs dbs;
   dbs.user(seed_history);

@@ -146,8 +146,9 @@ PortfolioChanges compare_snapshots(db::Connection& conn, std::int64_t old_id, st
   });
 }
 
-CreatedSnapshot create_snapshot_from_holdings(db::Connection& conn, std::string_view date) {
-  return translate_db_errors([&] {
+std::optional<CreatedSnapshot> create_snapshot_from_holdings(db::Connection& conn,
+                                                             std::string_view date) {
+  return translate_db_errors([&]() -> std::optional<CreatedSnapshot> {
     const std::vector<HoldingSnapshotRow> rows = conn.query_all<HoldingSnapshotRow>(
         "SELECT symbol, description, category, total_value, total_gain_loss, gain_loss_percent, "
         "total_quantity, current_price, num_accounts, total_cost_basis FROM portfolio_summary "
@@ -158,6 +159,8 @@ CreatedSnapshot create_snapshot_from_holdings(db::Connection& conn, std::string_
               row.get_double(4),     row.get_double(5),   row.get_opt_double(6),
               row.get_opt_double(7), row.get_i32(8),      row.get_opt_double(9)};
         });
+    // A snapshot of nothing would read as a loss of everything in every later change.
+    if (rows.empty()) return std::nullopt;
     return write_snapshot(conn, date, rows);
   });
 }

@@ -87,8 +87,10 @@ PortfolioChanges compare_snapshots(db::Connection& conn, std::int64_t old_id, st
 // `date` keeps its id and gets the new values and holding rows in place of
 // its own. Either the whole snapshot is written or nothing.
 //
-// Snapshot of the current holdings (portfolio_summary rows with a value).
-CreatedSnapshot create_snapshot_from_holdings(db::Connection& conn, std::string_view date);
+// Snapshot of the current holdings (portfolio_summary rows with a value);
+// nothing, and nothing written, when no holding has a value.
+std::optional<CreatedSnapshot> create_snapshot_from_holdings(db::Connection& conn,
+                                                             std::string_view date);
 // Snapshot of an import's folded positions, one row per symbol.
 CreatedSnapshot create_snapshot_from_positions(db::Connection& conn, std::string_view date,
                                                const csv_import::PositionMap& positions);

@@ -29,9 +29,11 @@ CreatedSnapshot create_snapshot(ConnectionManager& mgr, std::optional<std::strin
   if (!use_user_db(source)) throw AppError::demo_read_only();
   if (snapshot_date) check_snapshot_date(*snapshot_date);
   const std::string date = snapshot_date.value_or(text::format_date(today));
-  return with_connection(mgr, true, true, [&](db::Connection& conn) {
-    return create_snapshot_from_holdings(conn, date);
-  });
+  const std::optional<CreatedSnapshot> created = with_connection(
+      mgr, true, true,
+      [&](db::Connection& conn) { return create_snapshot_from_holdings(conn, date); });
+  if (!created) throw AppError::message("Nothing to record: no holding has a value");
+  return *created;
 }
 
 SnapshotWithHoldings get_snapshot_holdings(ConnectionManager& mgr, std::int64_t snapshot_id,
