@@ -80,6 +80,19 @@ describe('usePerformance loads', () => {
     expect(calls.map((c) => c.cmd)).not.toContain('get_modified_dietz');
   });
 
+  it('keeps no figures of an earlier range when the chosen range holds no snapshot', async () => {
+    const answers: Answers = { ...twoSnapshots, get_modified_dietz: { dietz_return_pct: 1, flows: [] } };
+    installBridge(answers);
+    const { result } = mount('Portfolio');
+    await waitFor(() => expect(result.current.history).toHaveLength(2));
+    answers.get_portfolio_history = [];
+    act(() => result.current.setRange('30'));
+    await waitFor(() => expect(result.current.history).toEqual([]));
+    expect(result.current.comparison).toBeNull();
+    expect(result.current.dietz).toBeNull();
+    expect(result.current.summary?.total_snapshots).toBe(2);
+  });
+
   it('clears the screen data when a load fails', async () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
     installBridge({ ...twoSnapshots, get_snapshot_holdings: new Error('Snapshot 1 not found') });

@@ -118,6 +118,9 @@ export function usePerformance({ session, dataSource, shown, holdings, cashLikeI
             summary,
             lists: { ...emptyHoldingComparison, gainersMode: d.lists.gainersMode },
           }));
+        } else {
+          // A range without snapshots: the figures of the last range must not stay under its label.
+          setData({ ...noScreenData, summary });
         }
       } catch (error) {
         console.error('loadPerformanceData failed', error);

@@ -62,6 +62,23 @@ function RangeBlock({ perf, onImportTransactions }: { perf: PerformanceState; on
   );
 }
 
+/** Snapshots exist, none in the chosen range: the range can still be changed. */
+function EmptyRange({ perf }: { perf: PerformanceState }) {
+  return (
+    <>
+      <h3 className="text-base perf-heading perf-heading--list">PERFORMANCE OVER TIME</h3>
+      <ChartToolbar
+        visible={perf.visibleLines}
+        hasBenchmark={perf.benchmark.length > 0}
+        range={perf.range}
+        onToggle={perf.toggleLine}
+        onRange={perf.setRange}
+      />
+      <p className="perf-status">No snapshots in this range.</p>
+    </>
+  );
+}
+
 function Body({ perf, onImportTransactions }: { perf: PerformanceState; onImportTransactions: () => void }) {
   const { history, summary } = perf;
   if (perf.loading) return <p className="perf-status">Loading performance data...</p>;
@@ -78,6 +95,7 @@ function Body({ perf, onImportTransactions }: { perf: PerformanceState; onImport
     <>
       {newest && <ValueCards newest={newest} summary={summary} />}
       <AllTimeGainersBlock lists={perf.allTime} />
+      {history.length === 0 && <EmptyRange perf={perf} />}
       {history.length === 1 && <OneSnapshotNotice date={summary.to_date ?? ''} />}
       {history.length >= 2 && <RangeBlock perf={perf} onImportTransactions={onImportTransactions} />}
       {summary.from_date && summary.to_date && (
