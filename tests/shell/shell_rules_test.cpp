@@ -44,6 +44,17 @@ TEST(AppOrigin, OnlyTheAppOriginMayBeNavigatedTo) {
   EXPECT_FALSE(is_app_page("blob:zarn://localhost/6f1c1f7e"));
 }
 
+TEST(AppOrigin, TheWindowShowsOnlyTheAppsPagesNeverItsData) {
+  // The page's own blob: text may be fetched as a download, never replace the page.
+  for (const char* uri : {"zarn://localhost/", "zarn://localhost/index.html", "about:blank"}) {
+    EXPECT_TRUE(may_show_as_page(uri)) << uri;
+  }
+  for (const char* uri : {"blob:zarn://localhost/6f1c1f7e", "data:text/html,hi",
+                          "data:text/plain;base64,aGk=", "about:srcdoc", "zarn://other/", ""}) {
+    EXPECT_FALSE(may_show_as_page(uri)) << uri;
+  }
+}
+
 TEST(AppOrigin, ShellOpensOnlyWebMailAndPhoneAddresses) {
   struct Case {
     const char* target;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the shell under Xvfb with fresh HOME and XDG folders and checks,
 # through the test-only probe build of it, that the window comes up, the
-# bridge answers, downloads land in Downloads, navigation away is refused and
+# bridge answers, downloads land in Downloads (or are reported when they
+# cannot), never replace the page, navigation away is refused and
 # local storage survives a restart; and that the real zarn_finance, after a
 # failed setup, ends with its text. Writes a screenshot of the first start.
 #
@@ -14,12 +15,13 @@ shot=$3
 source "$(dirname "$0")/../support/window_session.sh"
 start_session
 
-# start_app N: runs the program with its standard input on a pipe that the
-# test closes (fd 4) to close the window; waits for the probe to finish.
+# start_app N [SCENARIO]: runs the program with its standard input on a pipe
+# that the test closes (fd 4) to close the window; waits for the probe to finish.
 start_app() {
   local n=$1
   mkfifo "$work/stdin$n"
-  env "${profile_env[@]}" "$probe" <"$work/stdin$n" >"$work/run$n.out" 2>"$work/run$n.err" &
+  env "${profile_env[@]}" "$probe" ${2:+"$2"} <"$work/stdin$n" >"$work/run$n.out" \
+    2>"$work/run$n.err" &
   app_pid=$!
   exec 4>"$work/stdin$n"
   for _ in $(seq 900); do
@@ -53,6 +55,7 @@ expect_line 1 'probe inline script: "blocked"'
 expect_line 1 'probe dialog title: Probe CSVs'
 expect_line 1 "probe dialog: [\"$work/home/Downloads/Probe-Export.CSV\"]"
 expect_line 1 'probe dialog cancelled: null'
+expect_line 1 'probe page kept: "zarn://localhost/ true"'
 expect_line 1 'probe navigation refused: http://127.0.0.1:65001/away'
 expect_line 1 'probe location: zarn://localhost/'
 expect_line 1 'probe window: 1280x1024'
@@ -67,10 +70,19 @@ app_dir="$work/data/dev.pellwick.zarnfinance"
 [[ -f "$work/home/Downloads/Probe-Export (1).CSV" ]] || fail "second download not given a free name"
 [[ $(cat "$work/home/Downloads/Probe-Export.CSV") == $'a,b\n1,2' ]] || fail "download content differs"
 [[ ! -e $work/home/Probe-Export.CSV ]] || fail "download escaped the Downloads folder"
+[[ $(cat "$work/home/Downloads/download") == 'not a page' ]] || fail "refused name: not saved"
 
 start_app 2
 expect_line 2 'probe health_check: true'
 expect_line 2 'probe stored before: "kept"'
+close_app
+
+# A download that cannot be saved is reported over the page, which stays.
+mv "$work/home/Downloads" "$work/home/Downloads.saved"
+touch "$work/home/Downloads"
+start_app 4 "unsaved download"
+expect_line 4 "probe message: The download was not saved / No file could be made in $work/home/Downloads: Not a directory (os error 20)"
+expect_line 4 'probe page kept: "zarn://localhost/ true"'
 close_app
 
 # A program with neither a resources folder beside it nor an installed share

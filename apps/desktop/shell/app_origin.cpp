@@ -13,6 +13,10 @@ bool is_app_address(std::string_view uri) {
   return is_app_page(uri) || uri == "about:blank" || uri == "about:srcdoc";
 }
 
+bool may_show_as_page(std::string_view uri) {
+  return is_app_page(uri) || uri == "about:blank";
+}
+
 bool shell_open_allowed(std::string_view target) {
   for (const std::string_view prefix : {"http://", "https://", "mailto:", "tel:"}) {
     if (target.starts_with(prefix) && target.size() > prefix.size()) return true;

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "gtk_util.hpp"
 #include "probe.hpp"
 
 namespace zarn::shell {
@@ -15,6 +16,16 @@ constexpr const char* kDownload =
     "a.download = '../Probe-Export.CSV';"
     "document.body.appendChild(a); a.click(); a.remove();"
     "await new Promise((r) => setTimeout(r, 500)); return 'clicked';";
+
+// A name with a line break, which the engine cannot send as a download's name.
+constexpr const char* kUnsavable =
+    "const a = document.createElement('a');"
+    "a.href = URL.createObjectURL(new Blob(['not a page'], { type: 'text/plain' }));"
+    "a.download = 'line\\nbreak.md';"
+    "document.body.appendChild(a); a.click(); a.remove(); return 'clicked';";
+
+constexpr const char* kPageKept =
+    "return location.href + ' ' + (document.getElementById('root') !== null);";
 
 constexpr const char* kOpenDialog =
     "return await window.__ZARN_BRIDGE__.invoke('plugin:dialog|open', { options: {"
@@ -60,6 +71,8 @@ constexpr Step kWindow[] = {
      "return window.__zarnInline === undefined ? 'blocked' : 'ran';"},
     {"download", kDownload},
     {"download again", kDownload},
+    {.name = "download by a name the engine refuses", .script = kUnsavable, .settle_ms = 1500},
+    {"page kept", kPageKept},
     {.name = "dialog", .script = kOpenDialog, .chooser = Chooser::PickDownload},
     {.name = "dialog cancelled", .script = kOpenDialog, .chooser = Chooser::Cancel},
     {.name = "navigate",
@@ -98,9 +111,36 @@ constexpr Step kLocale[] = {
 
 // A new scenario is a step table and a line here; the smoke test names it on
 // the probe's command line.
+// The text of the message box over the window, which is then closed.
+std::optional<std::string> message_box(GtkWindow*, WebKitWebView*) {
+  std::optional<std::string> text;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* it = windows; it != nullptr; it = it->next) {
+    if (!GTK_IS_MESSAGE_DIALOG(it->data) || !gtk_widget_get_visible(GTK_WIDGET(it->data))) continue;
+    char* primary = nullptr;
+    char* secondary = nullptr;
+    g_object_get(it->data, "text", &primary, "secondary-text", &secondary, nullptr);
+    const GCharPtr owned_primary(primary);
+    const GCharPtr owned_secondary(secondary);
+    text = fmt::format("{} / {}", primary == nullptr ? "" : primary,
+                       secondary == nullptr ? "" : secondary);
+    gtk_dialog_response(GTK_DIALOG(it->data), GTK_RESPONSE_CLOSE);
+  }
+  g_list_free(windows);
+  return text.value_or("none");
+}
+
+// A download into a Downloads "folder" that is a file: reported, the page kept.
+constexpr Step kUnsaved[] = {
+    {.name = "download", .script = kDownload, .settle_ms = 1000},
+    {.name = "message", .native = message_box},
+    {"page kept", kPageKept},
+};
+
 constexpr std::array kScenarios = {
     std::pair{"window", std::span<const Step>(kWindow)},
     std::pair{"locale", std::span<const Step>(kLocale)},
+    std::pair{"unsaved download", std::span<const Step>(kUnsaved)},
 };
 
 }  // namespace
