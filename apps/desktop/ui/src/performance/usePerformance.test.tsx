@@ -93,6 +93,17 @@ describe('usePerformance loads', () => {
     expect(result.current.summary?.total_snapshots).toBe(2);
   });
 
+  it('shows the range pair again when the chosen snapshot is dropped', async () => {
+    const answers: Answers = { ...twoSnapshots, get_portfolio_changes_by_id: { total_change: 50 } };
+    installBridge(answers);
+    const { result } = mount('Portfolio');
+    await waitFor(() => expect(result.current.comparison).toEqual({ total_change: 200 }));
+    act(() => result.current.setChosenSnapshot(1));
+    await waitFor(() => expect(result.current.comparison).toEqual({ total_change: 50 }));
+    act(() => result.current.setChosenSnapshot(null));
+    await waitFor(() => expect(result.current.comparison).toEqual({ total_change: 200 }));
+  });
+
   it('clears the screen data when a load fails', async () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
     installBridge({ ...twoSnapshots, get_snapshot_holdings: new Error('Snapshot 1 not found') });

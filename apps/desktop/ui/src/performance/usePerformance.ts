@@ -28,6 +28,8 @@ interface ScreenData {
   comparison: PortfolioChanges | null;
   rangeComparison: PortfolioChanges | null;
   lists: HoldingComparison;
+  /** The range's own pair, shown again when the chosen snapshot is dropped. */
+  rangeLists: HoldingComparison;
   dietz: ModifiedDietzResult | null;
 }
 
@@ -37,6 +39,7 @@ const noScreenData: ScreenData = {
   comparison: null,
   rangeComparison: null,
   lists: emptyHoldingComparison,
+  rangeLists: emptyHoldingComparison,
   dietz: null,
 };
 
@@ -102,7 +105,7 @@ export function usePerformance({ session, dataSource, shown, holdings, cashLikeI
           const newer = await call('get_snapshot_holdings', { snapshotId: newest.snapshot_id });
           if (!live()) return;
           const lists = compareSnapshotHoldings(older?.holdings ?? [], newer?.holdings ?? [], newest.snapshot_date);
-          setData((d) => ({ ...d, history, summary, comparison: rangeComparison, rangeComparison, lists }));
+          setData((d) => ({ ...d, history, summary, comparison: rangeComparison, rangeComparison, lists, rangeLists: lists }));
           try {
             const dietz = await call('get_modified_dietz', { days });
             if (live()) setData((d) => ({ ...d, dietz }));
@@ -112,12 +115,10 @@ export function usePerformance({ session, dataSource, shown, holdings, cashLikeI
           }
         } else if (history.length === 1) {
           // The gainers mode of the last pair stays as it was.
-          setData((d) => ({
-            ...noScreenData,
-            history,
-            summary,
-            lists: { ...emptyHoldingComparison, gainersMode: d.lists.gainersMode },
-          }));
+          setData((d) => {
+            const lists = { ...emptyHoldingComparison, gainersMode: d.lists.gainersMode };
+            return { ...noScreenData, history, summary, lists, rangeLists: lists };
+          });
         } else {
           // A range without snapshots: the figures of the last range must not stay under its label.
           setData({ ...noScreenData, summary });
@@ -176,7 +177,11 @@ export function usePerformance({ session, dataSource, shown, holdings, cashLikeI
   // whose history still holds the chosen snapshot.
   const { history } = data;
   useEffect(() => {
-    if (chosenSnapshot === null || history.length < 2) return;
+    if (chosenSnapshot === null) {
+      setData((d) => ({ ...d, comparison: d.rangeComparison, lists: d.rangeLists }));
+      return;
+    }
+    if (history.length < 2) return;
     const chosen = history.find((s) => s.snapshot_id === chosenSnapshot);
     const newest = history[0];
     if (!chosen || !newest) return;
