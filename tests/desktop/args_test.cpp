@@ -267,7 +267,8 @@ TEST(Args, RecordsAsObjectOrArray) {
 TEST(Args, KeysAreReadInDeclaredOrder) {
   AppContext app;
   const Json p = Json::parse(R"({"a":"x","b":"y"})");
-  Args a = args_over(p, {"a", "b"}, app);
+  const std::vector<std::string> keys = {"a", "b"};  // outlives the decoder's view of it
+  Args a = args_over(p, keys, app);
   EXPECT_THROW(a.text("b"), std::logic_error);
 }
 

@@ -72,16 +72,16 @@ TEST(PositionsImportCommand, Failures) {
   EXPECT_EQ(error_of(*dbs.mgr, {(dbs.dir / "gone.csv").string()}),
             "core error: i/o error: No such file or directory (os error 2)");
 
-  // The onboarding step fails after the import committed: the import stays.
+  // The onboarding step fails: the import goes with it, never one without the other.
   const auto file = dbs.dir / "p.csv";
   write_dated_file(file, std::string(kHeader) + "Individual,VTI,Total,2,$250,$500,$400\n",
                    "2024-03-05 10:00:00");
   dbs.user([](Connection& conn) { conn.execute("DROP TABLE app_state"); });
   EXPECT_EQ(error_of(*dbs.mgr, {file.string()}), "database error: no such table: app_state");
-  EXPECT_EQ(dbs.user(snapshot_dates), "2024-03-05");
+  EXPECT_EQ(dbs.user(snapshot_dates), "");
   EXPECT_EQ(dbs.user([](Connection& conn) {
     return conn.query_row<std::int64_t>("SELECT count(*) FROM holdings", {},
                                         [](const Row& r) { return r.get_i64(0); });
   }),
-            1);
+            0);
 }

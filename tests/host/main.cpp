@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
     if (req.get_header_value("Content-Type") != "application/octet-stream") {
       try {
         payload = req.body.empty() ? Json::object() : Json::parse(req.body);
-      } catch (const Json::parse_error& e) {
+      } catch (const Json::exception& e) {  // out_of_range too: a number like 1e400
         return answer(res, 400, json_string(e.what()));
       }
     }
@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
     try {
       test_state.push_dialog(Json::parse(req.body));
       answer(res, 200, "null");
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
       answer(res, 400, json_string(e.what()));
     }
   });

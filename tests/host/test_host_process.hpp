@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "db/connection_manager.hpp"
 #include "db/migrations.hpp"
@@ -37,8 +38,11 @@ class TestHost {
 
   // The demo database holds DEMO1 unless `demo_db` names one to ship instead;
   // `data_folder` is the data directory's own name inside the temporary profile.
+  // `market_url`: the chart service the host asks (empty: the built-in one,
+  // which a test must never reach). The host runs in the temporary profile, so
+  // a relative path a call names stays inside it.
   explicit TestHost(UserDb user_db = UserDb::Seeded, const std::filesystem::path& demo_db = {},
-                    const std::string& data_folder = "data")
+                    const std::string& data_folder = "data", const std::string& market_url = "")
       : data_dir_(data_ / data_folder) {
     const std::filesystem::path shipped = resources_ / "resources" / "demo.db";
     if (demo_db.empty()) {
@@ -55,11 +59,16 @@ class TestHost {
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     const std::string data = data_dir_.string();
+    const std::string profile = data_.path().string();
+    posix_spawn_file_actions_addchdir_np(&actions, profile.c_str());
     const std::string resources = resources_.path().string();
-    const char* argv[] = {ZARN_TEST_HOST_EXE, "--data-dir", data.c_str(), "--resource-dir",
-                          resources.c_str(),  "--port",     "0",          nullptr};
+    std::vector<const char*> argv = {
+        ZARN_TEST_HOST_EXE, "--data-dir", data.c_str(), "--resource-dir",
+        resources.c_str(),  "--port",     "0"};
+    if (!market_url.empty()) argv.insert(argv.end(), {"--market-url", market_url.c_str()});
+    argv.push_back(nullptr);
     const int err = posix_spawn(&pid_, ZARN_TEST_HOST_EXE, &actions, nullptr,
-                                const_cast<char* const*>(argv), environ);
+                                const_cast<char* const*>(argv.data()), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     if (err != 0) throw std::runtime_error("spawn");
@@ -77,6 +86,8 @@ class TestHost {
     int status = 0;
     waitpid(pid_, &status, 0);
   }
+
+  const std::filesystem::path& data_dir() const { return data_dir_; }
 
   struct Reply {
     int status;

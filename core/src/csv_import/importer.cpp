@@ -8,6 +8,7 @@
 #include "csv_import/positions.hpp"
 #include "error.hpp"
 #include "snapshot/snapshot.hpp"
+#include "sqlite/connection.hpp"
 #include "text/dates.hpp"
 #include "text/unicode.hpp"
 
@@ -31,25 +32,6 @@ std::optional<double> gain_in_dollars(const PositionTotals& t) {
   if (t.current_value && t.cost_basis) return *t.current_value - *t.cost_basis;
   return std::nullopt;
 }
-
-// Leaves no transaction open behind the import, whatever happened.
-class RollbackGuard {
- public:
-  explicit RollbackGuard(db::Connection& conn) : conn_(conn) {}
-  ~RollbackGuard() {
-    if (!conn_.in_transaction()) return;
-    try {
-      conn_.execute_batch("ROLLBACK");
-    } catch (const db::Error&) {
-      // The caller's connection manager rolls back what is still open.
-    }
-  }
-  RollbackGuard(const RollbackGuard&) = delete;
-  RollbackGuard& operator=(const RollbackGuard&) = delete;
-
- private:
-  db::Connection& conn_;
-};
 
 void write_symbols(db::Connection& conn, const std::map<std::string, std::string>& descriptions) {
   db::Statement stmt = conn.prepare(
@@ -139,8 +121,8 @@ HoldingsImportSummary import_holdings(db::Connection& conn,
     double total_value = 0;
     for (const auto& [key, t] : totals) total_value += t.current_value.value_or(0.0);
 
-    conn.execute_batch("BEGIN DEFERRED");
-    const RollbackGuard guard(conn);
+    // A savepoint, so that a caller can put its own writes into the same commit.
+    db::Savepoint savepoint(conn, "import_holdings");
 
     write_symbols(conn, descriptions);
     if (replaces_holdings) conn.execute("DELETE FROM holdings");
@@ -160,7 +142,7 @@ HoldingsImportSummary import_holdings(db::Connection& conn,
           "ON CONFLICT(key) DO UPDATE SET value = excluded.value, updated_at = CURRENT_TIMESTAMP",
           {import_date});
     }
-    conn.execute_batch("COMMIT");
+    savepoint.commit();
     return HoldingsImportSummary{descriptions.size(), totals.size(), total_value};
   });
 }

@@ -31,8 +31,12 @@ HoldingsImportResult import_fidelity_csvs(ConnectionManager& mgr,
   const std::vector<std::filesystem::path> paths(csv_paths.begin(), csv_paths.end());
   const csv_import::HoldingsImportSummary summary =
       with_connection_mut(mgr, true, [&](db::Connection& conn) {
+        // One commit for the holdings and the stamps that say they were
+        // imported: a crash between two commits would leave one without the other.
+        db::Savepoint both(conn, "positions_import");
         const auto imported = csv_import::import_holdings(conn, paths);
         mark_import_done(conn, now);
+        both.commit();
         return imported;
       });
   return HoldingsImportResult{summary.symbols, summary.holdings, summary.total_value, true,

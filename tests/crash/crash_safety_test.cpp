@@ -1,0 +1,323 @@
+// Kills a child running one writing command with SIGKILL at moments drawn
+// from a seed, then checks the database: it opens, passes its integrity and
+// foreign-key checks, holds exactly the state before or after the command
+// (onboarding stamps included), and the program starts on it again.
+// Replay a failure with ZARN_CRASH_SEED=<seed printed by the run>.
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "db/migrations.hpp"
+#include "fake_chart_service.hpp"
+#include "sqlite/connection.hpp"
+#include "temp_dir.hpp"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using zarn::testing::FakeChartService;
+using zarn::testing::TempDir;
+
+constexpr int kKillsPerCommand = 20;
+constexpr int kHistoryRows = 100'000;
+
+std::uint32_t crash_seed() {
+  static const std::uint32_t seed = [] {
+    const char* given = std::getenv("ZARN_CRASH_SEED");
+    const std::uint32_t s =
+        given != nullptr ? static_cast<std::uint32_t>(std::stoul(given)) : std::random_device{}();
+    std::printf("crash seed: %u (replay with ZARN_CRASH_SEED=%u)\n", s, s);
+    return s;
+  }();
+  return seed;
+}
+
+// One run of the child; `kill_after` measured from its "ready".
+struct ChildRun {
+  bool finished = false;  // said "done" and exited 0
+  Clock::duration command_time{};
+  std::string output;
+};
+
+ChildRun run_child(const fs::path& data_dir, const fs::path& resource_dir,
+                   const std::string& market_url, const std::vector<std::string>& command,
+                   std::optional<Clock::duration> kill_after = std::nullopt) {
+  int fds[2];
+  if (pipe(fds) != 0) throw std::runtime_error("pipe");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::vector<std::string> args = {ZARN_CRASH_CHILD_EXE, data_dir.string(), resource_dir.string(),
+                                   market_url};
+  args.insert(args.end(), command.begin(), command.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int err = posix_spawn(&pid, ZARN_CRASH_CHILD_EXE, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (err != 0) throw std::runtime_error("spawn");
+
+  ChildRun run;
+  FILE* out = fdopen(fds[0], "r");
+  char line[256];
+  const bool ready = fgets(line, sizeof line, out) != nullptr;
+  const Clock::time_point started = Clock::now();
+  if (ready) run.output = line;
+  if (ready && kill_after) {
+    std::this_thread::sleep_for(*kill_after);
+    kill(pid, SIGKILL);
+  }
+  while (fgets(line, sizeof line, out) != nullptr) run.output += line;
+  run.command_time = Clock::now() - started;
+  fclose(out);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run.finished =
+      WIFEXITED(status) && WEXITSTATUS(status) == 0 && run.output.find("done") != std::string::npos;
+  return run;
+}
+
+// Every table's rows as sorted text. The times of day the commands stamp and
+// the random ids they draw are masked; whether such a value exists is kept.
+std::string table_contents(zarn::db::Connection& conn) {
+  const auto tables = conn.query_all<std::string>(
+      "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+      "ORDER BY name",
+      {}, [](const zarn::db::Row& r) { return r.get_text(0); });
+  std::string out;
+  for (const std::string& table : tables) {
+    const auto columns =
+        conn.query_all<std::string>("SELECT name FROM pragma_table_info(?1) ORDER BY cid", {table},
+                                    [](const zarn::db::Row& r) { return r.get_text(0); });
+    std::string select;
+    for (const std::string& c : columns) {
+      if (c == "created_at" || c == "updated_at" || c == "last_updated") continue;
+      const std::string value =
+          table == "app_state" && c == "value"
+              ? R"(CASE WHEN "key" LIKE '%\_at' ESCAPE '\' THEN 'a time' ELSE "value" END)"
+              : fmt::format(R"(CASE WHEN length("{0}") = 36 AND "{0}" GLOB '*-*-*-*-*' )"
+                            R"(THEN 'an id' ELSE "{0}" END)",
+                            c);
+      select += fmt::format("{}quote({})", select.empty() ? "" : " || ',' || ", value);
+    }
+    auto rows =
+        conn.query_all<std::string>(fmt::format(R"(SELECT {} FROM "{}")", select, table), {},
+                                    [](const zarn::db::Row& r) { return r.get_text(0); });
+    std::ranges::sort(rows);
+    out += table + ":\n";
+    for (const std::string& row : rows) out += row + "\n";
+  }
+  return out;
+}
+
+// The first line where `found` departs from `expected`.
+std::string first_difference(const std::string& expected, const std::string& found) {
+  std::size_t at = 0;
+  while (at < expected.size() && at < found.size() && expected[at] == found[at]) ++at;
+  const std::size_t line =
+      expected.rfind('\n', at) == std::string::npos ? 0 : expected.rfind('\n', at) + 1;
+  return fmt::format("expected  {}\nfound     {}\n", expected.substr(line, 160),
+                     found.substr(line, 160));
+}
+
+// Opens the user database as the program would after a crash and checks it.
+std::string checked_contents(const fs::path& db_path) {
+  zarn::db::Connection conn = zarn::db::Connection::open(db_path.string(), SQLITE_OPEN_READWRITE);
+  const std::string integrity = conn.query_row<std::string>(
+      "PRAGMA integrity_check", {}, [](const zarn::db::Row& r) { return r.get_text(0); });
+  EXPECT_EQ(integrity, "ok");
+  const auto broken_keys = conn.query_all<std::string>(
+      "PRAGMA foreign_key_check", {}, [](const zarn::db::Row& r) { return r.get_text(0); });
+  EXPECT_TRUE(broken_keys.empty()) << broken_keys.size() << " rows break a foreign key";
+  return table_contents(conn);
+}
+
+void copy_folder(const fs::path& from, const fs::path& to) {
+  fs::remove_all(to);
+  fs::copy(from, to, fs::copy_options::recursive);
+}
+
+std::string positions_text() {
+  std::string out =
+      "Account Name,Symbol,Description,Quantity,Current Value,Cost Basis Total,Last Price,"
+      "Total Gain/Loss Dollar,Total Gain/Loss Percent\n";
+  for (int i = 0; i < 400; ++i) {
+    out += fmt::format("Account {},SYM{},Security {},{},${}.25,${}.00,${}.50,+${}.25,+{}.5%\n",
+                       i % 3, i, i, i + 1, (i + 1) * 100, (i + 1) * 90, 100, (i + 1) * 10, i % 40);
+  }
+  out += "Brokerage,SPAXX**,HELD IN MONEY MARKET,,\"$12,500.00\",,,,\n";
+  return out;
+}
+
+// Trades of six symbols and a deposit every tenth row, newest first.
+std::string history_text(int rows) {
+  std::string out =
+      "Run Date,Action,Symbol,Description,Type,Price ($),Quantity,Commission ($),Fees ($),"
+      "Accrued Interest ($),Amount ($),Cash Balance ($),Settlement Date\n";
+  constexpr const char* kSymbols[] = {"AAPL", "MSFT", "VTI", "BND", "SCHD", "VXUS"};
+  for (int i = 0; i < rows; ++i) {
+    const int day = 28 - (i / 40) % 28;
+    const int month = 12 - (i / (40 * 28)) % 12;
+    const int year = 2024 - i / (40 * 28 * 12);
+    const std::string date = fmt::format("{:02}/{:02}/{}", month, day, year);
+    if (i % 10 == 9) {
+      out += fmt::format(
+          "{0},ELECTRONIC FUNDS TRANSFER RECEIVED (Cash),,No Description,Cash,,,,,,"
+          "{1}.00,10000.00,{0}\n",
+          date, 1000 + i);
+    } else {
+      out += fmt::format(
+          "{0},YOU BOUGHT SECURITY (Cash),{1},SECURITY,Cash,{2}.5,{3},0,,,-{4}.5,,{0}\n", date,
+          kSymbols[i % 6], 10 + i % 90, i % 40 + 1, (10 + i % 90) * (i % 40 + 1));
+    }
+  }
+  return out;
+}
+
+std::string chart_answer() {
+  std::string stamps;
+  std::string closes;
+  for (int i = 0; i < 6000; ++i) {
+    const std::string sep = i == 0 ? "" : ",";
+    stamps += sep + std::to_string(1'000'000'000LL + i * 86'400LL);
+    closes += sep + fmt::format("{}.{:02}", 1000 + i % 997, i % 100);
+  }
+  return R"({"chart":{"result":[{"timestamp":[)" + stamps +
+         R"(],"indicators":{"quote":[{"close":[)" + closes + "]}]}}],\"error\":null}}";
+}
+
+std::string json_paths(const fs::path& path) {
+  return nlohmann::json{{"csvPaths", nlohmann::json::array({path.string()})}}.dump();
+}
+
+class CrashSafety : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    crash_seed();
+    files_ = new TempDir();
+    std::ofstream(*files_ / "Portfolio_Positions.csv") << positions_text();
+    std::ofstream(*files_ / "History_X12345678.csv") << history_text(kHistoryRows);
+    // A start needs the shipped demo database beside the program.
+    fs::create_directories(*files_ / "resources");
+    zarn::db::Connection demo = zarn::db::Connection::open(
+        (*files_ / "resources" / "demo.db").string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    zarn::host::run_migrations(demo);
+  }
+  static void TearDownTestSuite() {
+    delete files_;
+    files_ = nullptr;
+  }
+
+  fs::path resources() const { return files_->path(); }
+  fs::path positions_file() const { return *files_ / "Portfolio_Positions.csv"; }
+  fs::path history_file() const { return *files_ / "History_X12345678.csv"; }
+  fs::path profile() const { return work_ / "profile"; }
+
+  // Runs `prepare` on a fresh profile, then kills `command` kKillsPerCommand
+  // times (once, unkilled, to learn the state after and how long it takes).
+  void kill_repeatedly(const std::vector<std::vector<std::string>>& prepare,
+                       const std::vector<std::string>& command, std::uint32_t salt) {
+    const fs::path before_dir = work_ / "before";
+    ASSERT_TRUE(run_child(before_dir, resources(), market_url_, {}).finished);
+    for (const auto& step : prepare) {
+      ASSERT_TRUE(run_child(before_dir, resources(), market_url_, step).finished) << step[0];
+    }
+    // A start brings the data up to date too; the command's own start must find nothing to do.
+    if (!prepare.empty()) ASSERT_TRUE(run_child(before_dir, resources(), market_url_, {}).finished);
+    const std::string before = checked_contents(before_dir / "portfolio.db");
+
+    copy_folder(before_dir, profile());
+    const ChildRun whole = run_child(profile(), resources(), market_url_, command);
+    ASSERT_TRUE(whole.finished) << whole.output;
+    const std::string after = checked_contents(profile() / "portfolio.db");
+    ASSERT_NE(before, after) << "the command changed nothing";
+
+    std::mt19937 rng(crash_seed() ^ salt);
+    // A little past the end too: a kill after the last write must find it all there.
+    std::uniform_int_distribution<std::int64_t> moment(
+        0, std::chrono::duration_cast<std::chrono::microseconds>(whole.command_time).count() * 11 /
+               10);
+    int before_seen = 0;
+    int after_seen = 0;
+    for (int kill = 0; kill < kKillsPerCommand; ++kill) {
+      const std::chrono::microseconds at(moment(rng));
+      SCOPED_TRACE(fmt::format("kill {} at {} us", kill, at.count()));
+      copy_folder(before_dir, profile());
+      run_child(profile(), resources(), market_url_, command, at);
+      const std::string found = checked_contents(profile() / "portfolio.db");
+      ASSERT_TRUE(found == before || found == after)
+          << "a state between before and after:\n"
+          << first_difference(before, found) << first_difference(after, found);
+      (found == before ? before_seen : after_seen) += 1;
+      const ChildRun restart = run_child(profile(), resources(), market_url_, {});
+      ASSERT_TRUE(restart.finished) << "no clean start after the kill: " << restart.output;
+      checked_contents(profile() / "portfolio.db");
+    }
+    std::printf("%s: %d kills found the state before, %d the state after\n", command[0].c_str(),
+                before_seen, after_seen);
+  }
+
+  static TempDir* files_;
+  TempDir work_;
+  std::string market_url_ = "http://127.0.0.1:9";
+};
+
+TempDir* CrashSafety::files_ = nullptr;
+
+TEST_F(CrashSafety, PositionsImport) {
+  kill_repeatedly({}, {"import_fidelity_csvs", json_paths(positions_file())}, 1);
+}
+
+TEST_F(CrashSafety, HistoryImport) {
+  kill_repeatedly({}, {"import_transaction_csvs", json_paths(history_file())}, 2);
+}
+
+TEST_F(CrashSafety, BenchmarkStore) {
+  FakeChartService service({.status = 200, .body = chart_answer()});
+  market_url_ = service.base_url();
+  kill_repeatedly({{"import_fidelity_csvs", json_paths(positions_file())}},
+                  {"fetch_benchmark_data_cmd", "{}"}, 3);
+}
+
+TEST_F(CrashSafety, Restore) {
+  // The backup holds the imported positions; the live database has only its start.
+  const fs::path source = work_ / "source";
+  ASSERT_TRUE(run_child(source, resources(), market_url_,
+                        {"import_fidelity_csvs", json_paths(positions_file())})
+                  .finished);
+  ASSERT_TRUE(
+      run_child(source, resources(), market_url_,
+                {"backup_database", nlohmann::json{{"backupPath", files_->path().string()}}.dump()})
+          .finished);
+  std::optional<fs::path> backup;
+  for (const auto& entry : fs::directory_iterator(files_->path())) {
+    if (entry.path().filename().string().starts_with("zarn_backup_")) backup = entry.path();
+  }
+  ASSERT_TRUE(backup);
+  kill_repeatedly(
+      {}, {"restore_database", nlohmann::json{{"backupFilePath", backup->string()}}.dump()}, 4);
+}
+
+}  // namespace
