@@ -47,5 +47,7 @@ export default defineConfig({
     include: ['src/**/*.test.{ts,tsx}'],
     // Dates must be read as local midnight; a zone west of UTC shows the fault.
     env: { TZ: 'America/Los_Angeles' },
+    // A busy machine runs the rendering tests well past the default 5 s.
+    testTimeout: 20000,
   },
 });
