@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,6 +16,8 @@ struct AppContext {
   std::filesystem::path data_dir;               // $XDG_DATA_HOME/dev.pellwick.zarnfinance
   std::filesystem::path resource_dir;           // the executable's folder
   std::string market_base_url;                  // market-data service base address
+  // What the date-dependent commands take as "now"; tests of their answers fix it.
+  std::function<std::chrono::system_clock::time_point()> clock = std::chrono::system_clock::now;
 };
 
 }  // namespace zarn::host

@@ -34,9 +34,10 @@ void register_allocation_decisions_commands(dispatch::CommandTable& table) {
                auto& mgr = a.conn_mgr();
                const auto account_id = a.opt_text("accountId");
                const auto lookback_days = a.opt_i64("lookbackDays");
-               return json::array(propose_allocation_decisions(mgr, account_id, lookback_days,
-                                                               a.source(), text::today_utc()),
-                                  [](const AllocationProposal& p) { return to_json(p); });
+               return json::array(
+                   propose_allocation_decisions(mgr, account_id, lookback_days, a.source(),
+                                                text::utc_date_of(a.app().clock())),
+                   [](const AllocationProposal& p) { return to_json(p); });
              }});
   table.add({"confirm_allocation_decision", Kind::Sync, {"input", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
@@ -66,20 +67,21 @@ void register_allocation_decisions_commands(dispatch::CommandTable& table) {
   table.add({"get_counterfactual", Kind::Sync, {"decisionId", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const std::int64_t id = a.i64("decisionId");
-               return to_json(get_counterfactual(mgr, id, a.source(), text::today_utc()));
+               return to_json(
+                   get_counterfactual(mgr, id, a.source(), text::utc_date_of(a.app().clock())));
              }});
   table.add({"fetch_current_price", Kind::Task, {"symbol", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const std::string symbol = a.text("symbol");
                const auto source = a.source();
-               return to_json(fetch_current_price(mgr, symbol, source, text::today_utc(),
-                                                  chart_fetch(a.app())));
+               return to_json(fetch_current_price(
+                   mgr, symbol, source, text::utc_date_of(a.app().clock()), chart_fetch(a.app())));
              }});
   table.add({"refresh_decision_source_prices", Kind::Task, {"source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const auto source = a.source();
-               return to_json(refresh_decision_source_prices(mgr, source, text::today_utc(),
-                                                             chart_fetch(a.app())));
+               return to_json(refresh_decision_source_prices(
+                   mgr, source, text::utc_date_of(a.app().clock()), chart_fetch(a.app())));
              }});
 }
 

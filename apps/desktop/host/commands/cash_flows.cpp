@@ -207,7 +207,8 @@ void register_cash_flows_commands(dispatch::CommandTable& table) {
   table.add({"get_modified_dietz", Kind::Sync, {"days", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const auto days = a.opt_i32("days");
-               return to_json(get_modified_dietz(mgr, days, a.source(), text::today_utc()));
+               return to_json(
+                   get_modified_dietz(mgr, days, a.source(), text::utc_date_of(a.app().clock())));
              }});
 }
 

@@ -319,7 +319,8 @@ void register_sleeves_commands(dispatch::CommandTable& table) {
          auto& mgr = a.conn_mgr();
          const std::string id = a.text("sleeveId");
          const auto days = a.opt_i32("days");
-         return list(get_sleeve_value_history(mgr, id, days, a.source(), text::today_utc()));
+         return list(get_sleeve_value_history(mgr, id, days, a.source(),
+                                              text::utc_date_of(a.app().clock())));
        }});
   table.add({"get_sleeve_transactions", Kind::Sync, {"sleeveId", "source"}, [list](Args& a) {
                auto& mgr = a.conn_mgr();
@@ -333,8 +334,8 @@ void register_sleeves_commands(dispatch::CommandTable& table) {
                auto& mgr = a.conn_mgr();
                const std::string id = a.text("sleeveId");
                const auto days = a.opt_i32("days");
-               return list(
-                   get_sleeve_performance_history(mgr, id, days, a.source(), text::today_utc()));
+               return list(get_sleeve_performance_history(mgr, id, days, a.source(),
+                                                          text::utc_date_of(a.app().clock())));
              }});
   table.add({"get_sleeve_symbol_history", Kind::Sync, {"sleeveId", "source"}, [list](Args& a) {
                auto& mgr = a.conn_mgr();

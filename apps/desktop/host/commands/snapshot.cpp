@@ -183,8 +183,8 @@ void register_snapshot_commands(dispatch::CommandTable& table) {
   table.add({"create_snapshot", Kind::Sync, {"snapshotDate", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                auto date = a.opt_text("snapshotDate");
-               return to_json(
-                   create_snapshot(mgr, std::move(date), a.source(), text::today_local()));
+               return to_json(create_snapshot(mgr, std::move(date), a.source(),
+                                              text::local_date_of(a.app().clock())));
              }});
   table.add({"get_snapshot_holdings", Kind::Sync, {"snapshotId", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
@@ -194,7 +194,8 @@ void register_snapshot_commands(dispatch::CommandTable& table) {
   table.add({"get_portfolio_changes", Kind::Sync, {"days", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const auto days = a.opt_i32("days");
-               return to_json(get_portfolio_changes(mgr, days, a.source(), text::today_utc()));
+               return to_json(get_portfolio_changes(mgr, days, a.source(),
+                                                    text::utc_date_of(a.app().clock())));
              }});
   table.add({"get_portfolio_changes_by_id",
              Kind::Sync,
@@ -208,8 +209,9 @@ void register_snapshot_commands(dispatch::CommandTable& table) {
   table.add({"get_portfolio_history", Kind::Sync, {"days", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const auto days = a.opt_i32("days");
-               return json::array(get_portfolio_history(mgr, days, a.source(), text::today_utc()),
-                                  [](const SnapshotSummary& s) { return to_json(s); });
+               return json::array(
+                   get_portfolio_history(mgr, days, a.source(), text::utc_date_of(a.app().clock())),
+                   [](const SnapshotSummary& s) { return to_json(s); });
              }});
   table.add({"get_snapshots_summary", Kind::Sync, {"source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
@@ -219,9 +221,9 @@ void register_snapshot_commands(dispatch::CommandTable& table) {
                auto& mgr = a.conn_mgr();
                const std::string symbol = a.text("symbol");
                const auto days = a.opt_i32("days");
-               return json::array(
-                   get_symbol_price_history(mgr, symbol, days, a.source(), text::today_utc()),
-                   [](const PricePoint& p) { return to_json(p); });
+               return json::array(get_symbol_price_history(mgr, symbol, days, a.source(),
+                                                           text::utc_date_of(a.app().clock())),
+                                  [](const PricePoint& p) { return to_json(p); });
              }});
 }
 

@@ -255,7 +255,8 @@ void register_transactions_commands(dispatch::CommandTable& table) {
   table.add({"import_transaction_csvs", Kind::Sync, {"csvPaths", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const std::vector<std::string> paths = a.text_list("csvPaths");
-               return to_json(import_transaction_csvs(mgr, paths, a.source(), text::today_local()));
+               return to_json(import_transaction_csvs(mgr, paths, a.source(),
+                                                      text::local_date_of(a.app().clock())));
              }});
   table.add({"get_transactions_for_symbol",
              Kind::Sync,

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app_context.hpp"
+#include "text/dates.hpp"
+
+namespace zarn::bench {
+
+// How much history a generated portfolio holds.
+struct PortfolioShape {
+  int months;        // monthly positions files, the newest dated `last_day`
+  int symbols;       // per positions file and account, the money-market position included
+  int accounts;      // each with its own history file
+  int history_rows;  // over all history files; every tenth row a deposit or withdrawal
+  int manual_flows;  // cash flows entered by hand
+  int sleeves;       // sleeves holding most of the symbols between them
+};
+
+// Ten years of a long-standing user.
+inline constexpr PortfolioShape kLargePortfolio{120, 200, 3, 50000, 78, 11};
+// The same kinds of data, small enough for a unit test.
+inline constexpr PortfolioShape kSmallPortfolio{14, 12, 3, 1500, 6, 3};
+
+// The generated symbols (the money-market position first) and account ids.
+std::vector<std::string> portfolio_symbols(const PortfolioShape& shape);
+std::string portfolio_account_id(int account);
+
+// Writes the shape's history files into `dir`, one per account, and returns their paths.
+std::vector<std::filesystem::path> write_history_files(const std::filesystem::path& dir,
+                                                       const PortfolioShape& shape,
+                                                       text::Date last_day);
+
+// Noon UTC of `day`: what the generator's commands take as "now".
+std::chrono::system_clock::time_point noon_utc(text::Date day);
+
+// Writes a user database to `out` (replacing it) by feeding generated broker
+// files and edits through the program's own commands on a fresh start-up:
+// positions imports month by month, the history import, manual flows,
+// sleeves, categories, account labels and a few decided proposals. The same
+// shape and `last_day` give the same answers from every read command.
+void generate_portfolio(const std::filesystem::path& out, const PortfolioShape& shape,
+                        text::Date last_day);
+
+// The program started on `data_dir` (its user database there, if any, is
+// used as it is), with a fresh demo database beside it and a clock that says
+// noon UTC of `today`.
+host::AppContext start_program(const std::filesystem::path& data_dir, text::Date today);
+
+}  // namespace zarn::bench

@@ -1,0 +1,89 @@
+#include "read_calls.hpp"
+
+#include <fmt/format.h>
+
+#include <regex>
+#include <stdexcept>
+
+#include "command_caller.hpp"
+
+namespace zarn::bench {
+
+std::vector<ReadCall> read_calls(const PortfolioShape& shape, text::Date last_day) {
+  using Json = nlohmann::ordered_json;
+  const std::vector<std::string> symbols = portfolio_symbols(shape);
+  const std::string& traded = symbols[1];
+  const std::string year_ago = text::format_date(text::add_days(last_day, -365));
+  const std::string end = text::format_date(last_day);
+  std::vector<ReadCall> out{
+      {"health_check", Json::object()},
+      {"get_portfolio_data", Json::object()},
+      {"list_account_aliases", Json::object()},
+      {"list_account_id_summary", Json::object()},
+      {"list_allocation_decisions", Json::object()},
+      {"list_allocation_decisions", {{"status", "dismissed"}}},
+      {"propose_allocation_decisions", Json::object()},
+      {"propose_allocation_decisions",
+       {{"accountId", portfolio_account_id(1)}, {"lookbackDays", 90}}},
+      {"get_counterfactual", {{"decisionId", 1}}},
+      {"get_benchmark_status_cmd", {{"indexSymbol", "SPY"}}},
+      {"get_benchmark_data_cmd", {{"indexSymbol", "SPY"}}},
+      {"list_cash_flows", Json::object()},
+      {"list_cash_flows", {{"startDate", year_ago}, {"endDate", end}}},
+      {"get_modified_dietz", Json::object()},
+      {"get_modified_dietz", {{"days", 365}}},
+      {"list_cashlike_inclusions", Json::object()},
+      {"list_categories", Json::object()},
+      {"get_sleeves", Json::object()},
+      {"get_snapshots_summary", Json::object()},
+      {"get_portfolio_changes", Json::object()},
+      {"get_portfolio_changes", {{"days", 30}}},
+      {"get_portfolio_changes_by_id", {{"oldSnapshotId", 1}, {"newSnapshotId", shape.months}}},
+      {"get_portfolio_history", Json::object()},
+      {"get_portfolio_history", {{"days", 365}}},
+      {"get_snapshot_holdings", {{"snapshotId", shape.months}}},
+      {"get_symbol_price_history", {{"symbol", traded}}},
+      {"get_symbol_price_history", {{"symbol", traded}, {"days", 365}}},
+      {"get_transactions_for_symbol", {{"symbol", traded}}},
+      {"get_transactions_for_symbol",
+       {{"symbol", traded}, {"startDate", year_ago}, {"endDate", end}}},
+      {"get_aggregated_transactions_for_symbol", {{"symbol", traded}}},
+      {"get_net_flows_by_symbol", {{"startDate", year_ago}, {"endDate", end}}},
+  };
+  for (int s = 1; s <= shape.sleeves; ++s) {
+    const std::string id = fmt::format("sleeve-{:02}", s);
+    out.push_back({"get_sleeve_transactions", {{"sleeveId", id}}});
+    out.push_back({"get_sleeve_symbol_history", {{"sleeveId", id}}});
+    out.push_back({"get_sleeve_value_history", {{"sleeveId", id}, {"days", 365}}});
+    out.push_back({"get_sleeve_performance_history", {{"sleeveId", id}}});
+  }
+  return out;
+}
+
+namespace {
+
+// Row stamps come from the database clock at generation time, the ids of
+// the sleeves that start-up seeds from a random source.
+std::string without_stamps(const std::string& answer) {
+  static const std::regex stamp(R"(\d{4}-\d\d-\d\d[ T]\d\d:\d\d:\d\d(\.\d+)?(Z|[+-]\d\d:\d\d)?)");
+  static const std::regex uuid(R"([0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[0-9a-f]{4}-[0-9a-f]{12})");
+  return std::regex_replace(std::regex_replace(answer, stamp, "<stamp>"), uuid, "<uuid>");
+}
+
+}  // namespace
+
+std::string answers_text(CommandCaller& caller, const std::vector<ReadCall>& calls) {
+  std::string out;
+  for (const ReadCall& call : calls) {
+    out += call.command + ' ' + call.args.dump() + '\n';
+    try {
+      out += without_stamps(caller.call(call.command, call.args));
+    } catch (const std::runtime_error& e) {
+      out += std::string("rejected: ") + e.what();
+    }
+    out += "\n\n";
+  }
+  return out;
+}
+
+}  // namespace zarn::bench
