@@ -192,9 +192,21 @@ void arrange(CommandCaller& caller, const std::vector<std::string>& symbols,
   caller.call("add_cashlike_inclusion", {{"symbol", symbols[1]}});
 }
 
+void decide_a_few(CommandCaller& caller) {
+  const Json proposals = Json::parse(caller.call("propose_allocation_decisions", Json::object()));
+  // Every third of the first proposals, so that no two share a sale.
+  for (std::size_t i = 0; i < 8 && i * 3 < proposals.size(); ++i) {
+    const bool confirm = i % 2 == 0;
+    caller.call(confirm ? "confirm_allocation_decision" : "dismiss_proposal",
+                {{"input", decision_input(proposals[i * 3], confirm)}});
+  }
+}
+
+}  // namespace
+
 // The decision input the inbox sends for a proposal: every leg to confirm,
 // only the sale legs to dismiss.
-Json decision_input(const Json& proposal, bool confirm) {
+nlohmann::ordered_json decision_input(const nlohmann::ordered_json& proposal, bool confirm) {
   Json legs = Json::array();
   for (const Json& leg : proposal["legs"]) {
     const bool sale = leg["action_type"] == "SELL";
@@ -213,18 +225,6 @@ Json decision_input(const Json& proposal, bool confirm) {
           {"legs", legs},
           {"destination_type", proposal["destination_type"]}};
 }
-
-void decide_a_few(CommandCaller& caller) {
-  const Json proposals = Json::parse(caller.call("propose_allocation_decisions", Json::object()));
-  // Every third of the first proposals, so that no two share a sale.
-  for (std::size_t i = 0; i < 8 && i * 3 < proposals.size(); ++i) {
-    const bool confirm = i % 2 == 0;
-    caller.call(confirm ? "confirm_allocation_decision" : "dismiss_proposal",
-                {{"input", decision_input(proposals[i * 3], confirm)}});
-  }
-}
-
-}  // namespace
 
 // The money-market position first, then three-letter tickers in a scrambled order.
 std::vector<std::string> portfolio_symbols(const PortfolioShape& shape) {
@@ -258,18 +258,24 @@ std::chrono::system_clock::time_point noon_utc(text::Date day) {
   return std::chrono::sys_days(day) + std::chrono::hours(12);
 }
 
+fs::path prepare_resources(const fs::path& data_dir) {
+  const fs::path dir = data_dir / "program";
+  const fs::path demo = dir / "resources" / "demo.db";
+  if (!fs::exists(demo)) {
+    fs::create_directories(demo.parent_path());
+    db::Connection conn = host::open_write_connection(demo);
+    host::run_migrations(conn);
+  }
+  return dir;
+}
+
 host::AppContext start_program(const fs::path& data_dir, text::Date today) {
   host::AppContext app{.conn_mgr = nullptr,
                        .data_dir = data_dir,
                        .resource_dir = data_dir / "program",
                        .market_base_url = "http://127.0.0.1:9",
                        .clock = [now = noon_utc(today)] { return now; }};
-  const fs::path demo = app.resource_dir / "resources" / "demo.db";
-  if (!fs::exists(demo)) {
-    fs::create_directories(demo.parent_path());
-    db::Connection conn = host::open_write_connection(demo);
-    host::run_migrations(conn);
-  }
+  prepare_resources(data_dir);
   host::setup_app(app);
   return app;
 }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,11 @@ struct PortfolioShape {
   int accounts;      // each with its own history file
   int history_rows;  // over all history files; every tenth row a deposit or withdrawal
   int manual_flows;  // cash flows entered by hand
-  int sleeves;       // sleeves holding most of the symbols between them
+  int sleeves;       // sleeves holding most of the symbols, beside the three start-up seeds
 };
 
-// Ten years of a long-standing user.
-inline constexpr PortfolioShape kLargePortfolio{120, 200, 3, 50000, 78, 11};
+// Ten years of a long-standing user with eleven sleeves.
+inline constexpr PortfolioShape kLargePortfolio{120, 200, 3, 50000, 78, 8};
 // The same kinds of data, small enough for a unit test.
 inline constexpr PortfolioShape kSmallPortfolio{14, 12, 3, 1500, 6, 3};
 
@@ -44,6 +45,14 @@ std::chrono::system_clock::time_point noon_utc(text::Date day);
 // shape and `last_day` give the same answers from every read command.
 void generate_portfolio(const std::filesystem::path& out, const PortfolioShape& shape,
                         text::Date last_day);
+
+// The decision input the proposal inbox sends: every leg to confirm, only the
+// sale legs to dismiss.
+nlohmann::ordered_json decision_input(const nlohmann::ordered_json& proposal, bool confirm);
+
+// The program's resource folder for `data_dir` (its "program" subfolder),
+// with a fresh demo database made once.
+std::filesystem::path prepare_resources(const std::filesystem::path& data_dir);
 
 // The program started on `data_dir` (its user database there, if any, is
 // used as it is), with a fresh demo database beside it and a clock that says

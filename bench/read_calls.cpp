@@ -9,13 +9,13 @@
 
 namespace zarn::bench {
 
-std::vector<ReadCall> read_calls(const PortfolioShape& shape, text::Date last_day) {
+std::vector<CommandCall> read_calls(const PortfolioShape& shape, text::Date last_day) {
   using Json = nlohmann::ordered_json;
   const std::vector<std::string> symbols = portfolio_symbols(shape);
   const std::string& traded = symbols[1];
   const std::string year_ago = text::format_date(text::add_days(last_day, -365));
   const std::string end = text::format_date(last_day);
-  std::vector<ReadCall> out{
+  std::vector<CommandCall> out{
       {"health_check", Json::object()},
       {"get_portfolio_data", Json::object()},
       {"list_account_aliases", Json::object()},
@@ -60,6 +60,34 @@ std::vector<ReadCall> read_calls(const PortfolioShape& shape, text::Date last_da
   return out;
 }
 
+std::vector<CommandCall> page_load_calls(CommandCaller& caller) {
+  using Json = nlohmann::ordered_json;
+  std::vector<CommandCall> out{
+      {"get_onboarding_state", Json::object()},
+      {"get_portfolio_data", Json::object()},
+      {"get_portfolio_history", {{"days", nullptr}}},
+      {"list_cashlike_inclusions", Json::object()},
+      {"list_categories", Json::object()},
+      {"get_sleeves", Json::object()},
+      {"list_account_aliases", Json::object()},
+      {"list_account_id_summary", Json::object()},
+      {"list_allocation_decisions", {{"status", nullptr}}},
+  };
+  const Json snapshots = Json::parse(caller.call("get_portfolio_history", {{"days", nullptr}}));
+  for (std::size_t i = snapshots.size() >= 2 ? snapshots.size() - 2 : 0; i < snapshots.size();
+       ++i) {
+    out.push_back({"get_snapshot_holdings", {{"snapshotId", snapshots[i]["snapshot_id"]}}});
+  }
+  for (const Json& sleeve : Json::parse(caller.call("get_sleeves", Json::object()))) {
+    const Json args{{"sleeveId", sleeve["sleeveId"]}};
+    for (const char* command : {"get_sleeve_value_history", "get_sleeve_transactions",
+                                "get_sleeve_performance_history", "get_sleeve_symbol_history"}) {
+      out.push_back({command, args});
+    }
+  }
+  return out;
+}
+
 namespace {
 
 // Row stamps come from the database clock at generation time, the ids of
@@ -72,9 +100,9 @@ std::string without_stamps(const std::string& answer) {
 
 }  // namespace
 
-std::string answers_text(CommandCaller& caller, const std::vector<ReadCall>& calls) {
+std::string answers_text(CommandCaller& caller, const std::vector<CommandCall>& calls) {
   std::string out;
-  for (const ReadCall& call : calls) {
+  for (const CommandCall& call : calls) {
     out += call.command + ' ' + call.args.dump() + '\n';
     try {
       out += without_stamps(caller.call(call.command, call.args));

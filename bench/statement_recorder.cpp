@@ -1,8 +1,8 @@
 #include "statement_recorder.hpp"
 
 #include <mutex>
-#include <utility>
 #include <stdexcept>
+#include <utility>
 
 namespace zarn::bench {
 
