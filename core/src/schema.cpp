@@ -206,6 +206,14 @@ CREATE INDEX IF NOT EXISTS idx_transactions_symbol ON transactions(symbol);
 CREATE INDEX IF NOT EXISTS idx_transactions_order_date ON transactions(order_date DESC);
 CREATE INDEX IF NOT EXISTS idx_transactions_symbol_date ON transactions(symbol, order_date);
 CREATE INDEX IF NOT EXISTS idx_transactions_account_id ON transactions(account_id);
+-- Cover what the sleeve trade groups and the account summaries read, so those
+-- never visit the table's rows; a file made before them gains them at start-up.
+-- The id right after the searched columns keeps the rows in the order the
+-- narrower indexes give them, and so every sum and tie as it was.
+CREATE INDEX IF NOT EXISTS idx_transactions_symbol_cover
+  ON transactions(symbol, order_date, id, action_type, quantity, price);
+CREATE INDEX IF NOT EXISTS idx_transactions_account_cover
+  ON transactions(account_id, id, symbol, order_date);
 
 CREATE VIEW IF NOT EXISTS portfolio_summary AS
 SELECT

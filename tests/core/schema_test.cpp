@@ -30,7 +30,7 @@ TEST(BaseSchema, SecondRunChangesNothing) {
         [](const Row& r) { return r.get_i64(0); });
   };
   EXPECT_EQ(count("table"), 11);
-  EXPECT_EQ(count("index"), 14);
+  EXPECT_EQ(count("index"), 16);
   EXPECT_EQ(count("view"), 3);
   EXPECT_EQ(count("trigger"), 1);
 }

@@ -41,13 +41,17 @@ std::vector<ProposalTransaction> read_transactions(db::Connection& conn,
                                                    const std::optional<std::string>& account_id,
                                                    std::int64_t lookback_days, text::Date today) {
   // The window is counted back from the caller's UTC date rather than the
-  // database clock, so that the whole scan sees one "today".
+  // database clock, so that the whole scan sees one "today". The bare text
+  // bound lets the order-date index find the window (a day early, since a
+  // stored time with an offset can fall on the next date); the date()
+  // condition then keeps exactly the rows of the window. The "+" keeps the
+  // planner from walking the account index to spare the sort.
   std::string sql =
       "SELECT id, order_date, symbol, action_type, quantity, price, amount, account_id\n"
       "         FROM transactions\n"
-      "         WHERE date(order_date) >= date(?3, ?1)";
+      "         WHERE order_date >= date(?3, ?1, '-1 day') AND date(order_date) >= date(?3, ?1)";
   if (account_id) sql += " AND account_id = ?2";
-  sql += " ORDER BY account_id, order_date ASC, id ASC";
+  sql += " ORDER BY +account_id, order_date ASC, id ASC";
   const std::string modifier = "-" + std::to_string(lookback_days) + " days";
   const std::string today_text = text::format_date(today);
   return conn.query_all<ProposalTransaction>(sql, {modifier, db::to_value(account_id), today_text},
