@@ -37,7 +37,7 @@ bool force_demo_extract() {
 }
 
 void migrate_user_database(const std::filesystem::path& path) {
-  db::Connection conn = open_write_connection(path);
+  db::Connection conn = open_user_connection(path);
   run_migrations(conn);
 }
 

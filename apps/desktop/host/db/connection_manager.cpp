@@ -29,6 +29,15 @@ db::Connection open_write_connection(const std::filesystem::path& path) {
   });
 }
 
+db::Connection open_user_connection(const std::filesystem::path& path) {
+  db::Connection conn = open_write_connection(path);
+  // A commit appends to the log without waiting for the disk: a power cut can
+  // lose the last commits but never leaves the file inconsistent.
+  translate_db_errors(
+      [&] { conn.execute_batch("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"); });
+  return conn;
+}
+
 db::Connection open_demo_connection(const std::filesystem::path& path) {
   try {
     db::Connection conn =
@@ -46,7 +55,7 @@ ConnectionManager::ConnectionManager(const std::filesystem::path& demo_path,
                                      const std::filesystem::path& user_path) {
   demo_.conn.emplace(open_demo_connection(demo_path));
   try {
-    user_.conn.emplace(open_write_connection(user_path));
+    user_.conn.emplace(open_user_connection(user_path));
   } catch (const CoreError& e) {
     demo_.conn.reset();
     throw AppError::core(e);

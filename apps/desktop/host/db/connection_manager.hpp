@@ -17,6 +17,9 @@ namespace zarn::host {
 // Read-write, created if missing, parent folders created; foreign keys on.
 // Throws CoreError (Io for the folder, Database for the open or the pragma).
 db::Connection open_write_connection(const std::filesystem::path& path);
+// The user database: a write connection in write-ahead-log mode with
+// synchronous=NORMAL. Throws as open_write_connection.
+db::Connection open_user_connection(const std::filesystem::path& path);
 // Read-only and query-only, foreign keys on. Throws AppError::Database.
 db::Connection open_demo_connection(const std::filesystem::path& path);
 

@@ -181,6 +181,14 @@ END;)sql");
 
 void nothing(db::Connection&) {}
 
+void roll_back(db::Connection& conn) {
+  try {
+    conn.execute_batch("ROLLBACK TO migrations; RELEASE migrations");
+  } catch (const db::Error&) {
+    // The run's own error is the one to report.
+  }
+}
+
 struct Migration {
   std::string_view name;
   void (*apply)(db::Connection&);
@@ -203,6 +211,13 @@ constexpr Migration kNamedMigrations[] = {
 }  // namespace
 
 void run_migrations(db::Connection& conn) {
+  // One transaction for the whole run: a single commit instead of one per
+  // statement, and a failed run leaves the file as it was.
+  try {
+    conn.execute_batch("SAVEPOINT migrations");
+  } catch (const db::Error& e) {
+    throw AppError::database(e);
+  }
   try {
     create_record_table(conn);
     try {
@@ -215,8 +230,13 @@ void run_migrations(db::Connection& conn) {
       m.apply(conn);
       record(conn, m.name);
     }
+    conn.execute_batch("RELEASE migrations");
   } catch (const db::Error& e) {
+    roll_back(conn);
     throw AppError::database(e);
+  } catch (...) {
+    roll_back(conn);
+    throw;
   }
 }
 
