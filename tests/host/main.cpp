@@ -2,6 +2,7 @@
 // 127.0.0.1, for browser tests and whole-program checks. Never shipped.
 #include <httplib.h>
 
+#include <algorithm>
 #include <charconv>
 #include <condition_variable>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <future>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -127,9 +129,37 @@ class TestState {
   std::vector<std::string> calls_;
 };
 
-void answer(httplib::Response& res, int status, const std::string& json_text) {
+// Sends the bytes as they are: a body set as content would be compressed
+// anew by the library for every request that accepts it.
+void send_as_is(httplib::Response& res, std::string bytes, const std::string& content_type) {
+  if (bytes.empty()) return res.set_content(bytes, content_type);
+  auto body = std::make_shared<const std::string>(std::move(bytes));
+  res.set_content_provider(body->size(), content_type,
+                           [body](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                             return sink.write(body->data() + offset, length);
+                           });
+}
+
+void answer(httplib::Response& res, int status, std::string json_text) {
   res.status = status;
-  res.set_content(json_text, "application/json");
+  send_as_is(res, std::move(json_text), "application/json");
+}
+
+// The asset's bytes as stored (brotli) when the client takes them so,
+// decoded otherwise.
+void send_asset(const httplib::Request& req, httplib::Response& res,
+                const zarn::assets::Asset& asset) {
+  res.set_header("Vary", "Accept-Encoding");
+  const auto stored = zarn::assets::stored_assets();
+  const auto entry =
+      std::ranges::lower_bound(stored, asset.key, {}, &zarn::assets::StoredAsset::key);
+  if (req.get_header_value("Accept-Encoding").find("br") == std::string::npos ||
+      entry == stored.end() || entry->key != asset.key) {
+    return send_as_is(res, asset.bytes, std::string(asset.content_type));
+  }
+  res.set_header("Content-Encoding", "br");
+  send_as_is(res, std::string(entry->compressed.begin(), entry->compressed.end()),
+             std::string(asset.content_type));
 }
 
 std::string json_string(std::string_view text) {
@@ -159,6 +189,8 @@ int main(int argc, char** argv) {
                               [&](std::function<void()> work) { main_loop.post(std::move(work)); });
 
   httplib::Server server;
+  // Answers leave at once instead of waiting for the client's delayed ack.
+  server.set_tcp_nodelay(true);
   server.Post(R"(/ipc/(.+))", [&](const httplib::Request& req, httplib::Response& res) {
     const std::string name = req.matches[1];
     test_state.log_call(name);
@@ -215,7 +247,7 @@ int main(int argc, char** argv) {
       res.set_header("Content-Security-Policy",
                      std::string(zarn::assets::content_security_policy()));
     }
-    res.set_content(asset->bytes, std::string(asset->content_type));
+    send_asset(req, res, *asset);
   });
 
   const int port = options->port == 0
