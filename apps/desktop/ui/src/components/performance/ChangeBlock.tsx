@@ -6,8 +6,13 @@ export function CornerArrow({ value }: { value: number }) {
   return arrow && <span className={`metric-card__arrow ${arrow.className}`}>{arrow.text}</span>;
 }
 
-export function PreviewTag() {
-  return <span className="perf-preview-tag">· Preview</span>;
+/** `reserved` keeps the tag's room in the line without showing it, so the line wraps alike either way. */
+export function PreviewTag({ reserved = false }: { reserved?: boolean }) {
+  return (
+    <span className={reserved ? 'perf-preview-tag perf-preview-tag--reserved' : 'perf-preview-tag'} aria-hidden={reserved}>
+      · Preview
+    </span>
+  );
 }
 
 interface CardProps {

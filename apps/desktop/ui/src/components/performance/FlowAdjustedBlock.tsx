@@ -44,7 +44,8 @@ export function FlowAdjustedBlock({ dietz, previewReturn, scrubberOpen, onScrubb
         <div className="perf-frame perf-dietz-card">
           {!previewing && <CornerArrow value={cards.returnValue} />}
           <div className="summary-card-label text-md perf-dietz-label">
-            Return % (Dietz){previewing && <PreviewTag />}
+            Return % (Dietz)
+            <PreviewTag reserved={!previewing} />
           </div>
           <div
             className="summary-card-value text-3xl perf-card-value perf-scrub-toggle"
