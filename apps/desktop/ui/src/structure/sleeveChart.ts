@@ -193,3 +193,23 @@ export function yTickText(value: number, mode: SleeveChartMode): string {
   if (value >= 1000) return `$${(value / 1000).toFixed(0)}k`;
   return `$${value}`;
 }
+
+const niceFactors = [1, 2, 2.5, 5];
+
+/** Axis ticks at the finest round step (at most `maxTicks` of them) whose
+    labels all differ, so a coarse label never repeats down the axis. */
+export function distinctTicks(min: number, max: number, label: (value: number) => string, maxTicks = 8): number[] {
+  if (!(max > min)) return [min];
+  const rough = (max - min) / maxTicks;
+  for (let power = Math.floor(Math.log10(rough)); power < 20; power++) {
+    for (const factor of niceFactors) {
+      const step = factor * 10 ** power;
+      if (step < rough) continue;
+      const ticks: number[] = [];
+      for (let k = Math.ceil(min / step); k * step <= max; k++) ticks.push(Number((k * step).toPrecision(12)));
+      const labels = ticks.map(label);
+      if (labels.every((text, i) => i === 0 || text !== labels[i - 1])) return ticks;
+    }
+  }
+  return [min, max];
+}

@@ -3,7 +3,15 @@ import type { PortfolioSymbolRow, SleevePerformancePoint, SleeveSummary, SleeveT
 import { allTimeGainCell, rangeReturnCell } from './cells';
 import { addedMessage, isDropTarget, isMac, movedSymbols, symbolsLabel, toggleSelection } from './drops';
 import { allTimeGain, sleeveHoldings, sleevedTotal, unsleevedHint, unsleevedHoldings, zoneTotals } from './groupings';
-import { sleeveChartModel, tooltipExtras, topMembers, transactionMarkers, yTickText, formatQuantity } from './sleeveChart';
+import {
+  distinctTicks,
+  formatQuantity,
+  sleeveChartModel,
+  tooltipExtras,
+  topMembers,
+  transactionMarkers,
+  yTickText,
+} from './sleeveChart';
 import { combinedRangeReturn, rangeStartDate, sleeveRangeReturn } from './sleeveRange';
 
 const sleeve = (sleeveId: string, name: string, symbols: string[], totalValue: number | null = 0): SleeveSummary =>
@@ -180,4 +188,15 @@ describe('sleeve chart', () => {
     [12.4, 'return', '+12%'],
     [-3, 'change', '-3%'],
   ] as const)('tick %d in %s mode reads %s', (v, mode, text) => expect(yTickText(v, mode)).toBe(text));
+
+  it.each([
+    // half-thousand steps would read "$3k, $4k, $4k" under the thousands label
+    [2_600, 4_400, 'value', [3_000, 4_000]],
+    [0, 400, 'value', [0, 50, 100, 150, 200, 250, 300, 350, 400]],
+    [1_200_000, 1_500_000, 'value', [1_200_000, 1_300_000, 1_400_000, 1_500_000]],
+    [-1.2, 1.3, 'return', [-1, 0, 1]],
+    [5, 5, 'value', [5]],
+  ] as const)('ticks from %d to %d in %s mode differ', (min, max, mode, ticks) => {
+    expect(distinctTicks(min, max, (v) => yTickText(v, mode))).toEqual(ticks);
+  });
 });

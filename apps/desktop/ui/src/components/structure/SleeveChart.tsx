@@ -18,6 +18,7 @@ import {
   transactionMarkers,
   valueLineText,
   yTickText,
+  distinctTicks,
   type ChartLine,
   type SleeveChartMode,
 } from '../../structure/sleeveChart';
@@ -161,6 +162,9 @@ export function SleeveChart({ sleeve, series, mode }: { sleeve: SleeveSummary; s
           y: {
             grid: { color: '#C6C6CD', lineWidth: 1 },
             border: { color: '#334155', width: 2 },
+            afterBuildTicks: (scale) => {
+              scale.ticks = distinctTicks(scale.min, scale.max, (v) => yTickText(v, mode)).map((value) => ({ value }));
+            },
             ticks: {
               font: { size: 10, family: 'JetBrains Mono' },
               color: '#64748B',
