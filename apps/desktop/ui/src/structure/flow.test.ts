@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { SleeveSummary, SleeveValuePoint } from '../records';
-import { computeSleeveFlows, formatFlowChange, layoutFlow, shareLabelSize } from './flow';
+import { computeSleeveFlows, type FlowNode, formatFlowChange, layoutFlow, nameTagAnchors, shareLabelSize } from './flow';
 import { periodCardRows } from './flowCard';
 
 const sleeve = (sleeveId: string, name: string, totalValue: number): SleeveSummary =>
@@ -162,4 +162,16 @@ describe('flow labels', () => {
     [10, 12],
     [20, 14],
   ])('share %d%% labels at %s', (share, size) => expect(shareLabelSize(share)).toBe(size));
+});
+
+describe('name tags', () => {
+  const node = (name: string, colIdx: number, y0: number): FlowNode =>
+    ({ id: `${colIdx}:${name}`, name, colIdx, date: '', value: 1, x0: colIdx * 100, x1: colIdx * 100 + 10, y0, y1: y0 + 20 }) as FlowNode;
+
+  it('tags an ongoing sleeve at the right edge above its highest block and an ended one above its last block', () => {
+    const nodes = [node('Core', 0, 80), node('Core', 1, 40), node('Core', 2, 60), node('Old', 0, 10), node('Old', 1, 120)];
+    const anchors = nameTagAnchors(nodes, 2, 500);
+    expect(anchors.get('Core')).toEqual({ right: 500, bottom: 40 });
+    expect(anchors.get('Old')).toEqual({ right: 110, bottom: 120 });
+  });
 });

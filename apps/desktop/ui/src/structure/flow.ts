@@ -314,3 +314,24 @@ export function changeColor(x: number): string {
 export function scaled(n: number, s: number): number {
   return Math.round(n * s * 10) / 10;
 }
+
+/** Where each sleeve's name tag sits: its right end and its bottom. A sleeve
+    still present in the last column is tagged at the right edge above its
+    highest block; one that ends earlier is tagged above its own last block,
+    so the tag never floats over the other sleeves' bands. */
+export function nameTagAnchors(nodes: readonly FlowNode[], lastCol: number, rightEdge: number): Map<string, { right: number; bottom: number }> {
+  const highest = new Map<string, FlowNode>();
+  const last = new Map<string, FlowNode>();
+  for (const n of nodes) {
+    const top = highest.get(n.name);
+    if (!top || n.y0 < top.y0) highest.set(n.name, n);
+    const end = last.get(n.name);
+    if (!end || n.colIdx > end.colIdx) last.set(n.name, n);
+  }
+  const anchors = new Map<string, { right: number; bottom: number }>();
+  for (const [name, end] of last) {
+    const ongoing = end.colIdx === lastCol;
+    anchors.set(name, ongoing ? { right: rightEdge, bottom: (highest.get(name) as FlowNode).y0 } : { right: end.x1, bottom: end.y0 });
+  }
+  return anchors;
+}

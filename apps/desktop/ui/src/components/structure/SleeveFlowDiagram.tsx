@@ -9,6 +9,7 @@ import {
   formatFlowChange,
   layoutFlow,
   scaled,
+  nameTagAnchors,
   shareLabelSize,
   tagTextColor,
   type FlowNode,
@@ -78,11 +79,7 @@ export function SleeveFlowDiagram(props: Props) {
   const lastCol = sampledDates.length - 1;
   const firstNodes = new Map(nodes.filter((n) => n.colIdx === 0).map((n) => [n.name, n]));
   const columnsWithNodes = [...new Set(nodes.map((n) => n.colIdx))];
-  const topNode = new Map<string, FlowNode>();
-  for (const n of nodes) {
-    const best = topNode.get(n.name);
-    if (!best || n.y0 < best.y0) topNode.set(n.name, n);
-  }
+  const tagAnchors = nameTagAnchors(nodes, lastCol, W - flowMargin.right);
   const move = (e: React.MouseEvent) => setHover((h) => ({ ...h, x: e.clientX, y: e.clientY }));
   const leave = () => setHover(noHover);
   const mono: CSSProperties = { fontFamily: monoFontStack };
@@ -97,14 +94,14 @@ export function SleeveFlowDiagram(props: Props) {
             .map((z) => (
               <rect key="hovered" x={z.x} y={flowMargin.top} width={z.width} height={H - flowMargin.bottom - flowMargin.top} fill="rgba(15,23,42,0.04)" />
             ))}
-        {[...topNode.values()].map((n) => {
-          const color = colorMap[n.name] as string;
-          const w = n.name.length * u(6.5) + 2 * u(6);
+        {[...tagAnchors].map(([name, { right, bottom }]) => {
+          const color = colorMap[name] as string;
+          const w = name.length * u(6.5) + 2 * u(6);
           return (
-            <g key={`tag-${n.name}`} opacity={hover.highlighted !== null && hover.highlighted !== n.name ? 0.12 : 1}>
-              <rect x={W - flowMargin.right - w} y={n.y0 - u(16)} width={w} height={u(16)} fill={color} />
-              <text x={W - flowMargin.right - w + u(6)} y={n.y0 - u(3)} fontSize={u(11)} fontWeight="bold" fill={tagTextColor(color)} style={mono}>
-                {n.name}
+            <g key={`tag-${name}`} opacity={hover.highlighted !== null && hover.highlighted !== name ? 0.12 : 1}>
+              <rect x={right - w} y={bottom - u(16)} width={w} height={u(16)} fill={color} />
+              <text x={right - w + u(6)} y={bottom - u(3)} fontSize={u(11)} fontWeight="bold" fill={tagTextColor(color)} style={mono}>
+                {name}
               </text>
             </g>
           );
