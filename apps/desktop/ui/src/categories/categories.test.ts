@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { PortfolioSymbolRow } from '../records';
-import { classify, customTypesFrom, droppedCategoryText, isInType, mergeCustomTypes } from './categoryText';
+import { classify, customTypesFrom, droppedCategoryText, isInType, mergeCustomTypes, renameReached } from './categoryText';
 import { cashLikeTest, categoryBreakdown, categoryTree, mainCategoriesOf, splitCapital, uncategorizedHoldings } from './groupings';
 import { categorySummaryMarkdown, summaryFileName } from './summaryExport';
 
@@ -157,5 +157,15 @@ describe('category summary export', () => {
   it('names the file by the UTC date', () => {
     // 23:30 in Los Angeles (the tests' zone) is the next day in UTC
     expect(summaryFileName(at)).toBe('category-summation-2026-03-06.md');
+  });
+});
+
+describe('renameReached', () => {
+  it.each([
+    ['an explicit category now listed under the new name', 'Bonds', 'Fixed', ['Fixed', 'Stocks'], [], true],
+    ['symbols that carried the old name, spaced and in other case', 'Bonds', 'Fixed', ['Stocks'], [' bonds ', null], true],
+    ['a tree name no symbol carries as such', 'Growth', 'Fast', ['Stocks'], ['Stock - Growth', undefined], false],
+  ] as const)('%s', (_, oldName, newName, names, categories, reached) => {
+    expect(renameReached(oldName, newName, names, categories)).toBe(reached);
   });
 });

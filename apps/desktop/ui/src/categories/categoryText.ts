@@ -91,3 +91,11 @@ export function mergeCustomTypes(
   }
   return merged;
 }
+
+/** Whether `rename_category` changed anything: the returned name list holds
+    the new name, or some symbol carried the old one (the rename matches it
+    trimmed and without regard to case). */
+export function renameReached(oldName: string, newName: string, names: readonly string[], symbolCategories: readonly (string | null | undefined)[]): boolean {
+  const same = (a: string, b: string) => a.trim().toLowerCase() === b.trim().toLowerCase();
+  return names.some((n) => same(n, newName)) || symbolCategories.some((c) => c != null && same(c, oldName));
+}

@@ -5,7 +5,7 @@ import { classifyCommandError, errorText } from '../errors';
 import '../structure/commands';
 import type { StructureContext } from '../structure/context';
 import { symbolsLabel } from '../structure/drops';
-import { droppedCategoryText, isInType, typeSeparator } from './categoryText';
+import { droppedCategoryText, isInType, renameReached, typeSeparator } from './categoryText';
 import type { CategoryTree } from './groupings';
 
 interface CategoryStore {
@@ -66,13 +66,14 @@ export function useCategoryActions(ctx: StructureContext, store: CategoryStore) 
       try {
         const names = await call('rename_category', { oldCategory: oldName, newCategory: newName });
         if (live()) setExplicitCategories(names);
-        showMessage(`Renamed '${oldName}' to '${newName}'.`, 2000);
+        const reached = renameReached(oldName, newName, names, holdings.map((h) => h.category));
+        showMessage(reached ? `Renamed '${oldName}' to '${newName}'.` : `Nothing was renamed: no symbol or category is named '${oldName}'.`, reached ? 2000 : 4000);
         await loadPortfolio();
       } catch (error) {
         failed('rename_category failed', error, '✗ Failed to rename category');
       }
     },
-    [demoGate, session, setExplicitCategories, showMessage, loadPortfolio, failed],
+    [demoGate, session, holdings, setExplicitCategories, showMessage, loadPortfolio, failed],
   );
 
   const uncategorizeSymbol = useCallback(
@@ -109,8 +110,12 @@ export function useCategoryActions(ctx: StructureContext, store: CategoryStore) 
   const editInvestmentType = useCallback(
     async (category: string, oldType: string, newType: string) => {
       if (demoGate()) return;
-      showMessage(`Renaming investment type '${oldType}' to '${newType}'...`);
       const moving = holdings.filter((h) => h.category != null && h.category.trim() !== '' && isInType(h.category, category, oldType));
+      if (moving.length === 0) {
+        showMessage(`Nothing was renamed: no symbol has investment type '${oldType}'.`, 4000);
+        return;
+      }
+      showMessage(`Renaming investment type '${oldType}' to '${newType}'...`);
       try {
         await Promise.all(
           moving.map((h) => invoke('update_symbol_category', { symbol: h.symbol, newCategory: newType + typeSeparator + category })),
