@@ -69,8 +69,12 @@ describe('change cards', () => {
     const history = Array.from({ length: 12 }, (_, i) => snap(12 - i, 1000));
     expect(comparisonChoices(history).map((s) => s.snapshot_id)).toEqual([11, 10, 9, 8, 7, 6, 5, 4, 3, 2]);
     const summary = { total_snapshots: 12, from_date: '2023-12-01', to_date: '2024-01-12', current_snapshot: null };
-    expect(periodLine(10, history, summary)).toBe('From 2024-01-10 to 2024-01-12');
-    expect(periodLine(99, history, summary)).toBe('From 2023-12-01 to 2024-01-12');
+    const range = changes({ from_date: '2024-01-05' });
+    expect(periodLine(10, history, range, summary)).toBe('From 2024-01-10 to 2024-01-12');
+    expect(periodLine(99, history, range, summary)).toBe('From 2023-12-01 to 2024-01-12');
+    // the range's own first snapshot, not the first of all time
+    expect(periodLine(null, history, range, summary)).toBe('From 2024-01-05 to 2024-01-12');
+    expect(periodLine(null, history, null, summary)).toBe('From 2023-12-01 to 2024-01-12');
   });
 });
 

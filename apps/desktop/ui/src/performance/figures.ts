@@ -61,9 +61,15 @@ export function shownComparison(
 /** The older snapshots a comparison can start from: the second to the eleventh newest. */
 export const comparisonChoices = (history: readonly SnapshotSummary[]): SnapshotSummary[] => history.slice(1, 11);
 
-export function periodLine(chosen: number | null, history: readonly SnapshotSummary[], summary: SnapshotsSummary | null): string {
-  const entry = chosen === null ? undefined : history.find((s) => s.snapshot_id === chosen);
-  return `From ${entry?.snapshot_date ?? summary?.from_date ?? ''} to ${summary?.to_date ?? ''}`;
+/** The chosen start, else the range's own first snapshot; the all-time first only when neither is known. */
+export function periodLine(
+  chosen: number | null,
+  history: readonly SnapshotSummary[],
+  rangeComparison: PortfolioChanges | null,
+  summary: SnapshotsSummary | null,
+): string {
+  const start = chosen === null ? rangeComparison?.from_date : history.find((s) => s.snapshot_id === chosen)?.snapshot_date;
+  return `From ${start ?? summary?.from_date ?? ''} to ${summary?.to_date ?? ''}`;
 }
 
 export interface ChangeCard {

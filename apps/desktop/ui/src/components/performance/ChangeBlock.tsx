@@ -82,7 +82,7 @@ export function ChangeBlock({ history, summary, comparison, rangeComparison, cho
             </select>
           )}
         </div>
-        <p className="text-xs perf-period">{periodLine(chosen, history, summary)}</p>
+        <p className="text-xs perf-period">{periodLine(chosen, history, rangeComparison, summary)}</p>
       </div>
       <div className="perf-grid-3">
         <Card
