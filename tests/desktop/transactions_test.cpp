@@ -1,6 +1,7 @@
 #include "commands/transactions.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "fingerprint.hpp"
 #include "history_test_support.hpp"
@@ -163,6 +164,34 @@ TEST(StoreImportedTransactions, FailedInsertKeepsEarlierRowsAndRestoresForeignKe
     EXPECT_EQ(stored(conn, "SELECT symbol FROM transactions"), std::vector<std::string>{"GOOD"});
     EXPECT_EQ(stored(conn, "SELECT CAST(foreign_keys AS TEXT) FROM pragma_foreign_keys"),
               std::vector<std::string>{"1"});
+  });
+}
+
+TEST(ImportTransactionCsvs, RefusedCommitLeavesForeignKeysOn) {
+  HistoryDatabases dbs;
+  const std::vector<std::string> paths{dbs.write("History_for_Account_Z1.csv", kHistory).string()};
+  dbs.on_user([](Connection& conn) {
+    // A reader blocks a commit only in rollback-journal form.
+    conn.execute_batch(
+        "PRAGMA journal_mode = DELETE;"
+        "INSERT INTO symbols (symbol, description) VALUES ('HELD', 'held');"
+        "INSERT INTO holdings (symbol, account_name, quantity) VALUES ('HELD', 'Z1', 1)");
+    conn.set_busy_timeout(0);  // refused at once rather than after the usual wait
+  });
+  Connection reader = Connection::open(dbs.user.string(), SQLITE_OPEN_READONLY);
+  reader.execute_batch("BEGIN; SELECT COUNT(*) FROM symbols");
+
+  EXPECT_EQ(error_of([&] { import_transaction_csvs(dbs.mgr, paths, std::nullopt, kToday); }),
+            "database error: database is locked");
+  reader.execute_batch("ROLLBACK");
+
+  dbs.on_user([](Connection& conn) {
+    EXPECT_EQ(stored(conn, "SELECT CAST(foreign_keys AS TEXT) FROM pragma_foreign_keys"),
+              std::vector<std::string>{"1"});
+    EXPECT_EQ(error_of([&] { conn.execute("DELETE FROM symbols WHERE symbol = 'HELD'"); }),
+              "FOREIGN KEY constraint failed");
+    EXPECT_EQ(stored(conn, "SELECT CAST(COUNT(*) AS TEXT) FROM transactions"),
+              std::vector<std::string>{"0"});
   });
 }
 

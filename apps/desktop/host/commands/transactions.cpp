@@ -75,13 +75,26 @@ void insert_in_transaction(db::Connection& conn, std::span<const csv::HistoryFil
       try {
         conn.execute_batch("COMMIT");
       } catch (const db::Error&) {
-        // The insert's failure is the one to report; the connection manager
-        // rolls back what could not be committed.
+        // The insert's failure is the one to report; what could not be
+        // committed is rolled back by the caller.
       }
     }
     throw;
   }
   conn.execute_batch("COMMIT");
+}
+
+// The pragma does nothing inside a transaction, so a transaction the failure
+// left open (a COMMIT refused while another connection reads) is rolled back
+// before foreign keys go back on.
+void restore_foreign_keys_after_failure(db::Connection& conn) {
+  try {
+    if (conn.in_transaction()) conn.execute_batch("ROLLBACK");
+    conn.execute_batch("PRAGMA foreign_keys = ON");
+  } catch (const db::Error&) {
+    // The import's own failure is the one to report; a connection whose
+    // rollback fails is retired by the connection manager.
+  }
 }
 
 TransactionRow transaction_row(const db::Row& r) {
@@ -127,11 +140,7 @@ TransactionImportResult store_imported_transactions(db::Connection& conn,
   try {
     insert_in_transaction(conn, files, result);
   } catch (...) {
-    try {
-      conn.execute_batch("PRAGMA foreign_keys = ON");
-    } catch (const db::Error&) {
-      // Reporting the insert's failure matters more.
-    }
+    restore_foreign_keys_after_failure(conn);
     throw;
   }
   conn.execute_batch("PRAGMA foreign_keys = ON");
