@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "error.hpp"
-#include "temp_dir.hpp"
-
 using zarn::csv::Reader;
 
 namespace {
@@ -40,19 +37,7 @@ TEST(CsvReader, PositionsOfRecords) {
   EXPECT_FALSE(reader.next().has_value());
 }
 
-TEST(CsvReader, BomAndMissingFile) {
+TEST(CsvReader, Bom) {
   EXPECT_EQ(zarn::csv::strip_bom("\xEF\xBB\xBFSymbol"), "Symbol");
-  zarn::testing::TempDir dir;
-  try {
-    zarn::csv::read_file(dir / "missing.csv");
-    FAIL();
-  } catch (const zarn::CoreError& e) {
-    EXPECT_STREQ(e.what(), "i/o error: No such file or directory (os error 2)");
-  }
-  try {
-    zarn::csv::read_file(dir.path());
-    FAIL();
-  } catch (const zarn::CoreError& e) {
-    EXPECT_STREQ(e.what(), "i/o error: Is a directory (os error 21)");
-  }
+  EXPECT_EQ(zarn::csv::strip_bom("Symbol\xEF\xBB\xBF"), "Symbol\xEF\xBB\xBF");
 }

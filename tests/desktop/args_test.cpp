@@ -1,5 +1,6 @@
 #include "dispatch/args.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -259,6 +260,42 @@ TEST(Args, RecordsAsObjectOrArray) {
     EXPECT_EQ(leg.role, "source");
     EXPECT_EQ(leg.amount, 7.0);
     EXPECT_EQ(leg.kind, "security");
+  }
+}
+
+// Every text on the wire, whether an argument, a list element or a record
+// field, goes through one length check.
+TEST(Args, TextsAboveTheLimitAreRefused) {
+  AppContext app;
+  const std::string longest(dispatch::decode::kMaxTextBytes, 'x');
+  const std::string too_long = longest + "x";
+  const std::string why = fmt::format("invalid length {}, expected a string of at most {} bytes",
+                                      too_long.size(), longest.size());
+  const std::vector<std::pair<std::string, std::function<void(Args&)>>> readers = {
+      {"name", [](Args& a) { a.text("name"); }},
+      {"name", [](Args& a) { a.opt_text("name"); }},
+      {"csvPaths", [](Args& a) { a.text_list("csvPaths"); }},
+      {"input", [](Args& a) { a.record<TestLeg>("input"); }},
+  };
+  const auto payload = [](const std::string& key, const std::string& text) {
+    if (key == "csvPaths") return Json{{key, {"a.csv", text}}};
+    if (key == "input") return Json{{key, {{"transaction_id", 1}, {"role", text}, {"amount", 2}}}};
+    return Json{{key, text}};
+  };
+  for (const auto& [key, read] : readers) {
+    SCOPED_TRACE(key);
+    const std::vector<std::string> keys = {key};
+    const Json fits = payload(key, longest);
+    Args accepted = args_over(fits, keys, app);
+    EXPECT_NO_THROW(read(accepted));
+    const Json over = payload(key, too_long);
+    Args refused = args_over(over, keys, app);
+    try {
+      read(refused);
+      ADD_FAILURE() << "accepted";
+    } catch (const dispatch::Rejection& e) {
+      EXPECT_EQ(std::string(e.what()), "invalid args `" + key + "` for command `cmd`: " + why);
+    }
   }
 }
 

@@ -1,12 +1,5 @@
 #include "csv_import/csv_reader.hpp"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <system_error>
-
-#include "error.hpp"
-
 namespace zarn::csv {
 
 std::optional<Record> Reader::next() {
@@ -57,21 +50,6 @@ std::optional<Record> Reader::next() {
   }
   record.fields.push_back(std::move(field));
   return record;
-}
-
-std::string read_file(const std::filesystem::path& path) {
-  // A folder opens as a stream here and would report a nonsense size.
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) throw CoreError::io_os(EISDIR);
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) throw CoreError::io_os(errno);
-  const std::streamoff size = in.tellg();
-  std::string data(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
-  in.seekg(0);
-  if (!in.read(data.data(), static_cast<std::streamsize>(data.size()))) {
-    throw CoreError::io_os(errno);
-  }
-  return data;
 }
 
 std::string_view strip_bom(std::string_view text) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,8 +30,6 @@ class Reader {
   std::uint64_t line_ = 1;
 };
 
-// The whole file as bytes. Throws CoreError::Io with the system's message.
-std::string read_file(const std::filesystem::path& path);
 // Drops a leading UTF-8 byte-order mark.
 std::string_view strip_bom(std::string_view text);
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "error.hpp"
+#include "io/input_file.hpp"
 #include "text/numbers.hpp"
 #include "text/unicode.hpp"
 
@@ -55,11 +56,12 @@ std::optional<double> parse_money_value(std::string_view text) {
 
 std::string read_profile_file(std::string_view path, std::string_view not_found_prefix) {
   const std::filesystem::path p(path);
+  io::refuse_nul(p);  // before the existence test, which would see the cut path
   std::error_code ec;
   if (!std::filesystem::exists(p, ec)) {
     throw CoreError::io(std::string(not_found_prefix) + std::string(path));
   }
-  return csv::read_file(p);
+  return io::read_input_file(p);
 }
 
 ProfileReader::ProfileReader(std::string_view text, std::span<const Column> columns)

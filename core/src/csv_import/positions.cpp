@@ -7,6 +7,7 @@
 
 #include "csv_import/csv_reader.hpp"
 #include "error.hpp"
+#include "io/input_file.hpp"
 #include "text/numbers.hpp"
 #include "text/unicode.hpp"
 
@@ -147,7 +148,7 @@ void accumulate_position(PositionTotals& totals, const PositionRecord& row) {
 }
 
 std::vector<PositionRecord> read_positions_file(const std::filesystem::path& path) {
-  const std::string data = csv::read_file(path);
+  const std::string data = io::read_input_file(path);
   csv::Reader reader(csv::strip_bom(data));
   std::optional<csv::Record> header = reader.next();
   if (!header) return {};

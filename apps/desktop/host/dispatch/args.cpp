@@ -154,7 +154,13 @@ void invalid_type(const Json& v, std::string_view expected) {
 
 std::string text(const Json& v) {
   if (!v.is_string()) invalid_type(v, "a string");
-  return v.get<std::string>();
+  const auto& s = v.get_ref<const std::string&>();
+  // Refused before any work: a body would fold, trim or compare it whole.
+  if (s.size() > kMaxTextBytes) {
+    throw DecodeError(fmt::format("invalid length {}, expected a string of at most {} bytes",
+                                  s.size(), kMaxTextBytes));
+  }
+  return s;
 }
 
 std::int32_t i32(const Json& v) {

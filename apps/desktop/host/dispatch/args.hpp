@@ -32,6 +32,9 @@ class DecodeError : public std::runtime_error {
 
 namespace decode {
 
+// Far beyond any name, path or note a user types or picks.
+inline constexpr std::size_t kMaxTextBytes = std::size_t{1} << 20;
+
 // How a value is named in a type message: "null", "integer `5`", "string \"x\"", ...
 std::string unexpected(const Json& v);
 [[noreturn]] void invalid_type(const Json& v, std::string_view expected);
