@@ -1,13 +1,16 @@
 #include "commands/backup.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <ctime>
 #include <fstream>
 #include <sstream>
 
 #include "history_test_support.hpp"
+#include "schema.hpp"
 #include "scoped_env.hpp"
+#include "table_caller.hpp"
 
 using namespace zarn::host;
 using namespace zarn::host::commands;
@@ -26,6 +29,11 @@ std::string bytes_of(const fs::path& p) {
 std::vector<std::string> symbols_in(zarn::db::Connection& conn) {
   return conn.query_all<std::string>("SELECT symbol FROM symbols ORDER BY symbol", {},
                                      [](const zarn::db::Row& r) { return r.get_text(0); });
+}
+
+std::vector<std::string> symbols_of(const fs::path& db) {
+  zarn::db::Connection conn = zarn::db::Connection::open(db.string(), SQLITE_OPEN_READONLY);
+  return symbols_in(conn);
 }
 
 // Files in `dir` whose names begin with `prefix`.
@@ -102,25 +110,24 @@ TEST(Restore, ReplacesTheLiveFileAndKeepsASafetyCopy) {
   backup_database(dbs.mgr, dbs.dir.path(), backups.string(), dbs.now);
   const fs::path backup = backups / ("zarn_backup_" + dbs.stamp + ".db");
   dbs.add_symbol("NEW");
-  const std::string before = bytes_of(dbs.user);
 
   const fs::path safety = dbs.dir / ("zarn_pre_restore_" + dbs.stamp + ".db");
   EXPECT_EQ(restore_database(dbs.mgr, dbs.dir.path(), backup.string(), dbs.now),
             "Database restored successfully. Previous database backed up to: " + safety.string());
   EXPECT_EQ(bytes_of(dbs.user), bytes_of(backup));
-  EXPECT_EQ(bytes_of(safety), before);
+  EXPECT_EQ(symbols_of(safety), (std::vector<std::string>{"NEW", "OLD"}));
   // The same connection slot now reads and writes the restored content.
   EXPECT_EQ(dbs.user_symbols(), std::vector<std::string>{"OLD"});
   dbs.add_symbol("AFTER");
   EXPECT_EQ(dbs.user_symbols(), (std::vector<std::string>{"AFTER", "OLD"}));
 
   // A second restore in the same second keeps the first safety copy.
-  const std::string second_before = bytes_of(dbs.user);
+  const std::string first_safety = bytes_of(safety);
   const fs::path second = dbs.dir / ("zarn_pre_restore_" + dbs.stamp + "_2.db");
   EXPECT_EQ(restore_database(dbs.mgr, dbs.dir.path(), backup.string(), dbs.now),
             "Database restored successfully. Previous database backed up to: " + second.string());
-  EXPECT_EQ(bytes_of(safety), before);
-  EXPECT_EQ(bytes_of(second), second_before);
+  EXPECT_EQ(bytes_of(safety), first_safety);
+  EXPECT_EQ(symbols_of(second), (std::vector<std::string>{"AFTER", "OLD"}));
   EXPECT_EQ(dbs.user_symbols(), std::vector<std::string>{"OLD"});
   EXPECT_FALSE(fs::exists(dbs.user.string() + ".restoring"));
 }
@@ -131,6 +138,9 @@ TEST(Restore, RefusalsLeaveEverythingAsItWas) {
   const std::string before = bytes_of(dbs.user);
   std::string header_only("SQLite format 3", 16);
   header_only += std::string(200, 'x');
+  const fs::path foreign = dbs.dir / "foreign.db";
+  zarn::db::Connection::open(foreign.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
+      .execute_batch("CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('mine')");
   const std::vector<std::pair<std::string, std::string>> cases = {
       {(dbs.dir / "missing.db").string(), "io error: Backup file does not exist: "},
       {dbs.dir.path().string(), "io error: Backup path is not a file: "},
@@ -139,6 +149,7 @@ TEST(Restore, RefusalsLeaveEverythingAsItWas) {
       {dbs.write("empty.db", "").string(), "io error: Backup file is not a SQLite database: "},
       {dbs.write("fake.db", header_only).string(),
        "io error: Backup file is not a SQLite database: "},
+      {foreign.string(), "io error: Backup file is not a ZARN Terminal database: "},
       {dbs.user.string(), "io error: Backup file is the live database: "},
       {(dbs.dir / "." / "portfolio.db").string(), "io error: Backup file is the live database: "},
   };
@@ -150,4 +161,80 @@ TEST(Restore, RefusalsLeaveEverythingAsItWas) {
   EXPECT_TRUE(files_starting(dbs.dir.path(), "zarn_pre_restore_").empty());
   EXPECT_TRUE(files_starting(dbs.dir.path(), "portfolio.db.").empty());
   EXPECT_EQ(dbs.user_symbols(), std::vector<std::string>{"KEEP"});
+}
+
+// A backup from before a schema step comes back on the current schema: every
+// read command works at once.
+TEST(Restore, AnOlderBackupIsMigratedBeforeItGoesLive) {
+  zarn::testing::TableCaller t;
+  const fs::path old = t.dbs.dir / "old.db";
+  {
+    zarn::db::Connection conn =
+        zarn::db::Connection::open(old.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    zarn::apply_base_schema(conn);
+    conn.execute_batch(
+        "INSERT INTO symbols (symbol, description) VALUES ('VTI', 'Total');"
+        "INSERT INTO portfolio_snapshots (snapshot_date, total_value, in_market_value, "
+        "ballast_value, num_holdings) VALUES ('2024-01-02', 100, 100, 0, 1), "
+        "('2024-02-01', 110, 110, 0, 1)");
+  }
+  const std::string answer =
+      t.call("restore_database",
+             zarn::host::dispatch::Json{{"backupFilePath", old.string()}}.dump())
+          .get<std::string>();
+  EXPECT_TRUE(answer.starts_with("Database restored successfully.")) << answer;
+
+  const std::vector<std::pair<const char*, const char*>> reads = {
+      {"get_portfolio_data", "{}"},
+      {"export_portfolio_json", "{}"},
+      {"get_portfolio_changes", "{}"},
+      {"get_portfolio_history", "{}"},
+      {"get_snapshots_summary", "{}"},
+      {"get_symbol_price_history", R"({"symbol":"VTI"})"},
+      {"get_transactions_for_symbol", R"({"symbol":"VTI"})"},
+      {"get_aggregated_transactions_for_symbol", R"({"symbol":"VTI"})"},
+      {"get_net_flows_by_symbol", R"({"startDate":"2024-01-01","endDate":"2024-12-31"})"},
+      {"list_cash_flows", "{}"},
+      {"get_modified_dietz", "{}"},
+      {"list_categories", "{}"},
+      {"get_sleeves", "{}"},
+      {"list_cashlike_inclusions", "{}"},
+      {"list_account_aliases", "{}"},
+      {"list_account_id_summary", "{}"},
+      {"get_benchmark_data_cmd", R"({"indexSymbol":"^GSPC"})"},
+      {"get_benchmark_status_cmd", R"({"indexSymbol":"^GSPC"})"},
+      {"get_onboarding_state", "{}"},
+      {"propose_allocation_decisions", "{}"},
+      {"list_allocation_decisions", "{}"},
+  };
+  for (const auto& [name, payload] : reads) {
+    EXPECT_EQ(error_of([&] { t.call(name, payload); }), "") << name;
+  }
+  t.dbs.on_user([](zarn::db::Connection& conn) {
+    EXPECT_EQ(symbols_in(conn), std::vector<std::string>{"VTI"});
+  });
+}
+
+// The live database in write-ahead form keeps its latest commits in the log
+// until a checkpoint: the safety copy is taken by SQLite, so it holds them.
+TEST(Restore, SafetyCopyOfAWriteAheadDatabaseHoldsItsLatestChange) {
+  BackupDatabases dbs;
+  const fs::path wal_form = dbs.dir / "wal_form.db";
+  {
+    zarn::db::Connection conn = open_write_connection(wal_form);
+    run_migrations(conn);
+    conn.execute_batch(
+        "PRAGMA journal_mode = WAL;"
+        "INSERT INTO symbols (symbol, description) VALUES ('WAL', 'w')");
+  }
+  restore_database(dbs.mgr, dbs.dir.path(), wal_form.string(), dbs.now);
+  dbs.add_symbol("CHANGE");
+  ASSERT_GT(fs::file_size(dbs.user.string() + "-wal"), 0u);  // the change waits in the log
+
+  const std::string answer = restore_database(dbs.mgr, dbs.dir.path(), wal_form.string(), dbs.now);
+  const fs::path safety = dbs.dir / ("zarn_pre_restore_" + dbs.stamp + "_2.db");
+  EXPECT_TRUE(answer.ends_with(safety.string())) << answer;
+  EXPECT_EQ(symbols_of(safety), (std::vector<std::string>{"CHANGE", "WAL"}));
+  // Nothing of the replaced log found its way into the restored file.
+  EXPECT_EQ(dbs.user_symbols(), std::vector<std::string>{"WAL"});
 }

@@ -137,3 +137,17 @@ TEST(Startup, JunkDemoCopyStartsAndFailsOnFirstUse) {
 }
 
 }  // namespace
+
+TEST(Startup, RemovesWhatARestoreCutShortLeftBehind) {
+  Profile p(true);
+  std::filesystem::create_directories(p.app.data_dir);
+  const std::filesystem::path staged = p.app.data_dir / "portfolio.db.restoring";
+  const std::filesystem::path safety = p.app.data_dir / "zarn_pre_restore_20250314_093005.db";
+  for (const auto& path : {staged, std::filesystem::path(staged.string() + "-journal"), safety}) {
+    write_file(path, "half a copy");
+  }
+  setup_app(p.app);
+  EXPECT_FALSE(std::filesystem::exists(staged));
+  EXPECT_FALSE(std::filesystem::exists(staged.string() + "-journal"));
+  EXPECT_EQ(read_file(safety), "half a copy");
+}

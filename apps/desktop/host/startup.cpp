@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "app_error.hpp"
+#include "commands/backup.hpp"
 #include "commands/onboarding.hpp"
 #include "db/migrations.hpp"
 
@@ -82,6 +83,8 @@ std::filesystem::path demo_copy_path(const std::filesystem::path& data_dir) {
 
 void setup_app(AppContext& app) {
   const std::filesystem::path user_path = database_path(app.data_dir);
+  // A restore cut short leaves its staged copy; the live file never depends on it.
+  commands::remove_restore_leftovers(user_path);
   migrate_user_database(user_path);
 
   std::error_code ec;

@@ -21,14 +21,19 @@ std::string backup_database(ConnectionManager& mgr, const std::filesystem::path&
                             const std::optional<std::string>& backup_dir,
                             std::chrono::system_clock::time_point now);
 
-// Puts a backup in place of the user database: the file must be a SQLite
-// database other than the live one; the live file is first copied to
-// "zarn_pre_restore_<stamp>.db" beside it; then, under the user connection's
-// lock, the connection is closed, the live file replaced in one rename and
-// the connection reopened. Any failure leaves the live database as it was.
+// Puts a backup in place of the user database: the file must be a regular
+// file other than the live one, a sound SQLite database of this program;
+// under the user connection's lock it is copied beside the live file, brought
+// to the current schema, a safety copy "zarn_pre_restore_<stamp>.db" of the
+// live content is written by SQLite, and the copy replaces the live file in
+// one rename with the connection closed and reopened. Any failure before the
+// rename leaves the live database as it was.
 std::string restore_database(ConnectionManager& mgr, const std::filesystem::path& data_dir,
                              std::string_view backup_file,
                              std::chrono::system_clock::time_point now);
+
+// Removes what a restore that never finished left beside `live`.
+void remove_restore_leftovers(const std::filesystem::path& live);
 
 void register_backup_commands(dispatch::CommandTable& table);
 
