@@ -16,6 +16,7 @@ struct Entry {
 
 constexpr Kind S = Kind::Sync;
 constexpr Kind T = Kind::Task;
+constexpr Kind N = Kind::NetworkTask;  // a task on the network lane
 
 // The whole IPC vocabulary: name, kind and payload keys in declaration order.
 const std::map<std::string, Entry> kVocabulary = {
@@ -68,7 +69,7 @@ const std::map<std::string, Entry> kVocabulary = {
     {"list_account_id_summary", {S, {"source"}}},
     {"set_account_alias", {S, {"input", "source"}}},
     {"delete_account_alias", {S, {"accountId", "source"}}},
-    {"fetch_benchmark_data_cmd", {T, {"source"}}},
+    {"fetch_benchmark_data_cmd", {N, {"source"}}},
     {"get_benchmark_data_cmd", {S, {"indexSymbol", "startDate", "endDate", "source"}}},
     {"get_benchmark_status_cmd", {S, {"indexSymbol", "source"}}},
     {"backup_database", {S, {"backupPath"}}},
@@ -84,12 +85,12 @@ const std::map<std::string, Entry> kVocabulary = {
     {"update_allocation_decision", {S, {"id", "name", "notes", "source"}}},
     {"delete_allocation_decision", {S, {"id", "source"}}},
     {"get_counterfactual", {S, {"decisionId", "source"}}},
-    {"fetch_current_price", {T, {"symbol", "source"}}},
-    {"refresh_decision_source_prices", {T, {"source"}}},
+    {"fetch_current_price", {N, {"symbol", "source"}}},
+    {"refresh_decision_source_prices", {N, {"source"}}},
 };
 
 std::string describe(const Entry& e) {
-  std::string out = e.kind == S ? "sync (" : "task (";
+  std::string out = e.kind == S ? "sync (" : e.kind == T ? "task (" : "network task (";
   for (const auto& k : e.keys) out += k + " ";
   return out + ")";
 }

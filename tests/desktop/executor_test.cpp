@@ -1,6 +1,10 @@
 #include "dispatch/executor.hpp"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <future>
 #include <new>
@@ -8,6 +12,7 @@
 
 #include "app_error.hpp"
 #include "history_test_support.hpp"
+#include "table_caller.hpp"
 
 using namespace zarn::host;
 using dispatch::Args;
@@ -190,6 +195,93 @@ TEST(Executor, TasksTakenBeforeShutdownAreStillAnswered) {
   }
   for (auto& w : posted) w();
   EXPECT_EQ(a.count, 20);
+}
+
+// Takes connections on 127.0.0.1 and never answers them, so every request
+// waits out its whole timeout.
+class SilentServer {
+ public:
+  SilentServer() {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof addr;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&addr), length) != 0 ||
+        ::listen(listener_, 16) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &length) != 0) {
+      throw std::runtime_error("cannot listen on 127.0.0.1");
+    }
+    port_ = ntohs(addr.sin_port);
+    accepting_ = std::thread([this] {
+      for (int client; (client = ::accept(listener_, nullptr, nullptr)) >= 0;) {
+        const std::lock_guard lock(mutex_);
+        clients_.push_back(client);
+        arrived_.notify_all();
+      }
+    });
+  }
+  ~SilentServer() {
+    ::shutdown(listener_, SHUT_RDWR);  // wakes the accept
+    accepting_.join();
+    ::close(listener_);
+    for (const int client : clients_) ::close(client);
+  }
+  SilentServer(const SilentServer&) = delete;
+  SilentServer& operator=(const SilentServer&) = delete;
+
+  std::string base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  bool wait_for_clients(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    return arrived_.wait_for(lock, std::chrono::seconds(10),
+                             [&] { return clients_.size() >= count; });
+  }
+
+ private:
+  int listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int port_ = 0;
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::vector<int> clients_;
+  std::thread accepting_;
+};
+
+// Fetches that hang hold only threads of their own: the database tasks
+// still answer at once, and ending the executor (the window closing) gives
+// the transfers up instead of waiting out their timeouts.
+TEST(Executor, HangingFetchesNeitherBlockOtherTasksNorTheEnd) {
+  SilentServer market;
+  zarn::testing::TableCaller t(market.base_url());
+  MainQueue main;
+  std::optional<dispatch::Executor> executor;
+  executor.emplace(t.table, t.app, [&](auto w) { main.post(std::move(w)); });
+  std::vector<Answer> fetches(4);
+  for (Answer& a : fetches) {
+    executor->invoke("fetch_current_price", Json{{"symbol", "VTI"}},
+                     [&a](bool ok, std::string text) {
+                       ++a.count;
+                       a.ok = ok;
+                       a.text = std::move(text);
+                     });
+  }
+  ASSERT_TRUE(market.wait_for_clients(fetches.size()));
+
+  Answer onboarding;
+  executor->invoke("get_onboarding_state", Json::object(), [&](bool ok, std::string text) {
+    onboarding.ok = ok;
+    onboarding.text = std::move(text);
+  });
+  main.run_one();
+  EXPECT_TRUE(onboarding.ok) << onboarding.text;
+
+  const auto closing = std::chrono::steady_clock::now();
+  executor.reset();
+  EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::seconds(1));
+  for (std::size_t i = 0; i < fetches.size(); ++i) main.run_one();
+  for (const Answer& a : fetches) {
+    EXPECT_EQ(a.count, 1);
+    EXPECT_FALSE(a.ok);
+    EXPECT_EQ(a.text, R"("Yahoo Finance request failed: the program is closing")");
+  }
 }
 
 }  // namespace

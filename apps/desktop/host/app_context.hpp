@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 
 #include "db/connection_manager.hpp"
@@ -18,6 +19,7 @@ struct AppContext {
   std::string market_base_url;                  // market-data service base address
   // What the date-dependent commands take as "now"; tests of their answers fix it.
   std::function<std::chrono::system_clock::time_point()> clock = std::chrono::system_clock::now;
+  std::stop_source transfers{};  // stopped when the program ends
 };
 
 }  // namespace zarn::host

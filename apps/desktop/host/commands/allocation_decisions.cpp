@@ -6,11 +6,12 @@ namespace zarn::host::commands {
 
 namespace {
 
-// The chart client at the configured market-data service.
+// The chart client at the configured market-data service; its requests give
+// up when the program ends.
 ChartFetch chart_fetch(const AppContext& app) {
-  return [base_url = app.market_base_url](const std::string& symbol, text::Date start,
-                                          text::Date end) {
-    return fetch_chart_closes(base_url, symbol, start, end);
+  return [base_url = app.market_base_url, stop = app.transfers.get_token()](
+             const std::string& symbol, text::Date start, text::Date end) {
+    return fetch_chart_closes(base_url, symbol, start, end, ChartLimits{.stop = stop});
   };
 }
 
@@ -70,14 +71,14 @@ void register_allocation_decisions_commands(dispatch::CommandTable& table) {
                return to_json(
                    get_counterfactual(mgr, id, a.source(), text::utc_date_of(a.app().clock())));
              }});
-  table.add({"fetch_current_price", Kind::Task, {"symbol", "source"}, [](Args& a) {
+  table.add({"fetch_current_price", Kind::NetworkTask, {"symbol", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const std::string symbol = a.text("symbol");
                const auto source = a.source();
                return to_json(fetch_current_price(
                    mgr, symbol, source, text::utc_date_of(a.app().clock()), chart_fetch(a.app())));
              }});
-  table.add({"refresh_decision_source_prices", Kind::Task, {"source"}, [](Args& a) {
+  table.add({"refresh_decision_source_prices", Kind::NetworkTask, {"source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const auto source = a.source();
                return to_json(refresh_decision_source_prices(

@@ -137,10 +137,11 @@ Json to_json(const BenchmarkStatus& s) {
 void register_benchmark_commands(dispatch::CommandTable& table) {
   using dispatch::Args;
   using dispatch::Kind;
-  table.add({"fetch_benchmark_data_cmd", Kind::Task, {"source"}, [](Args& a) {
+  table.add({"fetch_benchmark_data_cmd", Kind::NetworkTask, {"source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const std::string base_url = a.app().market_base_url;
-               return Json(fetch_benchmark_data(mgr, a.source(), base_url));
+               return Json(fetch_benchmark_data(
+                   mgr, a.source(), base_url, ChartLimits{.stop = a.app().transfers.get_token()}));
              }});
   table.add({"get_benchmark_data_cmd",
              Kind::Sync,

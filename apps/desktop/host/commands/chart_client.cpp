@@ -292,7 +292,38 @@ std::size_t append_body(char* ptr, std::size_t size, std::size_t count, void* us
   return n;
 }
 
+void give_up_when_stopped(const std::stop_token& stop) {
+  if (stop.stop_requested()) {
+    throw AppError::message("Yahoo Finance request failed: the program is closing");
+  }
+}
+
+// Runs the transfer of `h` to its end, or until `stop` is asked for, which
+// wakes the wait at once.
+CURLcode perform(CURL* h, const std::stop_token& stop) {
+  // CURLM and CURL are the same type to the compiler, so not a CurlPtr.
+  const std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(),
+                                                                    &curl_multi_cleanup);
+  if (!multi) return CURLE_OUT_OF_MEMORY;
+  const std::stop_callback wake(stop, [m = multi.get()] { curl_multi_wakeup(m); });
+  curl_multi_add_handle(multi.get(), h);
+  CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+  for (int running = 1; running > 0 && !stop.stop_requested();) {
+    if (curl_multi_perform(multi.get(), &running) != CURLM_OK) break;
+    int queued = 0;
+    if (const CURLMsg* done = curl_multi_info_read(multi.get(), &queued);
+        done != nullptr && done->msg == CURLMSG_DONE) {
+      result = done->data.result;
+      break;
+    }
+    if (running > 0) curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+  }
+  curl_multi_remove_handle(multi.get(), h);
+  return result;
+}
+
 std::string get(const std::string& url, const ChartLimits& limits) {
+  give_up_when_stopped(limits.stop);
   init_curl_once();
   const CurlPtr<CURL> curl(curl_easy_init());
   if (!curl) throw AppError::message("Yahoo Finance request failed: could not create a client");
@@ -316,7 +347,8 @@ std::string get(const std::string& url, const ChartLimits& limits) {
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
 
-  const CURLcode rc = curl_easy_perform(h);
+  const CURLcode rc = perform(h, limits.stop);
+  give_up_when_stopped(limits.stop);
   if (body.too_large) {
     parse_failure(fmt::format("response body larger than {} bytes", limits.max_body_bytes));
   }

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,11 +19,13 @@ struct ChartClose {
   double close = 0;
 };
 
-// Bounds of one request; a slow or oversized answer fails instead of hanging.
+// Bounds of one request; a slow or oversized answer fails instead of hanging,
+// and a request whose `stop` is asked for gives up at once.
 struct ChartLimits {
   std::chrono::milliseconds connect_timeout{10'000};
   std::chrono::milliseconds total_timeout{30'000};
   std::size_t max_body_bytes = 16 * 1024 * 1024;
+  std::stop_token stop;
 };
 
 // The address of the daily chart of `symbol` from `start` to `end` inclusive;

@@ -10,7 +10,9 @@
 
 namespace zarn::host::dispatch {
 
-enum class Kind { Sync, Task };
+// A task runs off the main thread; a network task is a task that waits on
+// the market-data service.
+enum class Kind { Sync, Task, NetworkTask };
 
 // Returns the command's result; nullptr for a command that returns nothing.
 using Body = std::function<nlohmann::ordered_json(Args&)>;

@@ -32,18 +32,14 @@ std::string current_error_text() {
 
 Executor::Executor(const CommandTable& table, AppContext& app, PostToMain post_to_main,
                    std::size_t workers)
-    : table_(table), app_(app), post_to_main_(std::move(post_to_main)) {
-  workers_.reserve(workers);
-  for (std::size_t i = 0; i < workers; ++i) workers_.emplace_back([this] { work_loop(); });
-}
+    : table_(table),
+      app_(app),
+      post_to_main_(std::move(post_to_main)),
+      tasks_(workers),
+      network_tasks_(workers) {}
 
 Executor::~Executor() {
-  {
-    const std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
-  for (std::thread& t : workers_) t.join();
+  app_.transfers.request_stop();
 }
 
 Executor::Outcome Executor::run(const Command& command, const std::optional<Json>& payload) {
@@ -64,33 +60,14 @@ bool Executor::invoke(std::string_view name, std::optional<Json> payload, Reply 
     reply(outcome.ok, std::move(outcome.json_text));
     return true;
   }
-  {
-    const std::lock_guard lock(mutex_);
-    queue_.emplace_back(
-        [this, command, payload = std::move(payload), reply = std::move(reply)]() mutable {
-          Outcome outcome = run(*command, payload);
-          post_to_main_([reply = std::move(reply), outcome = std::move(outcome)]() mutable {
-            reply(outcome.ok, std::move(outcome.json_text));
-          });
-        });
-  }
-  wake_.notify_one();
+  WorkerPool& pool = command->kind == Kind::NetworkTask ? network_tasks_ : tasks_;
+  pool.post([this, command, payload = std::move(payload), reply = std::move(reply)]() mutable {
+    Outcome outcome = run(*command, payload);
+    post_to_main_([reply = std::move(reply), outcome = std::move(outcome)]() mutable {
+      reply(outcome.ok, std::move(outcome.json_text));
+    });
+  });
   return true;
-}
-
-void Executor::work_loop() {
-  for (;;) {
-    std::function<void()> job;
-    {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      // Calls taken before shutdown are still answered.
-      if (queue_.empty()) return;
-      job = std::move(queue_.front());
-      queue_.pop_front();
-    }
-    job();
-  }
 }
 
 }  // namespace zarn::host::dispatch

@@ -1,19 +1,15 @@
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
-#include <vector>
 
 #include "app_context.hpp"
 #include "dispatch/command_table.hpp"
+#include "dispatch/worker_pool.hpp"
 
 namespace zarn::host::dispatch {
 
@@ -23,13 +19,15 @@ using Reply = std::function<void(bool ok, std::string json_text)>;
 // Runs `work` on the main thread (the GTK main loop, the test host's own thread).
 using PostToMain = std::function<void(std::function<void()> work)>;
 
-// Runs sync commands on the calling (main) thread and task commands on a
-// small worker pool, whose answers are posted back to the main thread. Every
+// Runs sync commands on the calling (main) thread and task commands on small
+// worker pools, whose answers are posted back to the main thread. Every
 // exception of a body or a decoder ends here as the rejection text.
 class Executor {
  public:
   Executor(const CommandTable& table, AppContext& app, PostToMain post_to_main,
            std::size_t workers = 4);
+  // Stops the app's network transfers, so the tasks still running or queued
+  // end at once, then waits for them.
   ~Executor();
   Executor(const Executor&) = delete;
   Executor& operator=(const Executor&) = delete;
@@ -44,16 +42,14 @@ class Executor {
     std::string json_text;
   };
   Outcome run(const Command& command, const std::optional<nlohmann::ordered_json>& payload);
-  void work_loop();
 
   const CommandTable& table_;
   AppContext& app_;
   PostToMain post_to_main_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> queue_;
-  bool stopping_ = false;
-  std::vector<std::thread> workers_;
+  WorkerPool tasks_;
+  // Network tasks wait on answers for up to their timeout: on threads of
+  // their own they never hold up the database tasks.
+  WorkerPool network_tasks_;
 };
 
 // The rejection text of whatever a body or decoder threw (call inside a catch).
