@@ -114,7 +114,15 @@ TEST(Restore, ReplacesTheLiveFileAndKeepsASafetyCopy) {
   const fs::path safety = dbs.dir / ("zarn_pre_restore_" + dbs.stamp + ".db");
   EXPECT_EQ(restore_database(dbs.mgr, dbs.dir.path(), backup.string(), dbs.now),
             "Database restored successfully. Previous database backed up to: " + safety.string());
-  EXPECT_EQ(bytes_of(dbs.user), bytes_of(backup));
+  // Byte for byte, but for the header fields the reopened connection writes
+  // when it turns the file to write-ahead form (form, change counter, version).
+  const auto header_blanked = [](std::string bytes) {
+    for (const auto [at, count] : {std::pair{18, 2}, std::pair{24, 4}, std::pair{92, 8}}) {
+      bytes.replace(at, count, count, '\0');
+    }
+    return bytes;
+  };
+  EXPECT_TRUE(header_blanked(bytes_of(dbs.user)) == header_blanked(bytes_of(backup)));
   EXPECT_EQ(symbols_of(safety), (std::vector<std::string>{"NEW", "OLD"}));
   // The same connection slot now reads and writes the restored content.
   EXPECT_EQ(dbs.user_symbols(), std::vector<std::string>{"OLD"});

@@ -299,7 +299,7 @@ std::string restore_database(ConnectionManager& mgr, const fs::path& data_dir,
   remove_quietly(staged);
   // Whatever happened, the user connection goes back on the file in place.
   try {
-    slot.conn.emplace(open_write_connection(live));
+    slot.conn.emplace(open_user_connection(live));
     slot.broken = false;
   } catch (const CoreError& e) {
     throw AppError::io(std::string("Failed to restore database: ") + e.what());
