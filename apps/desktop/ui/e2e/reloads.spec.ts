@@ -1,4 +1,6 @@
 import { expect } from '@playwright/test';
+import { mkdtempSync } from 'node:fs';
+import { join } from 'node:path';
 import { call, historyCsv, missingCommands, positionsCsv, writeFile } from './data';
 import { calledCommands, queueDialogAnswer, screenshotPath, testWithHost } from './host';
 
@@ -35,7 +37,7 @@ test('a restore shows the restored file on every screen', async ({ page, host })
   const missing = await missingCommands(host, ['backup_database', 'restore_database', 'create_sleeve', 'add_cashlike_inclusion']);
   test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
   await call(host, 'import_fidelity_csvs', { csvPaths: [writeFile(host, 'Portfolio_Positions.csv', positionsCsv)] });
-  const saved = (await call(host, 'backup_database', { backupPath: host.dataDir })) as string;
+  const saved = (await call(host, 'backup_database', { backupPath: mkdtempSync(join(host.dataDir, 'backups-')) })) as string;
   const backup = saved.replace(/^Database backed up to: /, '');
   // Made after the backup: the restore takes them away.
   await call(host, 'create_sleeve', { sleeveId: 'sleeve-after-backup', name: 'Growth Engine', role: null, notesMarkdown: null });
