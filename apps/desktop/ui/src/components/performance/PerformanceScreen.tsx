@@ -8,7 +8,8 @@ import { ChartToolbar, PerformanceChart } from './PerformanceChart';
 import { ChangedPositions, GainersAndLosers, SplitCandidates } from './RangeLists';
 import './performance.css';
 
-function RangeBlock({ perf, onImportTransactions }: { perf: PerformanceState; onImportTransactions: () => void }) {
+/** The section's heading with the line toggles and the range choice, shown whether or not the range has snapshots. */
+function RangeHeading({ perf }: { perf: PerformanceState }) {
   return (
     <>
       <h3 className="text-base perf-heading perf-heading--list">PERFORMANCE OVER TIME</h3>
@@ -19,6 +20,14 @@ function RangeBlock({ perf, onImportTransactions }: { perf: PerformanceState; on
         onToggle={perf.toggleLine}
         onRange={perf.setRange}
       />
+    </>
+  );
+}
+
+function RangeBlock({ perf, onImportTransactions }: { perf: PerformanceState; onImportTransactions: () => void }) {
+  return (
+    <>
+      <RangeHeading perf={perf} />
       <PerformanceChart
         history={perf.history}
         range={perf.range}
@@ -66,14 +75,7 @@ function RangeBlock({ perf, onImportTransactions }: { perf: PerformanceState; on
 function EmptyRange({ perf }: { perf: PerformanceState }) {
   return (
     <>
-      <h3 className="text-base perf-heading perf-heading--list">PERFORMANCE OVER TIME</h3>
-      <ChartToolbar
-        visible={perf.visibleLines}
-        hasBenchmark={perf.benchmark.length > 0}
-        range={perf.range}
-        onToggle={perf.toggleLine}
-        onRange={perf.setRange}
-      />
+      <RangeHeading perf={perf} />
       <p className="perf-status">No snapshots in this range.</p>
     </>
   );
