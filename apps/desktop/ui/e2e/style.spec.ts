@@ -126,6 +126,8 @@ test('tables, cash-like income, transaction headers and the trade flag look as d
     await page.mouse.move(canvasBox.x + dot.x, canvasBox.y + dot.y);
     const flag = area.locator('.transaction-flag');
     await expect(flag).toBeVisible();
+    // the flag fades and grows in: read its pixels once it stands still
+    await flag.evaluate((e) => Promise.all(e.getAnimations({ subtree: true }).map((a) => a.finished)));
     const markerX = areaBox.x + parseFloat(await area.locator('.flag-anchor').evaluate((e) => (e as HTMLElement).style.left));
     const classes = (await flag.getAttribute('class'))!;
     anchors.push(classes.match(/transaction-flag--(\w+)/)![1]!);
