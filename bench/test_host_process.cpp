@@ -62,6 +62,7 @@ void TestHostProcess::call_all(const std::vector<CommandCall>& calls, int connec
     lanes.emplace_back([&] {
       httplib::Client client("127.0.0.1", port_);
       client.set_keep_alive(true);
+      client.set_tcp_nodelay(true);
       for (std::size_t k = next++; k < calls.size(); k = next++) {
         const auto res =
             client.Post("/ipc/" + calls[k].command, calls[k].args.dump(), "application/json");
