@@ -80,6 +80,7 @@ export function App() {
     },
     [showMessage],
   );
+  const toggleHolding = useCallback((symbol: string) => setExpandedHolding((open) => (open === symbol ? null : symbol)), []);
   const holdingDetails = useHoldingDetails(session, expandedHolding);
   const { clearCaches: clearHoldingCaches, resetForSource: resetHoldingDetails } = holdingDetails;
 
@@ -222,7 +223,7 @@ export function App() {
             expanded={expandedHolding}
             onSort={setHoldingsSort}
             onSearch={setHoldingsSearch}
-            onToggle={(symbol) => setExpandedHolding((open) => (open === symbol ? null : symbol))}
+            onToggle={toggleHolding}
             onOpenStructure={() => setActiveTab('structure')}
             renderDetail={(symbol) => <HoldingDetail symbol={symbol} details={holdingDetails} />}
             actionMessage={messageBar.message}

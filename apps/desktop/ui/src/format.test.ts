@@ -10,6 +10,7 @@ import {
   formatSignedDollars,
   formatSignedPercent,
   groupedNumber,
+  localeDateText,
   isUncategorized,
   cleanSymbol,
   percentOf,
@@ -77,6 +78,19 @@ describe('formatShortDate', () => {
     expect(Intl.DateTimeFormat().resolvedOptions().timeZone).toBe('America/Los_Angeles');
     expect(formatShortDate('2024-03-05', 'en-US')).toBe('Mar 5');
     expect(formatShortDate('2024-01-01', 'en-US')).toBe('Jan 1');
+  });
+});
+
+describe('localeDateText', () => {
+  const dates = [new Date(2024, 2, 5), new Date(1999, 11, 31, 23, 59), new Date(NaN)];
+  const optionSets: Intl.DateTimeFormatOptions[] = [
+    { month: 'short', day: 'numeric' },
+    { month: 'short', day: 'numeric', year: 'numeric' },
+  ];
+  it.each([undefined, 'en-US', 'de-DE'])('is toLocaleDateString to the byte, locale %s', (locale) => {
+    for (const options of optionSets) {
+      for (const date of dates) expect(localeDateText(date, options, locale)).toBe(date.toLocaleDateString(locale, options));
+    }
   });
 });
 

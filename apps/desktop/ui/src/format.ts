@@ -14,22 +14,34 @@ export const chartPalette = [
   '#c2410c',
 ] as const;
 
-// One formatter per locale and digit set: building an Intl.NumberFormat costs
+// One formatter per locale and option set: building an Intl formatter costs
 // far more than using one, and toLocaleString builds one on every call.
-const numberFormats = new Map<string, Intl.NumberFormat>();
+const formats = new Map<string, Intl.NumberFormat | Intl.DateTimeFormat>();
+
+function keptFormat<F extends Intl.NumberFormat | Intl.DateTimeFormat>(key: string, make: () => F): F {
+  let format = formats.get(key);
+  if (format === undefined) {
+    format = make();
+    formats.set(key, format);
+  }
+  return format as F;
+}
 
 /**
  * The text of `x.toLocaleString(locale, { minimumFractionDigits, maximumFractionDigits })`,
  * from a formatter kept for that locale and digit set.
  */
 export function groupedNumber(x: number, maxDecimals: number, locale?: string, minDecimals = 0): string {
-  const key = `${locale ?? '*'}|${minDecimals}|${maxDecimals}`;
-  let format = numberFormats.get(key);
-  if (format === undefined) {
-    format = new Intl.NumberFormat(locale, { minimumFractionDigits: minDecimals, maximumFractionDigits: maxDecimals });
-    numberFormats.set(key, format);
-  }
-  return format.format(x);
+  const key = `number|${locale ?? '*'}|${minDecimals}|${maxDecimals}`;
+  return keptFormat(key, () => new Intl.NumberFormat(locale, { minimumFractionDigits: minDecimals, maximumFractionDigits: maxDecimals })).format(x);
+}
+
+/** The text of `date.toLocaleDateString(locale, options)`, from a kept formatter. */
+export function localeDateText(date: Date, options: Intl.DateTimeFormatOptions, locale?: string): string {
+  // A formatter throws where toLocaleDateString writes this.
+  if (Number.isNaN(date.getTime())) return 'Invalid Date';
+  const key = `date|${locale ?? '*'}|${JSON.stringify(options)}`;
+  return keptFormat(key, () => new Intl.DateTimeFormat(locale, options)).format(date);
 }
 
 export const monoFontStack = '"JetBrains Mono", ui-monospace, monospace';
@@ -88,8 +100,10 @@ export function localDate(text: string): Date {
   return new Date(y ?? NaN, (m ?? NaN) - 1, d ?? NaN);
 }
 
+const shortDateOptions: Intl.DateTimeFormatOptions = { month: 'short', day: 'numeric' };
+
 export function formatShortDate(text: string, locale?: string): string {
-  return localDate(text).toLocaleDateString(locale, { month: 'short', day: 'numeric' });
+  return localeDateText(localDate(text), shortDateOptions, locale);
 }
 
 export function sampleEvenly<T>(list: readonly T[]): T[] {

@@ -1,5 +1,5 @@
 import type { SleevePerformancePoint, SleeveSymbolValuePoint, SleeveTransaction, SleeveValuePoint } from '../records';
-import { groupedNumber } from '../format';
+import { groupedNumber, localDate, localeDateText } from '../format';
 
 export type SleeveChartMode = 'value' | 'change' | 'return';
 
@@ -155,8 +155,7 @@ export function transactionLine(t: SleeveTransaction): string {
 }
 
 export function sinceText(date: string): string {
-  const [y, m, d] = date.split('-').map(Number);
-  return new Date(y ?? NaN, (m ?? NaN) - 1, d ?? NaN).toLocaleDateString('en-US', { month: 'short', day: 'numeric', year: 'numeric' });
+  return localeDateText(localDate(date), { month: 'short', day: 'numeric', year: 'numeric' }, 'en-US');
 }
 
 /** The lines of the tooltip before and after the per-line texts, for label index i. */

@@ -1,4 +1,4 @@
-import type { ReactNode } from 'react';
+import { memo, type ReactNode } from 'react';
 import {
   changeArrow,
   formatDollars,
@@ -80,12 +80,14 @@ interface Props {
   holding: PortfolioSymbolRow;
   delta: SnapshotDelta | undefined;
   open: boolean;
-  onToggle: () => void;
+  onToggle: (symbol: string) => void;
   /** Price history and transactions of the open holding. */
   detail?: ReactNode;
 }
 
-export function HoldingItem({ holding, delta, open, onToggle, detail }: Props) {
+// Kept from one render of the list to the next: the long list redraws only the rows whose props changed.
+export const HoldingItem = memo(function HoldingItem({ holding, delta, open, onToggle, detail }: Props) {
+  const toggle = () => onToggle(holding.symbol);
   return (
     <div className="portfolio-holding-item">
       <div
@@ -93,11 +95,11 @@ export function HoldingItem({ holding, delta, open, onToggle, detail }: Props) {
         role="button"
         tabIndex={0}
         aria-expanded={open}
-        onClick={onToggle}
+        onClick={toggle}
         onKeyDown={(e) => {
           if (e.key === 'Enter' || e.key === ' ') {
             e.preventDefault();
-            onToggle();
+            toggle();
           }
         }}
       >
@@ -125,4 +127,4 @@ export function HoldingItem({ holding, delta, open, onToggle, detail }: Props) {
       {open && detail}
     </div>
   );
-}
+});

@@ -108,7 +108,7 @@ export function PortfolioScreen(props: Props) {
               holding={h}
               delta={props.deltas[h.symbol]}
               open={props.expanded === h.symbol}
-              onToggle={() => props.onToggle(h.symbol)}
+              onToggle={props.onToggle}
               detail={props.expanded === h.symbol ? props.renderDetail(h.symbol) : null}
             />
           ))}
