@@ -27,6 +27,11 @@ void write_file(const std::filesystem::path& p, std::string_view text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
+// The demo copy's name for this version, with the given extension.
+std::string versioned(std::string_view extension) {
+  return "demo-" + std::string(kAppVersion) + "." + std::string(extension);
+}
+
 struct Profile {
   zarn::testing::TempDir root;
   AppContext app{.conn_mgr = nullptr,
@@ -34,7 +39,7 @@ struct Profile {
                  .resource_dir = root / "bin",
                  .market_base_url = ""};
   std::filesystem::path shipped = app.resource_dir / "resources" / "demo.db";
-  std::filesystem::path copy = app.data_dir / "demo-0.11.0.db";
+  std::filesystem::path copy = app.data_dir / versioned("db");
 
   // The shipped file is only copied, so most tests ship plain bytes.
   explicit Profile(bool real_demo = false) {
@@ -63,7 +68,7 @@ TEST(Startup, CleanProfileGetsMigratedUserDatabaseAndDemoCopy) {
   EXPECT_EQ(database_path(p.app.data_dir), p.app.data_dir / "portfolio.db");
   EXPECT_GT(migrations_recorded(p.app.data_dir / "portfolio.db"), 0);
   EXPECT_EQ(read_file(p.copy), read_file(p.shipped));
-  EXPECT_FALSE(std::filesystem::exists(p.app.data_dir / "demo-0.11.0.tmp"));
+  EXPECT_FALSE(std::filesystem::exists(p.app.data_dir / versioned("tmp")));
 }
 
 TEST(Startup, OnlyExactlyOneForcesAFreshDemoCopy) {
@@ -105,9 +110,9 @@ TEST(Startup, MissingShippedDemoFailsAfterTheUserDatabaseIsMigrated) {
 TEST(Startup, FileFailuresCarryTheSystemErrorNumber) {
   const ScopedEnv force("ZARN_FORCE_DEMO_EXTRACT", "1");
   // A folder where the demo copy or its temporary copy belongs.
-  const std::pair<const char*, const char*> cases[] = {
-      {"demo-0.11.0.db", "io error: Is a directory (os error 21)"},
-      {"demo-0.11.0.tmp", "io error: Invalid argument (os error 22)"},
+  const std::pair<std::string, const char*> cases[] = {
+      {versioned("db"), "io error: Is a directory (os error 21)"},
+      {versioned("tmp"), "io error: Invalid argument (os error 22)"},
   };
   for (const auto& [in_the_way, expected] : cases) {
     Profile p;

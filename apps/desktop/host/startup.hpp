@@ -7,7 +7,7 @@
 
 namespace zarn::host {
 
-inline constexpr std::string_view kAppVersion = "0.11.0";
+inline constexpr std::string_view kAppVersion = ZARN_APP_VERSION;
 inline constexpr std::string_view kAppIdentifier = "dev.pellwick.zarnfinance";
 
 // $XDG_DATA_HOME (or ~/.local/share) joined with the identifier. Throws
