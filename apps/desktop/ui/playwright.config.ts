@@ -5,7 +5,9 @@ const out = process.env.ZARN_E2E_OUT ?? 'test-results';
 export default defineConfig({
   testDir: 'e2e',
   outputDir: `${out}/artifacts`,
-  workers: 1,
+  // Every test starts its own host on its own data folder, so tests run side by side.
+  fullyParallel: true,
+  workers: 2,
   timeout: 60_000,
   reporter: [['list']],
   use: {
