@@ -21,6 +21,22 @@ async function showsNoEmptyState(page: Page, name: string): Promise<void> {
   await page.screenshot({ path: screenshotPath(`demo-${name}`), fullPage: true });
 }
 
+/** Every amount of the summary cards ends inside its card's padding. */
+async function amountsFitTheirCards(page: Page): Promise<void> {
+  const overflows = await page.locator('.summary-card .metric').evaluateAll((metrics) =>
+    metrics
+      .filter((m) => {
+        const card = m.closest('.summary-card')!;
+        const range = document.createRange();
+        range.selectNodeContents(m);
+        const right = card.getBoundingClientRect().right - parseFloat(getComputedStyle(card).borderRightWidth) - parseFloat(getComputedStyle(card).paddingRight);
+        return range.getBoundingClientRect().right > right + 0.5;
+      })
+      .map((m) => m.textContent),
+  );
+  expect(overflows, 'amounts wider than their card').toEqual([]);
+}
+
 async function scannedProposals(host: TestHost): Promise<number> {
   const res = await fetch(`${host.url}/ipc/propose_allocation_decisions`, {
     method: 'POST',
@@ -73,6 +89,7 @@ test('a fresh profile lands on the demo portfolio and every tab has content', as
   for (const tab of ['Categories', 'Yields', 'Cash-like']) {
     await openTab(page, tab);
     await showsNoEmptyState(page, tab.toLowerCase());
+    if (tab === 'Categories') await amountsFitTheirCards(page);
   }
 
   await page.getByRole('button', { name: 'Settings' }).click();

@@ -1,3 +1,4 @@
+import type { CSSProperties } from 'react';
 import { formatDollars, percentOf } from '../../format';
 import type { BreakdownEntry, CapitalSplit, ValuedHolding } from '../../categories/groupings';
 import './categories.css';
@@ -34,11 +35,14 @@ function HoldingsTable({ title, holdings }: { title: string; holdings: readonly 
 export function CategoriesScreen({ capital, breakdown }: { capital: CapitalSplit; breakdown: readonly BreakdownEntry[] }) {
   const total = capital.inMarketTotal + capital.ballastTotal;
   const count = capital.inMarketHoldings.length + capital.ballastHoldings.length;
+  const amounts = [total, capital.inMarketTotal, capital.ballastTotal, ...breakdown.map((b) => b.value)];
+  // The grid's columns are made wide enough for its longest amount.
+  const widest = Math.max(...amounts.map((v) => formatDollars(v).length));
   return (
     <>
       <section className="portfolio-section categories-screen">
         <h3>Categories</h3>
-        <div className="summary-grid categories-grid">
+        <div className="summary-grid categories-grid" style={{ '--metric-chars': widest } as CSSProperties}>
           <div className="summary-card summary-card-total">
             <div className="label">Total</div>
             <div className="metric">{formatDollars(total)}</div>
