@@ -98,9 +98,11 @@ export function App() {
     resetSleeves();
     resetLists();
     if (!hasBridge()) return;
-    void loadPortfolio();
+    // The host answers in order: the history and the sleeve list first, so
+    // the calls that wait for them go out before the holdings are drawn.
     void loadSnapshotDeltas();
     void loadSleeves();
+    void loadPortfolio();
     loadLists();
   }, [dataSource, session, resetHoldingDetails, clearSnapshotDeltas, resetSleeves, resetLists, loadPortfolio, loadSnapshotDeltas, loadSleeves, loadLists]);
   useEffect(openDatabase, [openDatabase]);

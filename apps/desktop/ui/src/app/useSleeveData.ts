@@ -1,4 +1,5 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useLayoutEffect, useRef, useState } from 'react';
+import { flushSync } from 'react-dom';
 import { hasBridge } from '../bridge';
 import type {
   SleevePerformancePoint,
@@ -66,7 +67,9 @@ export function useSleeveData(session: SessionRef, structureShown: boolean) {
     const { call, live } = beginLoad(session);
     try {
       const answer: unknown = await call('get_sleeves', {});
-      if (live() && Array.isArray(answer)) setSleeveList(answer as SleeveSummary[]);
+      // Committed at once, not batched with the other start-up answers: its
+      // series calls then leave before the holdings list is drawn.
+      if (live() && Array.isArray(answer)) flushSync(() => setSleeveList(answer as SleeveSummary[]));
     } catch (error) {
       console.error('get_sleeves failed', error);
       if (live()) setSleeveList([]);
@@ -75,8 +78,9 @@ export function useSleeveData(session: SessionRef, structureShown: boolean) {
 
   // Every new sleeve list loads the series of its filled sleeves not yet
   // loaded, all at once, unless the Structure screen is open to do it; a
-  // newer list (or source) abandons the run.
-  useEffect(() => {
+  // newer list (or source) abandons the run. A layout effect, so the calls
+  // leave right after the list's commit instead of after the next paint.
+  useLayoutEffect(() => {
     if (structureShown || !hasBridge() || sleeveList.length === 0) return;
     const pending = sleeveList.filter((s) => s.symbols.length > 0 && !(s.sleeveId in loadedRef.current));
     if (pending.length === 0) return;
