@@ -102,3 +102,20 @@ TEST(ProposalCommand, DuplicatesAcrossAccountsKeepARealAccount) {
   EXPECT_EQ(key.price_key, 1000);
   EXPECT_EQ(leg_key("d", "s", 1.00001, 1), leg_key("d", "s", 1.00004, 1));
 }
+
+TEST(ProposalCommand, TradesOfOneDayKeepTheOrderTheyWereStoredIn) {
+  Proposals db;
+  db.trade("2024-03-01", "AAA", "SELL", 10, 100);
+  db.trade("2024-03-01", "BBB", "BUY", 5, 100);  // after the sale: redeployed
+  db.trade("2024-03-02", "CCC", "BUY", 5, 100);
+  db.trade("2024-04-01", "DDD", "BUY", 5, 100);  // before the sale: back-funded
+  db.trade("2024-04-01", "EEE", "SELL", 5, 100);
+  Lines kinds;
+  for (const AllocationProposal& p : db.scan()) {
+    std::string line = p.rationale.starts_with("Back-funded") ? "B " : "R ";
+    line += p.source_symbols.at(0) + ">";
+    for (const std::string& s : p.destination_symbols) line += s + " ";
+    kinds.push_back(line);
+  }
+  EXPECT_EQ(kinds, (Lines{"R AAA>BBB CCC ", "B EEE>DDD "}));
+}

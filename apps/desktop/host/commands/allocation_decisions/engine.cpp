@@ -1,12 +1,12 @@
 #include "commands/allocation_decisions/engine.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <optional>
-#include <set>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 
 namespace zarn::host::commands {
 
@@ -19,49 +19,73 @@ constexpr long long kBackFundWindowDays = 3;
 constexpr double kRedeployOvershoot = 1.1;
 constexpr double kMinCashRatio = 0.1;
 
-// A run of trades of one symbol and action, each within a week of the previous.
+// One trade of the account and its order date as a day number, or nothing
+// when the date does not parse.
+struct Trade {
+  const ProposalTransaction* txn;
+  std::optional<long long> day;
+};
+
+// A run of trades of one symbol and action, each within a week of the
+// previous: trades [begin, end) of the account's scan order.
 struct FillGroup {
-  std::string symbol;
-  std::string action_type;
-  std::vector<std::int64_t> transaction_ids;
-  std::string first_date;
-  std::string last_date;
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::string_view symbol;
+  std::string_view action_type;
+  std::string_view first_date;
+  std::string_view last_date;
+  std::optional<long long> first_day;
+  std::optional<long long> last_day;
   double total = 0;
 
   bool is_sell() const { return action_type == "SELL"; }
   bool is_buy() const { return action_type == "BUY"; }
 };
 
-// Whole days from `from` to `to`, or nothing when either does not parse.
-std::optional<long long> day_gap(std::string_view from, std::string_view to) {
-  const auto a = text::parse_date(from);
-  const auto b = text::parse_date(to);
-  if (!a || !b) return std::nullopt;
-  return text::days_between(*a, *b);
+// Whole days from one trade date to another, or nothing when either does not parse.
+std::optional<long long> day_gap(std::optional<long long> from, std::optional<long long> to) {
+  if (!from || !to) return std::nullopt;
+  return *to - *from;
 }
 
-std::vector<FillGroup> fill_groups(std::span<const ProposalTransaction* const> txns) {
+std::optional<long long> day_number(std::string_view date) {
+  const auto parsed = text::parse_date(date);
+  if (!parsed) return std::nullopt;
+  return std::chrono::sys_days(*parsed).time_since_epoch().count();
+}
+
+std::vector<Trade> trades_of(std::span<const ProposalTransaction* const> txns) {
+  std::vector<Trade> trades;
+  trades.reserve(txns.size());
+  for (const ProposalTransaction* t : txns) trades.push_back({t, day_number(t->order_date)});
+  return trades;
+}
+
+std::vector<FillGroup> fill_groups(std::span<const Trade> trades) {
   std::vector<FillGroup> groups;
-  for (const ProposalTransaction* t : txns) {
+  for (std::size_t i = 0; i < trades.size(); ++i) {
+    const ProposalTransaction& t = *trades[i].txn;
     if (!groups.empty()) {
       FillGroup& last = groups.back();
-      const auto gap = day_gap(last.last_date, t->order_date);
-      if (t->symbol == last.symbol && t->action_type == last.action_type && gap &&
+      const auto gap = day_gap(last.last_day, trades[i].day);
+      if (t.symbol == last.symbol && t.action_type == last.action_type && gap &&
           *gap <= kFillGapDays) {
-        last.transaction_ids.push_back(t->id);
-        last.last_date = t->order_date;
-        last.total += std::abs(t->amount);
+        last.end = i + 1;
+        last.last_date = t.order_date;
+        last.last_day = trades[i].day;
+        last.total += std::abs(t.amount);
         continue;
       }
     }
-    groups.push_back(
-        {t->symbol, t->action_type, {t->id}, t->order_date, t->order_date, std::abs(t->amount)});
+    groups.push_back({i, i + 1, t.symbol, t.action_type, t.order_date, t.order_date, trades[i].day,
+                      trades[i].day, std::abs(t.amount)});
   }
   return groups;
 }
 
-void add_unique(std::vector<std::string>& list, const std::string& s) {
-  if (std::find(list.begin(), list.end(), s) == list.end()) list.push_back(s);
+void add_unique(std::vector<std::string>& list, std::string_view s) {
+  if (std::find(list.begin(), list.end(), s) == list.end()) list.emplace_back(s);
 }
 
 ProposalLeg leg_of(const ProposalTransaction& t, double attributed) {
@@ -72,8 +96,11 @@ ProposalLeg leg_of(const ProposalTransaction& t, double attributed) {
 class AccountScan {
  public:
   AccountScan(const std::string& account_id, std::span<const ProposalTransaction* const> txns)
-      : account_id_(account_id), groups_(fill_groups(txns)) {
-    for (const ProposalTransaction* t : txns) by_id_.emplace(t->id, t);
+      : account_id_(account_id),
+        trades_(trades_of(txns)),
+        groups_(fill_groups(trades_)),
+        remaining_(groups_.size(), 0),
+        claimed_(trades_.size(), false) {
     for (std::size_t i = 0; i < groups_.size(); ++i) {
       if (groups_[i].is_sell()) remaining_[i] = groups_[i].total;
     }
@@ -81,32 +108,24 @@ class AccountScan {
 
   void run(text::Date today, std::vector<AllocationProposal>& out) {
     for (std::size_t s = 0; s < groups_.size(); ++s) {
-      if (groups_[s].is_sell() && remaining(s) > 0) redeploy(s, out);
+      if (groups_[s].is_sell() && remaining_[s] > 0) redeploy(s, out);
     }
     for (std::size_t s = 0; s < groups_.size(); ++s) {
-      if (groups_[s].is_sell() && remaining(s) > 0) back_fund(s, out);
+      if (groups_[s].is_sell() && remaining_[s] > 0) back_fund(s, out);
     }
+    const std::string today_text = text::format_date(today);
     for (std::size_t s = 0; s < groups_.size(); ++s) {
-      if (groups_[s].is_sell()) trim_to_cash(s, today, out);
+      if (groups_[s].is_sell()) trim_to_cash(s, today_text, out);
     }
   }
 
  private:
-  double remaining(std::size_t s) const {
-    const auto it = remaining_.find(s);
-    return it == remaining_.end() ? 0 : it->second;
-  }
-
-  const ProposalTransaction* find(std::int64_t id) const {
-    const auto it = by_id_.find(id);
-    return it == by_id_.end() ? nullptr : it->second;
-  }
+  const ProposalTransaction& txn(std::size_t i) const { return *trades_[i].txn; }
 
   double unclaimed(const FillGroup& g) const {
     double sum = 0;
-    for (const std::int64_t id : g.transaction_ids) {
-      if (claimed_.contains(id)) continue;
-      if (const ProposalTransaction* t = find(id)) sum += std::abs(t->amount);
+    for (std::size_t i = g.begin; i < g.end; ++i) {
+      if (!claimed_[i]) sum += std::abs(txn(i).amount);
     }
     return sum;
   }
@@ -114,10 +133,8 @@ class AccountScan {
   // The sale's legs, each carrying `fraction` of its amount.
   std::vector<ProposalLeg> sale_legs(const FillGroup& sale, double fraction) const {
     std::vector<ProposalLeg> legs;
-    for (const std::int64_t id : sale.transaction_ids) {
-      if (const ProposalTransaction* t = find(id)) {
-        legs.push_back(leg_of(*t, std::abs(t->amount) * fraction));
-      }
+    for (std::size_t i = sale.begin; i < sale.end; ++i) {
+      legs.push_back(leg_of(txn(i), std::abs(txn(i).amount) * fraction));
     }
     return legs;
   }
@@ -129,7 +146,7 @@ class AccountScan {
   AllocationProposal proposal(const FillGroup& sale) const {
     AllocationProposal p;
     p.account_id = account_id_;
-    p.source_symbols = {sale.symbol};
+    p.source_symbols = {std::string(sale.symbol)};
     return p;
   }
 
@@ -147,7 +164,7 @@ class AccountScan {
     double matched = 0;
     for (std::size_t g = s + 1; g < groups_.size(); ++g) {
       const FillGroup& group = groups_[g];
-      const auto gap = day_gap(sale.last_date, group.first_date);
+      const auto gap = day_gap(sale.last_day, group.first_day);
       if (!gap || *gap > kRedeployWindowDays) break;
       if (group.is_buy()) {
         if (group.symbol == sale.symbol) continue;
@@ -163,7 +180,7 @@ class AccountScan {
     if (candidates.empty()) return;
     const double proceeds = sale.total;
     if (matched > kRedeployOvershoot * proceeds) return;
-    const double covered = std::min(matched, remaining(s));
+    const double covered = std::min(matched, remaining_[s]);
     if (!(covered > 0)) return;
 
     AllocationProposal p = proposal(sale);
@@ -177,17 +194,16 @@ class AccountScan {
     bool done = false;
     for (const FillGroup* group : candidates) {
       add_unique(p.destination_symbols, group->symbol);
-      for (const std::int64_t id : group->transaction_ids) {
-        if (claimed_.contains(id)) continue;
-        const ProposalTransaction* t = find(id);
-        if (t == nullptr) continue;
-        const double take = std::min(std::abs(t->amount), budget);
+      for (std::size_t i = group->begin; i < group->end; ++i) {
+        if (claimed_[i]) continue;
+        const ProposalTransaction& t = txn(i);
+        const double take = std::min(std::abs(t.amount), budget);
         if (!(take > 0)) {
           done = true;
           break;
         }
-        p.legs.push_back(leg_of(*t, take));
-        claimed_.insert(id);
+        p.legs.push_back(leg_of(t, take));
+        claimed_[i] = true;
         budget -= take;
         if (!(budget > 0)) {
           done = true;
@@ -212,7 +228,7 @@ class AccountScan {
     std::vector<const FillGroup*> candidates;
     for (std::size_t g = s; g-- > 0;) {
       const FillGroup& group = groups_[g];
-      const auto gap = day_gap(group.last_date, sale.first_date);
+      const auto gap = day_gap(group.last_day, sale.first_day);
       if (!gap || *gap > kBackFundWindowDays) break;
       if (group.is_buy()) {
         if (group.symbol != sale.symbol && unclaimed(group) > 0) candidates.push_back(&group);
@@ -225,21 +241,15 @@ class AccountScan {
         candidates.begin(), candidates.end(),
         [](const FillGroup* a, const FillGroup* b) { return a->first_date < b->first_date; });
 
-    struct Allocation {
-      const ProposalTransaction* txn;
-      double amount;
-    };
-    std::vector<Allocation> allocations;
-    double budget = remaining(s);
+    std::vector<std::pair<std::size_t, double>> allocations;  // trade, amount taken
+    double budget = remaining_[s];
     double sum = 0;
     for (const FillGroup* group : candidates) {
-      for (const std::int64_t id : group->transaction_ids) {
-        if (claimed_.contains(id)) continue;
+      for (std::size_t i = group->begin; i < group->end; ++i) {
+        if (claimed_[i]) continue;
         if (!(budget > 0)) break;
-        const ProposalTransaction* t = find(id);
-        if (t == nullptr) continue;
-        const double take = std::min(std::abs(t->amount), budget);
-        allocations.push_back({t, take});
+        const double take = std::min(std::abs(txn(i).amount), budget);
+        allocations.emplace_back(i, take);
         sum += take;
         budget -= take;
       }
@@ -247,23 +257,23 @@ class AccountScan {
     }
     if (allocations.empty()) return;
     const double proceeds = sale.total;
-    const double covered = std::min(sum, remaining(s));
+    const double covered = std::min(sum, remaining_[s]);
 
     AllocationProposal p = proposal(sale);
     p.destination_type = "security";
     // The idle period runs from the earliest purchase the sale paid for.
-    p.idle_start = std::min_element(allocations.begin(), allocations.end(),
-                                    [](const Allocation& a, const Allocation& b) {
-                                      return a.txn->order_date < b.txn->order_date;
-                                    })
-                       ->txn->order_date;
+    const auto earliest = std::min_element(
+        allocations.begin(), allocations.end(), [this](const auto& a, const auto& b) {
+          return txn(a.first).order_date < txn(b.first).order_date;
+        });
+    p.idle_start = txn(earliest->first).order_date;
     p.idle_end = sale.last_date;
     p.idle_days = days_between(p.idle_start, sale.first_date);
     p.legs = sale_legs(sale, attribution_fraction(covered, proceeds));
-    for (const Allocation& a : allocations) {
-      add_unique(p.destination_symbols, a.txn->symbol);
-      p.legs.push_back(leg_of(*a.txn, a.amount));
-      claimed_.insert(a.txn->id);
+    for (const auto& [i, amount] : allocations) {
+      add_unique(p.destination_symbols, txn(i).symbol);
+      p.legs.push_back(leg_of(txn(i), amount));
+      claimed_[i] = true;
     }
     remaining_[s] -= covered;
 
@@ -275,11 +285,12 @@ class AccountScan {
   }
 
   // What neither kind attributed, when it is at least a tenth of the sale.
-  void trim_to_cash(std::size_t s, text::Date today, std::vector<AllocationProposal>& out) const {
+  void trim_to_cash(std::size_t s, const std::string& today,
+                    std::vector<AllocationProposal>& out) const {
     const FillGroup& sale = groups_[s];
     const double proceeds = sale.total;
     if (!(proceeds > 0)) return;
-    const double left = remaining(s);
+    const double left = remaining_[s];
     const double ratio = left / proceeds;
     if (ratio < kMinCashRatio) return;
 
@@ -287,7 +298,7 @@ class AccountScan {
     p.destination_symbols = {std::string(kMoneyMarket)};
     p.destination_type = "cash";
     p.idle_start = sale.last_date;
-    p.idle_end = text::format_date(today);
+    p.idle_end = today;
     p.idle_days = days_between(p.idle_start, p.idle_end);
     p.total_proceeds = left;
     p.total_redeployed = 0;
@@ -298,10 +309,10 @@ class AccountScan {
   }
 
   const std::string& account_id_;
+  std::vector<Trade> trades_;
   std::vector<FillGroup> groups_;
-  std::unordered_map<std::int64_t, const ProposalTransaction*> by_id_;
-  std::map<std::size_t, double> remaining_;
-  std::set<std::int64_t> claimed_;
+  std::vector<double> remaining_;  // per group: what is left of a sale's proceeds
+  std::vector<bool> claimed_;      // per trade: a purchase some sale already paid for
 };
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "commands/allocation_decisions/proposals.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include "commands/allocation_decisions/engine.hpp"
@@ -15,14 +17,31 @@ constexpr std::int64_t kDefaultLookbackDays = 365;
 
 // What a decided proposal is recognised by: a dismissal by its sale legs and
 // destination type, a confirmation by its whole signature.
-using SaleKey = std::pair<std::vector<LegKey>, std::string>;
-
 struct DecidedSignatures {
   std::set<ProposalSignature> confirmed;
-  std::set<SaleKey> dismissed;
+  std::map<std::vector<LegKey>, std::set<std::string>> dismissed;  // sale legs: destination types
 
   bool hides(const ProposalSignature& s) const {
-    return confirmed.contains(s) || dismissed.contains({s.sells, s.destination_type});
+    if (confirmed.contains(s)) return true;
+    const auto sale = dismissed.find(s.sells);
+    return sale != dismissed.end() && sale->second.contains(s.destination_type);
+  }
+};
+
+struct SignatureHash {
+  std::size_t operator()(const ProposalSignature& s) const {
+    std::size_t h = std::hash<std::string>{}(s.destination_type);
+    const auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15 + (h << 6) + (h >> 2); };
+    for (const std::vector<LegKey>* legs : {&s.sells, &s.buys}) {
+      mix(legs->size());
+      for (const LegKey& k : *legs) {
+        mix(std::hash<std::string>{}(k.order_date));
+        mix(std::hash<std::string>{}(k.symbol));
+        mix(std::hash<std::int64_t>{}(k.quantity_key));
+        mix(std::hash<std::int64_t>{}(k.price_key));
+      }
+    }
+    return h;
   }
 };
 
@@ -44,18 +63,33 @@ std::vector<ProposalTransaction> read_transactions(db::Connection& conn,
   // database clock, so that the whole scan sees one "today". The bare text
   // bound lets the order-date index find the window (a day early, since a
   // stored time with an offset can fall on the next date); the date()
-  // condition then keeps exactly the rows of the window. The "+" keeps the
-  // planner from walking the account index to spare the sort.
+  // condition then keeps exactly the rows of the window. The order is the
+  // order-date index's own, so SQLite sorts nothing.
   std::string sql =
       "SELECT id, order_date, symbol, action_type, quantity, price, amount, account_id\n"
       "         FROM transactions\n"
       "         WHERE order_date >= date(?3, ?1, '-1 day') AND date(order_date) >= date(?3, ?1)";
   if (account_id) sql += " AND account_id = ?2";
-  sql += " ORDER BY +account_id, order_date ASC, id ASC";
+  sql += " ORDER BY order_date DESC, id ASC";
   const std::string modifier = "-" + std::to_string(lookback_days) + " days";
   const std::string today_text = text::format_date(today);
-  return conn.query_all<ProposalTransaction>(sql, {modifier, db::to_value(account_id), today_text},
-                                             read_proposal_txn_row);
+  std::vector<ProposalTransaction> newest_first = conn.query_all<ProposalTransaction>(
+      sql, {modifier, db::to_value(account_id), today_text}, read_proposal_txn_row);
+
+  // Oldest first, by id within a day: the days in reverse, each day's trades
+  // as they came.
+  std::vector<ProposalTransaction> txns;
+  txns.reserve(newest_first.size());
+  for (auto day_end = newest_first.end(); day_end != newest_first.begin();) {
+    const std::string& day = std::prev(day_end)->order_date;
+    auto day_begin = std::prev(day_end);
+    while (day_begin != newest_first.begin() && std::prev(day_begin)->order_date == day) {
+      --day_begin;
+    }
+    std::move(day_begin, day_end, std::back_inserter(txns));
+    day_end = day_begin;
+  }
+  return txns;
 }
 
 DecidedSignatures decided_signatures(db::Connection& conn) {
@@ -93,7 +127,7 @@ DecidedSignatures decided_signatures(db::Connection& conn) {
     std::stable_sort(e.sells.begin(), e.sells.end());
     std::stable_sort(e.buys.begin(), e.buys.end());
     if (e.status == "dismissed") {
-      out.dismissed.insert({std::move(e.sells), std::move(e.destination_type)});
+      out.dismissed[std::move(e.sells)].insert(std::move(e.destination_type));
     } else {
       out.confirmed.insert({std::move(e.sells), std::move(e.destination_type), std::move(e.buys)});
     }
@@ -131,30 +165,29 @@ std::vector<AllocationProposal> propose_allocation_decisions(
     ConnectionManager& mgr, const std::optional<std::string>& account_id,
     std::optional<std::int64_t> lookback_days, std::optional<DataSource> source, text::Date today) {
   return with_connection(mgr, use_user_db(source), false, [&](db::Connection& conn) {
+    const DecidedSignatures decided = decided_signatures(conn);
     const std::vector<ProposalTransaction> txns =
         read_transactions(conn, account_id, lookback_days.value_or(kDefaultLookbackDays), today);
 
     // The same trades imported under two account ids give the same proposal
     // twice; keep the first, unless a later one names a real account.
     std::vector<AllocationProposal> kept;
-    std::vector<ProposalSignature> kept_signatures;
-    std::map<ProposalSignature, std::size_t> position;
+    std::vector<bool> hidden;
+    std::unordered_map<ProposalSignature, std::size_t, SignatureHash> position;
     for (AllocationProposal& p : build_allocation_proposals(txns, today)) {
-      ProposalSignature signature = proposal_signature(p);
-      const auto [it, inserted] = position.try_emplace(signature, kept.size());
+      const auto [it, inserted] = position.try_emplace(proposal_signature(p), kept.size());
       if (inserted) {
         kept.push_back(std::move(p));
-        kept_signatures.push_back(std::move(signature));
+        hidden.push_back(decided.hides(it->first));
       } else if (is_real_account_id(p.account_id) &&
                  !is_real_account_id(kept[it->second].account_id)) {
         kept[it->second] = std::move(p);
       }
     }
 
-    const DecidedSignatures decided = decided_signatures(conn);
     std::vector<AllocationProposal> out;
     for (std::size_t i = 0; i < kept.size(); ++i) {
-      if (!decided.hides(kept_signatures[i])) out.push_back(std::move(kept[i]));
+      if (!hidden[i]) out.push_back(std::move(kept[i]));
     }
     return out;
   });
