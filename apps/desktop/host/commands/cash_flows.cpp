@@ -103,16 +103,16 @@ ModifiedDietzResult get_modified_dietz(ConnectionManager& mgr, std::optional<std
     const SnapshotSummary& end = snapshots.front();
 
     // A flow on the start date is part of the start value; one on the end
-    // date is counted.
-    const std::vector<CashFlow> counted =
-        query_flows(conn,
-                    "WHERE included_in_performance = 1 AND effective_date "
-                    "> ?1 AND effective_date <= ?2 "
-                    "ORDER BY effective_date ASC",
-                    {start.snapshot_date, end.snapshot_date});
+    // date is counted, oldest first: the flows come newest first, so the
+    // counted ones are read from the end.
+    std::vector<CashFlow> flows = query_flows(conn,
+                                              "WHERE effective_date > ?1 AND effective_date <= ?2 "
+                                              "ORDER BY effective_date DESC, id DESC",
+                                              {start.snapshot_date, end.snapshot_date});
     std::vector<DatedFlow> dated;
-    dated.reserve(counted.size());
-    for (const CashFlow& f : counted) dated.push_back({f.effective_date, f.amount});
+    for (auto f = flows.rbegin(); f != flows.rend(); ++f) {
+      if (f->included_in_performance) dated.push_back({f->effective_date, f->amount});
+    }
     const DietzOutcome outcome = modified_dietz(start.total_value, end.total_value, dated,
                                                 start.snapshot_date, end.snapshot_date);
 
@@ -127,11 +127,8 @@ ModifiedDietzResult get_modified_dietz(ConnectionManager& mgr, std::optional<std
     result.dietz_return_pct = outcome.return_pct;
     result.gain_ex_flows = outcome.gain;
     result.net_external_flows = outcome.net_flows;
-    result.num_flows = counted.size();
-    result.flows = query_flows(conn,
-                               "WHERE effective_date > ?1 AND effective_date <= ?2 "
-                               "ORDER BY effective_date DESC",
-                               {start.snapshot_date, end.snapshot_date});
+    result.num_flows = dated.size();
+    result.flows = std::move(flows);
     return result;
   });
 }
