@@ -22,9 +22,12 @@ SnapshotSummary summary_of(const db::Row& row) {
                          row.get_double(3), row.get_double(4), row.get_i32(5)};
 }
 
+std::string by_id_sql() {
+  return fmt::format("{} WHERE snapshot_id = ?1", kSummaryColumns);
+}
+
 SnapshotSummary load_snapshot(db::Connection& conn, std::int64_t id) {
-  return conn.query_row<SnapshotSummary>(fmt::format("{} WHERE snapshot_id = ?1", kSummaryColumns),
-                                         {id}, summary_of);
+  return conn.query_row<SnapshotSummary>(by_id_sql(), {id}, summary_of);
 }
 
 bool is_ballast_category(std::string_view category) {
@@ -111,6 +114,11 @@ std::vector<SnapshotSummary> list_snapshots(db::Connection& conn, std::optional<
                     kSummaryColumns),
         {text::format_date(today), days_back_modifier(*days)}, summary_of);
   });
+}
+
+std::optional<SnapshotSummary> find_snapshot(db::Connection& conn, std::int64_t snapshot_id) {
+  return translate_db_errors(
+      [&] { return conn.query_optional<SnapshotSummary>(by_id_sql(), {snapshot_id}, summary_of); });
 }
 
 std::vector<SnapshotHolding> load_holding_history(db::Connection& conn, std::int64_t snapshot_id) {

@@ -78,6 +78,8 @@ std::string days_back_modifier(std::int32_t days);
 // that many days (today is the UTC date). Throws CoreError::Database.
 std::vector<SnapshotSummary> list_snapshots(db::Connection& conn, std::optional<std::int32_t> days,
                                             text::Date today);
+// The snapshot with that id, or nothing. Throws CoreError::Database.
+std::optional<SnapshotSummary> find_snapshot(db::Connection& conn, std::int64_t snapshot_id);
 // Highest value first; an unknown id gives an empty list.
 std::vector<SnapshotHolding> load_holding_history(db::Connection& conn, std::int64_t snapshot_id);
 // Fails with "Query returned no rows" when either id has no snapshot.

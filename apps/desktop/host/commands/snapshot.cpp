@@ -2,8 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
-
 #include "app_error.hpp"
 #include "json/serialize.hpp"
 
@@ -39,11 +37,8 @@ CreatedSnapshot create_snapshot(ConnectionManager& mgr, std::optional<std::strin
 SnapshotWithHoldings get_snapshot_holdings(ConnectionManager& mgr, std::int64_t snapshot_id,
                                            std::optional<DataSource> source) {
   return with_connection(mgr, use_user_db(source), false, [&](db::Connection& conn) {
-    const std::vector<SnapshotSummary> all = list_snapshots(conn, std::nullopt, text::today_utc());
-    const auto found = std::ranges::find(all, snapshot_id, &SnapshotSummary::snapshot_id);
-    if (found == all.end()) {
-      throw AppError::message(fmt::format("Snapshot {} not found", snapshot_id));
-    }
+    const std::optional<SnapshotSummary> found = find_snapshot(conn, snapshot_id);
+    if (!found) throw AppError::message(fmt::format("Snapshot {} not found", snapshot_id));
     return SnapshotWithHoldings{*found, load_holding_history(conn, snapshot_id)};
   });
 }
