@@ -1,7 +1,6 @@
 #include "commands/allocation_decisions/proposals.hpp"
 
 #include <algorithm>
-#include <iterator>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -73,21 +72,18 @@ std::vector<ProposalTransaction> read_transactions(db::Connection& conn,
   sql += " ORDER BY order_date DESC, id ASC";
   const std::string modifier = "-" + std::to_string(lookback_days) + " days";
   const std::string today_text = text::format_date(today);
-  std::vector<ProposalTransaction> newest_first = conn.query_all<ProposalTransaction>(
+  std::vector<ProposalTransaction> txns = conn.query_all<ProposalTransaction>(
       sql, {modifier, db::to_value(account_id), today_text}, read_proposal_txn_row);
 
-  // Oldest first, by id within a day: the days in reverse, each day's trades
-  // as they came.
-  std::vector<ProposalTransaction> txns;
-  txns.reserve(newest_first.size());
-  for (auto day_end = newest_first.end(); day_end != newest_first.begin();) {
-    const std::string& day = std::prev(day_end)->order_date;
-    auto day_begin = std::prev(day_end);
-    while (day_begin != newest_first.begin() && std::prev(day_begin)->order_date == day) {
-      --day_begin;
-    }
-    std::move(day_begin, day_end, std::back_inserter(txns));
-    day_end = day_begin;
+  // Oldest first, by id within a day: the whole list turned round, then each
+  // day's trades turned back.
+  std::ranges::reverse(txns);
+  for (auto day = txns.begin(); day != txns.end();) {
+    const auto next = std::find_if(day, txns.end(), [&](const ProposalTransaction& t) {
+      return t.order_date != day->order_date;
+    });
+    std::reverse(day, next);
+    day = next;
   }
   return txns;
 }
