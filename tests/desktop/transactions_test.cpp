@@ -1,5 +1,6 @@
 #include "commands/transactions.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -138,33 +139,85 @@ TEST(ImportTransactionCsvs, FilesAreReadBeforeTheDemoRefusal) {
   });
 }
 
-TEST(StoreImportedTransactions, FailedInsertKeepsEarlierRowsAndRestoresForeignKeys) {
+namespace {
+
+zarn::csv::ParsedTransaction trade(std::string symbol) {
+  return {.order_date = "2024-01-05",
+          .settlement_date = "2024-01-08",
+          .symbol = std::move(symbol),
+          .description = "",
+          .action_type = "BUY",
+          .transaction_type = "Cash",
+          .account_id = "Z1",
+          .quantity = 1,
+          .price = 10};
+}
+
+// The trades' indexes as the schema defines them, which an import must leave in place.
+std::vector<std::string> trade_indexes(Connection& conn) {
+  return stored(conn,
+                "SELECT name || ': ' || ifnull(sql, '') FROM sqlite_master WHERE type = 'index' "
+                "AND tbl_name = 'transactions' ORDER BY name");
+}
+
+}  // namespace
+
+TEST(StoreImportedTransactions, ManyRowsGoInInOrderWithDuplicatesAcrossStatements) {
   HistoryDatabases dbs;
-  const auto trade = [](std::string symbol) {
-    return zarn::csv::ParsedTransaction{.order_date = "2024-01-05",
-                                        .settlement_date = "2024-01-08",
-                                        .symbol = std::move(symbol),
-                                        .description = "",
-                                        .action_type = "BUY",
-                                        .transaction_type = "Cash",
-                                        .account_id = "Z1",
-                                        .quantity = 1,
-                                        .price = 10};
-  };
-  const std::vector<zarn::csv::HistoryFile> files{
-      {.account_id = "Z1",
-       .trades = {trade("GOOD"), trade("BAD"), trade("LATER")},
-       .cash_flows = {}}};
+  // Every symbol twice, the copies a few hundred rows apart.
+  zarn::csv::HistoryFile file{.account_id = "Z1", .trades = {}, .cash_flows = {}};
+  for (int i = 0; i < 460; ++i) file.trades.push_back(trade(fmt::format("S{}", i % 230)));
+  const std::vector<zarn::csv::HistoryFile> files{file};
   dbs.on_user([&](Connection& conn) {
-    conn.execute_batch(
-        "CREATE TRIGGER refuse BEFORE INSERT ON transactions WHEN NEW.symbol = 'BAD' "
-        "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    EXPECT_EQ(error_of([&] { store_imported_transactions(conn, files, kToday); }), "refused");
-    EXPECT_FALSE(conn.in_transaction());
-    EXPECT_EQ(stored(conn, "SELECT symbol FROM transactions"), std::vector<std::string>{"GOOD"});
-    EXPECT_EQ(stored(conn, "SELECT CAST(foreign_keys AS TEXT) FROM pragma_foreign_keys"),
-              std::vector<std::string>{"1"});
+    const std::vector<std::string> indexes = trade_indexes(conn);
+    const auto first = store_imported_transactions(conn, files, kToday);
+    EXPECT_EQ(first.total_transactions_imported, 230);
+    EXPECT_EQ(first.duplicates_skipped, 230);
+    EXPECT_EQ(stored(conn,
+                     "SELECT CAST(COUNT(*) AS TEXT) FROM transactions "
+                     "WHERE symbol <> 'S' || (id - 1)"),
+              std::vector<std::string>{"0"});
+    EXPECT_EQ(trade_indexes(conn), indexes);
+    EXPECT_EQ(stored(conn, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+
+    const auto again = store_imported_transactions(conn, files, kToday);
+    EXPECT_EQ(again.total_transactions_imported, 0);
+    EXPECT_EQ(again.duplicates_skipped, 460);
+    EXPECT_EQ(trade_indexes(conn), indexes);
   });
+}
+
+TEST(StoreImportedTransactions, FailedInsertKeepsEarlierRowsAndRestoresSettings) {
+  // The refused row inside a later multi-row statement, into an empty table
+  // and into one that already holds more rows than the import brings.
+  for (const int stored_before : {0, 400}) {
+    SCOPED_TRACE(stored_before);
+    HistoryDatabases dbs;
+    zarn::csv::HistoryFile file{.account_id = "Z1", .trades = {}, .cash_flows = {}};
+    for (int i = 0; i < 300; ++i) file.trades.push_back(trade(i == 150 ? "BAD" : "T"));
+    for (int i = 0; i < 300; ++i) file.trades[i].quantity = i + 1;
+    const std::vector<zarn::csv::HistoryFile> files{file};
+    dbs.on_user([&](Connection& conn) {
+      for (int i = 0; i < stored_before; ++i) insert_trade(conn, "2020-01-01", "OLD", i + 1, 1);
+      const std::vector<std::string> indexes = trade_indexes(conn);
+      conn.execute_batch(
+          "CREATE TRIGGER refuse BEFORE INSERT ON transactions WHEN NEW.symbol = 'BAD' "
+          "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+      EXPECT_EQ(error_of([&] { store_imported_transactions(conn, files, kToday); }), "refused");
+      EXPECT_FALSE(conn.in_transaction());
+      EXPECT_EQ(
+          stored(conn,
+                 "SELECT COUNT(*) || ' up to ' || CAST(MAX(quantity) AS INTEGER) FROM transactions "
+                 "WHERE symbol = 'T'"),
+          std::vector<std::string>{"150 up to 150"});
+      EXPECT_EQ(trade_indexes(conn), indexes);
+      EXPECT_EQ(stored(conn, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+      EXPECT_EQ(stored(conn,
+                       "SELECT foreign_keys || '/' || (SELECT temp_store FROM pragma_temp_store) "
+                       "FROM pragma_foreign_keys"),
+                std::vector<std::string>{"1/0"});
+    });
+  }
 }
 
 TEST(ImportTransactionCsvs, RefusedCommitLeavesForeignKeysOn) {

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "app_error.hpp"
 #include "json/serialize.hpp"
@@ -18,61 +21,185 @@ namespace {
 constexpr std::string_view kInsertTrade =
     "INSERT OR IGNORE INTO transactions (order_date, settlement_date, symbol, description, "
     "quantity, price, action_type, transaction_type, amount, commission, fees, account_id, "
-    "cash_balance_after) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)";
+    "cash_balance_after) VALUES ";
+constexpr std::string_view kTradeValues = "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0.0)";
+constexpr int kTradeParameters = 12;
 
 constexpr std::string_view kInsertFlow =
     "INSERT OR IGNORE INTO cash_flows (effective_date, amount, flow_type, status, "
-    "included_in_performance, description, account_id, source, source_fingerprint) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, 'imported', ?8)";
+    "included_in_performance, description, account_id, source, source_fingerprint) VALUES ";
+constexpr std::string_view kFlowValues = "(?, ?, ?, ?, ?, ?, ?, 'imported', ?)";
+constexpr int kFlowParameters = 8;
 
-// Runs one bound insert; true when it added a row (false: ignored as a duplicate).
-bool insert(db::Connection& conn, db::Statement& stmt, std::initializer_list<db::Value> values) {
-  stmt.bind(values);
-  stmt.step();
-  const bool added = sqlite3_changes(conn.handle()) > 0;
-  stmt.reset();
+// Rows go in many to a statement: starting and ending one (the cursors on the
+// table and each of its indexes, the row-id sequence) costs more than storing
+// a row, and an import brings tens of thousands of them.
+constexpr std::size_t kRowsPerStatement = 100;
+
+// "INSERT OR IGNORE ... VALUES " followed by `rows` copies of the row's values.
+std::string multi_row_insert(std::string_view insert, std::string_view values, std::size_t rows) {
+  std::string sql(insert);
+  sql.reserve(insert.size() + rows * (values.size() + 2));
+  for (std::size_t i = 0; i < rows; ++i) {
+    if (i > 0) sql += ", ";
+    sql += values;
+  }
+  return sql;
+}
+
+// Inserts the rows in order, as "INSERT OR IGNORE" one after the other would:
+// the first of two equal rows wins and the row ids follow the input. Returns
+// how many went in (the others were ignored as duplicates). When a statement
+// is refused, none of its rows went in; its rows are then tried one by one,
+// so that exactly the rows before the refused one stay stored.
+template <typename Row, typename BindRow>
+std::int64_t insert_all(db::Connection& conn, std::string_view insert, std::string_view values,
+                        int parameters, std::span<const Row* const> rows, BindRow bind_row) {
+  const auto run = [&](db::Statement& stmt, std::span<const Row* const> chunk) {
+    int index = 1;
+    for (const Row* row : chunk) {
+      bind_row(stmt, index, *row);
+      index += parameters;
+    }
+    stmt.step();
+    const int added = sqlite3_changes(conn.handle());
+    stmt.reset();
+    return added;
+  };
+  std::optional<db::Statement> full, single;
+  const auto statement = [&](std::optional<db::Statement> & stmt, std::size_t size) -> auto& {
+    if (!stmt) stmt.emplace(conn.prepare(multi_row_insert(insert, values, size)));
+    return *stmt;
+  };
+  std::int64_t added = 0;
+  for (std::size_t first = 0; first < rows.size(); first += kRowsPerStatement) {
+    const std::span<const Row* const> chunk =
+        rows.subspan(first, std::min(kRowsPerStatement, rows.size() - first));
+    std::optional<db::Statement> tail;
+    db::Statement& stmt = chunk.size() == kRowsPerStatement ? statement(full, chunk.size())
+                                                            : statement(tail, chunk.size());
+    try {
+      added += run(stmt, chunk);
+    } catch (const db::Error&) {
+      stmt.reset();
+      if (!conn.in_transaction()) throw;
+      for (const Row* row : chunk) added += run(statement(single, 1), std::span(&row, 1));
+    }
+  }
   return added;
 }
 
-void insert_rows(db::Connection& conn, std::span<const csv::HistoryFile> files,
-                 TransactionImportResult& result) {
-  db::Statement trade_insert = conn.prepare(kInsertTrade);
-  db::Statement flow_insert = conn.prepare(kInsertFlow);
-  std::set<std::string> symbols;
+// The parsed rows in the order they are stored: the trades file by file, then
+// the cash flows file by file.
+struct ImportRows {
+  std::vector<const csv::ParsedTransaction*> trades;
+  std::vector<const csv::ParsedCashFlow*> flows;
+};
+
+ImportRows import_rows(std::span<const csv::HistoryFile> files) {
+  ImportRows rows;
   for (const csv::HistoryFile& file : files) {
-    result.accounts_processed.push_back(file.account_id);
-    for (const csv::ParsedTransaction& t : file.trades) {
-      symbols.insert(t.symbol);
-      const bool added = insert(
-          conn, trade_insert,
-          {t.order_date, t.settlement_date, t.symbol, t.description, t.quantity, t.price,
-           t.action_type, t.transaction_type, t.amount, t.commission, t.fees, t.account_id, 0.0});
-      ++(added ? result.total_transactions_imported : result.duplicates_skipped);
-    }
+    for (const csv::ParsedTransaction& t : file.trades) rows.trades.push_back(&t);
   }
   for (const csv::HistoryFile& file : files) {
-    for (const csv::ParsedCashFlow& f : file.cash_flows) {
-      const bool added = insert(
-          conn, flow_insert,
-          {f.effective_date, f.amount, f.is_withdrawal ? "withdrawal" : "deposit", f.status,
-           std::int64_t{f.is_posted ? 1 : 0}, f.description, f.account_id, f.source_fingerprint});
-      ++(added ? result.flows_imported : result.flows_duplicates_skipped);
-    }
+    for (const csv::ParsedCashFlow& f : file.cash_flows) rows.flows.push_back(&f);
+  }
+  return rows;
+}
+
+void insert_rows(db::Connection& conn, const ImportRows& rows, TransactionImportResult& result) {
+  result.total_transactions_imported = insert_all<csv::ParsedTransaction>(
+      conn, kInsertTrade, kTradeValues, kTradeParameters, rows.trades,
+      [](db::Statement& stmt, int i, const csv::ParsedTransaction& t) {
+        for (const db::Value& v :
+             {db::Value(t.order_date), db::Value(t.settlement_date), db::Value(t.symbol),
+              db::Value(t.description), db::Value(t.quantity), db::Value(t.price),
+              db::Value(t.action_type), db::Value(t.transaction_type), db::Value(t.amount),
+              db::Value(t.commission), db::Value(t.fees), db::Value(t.account_id)}) {
+          stmt.bind_at(i++, v);
+        }
+      });
+  result.duplicates_skipped =
+      static_cast<std::int64_t>(rows.trades.size()) - result.total_transactions_imported;
+  result.flows_imported = insert_all<csv::ParsedCashFlow>(
+      conn, kInsertFlow, kFlowValues, kFlowParameters, rows.flows,
+      [](db::Statement& stmt, int i, const csv::ParsedCashFlow& f) {
+        for (const db::Value& v :
+             {db::Value(f.effective_date), db::Value(f.amount),
+              db::Value(std::string_view(f.is_withdrawal ? "withdrawal" : "deposit")),
+              db::Value(f.status), db::Value(std::int64_t{f.is_posted ? 1 : 0}),
+              db::Value(f.description), db::Value(f.account_id), db::Value(f.source_fingerprint)}) {
+          stmt.bind_at(i++, v);
+        }
+      });
+  result.flows_duplicates_skipped =
+      static_cast<std::int64_t>(rows.flows.size()) - result.flows_imported;
+}
+
+// What the result names besides the counts: every file's account, sorted, and
+// the distinct symbols of all trades, duplicates included.
+void list_accounts_and_symbols(std::span<const csv::HistoryFile> files,
+                               TransactionImportResult& result) {
+  std::set<std::string_view> symbols;
+  for (const csv::HistoryFile& file : files) {
+    result.accounts_processed.push_back(file.account_id);
+    for (const csv::ParsedTransaction& t : file.trades) symbols.insert(t.symbol);
   }
   result.symbols_found.assign(symbols.begin(), symbols.end());
   std::ranges::sort(result.accounts_processed);
 }
 
+// Drops the secondary indexes of the trades table and returns the statements
+// that create them again. The unique key stays: the inserts need it to pass
+// over duplicates.
+std::vector<std::string> drop_trade_indexes(db::Connection& conn) {
+  struct Index {
+    std::string name, sql;
+  };
+  const std::vector<Index> indexes = conn.query_all<Index>(
+      "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'transactions' "
+      "AND sql IS NOT NULL ORDER BY rowid",
+      {}, [](const db::Row& r) {
+        return Index{r.get_text(0), r.get_text(1)};
+      });
+  std::vector<std::string> creates;
+  for (const Index& index : indexes) {
+    std::string quoted;
+    for (const char c : index.name) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    conn.execute_batch("DROP INDEX \"" + quoted + "\"");
+    creates.push_back(index.sql);
+  }
+  return creates;
+}
+
+void create_indexes(db::Connection& conn, std::span<const std::string> creates) {
+  for (const std::string& sql : creates) conn.execute_batch(sql);
+}
+
+// An import that brings more trades than the table holds builds the
+// secondary indexes once after its rows: sorting every entry at the end costs
+// a fraction of placing the entries one by one into six trees.
+bool builds_indexes_after(db::Connection& conn, const ImportRows& rows) {
+  const std::int64_t stored = conn.query_row<std::int64_t>(
+      "SELECT count(*) FROM transactions", {}, [](const db::Row& r) { return r.get_i64(0); });
+  return static_cast<std::int64_t>(rows.trades.size()) > stored;
+}
+
 // One transaction for the whole import; when an insert fails, the rows that
-// went in before it are committed and the failure is reported.
+// went in before it are committed (with every index in place) and the failure
+// is reported.
 void insert_in_transaction(db::Connection& conn, std::span<const csv::HistoryFile> files,
                            TransactionImportResult& result) {
+  const ImportRows rows = import_rows(files);
   conn.execute_batch("BEGIN");
+  std::vector<std::string> deferred_indexes;
   try {
-    insert_rows(conn, files, result);
+    if (builds_indexes_after(conn, rows)) deferred_indexes = drop_trade_indexes(conn);
+    insert_rows(conn, rows, result);
   } catch (const db::Error&) {
     if (conn.in_transaction()) {
       try {
+        create_indexes(conn, deferred_indexes);
         conn.execute_batch("COMMIT");
       } catch (const db::Error&) {
         // The insert's failure is the one to report; what could not be
@@ -81,16 +208,23 @@ void insert_in_transaction(db::Connection& conn, std::span<const csv::HistoryFil
     }
     throw;
   }
+  create_indexes(conn, deferred_indexes);
   conn.execute_batch("COMMIT");
 }
 
-// The pragma does nothing inside a transaction, so a transaction the failure
+// Statement journals and index sorts stay in memory during the import: its
+// multi-row statements touch more pages than the journal's spill threshold.
+constexpr std::string_view kImportSettings =
+    "PRAGMA foreign_keys = OFF; PRAGMA temp_store = MEMORY";
+constexpr std::string_view kUsualSettings = "PRAGMA foreign_keys = ON; PRAGMA temp_store = DEFAULT";
+
+// The pragmas do nothing inside a transaction, so a transaction the failure
 // left open (a COMMIT refused while another connection reads) is rolled back
-// before foreign keys go back on.
-void restore_foreign_keys_after_failure(db::Connection& conn) {
+// before the usual settings return.
+void restore_settings_after_failure(db::Connection& conn) {
   try {
     if (conn.in_transaction()) conn.execute_batch("ROLLBACK");
-    conn.execute_batch("PRAGMA foreign_keys = ON");
+    conn.execute_batch(kUsualSettings);
   } catch (const db::Error&) {
     // The import's own failure is the one to report; a connection whose
     // rollback fails is retired by the connection manager.
@@ -136,14 +270,15 @@ TransactionImportResult store_imported_transactions(db::Connection& conn,
                                                     text::Date today) {
   TransactionImportResult result;
   result.import_date = text::format_date(today);
-  conn.execute_batch("PRAGMA foreign_keys = OFF");
+  list_accounts_and_symbols(files, result);
+  conn.execute_batch(kImportSettings);
   try {
     insert_in_transaction(conn, files, result);
   } catch (...) {
-    restore_foreign_keys_after_failure(conn);
+    restore_settings_after_failure(conn);
     throw;
   }
-  conn.execute_batch("PRAGMA foreign_keys = ON");
+  conn.execute_batch(kUsualSettings);
   return result;
 }
 
