@@ -200,6 +200,11 @@ TEST(StoreImportedTransactions, FailedInsertKeepsEarlierRowsAndRestoresSettings)
     dbs.on_user([&](Connection& conn) {
       for (int i = 0; i < stored_before; ++i) insert_trade(conn, "2020-01-01", "OLD", i + 1, 1);
       const std::vector<std::string> indexes = trade_indexes(conn);
+      constexpr std::string_view kSettings =
+          "SELECT foreign_keys || '/' || (SELECT temp_store FROM pragma_temp_store) || '/' || "
+          "(SELECT cache_size FROM pragma_cache_size) FROM pragma_foreign_keys";
+      const std::vector<std::string> settings = stored(conn, kSettings);
+      ASSERT_EQ(settings.at(0).substr(0, 4), "1/0/");
       conn.execute_batch(
           "CREATE TRIGGER refuse BEFORE INSERT ON transactions WHEN NEW.symbol = 'BAD' "
           "BEGIN SELECT RAISE(ABORT, 'refused'); END");
@@ -212,10 +217,7 @@ TEST(StoreImportedTransactions, FailedInsertKeepsEarlierRowsAndRestoresSettings)
           std::vector<std::string>{"150 up to 150"});
       EXPECT_EQ(trade_indexes(conn), indexes);
       EXPECT_EQ(stored(conn, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
-      EXPECT_EQ(stored(conn,
-                       "SELECT foreign_keys || '/' || (SELECT temp_store FROM pragma_temp_store) "
-                       "FROM pragma_foreign_keys"),
-                std::vector<std::string>{"1/0"});
+      EXPECT_EQ(stored(conn, kSettings), settings);
     });
   }
 }

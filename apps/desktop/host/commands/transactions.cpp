@@ -1,5 +1,6 @@
 #include "commands/transactions.hpp"
 
+#include <fmt/format.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -212,19 +213,36 @@ void insert_in_transaction(db::Connection& conn, std::span<const csv::HistoryFil
   conn.execute_batch("COMMIT");
 }
 
-// Statement journals and index sorts stay in memory during the import: its
-// multi-row statements touch more pages than the journal's spill threshold.
-constexpr std::string_view kImportSettings =
-    "PRAGMA foreign_keys = OFF; PRAGMA temp_store = MEMORY";
-constexpr std::string_view kUsualSettings = "PRAGMA foreign_keys = ON; PRAGMA temp_store = DEFAULT";
+// The connection settings the import runs under, and those it returns to.
+struct ImportSettings {
+  std::string during;
+  std::string after;
+};
+
+// Foreign keys are not checked for the import's rows. Statement journals and
+// index sorts stay in memory, and the page cache holds every page the import
+// writes (it is returned to its size afterwards): a multi-row statement
+// touches more pages than a statement journal keeps in memory, and an index
+// built after the rows reads the whole table once per index.
+ImportSettings import_settings(db::Connection& conn) {
+  constexpr int kImportCacheKiB = 64 * 1024;
+  const std::int64_t cache_size = conn.query_row<std::int64_t>(
+      "PRAGMA cache_size", {}, [](const db::Row& r) { return r.get_i64(0); });
+  return {.during = fmt::format(
+              "PRAGMA foreign_keys = OFF; PRAGMA temp_store = MEMORY; PRAGMA cache_size = -{}",
+              kImportCacheKiB),
+          .after = fmt::format(
+              "PRAGMA foreign_keys = ON; PRAGMA temp_store = DEFAULT; PRAGMA cache_size = {}",
+              cache_size)};
+}
 
 // The pragmas do nothing inside a transaction, so a transaction the failure
 // left open (a COMMIT refused while another connection reads) is rolled back
 // before the usual settings return.
-void restore_settings_after_failure(db::Connection& conn) {
+void restore_settings_after_failure(db::Connection& conn, const ImportSettings& settings) {
   try {
     if (conn.in_transaction()) conn.execute_batch("ROLLBACK");
-    conn.execute_batch(kUsualSettings);
+    conn.execute_batch(settings.after);
   } catch (const db::Error&) {
     // The import's own failure is the one to report; a connection whose
     // rollback fails is retired by the connection manager.
@@ -271,14 +289,15 @@ TransactionImportResult store_imported_transactions(db::Connection& conn,
   TransactionImportResult result;
   result.import_date = text::format_date(today);
   list_accounts_and_symbols(files, result);
-  conn.execute_batch(kImportSettings);
+  const ImportSettings settings = import_settings(conn);
+  conn.execute_batch(settings.during);
   try {
     insert_in_transaction(conn, files, result);
   } catch (...) {
-    restore_settings_after_failure(conn);
+    restore_settings_after_failure(conn, settings);
     throw;
   }
-  conn.execute_batch(kUsualSettings);
+  conn.execute_batch(settings.after);
   return result;
 }
 
