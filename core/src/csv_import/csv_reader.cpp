@@ -1,5 +1,7 @@
 #include "csv_import/csv_reader.hpp"
 
+#include <algorithm>
+
 namespace zarn::csv {
 
 std::optional<Record> Reader::next() {
@@ -14,6 +16,10 @@ std::optional<Record> Reader::next() {
   Record record;
   record.line = line_;
   record.byte = pos_;
+  // Room for as many fields as the last record had, within a bound, so that
+  // one very wide row does not make every later row claim its width.
+  constexpr std::size_t kMostFieldsReserved = 64;
+  record.fields.reserve(std::min(width_, kMostFieldsReserved));
   std::string field;
   bool in_quotes = false;
   while (pos_ < text_.size()) {
@@ -26,11 +32,15 @@ std::optional<Record> Reader::next() {
         } else {
           in_quotes = false;
         }
+        ++pos_;
       } else {
-        if (c == '\n') ++line_;
-        field.push_back(c);
+        // Quoted text up to the next quote, line breaks and commas included.
+        const std::size_t end = std::min(text_.find('"', pos_), text_.size());
+        const std::string_view run = text_.substr(pos_, end - pos_);
+        line_ += static_cast<std::uint64_t>(std::ranges::count(run, '\n'));
+        field += run;
+        pos_ = end;
       }
-      ++pos_;
       continue;
     }
     if (c == '"' && field.empty()) {
@@ -44,11 +54,19 @@ std::optional<Record> Reader::next() {
       ++line_;
       break;
     } else {
-      field.push_back(c);
+      // Plain text up to the next comma or line end: a quote inside it is text.
+      std::size_t end = pos_ + 1;
+      while (end < text_.size() && text_[end] != ',' && text_[end] != '\n' && text_[end] != '\r') {
+        ++end;
+      }
+      field += text_.substr(pos_, end - pos_);
+      pos_ = end;
+      continue;
     }
     ++pos_;
   }
   record.fields.push_back(std::move(field));
+  width_ = record.fields.size();
   return record;
 }
 

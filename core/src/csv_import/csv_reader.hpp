@@ -28,6 +28,7 @@ class Reader {
   std::string_view text_;
   std::size_t pos_ = 0;
   std::uint64_t line_ = 1;
+  std::size_t width_ = 0;  // fields of the last record
 };
 
 // Drops a leading UTF-8 byte-order mark.
