@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
       if (command == nullptr) throw std::runtime_error(std::string("no command ") + argv[4]);
       const dispatch::Json payload = dispatch::Json::parse(argv[5]);
       dispatch::Args args(command->name, command->keys, &payload, app);
-      command->body(args);
+      zarn::host::json::Writer answer;
+      command->body(args, answer);
     }
     std::cout << "done" << std::endl;
   } catch (const std::exception& e) {

@@ -7,7 +7,7 @@
 
 #include "fake_chart_service.hpp"
 #include "history_test_support.hpp"
-#include "json/serialize.hpp"
+#include "json/writer.hpp"
 
 using namespace zarn::host;
 using namespace zarn::host::commands;
@@ -30,9 +30,7 @@ void add_snapshots(zarn::db::Connection& conn, std::initializer_list<std::string
 }
 
 std::string stored(ConnectionManager& mgr, std::optional<DataSource> source = {}) {
-  return json::array(get_benchmark_data(mgr, "^GSPC", source),
-                     [](const IndexPricePoint& p) { return to_json(p); })
-      .dump();
+  return json::text(get_benchmark_data(mgr, "^GSPC", source));
 }
 
 }  // namespace
@@ -59,10 +57,10 @@ TEST(Benchmark, FetchStoresTheClosesOfTheSnapshotSpan) {
             "Fetched and stored 3 S&P 500 daily prices (2024-01-02 to 2024-01-04).");
   EXPECT_EQ(stored(dbs.mgr), R"([{"price_date":"2024-01-02","close_price":4701.0},)"
                              R"({"price_date":"2024-01-04","close_price":4752.0}])");
-  EXPECT_EQ(to_json(get_benchmark_status(dbs.mgr, "^GSPC", {})).dump(),
+  EXPECT_EQ(json::text(get_benchmark_status(dbs.mgr, "^GSPC", {})),
             R"({"has_data":true,"record_count":2,"earliest_date":"2024-01-02",)"
             R"("latest_date":"2024-01-04"})");
-  EXPECT_EQ(to_json(get_benchmark_status(dbs.mgr, "^DJI", {})).dump(),
+  EXPECT_EQ(json::text(get_benchmark_status(dbs.mgr, "^DJI", {})),
             R"({"has_data":false,"record_count":0,"earliest_date":null,"latest_date":null})");
   EXPECT_EQ(dbs.on_user([](zarn::db::Connection& c) {
     return c.query_row<std::string>("SELECT index_name FROM market_index_history LIMIT 1", {},

@@ -7,6 +7,7 @@
 
 #include "fingerprint.hpp"
 #include "history_test_support.hpp"
+#include "json/writer.hpp"
 
 using namespace zarn::host::commands;
 using zarn::db::Connection;
@@ -58,7 +59,7 @@ TEST(ModifiedDietzCommand, MidPeriodDepositIncludedOrNot) {
 
   const ModifiedDietzResult with_flow = dbs.dietz();
   EXPECT_EQ(with_flow.dietz_return_pct, 4.878048780487805);
-  EXPECT_EQ(to_json(with_flow).dump(),
+  EXPECT_EQ(zarn::host::json::text(with_flow),
             R"({"start_date":"2024-01-01","end_date":"2024-01-31","beginning_value":100000.0,)"
             R"("ending_value":110000.0,"simple_return_pct":10.0,"simple_change_dollar":10000.0,)"
             R"("dietz_return_pct":4.878048780487805,"gain_ex_flows":5000.0,)"

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app_context.hpp"
+#include "body_answer.hpp"
 #include "dispatch/command_table.hpp"
 #include "history_test_support.hpp"
 #include "text/numbers.hpp"
@@ -48,7 +49,7 @@ struct CatalogDatabases : HistoryDatabases {
     const auto json = nlohmann::ordered_json::parse(payload);
     host::dispatch::Args args(command, c->keys, &json, app);
     try {
-      return c->body(args);
+      return body_answer(*c, args);
     } catch (const std::exception& e) {
       return e.what();
     }

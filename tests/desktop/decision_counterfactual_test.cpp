@@ -3,6 +3,7 @@
 #include "commands/allocation_decisions/counterfactual.hpp"
 #include "commands/allocation_decisions/ledger.hpp"
 #include "decisions_test_support.hpp"
+#include "json/writer.hpp"
 
 using namespace zarn::host::commands;
 using zarn::db::Connection;
@@ -64,7 +65,7 @@ TEST(Counterfactual, SecurityDecisionAgainstHeldSales) {
                                      {db.eee, "destination", 200}});
   // AAA is held: its market price wins over the newer stored close. BBB is
   // not: its latest stored close. Actual: 4 DDD at 110 and 2 EEE at 90.
-  EXPECT_EQ(to_json(db.value(id)).dump(),
+  EXPECT_EQ(zarn::host::json::text(db.value(id)),
             R"({"decision_id":)" + std::to_string(id) +
                 R"(,"destination_type":"security","sources":[)"
                 R"({"symbol":"AAA","attributed_shares":10.0,"attributed_capital":1100.0,)"

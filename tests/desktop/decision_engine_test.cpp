@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "commands/allocation_decisions/engine.hpp"
+#include "json/writer.hpp"
 
 using namespace zarn::host::commands;
 
@@ -59,7 +61,7 @@ TEST(ProposalEngine, RedeploymentAfterSaleWithRemainderToCash) {
   };
   const std::vector<AllocationProposal> proposals = build_allocation_proposals(txns, kToday);
   ASSERT_EQ(proposals.size(), 2u);
-  EXPECT_EQ(to_json(proposals[0]).dump(),
+  EXPECT_EQ(zarn::host::json::text(proposals[0]),
             R"({"account_id":"Z1234","source_symbols":["AAA"],"destination_symbols":["BBB","CCC"],)"
             R"("destination_type":"security","idle_start":"2024-03-01","idle_end":"2024-03-05",)"
             R"("idle_days":4,"total_proceeds":1000.0,"total_redeployed":900.0,)"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "body_answer.hpp"
 #include "commands/allocation_decisions/ledger.hpp"
 #include "decisions_test_support.hpp"
 
@@ -72,7 +73,7 @@ TEST(DecisionLedger, ConfirmDismissListUpdateDelete) {
   const AllocationDecision& kept = all[1];
   EXPECT_TRUE(kept.confirmed_at);
   EXPECT_EQ(kept.confidence_factors_json, confirmed.confidence_factors_json);
-  Json listed = to_json(kept);
+  Json listed = zarn::testing::tree(kept);
   for (const char* stamp : {"created_at", "confirmed_at", "updated_at"}) listed[stamp] = "T";
   listed["legs"] = listed["legs"][0];
   EXPECT_EQ(

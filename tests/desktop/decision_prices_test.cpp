@@ -2,10 +2,12 @@
 
 #include <regex>
 
+#include "body_answer.hpp"
 #include "commands/allocation_decisions/ledger.hpp"
 #include "commands/allocation_decisions/prices.hpp"
 #include "decisions_test_support.hpp"
 #include "fake_chart_service.hpp"
+#include "json/writer.hpp"
 
 using namespace zarn::host::commands;
 using zarn::db::Connection;
@@ -85,7 +87,8 @@ TEST(DecisionPrices, FetchCurrentPrice) {
 
   const FetchedPrice price =
       fetch_current_price(db.mgr, " spy ", std::nullopt, kToday, chart.fetch());
-  EXPECT_EQ(to_json(price).dump(), R"({"symbol":"SPY","as_of_date":"2024-06-28","price":501.25})");
+  EXPECT_EQ(zarn::host::json::text(price),
+            R"({"symbol":"SPY","as_of_date":"2024-06-28","price":501.25})");
   EXPECT_EQ(chart.requests, std::vector<std::string>{"SPY 2024-06-23 2024-06-30"});
   chart.closes["SPY"] = {{day(28), 502}};
   fetch_current_price(db.mgr, "SPY", std::nullopt, kToday, chart.fetch());
@@ -110,7 +113,8 @@ TEST(DecisionPrices, FetchCurrentPrice) {
 TEST(DecisionPrices, RefreshConfirmedSourceSymbols) {
   PriceDatabases db;
   FakeChart chart;
-  auto empty = to_json(refresh_decision_source_prices(db.mgr, std::nullopt, kToday, chart.fetch()));
+  auto empty = zarn::testing::tree(
+      refresh_decision_source_prices(db.mgr, std::nullopt, kToday, chart.fetch()));
   empty.erase("completed_at");
   EXPECT_EQ(empty.dump(), R"({"symbols_attempted":[],"symbols_succeeded":[],"symbols_failed":[]})");
   EXPECT_TRUE(chart.requests.empty());
@@ -139,7 +143,7 @@ TEST(DecisionPrices, RefreshConfirmedSourceSymbols) {
       << r.completed_at;
   EXPECT_EQ(db.stored(), (Stored{{"AAA", "2024-06-27", 11}, {"CCC", "2024-06-28", 33}}));
   EXPECT_EQ(db.market("CCC"), 33);
-  EXPECT_EQ(to_json(r)["symbols_failed"][0].dump(),
+  EXPECT_EQ(zarn::testing::tree(r)["symbols_failed"][0].dump(),
             R"(["BBB","Yahoo Finance returned no timestamps"])");
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "body_answer.hpp"
 #include "commands/allocation_decisions/proposal_records.hpp"
 #include "commands/allocation_decisions/records.hpp"
 #include "dispatch/command_table.hpp"
@@ -58,7 +59,7 @@ struct DecisionDatabases : HistoryDatabases {
     const host::dispatch::CommandTable table = host::dispatch::build_command_table();
     const host::dispatch::Command* command = table.find(name);
     host::dispatch::Args args(name, command->keys, &payload, app);
-    return command->body(args);
+    return body_answer(*command, args);
   }
 
   void stored_close(std::string_view sym, std::string_view date, double price) {

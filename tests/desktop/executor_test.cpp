@@ -52,20 +52,17 @@ struct Answer {
 dispatch::CommandTable test_table() {
   dispatch::CommandTable t;
   const auto throwing = [](std::string name, auto thrower) {
-    return dispatch::Command{std::move(name), Kind::Sync, {}, [thrower](Args&) -> Json {
-                               thrower();
-                               return nullptr;
-                             }};
+    return dispatch::Command{std::move(name), Kind::Sync, {}, [thrower](Args&) { thrower(); }};
   };
-  t.add({"echo", Kind::Sync, {"symbol"}, [](Args& a) { return Json(a.text("symbol")); }});
-  t.add({"task_echo", Kind::Task, {"symbol"}, [](Args& a) { return Json(a.text("symbol")); }});
-  t.add({"nothing", Kind::Sync, {}, [](Args&) { return Json(nullptr); }});
+  t.add({"echo", Kind::Sync, {"symbol"}, [](Args& a) { return a.text("symbol"); }});
+  t.add({"task_echo", Kind::Task, {"symbol"}, [](Args& a) { return a.text("symbol"); }});
+  t.add({"nothing", Kind::Sync, {}, [](Args&) {}});
   t.add(throwing("app_error", [] { throw AppError::demo_read_only(); }));
   t.add(throwing("core_error", [] { throw zarn::CoreError::io("disk gone"); }));
   t.add(throwing("bad_alloc", [] { throw std::bad_alloc(); }));
   t.add(throwing("json_error", [] { [[maybe_unused]] const Json j = Json::parse("{"); }));
   t.add(throwing("unknown", [] { throw 42; }));
-  t.add({"bad_utf8", Kind::Sync, {}, [](Args&) { return Json("\xff"); }});
+  t.add({"bad_utf8", Kind::Sync, {}, [](Args&) { return std::string("\xff"); }});
   return t;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "db/app_state.hpp"
+#include "json/writer.hpp"
 #include "managed_dbs.hpp"
 
 using namespace zarn::host;
@@ -123,7 +124,7 @@ TEST(Onboarding, ReconcileFromStartingStates) {
 
 TEST(Onboarding, StateRecordReadsDefaultsAndOnlyExactFlags) {
   zarn::testing::ManagedDbs dbs;
-  EXPECT_EQ(to_json(get_onboarding_state(*dbs.mgr)).dump(),
+  EXPECT_EQ(json::text(get_onboarding_state(*dbs.mgr)),
             R"({"state":"no_data","step_export_done":false,"step_import_done":false,)"
             R"("step_structure_done":false,"last_import_at":null,"completed_at":null})");
   dbs.user([](Connection& conn) {

@@ -3,7 +3,7 @@
 #include "app_error.hpp"
 #include "commands/portfolio.hpp"
 #include "db/migrations.hpp"
-#include "json/serialize.hpp"
+#include "json/writer.hpp"
 #include "temp_dir.hpp"
 
 using namespace zarn::host;
@@ -63,7 +63,7 @@ struct Databases {
   }
   std::string answer(std::optional<DataSource> source) {
     const auto rows = commands::get_portfolio_data(*mgr, source);
-    return json::array(rows, [](const auto& r) { return commands::to_json(r); }).dump();
+    return json::text(rows);
   }
 };
 

@@ -7,6 +7,7 @@
 #include "commands/csv.hpp"
 #include "commands/onboarding.hpp"
 #include "dated_file.hpp"
+#include "json/writer.hpp"
 #include "managed_dbs.hpp"
 
 using namespace zarn::host;
@@ -53,7 +54,7 @@ TEST(PositionsImportCommand, DatesTheAnswerByTheEarliestFile) {
             std::nullopt);
 
   const std::vector<std::string> both = {first.string(), second.string()};
-  const std::string answer = to_json(import_fidelity_csvs(*dbs.mgr, both)).dump();
+  const std::string answer = json::text(import_fidelity_csvs(*dbs.mgr, both));
   EXPECT_EQ(answer, R"({"symbols":1,"holdings":2,"total_value":750.0,"snapshot_created":true,)"
                     R"("snapshot_date":"2024-03-01"})");
   EXPECT_EQ(dbs.user(snapshot_dates), "2024-03-05");
@@ -62,7 +63,7 @@ TEST(PositionsImportCommand, DatesTheAnswerByTheEarliestFile) {
   EXPECT_TRUE(state.last_import_at.has_value());
 
   // Again: same figures, still one snapshot.
-  EXPECT_EQ(to_json(import_fidelity_csvs(*dbs.mgr, both)).dump(), answer);
+  EXPECT_EQ(json::text(import_fidelity_csvs(*dbs.mgr, both)), answer);
   EXPECT_EQ(dbs.user(snapshot_dates), "2024-03-05");
 }
 

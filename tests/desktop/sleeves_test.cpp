@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "history_test_support.hpp"
-#include "json/serialize.hpp"
+#include "json/writer.hpp"
 
 using namespace zarn::host;
 using namespace zarn::host::commands;
@@ -54,7 +54,7 @@ std::string names(const Sleeves& list) {
 
 template <typename T>
 std::string dump(const std::vector<T>& items) {
-  return json::array(items, [](const T& item) { return to_json(item); }).dump();
+  return json::text(items);
 }
 
 }  // namespace
@@ -119,7 +119,7 @@ TEST(SleeveCommands, MembershipOrderAndDelete) {
             "Alpha:0,1X,aapl Beta:2,VTI");
 
   const Sleeves list = get_sleeves(dbs.mgr, std::nullopt);
-  EXPECT_EQ(to_json(list[1]).dump(),
+  EXPECT_EQ(json::text(list[1]),
             R"({"sleeveId":"b","name":"Beta","role":null,"notesMarkdown":null,"displayOrder":2,)"
             R"("symbolCount":1,"totalValue":600.0,"totalCostBasis":550.0,)"
             R"("percentOfPortfolio":60.0,"symbols":["VTI"],"createdAt":")" +

@@ -4,7 +4,7 @@
 
 #include "app_error.hpp"
 #include "commands/snapshot.hpp"
-#include "json/serialize.hpp"
+#include "json/writer.hpp"
 #include "managed_dbs.hpp"
 
 using namespace zarn::host;
@@ -65,7 +65,7 @@ TEST(SnapshotCommands, CreateSnapshotDatesAndRefusals) {
         "VALUES ('VTI', 'Individual', 2, 500);");
   });
   const CreatedSnapshot first = create_snapshot(*dbs.mgr, std::nullopt, std::nullopt, kToday);
-  EXPECT_EQ(to_json(first).dump(),
+  EXPECT_EQ(json::text(first),
             R"({"snapshot_id":1,"snapshot_date":"2024-03-31","total_value":500.0,)"
             R"("in_market_value":500.0,"ballast_value":0.0,"holdings_count":1})");
   EXPECT_EQ(create_snapshot(*dbs.mgr, std::nullopt, DataSource::Portfolio, kToday).snapshot_id,
@@ -119,7 +119,7 @@ TEST(SnapshotCommands, HoldingsOfOneSnapshot) {
   dbs.user(seed_history);
   EXPECT_EQ(error_of([&] { get_snapshot_holdings(*dbs.mgr, 42, std::nullopt); }),
             "Snapshot 42 not found");
-  EXPECT_EQ(to_json(get_snapshot_holdings(*dbs.mgr, 4, std::nullopt)).dump(),
+  EXPECT_EQ(json::text(get_snapshot_holdings(*dbs.mgr, 4, std::nullopt)),
             R"({"snapshot":{"snapshot_id":4,"snapshot_date":"2024-03-01","total_value":1100.0,)"
             R"("in_market_value":850.0,"ballast_value":250.0,"num_holdings":2},)"
             R"("holdings":[{"symbol":"VTI","totalValue":850.0,"gainLossDollar":null,)"
@@ -135,7 +135,7 @@ TEST(SnapshotCommands, HoldingsOfOneSnapshot) {
 
 TEST(SnapshotCommands, ChangesHistoryAndSummary) {
   zarn::testing::ManagedDbs dbs;
-  EXPECT_EQ(to_json(get_snapshots_summary(*dbs.mgr, std::nullopt)).dump(),
+  EXPECT_EQ(json::text(get_snapshots_summary(*dbs.mgr, std::nullopt)),
             R"({"total_snapshots":0,"from_date":null,"to_date":null,"current_snapshot":null})");
   EXPECT_EQ(error_of([&] { get_portfolio_changes(*dbs.mgr, std::nullopt, std::nullopt, kToday); }),
             "Need at least 2 snapshots to calculate changes");
@@ -161,7 +161,7 @@ TEST(SnapshotCommands, ChangesHistoryAndSummary) {
   EXPECT_EQ(error_of([&] { get_portfolio_changes(*dbs.mgr, -1, std::nullopt, kToday); }),
             "Need at least 2 snapshots to calculate changes");
 
-  EXPECT_EQ(to_json(get_portfolio_changes_by_id(*dbs.mgr, 1, 2, std::nullopt)).dump(),
+  EXPECT_EQ(json::text(get_portfolio_changes_by_id(*dbs.mgr, 1, 2, std::nullopt)),
             R"({"from_date":"2024-04-01","to_date":"2024-02-29","total_change":-300.0,)"
             R"("total_change_percent":-23.076923076923077,"in_market_change":-200.0,)"
             R"("ballast_change":-100.0,"oldest_snapshot":{"snapshot_id":1,)"
@@ -183,9 +183,7 @@ TEST(SnapshotCommands, SymbolPriceHistoryOldestFirst) {
   zarn::testing::ManagedDbs dbs;
   dbs.user(seed_history);
   const auto history = [&](const std::string& symbol, std::optional<std::int32_t> days) {
-    return json::array(get_symbol_price_history(*dbs.mgr, symbol, days, std::nullopt, kToday),
-                       [](const PricePoint& p) { return to_json(p); })
-        .dump();
+    return json::text(get_symbol_price_history(*dbs.mgr, symbol, days, std::nullopt, kToday));
   };
   EXPECT_EQ(history("VTI", std::nullopt), R"([{"snapshotDate":"2024-02-29","currentPrice":200.0},)"
                                           R"({"snapshotDate":"2024-03-01","currentPrice":null},)"

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app_context.hpp"
+#include "body_answer.hpp"
 #include "dispatch/args.hpp"
 #include "dispatch/command_table.hpp"
 #include "history_test_support.hpp"
@@ -31,7 +32,7 @@ struct TableCaller {
     if (command == nullptr) throw std::runtime_error("no command " + std::string(name));
     const host::dispatch::Json value = host::dispatch::Json::parse(payload);
     host::dispatch::Args args(command->name, command->keys, &value, app);
-    return command->body(args);
+    return body_answer(*command, args);
   }
 };
 

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "body_answer.hpp"
 #include "fingerprint.hpp"
 #include "history_test_support.hpp"
+#include "json/writer.hpp"
 
 using namespace zarn::host::commands;
 using zarn::db::Connection;
@@ -70,7 +72,7 @@ TEST(ImportTransactionCsvs, StoresTradesAndFlowsOnceAndCountsDuplicates) {
           .string()};
 
   const auto first = import_transaction_csvs(dbs.mgr, paths, std::nullopt, kToday);
-  EXPECT_EQ(to_json(first).dump(),
+  EXPECT_EQ(zarn::host::json::text(first),
             R"({"total_transactions_imported":4,"duplicates_skipped":1,)"
             R"("accounts_processed":["A77","Z1234"],"symbols_found":["AAPL","BRK.B","MSFT"],)"
             R"("import_date":"2024-02-03","flows_imported":2,"flows_duplicates_skipped":0})");
@@ -277,14 +279,14 @@ TEST(TransactionReads, RowsGroupsAndNetFlows) {
   EXPECT_EQ(dates("2024-01-06", std::nullopt), Dates{"2024-02-01"});
   EXPECT_TRUE(get_transactions_for_symbol(dbs.mgr, "aapl", std::nullopt, std::nullopt, std::nullopt)
                   .empty());
-  EXPECT_EQ(
-      to_json(get_transactions_for_symbol(dbs.mgr, "MSFT", std::nullopt, std::nullopt, std::nullopt)
-                  .at(0))
-          .dump(),
-      R"({"order_date":"2024-01-20","settlement_date":"2024-01-20","symbol":"MSFT",)"
-      R"("description":"d","action_type":"SELL","quantity":-2.0,"price":400.0,)"
-      R"("transaction_type":"Cash","amount":-800.0,"commission":0.0,"fees":0.0,)"
-      R"("account_id":"A1","account_name":null})");
+  EXPECT_EQ(zarn::testing::tree(get_transactions_for_symbol(dbs.mgr, "MSFT", std::nullopt,
+                                                            std::nullopt, std::nullopt)
+                                    .at(0))
+                .dump(),
+            R"({"order_date":"2024-01-20","settlement_date":"2024-01-20","symbol":"MSFT",)"
+            R"("description":"d","action_type":"SELL","quantity":-2.0,"price":400.0,)"
+            R"("transaction_type":"Cash","amount":-800.0,"commission":0.0,"fees":0.0,)"
+            R"("account_id":"A1","account_name":null})");
   // Only account_name may be NULL.
   EXPECT_EQ(error_of([&] {
               get_transactions_for_symbol(dbs.mgr, "BARE", std::nullopt, std::nullopt,
@@ -296,7 +298,7 @@ TEST(TransactionReads, RowsGroupsAndNetFlows) {
                                                              "2024-01-31", std::nullopt);
   ASSERT_EQ(groups.size(), 2u);
   const auto& buys = groups[0].action_type == "BUY" ? groups[0] : groups[1];
-  EXPECT_EQ(to_json(buys).dump(),
+  EXPECT_EQ(zarn::host::json::text(buys),
             R"({"order_date":"2024-01-05","symbol":"AAPL","action_type":"BUY",)"
             R"("net_quantity":40.0,"weighted_avg_price":175.0,"num_orders":2})");
 
@@ -304,8 +306,8 @@ TEST(TransactionReads, RowsGroupsAndNetFlows) {
   ASSERT_EQ(flows.size(), 2u);
   const auto& aapl = flows[0].symbol == "AAPL" ? flows[0] : flows[1];
   const auto& msft = flows[0].symbol == "AAPL" ? flows[1] : flows[0];
-  EXPECT_EQ(to_json(aapl).dump(),
+  EXPECT_EQ(zarn::host::json::text(aapl),
             R"({"symbol":"AAPL","buyCost":7000.0,"sellProceeds":600.0,"netQuantity":36.0})");
-  EXPECT_EQ(to_json(msft).dump(),
+  EXPECT_EQ(zarn::host::json::text(msft),
             R"({"symbol":"MSFT","buyCost":0.0,"sellProceeds":800.0,"netQuantity":-2.0})");
 }

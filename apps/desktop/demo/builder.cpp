@@ -106,7 +106,7 @@ cmd::ConfirmDecisionInput decision_input(const cmd::AllocationProposal& p, bool 
   input.idle_start = p.idle_start;
   input.idle_end = p.idle_end;
   input.confidence_score = p.confidence_score;
-  input.confidence_factors_json = cmd::to_json(p)["confidence_factors"].dump();
+  input.confidence_factors_json = zarn::host::json::text(p.confidence_factors);
   input.destination_type = p.destination_type;
   for (const cmd::ProposalLeg& leg : p.legs) {
     const bool sale = leg.action_type == "SELL";

@@ -1,12 +1,10 @@
 #include "commands/account_aliases.hpp"
 
 #include "app_error.hpp"
-#include "json/serialize.hpp"
+#include "json/writer.hpp"
 #include "text/unicode.hpp"
 
 namespace zarn::host::commands {
-
-using nlohmann::ordered_json;
 
 SetAccountAliasInput SetAccountAliasInput::from_json(const dispatch::Json&, dispatch::Reader& r) {
   SetAccountAliasInput input;
@@ -91,22 +89,20 @@ std::vector<AccountIdSummary> list_account_id_summary(ConnectionManager& mgr,
   });
 }
 
-ordered_json to_json(const AccountAlias& a) {
-  ordered_json out = ordered_json::object();
-  out["account_id"] = a.account_id;
-  out["display_name"] = a.display_name;
-  out["created_at"] = json::opt(a.created_at);
-  out["updated_at"] = json::opt(a.updated_at);
-  return out;
+void write(json::Writer& w, const AccountAlias& a) {
+  json::Object out(w);
+  out.field("account_id", a.account_id);
+  out.field("display_name", a.display_name);
+  out.field("created_at", a.created_at);
+  out.field("updated_at", a.updated_at);
 }
 
-ordered_json to_json(const AccountIdSummary& s) {
-  ordered_json out = ordered_json::object();
-  out["account_id"] = s.account_id;
-  out["txn_count"] = s.txn_count;
-  out["most_recent_date"] = json::opt(s.most_recent_date);
-  out["top_symbols"] = json::strings(s.top_symbols);
-  return out;
+void write(json::Writer& w, const AccountIdSummary& s) {
+  json::Object out(w);
+  out.field("account_id", s.account_id);
+  out.field("txn_count", s.txn_count);
+  out.field("most_recent_date", s.most_recent_date);
+  out.field("top_symbols", s.top_symbols);
 }
 
 void register_account_aliases_commands(dispatch::CommandTable& table) {
@@ -114,25 +110,21 @@ void register_account_aliases_commands(dispatch::CommandTable& table) {
   using dispatch::Kind;
   table.add({"list_account_aliases", Kind::Sync, {"source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
-               return json::array(list_account_aliases(mgr, a.source()),
-                                  [](const AccountAlias& x) { return to_json(x); });
+               return list_account_aliases(mgr, a.source());
              }});
   table.add({"list_account_id_summary", Kind::Sync, {"source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
-               return json::array(list_account_id_summary(mgr, a.source()),
-                                  [](const AccountIdSummary& x) { return to_json(x); });
+               return list_account_id_summary(mgr, a.source());
              }});
   table.add({"set_account_alias", Kind::Sync, {"input", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const auto input = a.record<SetAccountAliasInput>("input");
                set_account_alias(mgr, input, a.source());
-               return dispatch::Json(nullptr);
              }});
   table.add({"delete_account_alias", Kind::Sync, {"accountId", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const std::string account_id = a.text("accountId");
                delete_account_alias(mgr, account_id, a.source());
-               return dispatch::Json(nullptr);
              }});
 }
 

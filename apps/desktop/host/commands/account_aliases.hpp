@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include "db/data_source.hpp"
 #include "dispatch/args.hpp"
 #include "dispatch/command_table.hpp"
+#include "json/writer.hpp"
 
 namespace zarn::host::commands {
 
@@ -52,8 +52,8 @@ std::vector<AccountAlias> list_account_aliases(ConnectionManager& mgr,
 std::vector<AccountIdSummary> list_account_id_summary(ConnectionManager& mgr,
                                                       std::optional<DataSource> source);
 
-nlohmann::ordered_json to_json(const AccountAlias& a);
-nlohmann::ordered_json to_json(const AccountIdSummary& s);
+void write(json::Writer& w, const AccountAlias& a);
+void write(json::Writer& w, const AccountIdSummary& s);
 
 void register_account_aliases_commands(dispatch::CommandTable& table);
 

@@ -1,6 +1,6 @@
 #include "commands/allocation_decisions.hpp"
 
-#include "json/serialize.hpp"
+#include "json/writer.hpp"
 
 namespace zarn::host::commands {
 
@@ -20,13 +20,11 @@ ChartFetch chart_fetch(const AppContext& app) {
 void register_allocation_decisions_commands(dispatch::CommandTable& table) {
   using dispatch::Args;
   using dispatch::Kind;
-  using json::Json;
 
   table.add({"list_allocation_decisions", Kind::Sync, {"status", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const auto status = a.opt_text("status");
-               return json::array(list_allocation_decisions(mgr, status, a.source()),
-                                  [](const AllocationDecision& d) { return to_json(d); });
+               return list_allocation_decisions(mgr, status, a.source());
              }});
   table.add({"propose_allocation_decisions",
              Kind::Sync,
@@ -35,20 +33,18 @@ void register_allocation_decisions_commands(dispatch::CommandTable& table) {
                auto& mgr = a.conn_mgr();
                const auto account_id = a.opt_text("accountId");
                const auto lookback_days = a.opt_i64("lookbackDays");
-               return json::array(
-                   propose_allocation_decisions(mgr, account_id, lookback_days, a.source(),
-                                                text::utc_date_of(a.app().clock())),
-                   [](const AllocationProposal& p) { return to_json(p); });
+               return propose_allocation_decisions(mgr, account_id, lookback_days, a.source(),
+                                                   text::utc_date_of(a.app().clock()));
              }});
   table.add({"confirm_allocation_decision", Kind::Sync, {"input", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const auto input = a.record<ConfirmDecisionInput>("input");
-               return Json(confirm_allocation_decision(mgr, input, a.source()));
+               return confirm_allocation_decision(mgr, input, a.source());
              }});
   table.add({"dismiss_proposal", Kind::Sync, {"input", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const auto input = a.record<ConfirmDecisionInput>("input");
-               return Json(dismiss_proposal(mgr, input, a.source()));
+               return dismiss_proposal(mgr, input, a.source());
              }});
   table.add(
       {"update_allocation_decision", Kind::Sync, {"id", "name", "notes", "source"}, [](Args& a) {
@@ -57,32 +53,29 @@ void register_allocation_decisions_commands(dispatch::CommandTable& table) {
          const auto name = a.opt_text("name");
          const auto notes = a.opt_text("notes");
          update_allocation_decision(mgr, id, name, notes, a.source());
-         return Json(nullptr);
        }});
   table.add({"delete_allocation_decision", Kind::Sync, {"id", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const std::int64_t id = a.i64("id");
                delete_allocation_decision(mgr, id, a.source());
-               return Json(nullptr);
              }});
   table.add({"get_counterfactual", Kind::Sync, {"decisionId", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const std::int64_t id = a.i64("decisionId");
-               return to_json(
-                   get_counterfactual(mgr, id, a.source(), text::utc_date_of(a.app().clock())));
+               return get_counterfactual(mgr, id, a.source(), text::utc_date_of(a.app().clock()));
              }});
   table.add({"fetch_current_price", Kind::NetworkTask, {"symbol", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const std::string symbol = a.text("symbol");
                const auto source = a.source();
-               return to_json(fetch_current_price(
-                   mgr, symbol, source, text::utc_date_of(a.app().clock()), chart_fetch(a.app())));
+               return fetch_current_price(mgr, symbol, source, text::utc_date_of(a.app().clock()),
+                                          chart_fetch(a.app()));
              }});
   table.add({"refresh_decision_source_prices", Kind::NetworkTask, {"source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const auto source = a.source();
-               return to_json(refresh_decision_source_prices(
-                   mgr, source, text::utc_date_of(a.app().clock()), chart_fetch(a.app())));
+               return refresh_decision_source_prices(
+                   mgr, source, text::utc_date_of(a.app().clock()), chart_fetch(a.app()));
              }});
 }
 

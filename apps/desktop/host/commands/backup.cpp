@@ -24,7 +24,6 @@
 namespace zarn::host::commands {
 
 namespace fs = std::filesystem;
-using dispatch::Json;
 
 namespace {
 
@@ -317,14 +316,14 @@ void register_backup_commands(dispatch::CommandTable& table) {
   table.add({"backup_database", Kind::Sync, {"backupPath"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const auto backup_dir = a.opt_text("backupPath");
-               return Json(backup_database(mgr, a.app().data_dir, backup_dir,
-                                           std::chrono::system_clock::now()));
+               return backup_database(mgr, a.app().data_dir, backup_dir,
+                                      std::chrono::system_clock::now());
              }});
   table.add({"restore_database", Kind::Sync, {"backupFilePath"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const std::string backup_file = a.text("backupFilePath");
-               return Json(restore_database(mgr, a.app().data_dir, backup_file,
-                                            std::chrono::system_clock::now()));
+               return restore_database(mgr, a.app().data_dir, backup_file,
+                                       std::chrono::system_clock::now());
              }});
 }
 

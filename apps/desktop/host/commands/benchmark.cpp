@@ -3,11 +3,9 @@
 #include <fmt/format.h>
 
 #include "app_error.hpp"
-#include "json/serialize.hpp"
+#include "json/writer.hpp"
 
 namespace zarn::host::commands {
-
-using json::Json;
 
 namespace {
 
@@ -118,20 +116,18 @@ BenchmarkStatus get_benchmark_status(ConnectionManager& mgr, std::string_view in
   });
 }
 
-Json to_json(const IndexPricePoint& p) {
-  Json out = Json::object();
-  out["price_date"] = p.price_date;
-  out["close_price"] = json::number(p.close_price);
-  return out;
+void write(json::Writer& w, const IndexPricePoint& p) {
+  json::Object out(w);
+  out.field("price_date", p.price_date);
+  out.field("close_price", p.close_price);
 }
 
-Json to_json(const BenchmarkStatus& s) {
-  Json out = Json::object();
-  out["has_data"] = s.has_data;
-  out["record_count"] = s.record_count;
-  out["earliest_date"] = json::opt(s.earliest_date);
-  out["latest_date"] = json::opt(s.latest_date);
-  return out;
+void write(json::Writer& w, const BenchmarkStatus& s) {
+  json::Object out(w);
+  out.field("has_data", s.has_data);
+  out.field("record_count", s.record_count);
+  out.field("earliest_date", s.earliest_date);
+  out.field("latest_date", s.latest_date);
 }
 
 void register_benchmark_commands(dispatch::CommandTable& table) {
@@ -140,8 +136,8 @@ void register_benchmark_commands(dispatch::CommandTable& table) {
   table.add({"fetch_benchmark_data_cmd", Kind::NetworkTask, {"source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const std::string base_url = a.app().market_base_url;
-               return Json(fetch_benchmark_data(
-                   mgr, a.source(), base_url, ChartLimits{.stop = a.app().transfers.get_token()}));
+               return fetch_benchmark_data(mgr, a.source(), base_url,
+                                           ChartLimits{.stop = a.app().transfers.get_token()});
              }});
   table.add({"get_benchmark_data_cmd",
              Kind::Sync,
@@ -152,13 +148,12 @@ void register_benchmark_commands(dispatch::CommandTable& table) {
                // Decoded so an ill-typed bound is refused; they narrow nothing.
                a.opt_text("startDate");
                a.opt_text("endDate");
-               return json::array(get_benchmark_data(mgr, symbol, a.source()),
-                                  [](const IndexPricePoint& p) { return to_json(p); });
+               return get_benchmark_data(mgr, symbol, a.source());
              }});
   table.add({"get_benchmark_status_cmd", Kind::Sync, {"indexSymbol", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const std::string symbol = a.text("indexSymbol");
-               return to_json(get_benchmark_status(mgr, symbol, a.source()));
+               return get_benchmark_status(mgr, symbol, a.source());
              }});
 }
 

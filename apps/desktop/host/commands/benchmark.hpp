@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +11,7 @@
 #include "db/connection_manager.hpp"
 #include "db/data_source.hpp"
 #include "dispatch/command_table.hpp"
+#include "json/writer.hpp"
 
 namespace zarn::host::commands {
 
@@ -48,8 +48,8 @@ std::vector<IndexPricePoint> get_benchmark_data(ConnectionManager& mgr,
 BenchmarkStatus get_benchmark_status(ConnectionManager& mgr, std::string_view index_symbol,
                                      std::optional<DataSource> source);
 
-nlohmann::ordered_json to_json(const IndexPricePoint& p);
-nlohmann::ordered_json to_json(const BenchmarkStatus& s);
+void write(json::Writer& w, const IndexPricePoint& p);
+void write(json::Writer& w, const BenchmarkStatus& s);
 
 void register_benchmark_commands(dispatch::CommandTable& table);
 

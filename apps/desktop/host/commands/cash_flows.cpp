@@ -4,14 +4,12 @@
 
 #include "app_error.hpp"
 #include "fingerprint.hpp"
-#include "json/serialize.hpp"
+#include "json/writer.hpp"
 #include "performance.hpp"
 #include "snapshot.hpp"
 #include "text/numbers.hpp"
 
 namespace zarn::host::commands {
-
-using json::Json;
 
 namespace {
 
@@ -133,42 +131,38 @@ ModifiedDietzResult get_modified_dietz(ConnectionManager& mgr, std::optional<std
   });
 }
 
-Json to_json(const CashFlow& f) {
-  Json out = Json::object();
-  out["id"] = f.id;
-  out["effective_date"] = f.effective_date;
-  out["amount"] = json::number(f.amount);
-  out["flow_type"] = f.flow_type;
-  out["status"] = f.status;
-  out["included_in_performance"] = f.included_in_performance;
-  out["description"] = json::opt(f.description);
-  out["account_id"] = json::opt(f.account_id);
-  out["source"] = f.source;
-  return out;
+void write(json::Writer& w, const CashFlow& f) {
+  json::Object out(w);
+  out.field("id", f.id);
+  out.field("effective_date", f.effective_date);
+  out.field("amount", f.amount);
+  out.field("flow_type", f.flow_type);
+  out.field("status", f.status);
+  out.field("included_in_performance", f.included_in_performance);
+  out.field("description", f.description);
+  out.field("account_id", f.account_id);
+  out.field("source", f.source);
 }
 
-Json to_json(const ModifiedDietzResult& r) {
-  Json out = Json::object();
-  out["start_date"] = r.start_date;
-  out["end_date"] = r.end_date;
-  out["beginning_value"] = json::number(r.beginning_value);
-  out["ending_value"] = json::number(r.ending_value);
-  out["simple_return_pct"] = json::number(r.simple_return_pct);
-  out["simple_change_dollar"] = json::number(r.simple_change_dollar);
-  out["dietz_return_pct"] = json::number(r.dietz_return_pct);
-  out["gain_ex_flows"] = json::number(r.gain_ex_flows);
-  out["net_external_flows"] = json::number(r.net_external_flows);
-  out["num_flows"] = r.num_flows;
-  out["flows"] = json::array(r.flows, [](const CashFlow& f) { return to_json(f); });
-  return out;
+void write(json::Writer& w, const ModifiedDietzResult& r) {
+  json::Object out(w);
+  out.field("start_date", r.start_date);
+  out.field("end_date", r.end_date);
+  out.field("beginning_value", r.beginning_value);
+  out.field("ending_value", r.ending_value);
+  out.field("simple_return_pct", r.simple_return_pct);
+  out.field("simple_change_dollar", r.simple_change_dollar);
+  out.field("dietz_return_pct", r.dietz_return_pct);
+  out.field("gain_ex_flows", r.gain_ex_flows);
+  out.field("net_external_flows", r.net_external_flows);
+  out.field("num_flows", r.num_flows);
+  out.field("flows", r.flows);
 }
 
 void register_cash_flows_commands(dispatch::CommandTable& table) {
   using dispatch::Args;
   using dispatch::Kind;
-  const auto flows_json = [](const std::vector<CashFlow>& flows) {
-    return json::array(flows, [](const CashFlow& f) { return to_json(f); });
-  };
+  const auto flows_json = [](const std::vector<CashFlow>& flows) { return flows; };
   table.add(
       {"list_cash_flows", Kind::Sync, {"startDate", "endDate", "source"}, [flows_json](Args& a) {
          auto& mgr = a.conn_mgr();
@@ -185,27 +179,23 @@ void register_cash_flows_commands(dispatch::CommandTable& table) {
                const double amount = a.number("amount");
                const std::string flow_type = a.text("flowType");
                const auto description = a.opt_text("description");
-               return to_json(
-                   add_manual_cash_flow(mgr, date, amount, flow_type, description, a.source()));
+               return add_manual_cash_flow(mgr, date, amount, flow_type, description, a.source());
              }});
   table.add({"delete_cash_flow", Kind::Sync, {"id", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const std::int64_t id = a.i64("id");
                delete_cash_flow(mgr, id, a.source());
-               return Json(nullptr);
              }});
   table.add({"toggle_cash_flow_performance", Kind::Sync, {"id", "included", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const std::int64_t id = a.i64("id");
                const bool included = a.boolean("included");
                toggle_cash_flow_performance(mgr, id, included, a.source());
-               return Json(nullptr);
              }});
   table.add({"get_modified_dietz", Kind::Sync, {"days", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const auto days = a.opt_i32("days");
-               return to_json(
-                   get_modified_dietz(mgr, days, a.source(), text::utc_date_of(a.app().clock())));
+               return get_modified_dietz(mgr, days, a.source(), text::utc_date_of(a.app().clock()));
              }});
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +9,7 @@
 #include "db/connection_manager.hpp"
 #include "db/data_source.hpp"
 #include "dispatch/command_table.hpp"
+#include "json/writer.hpp"
 #include "text/dates.hpp"
 
 namespace zarn::host::commands {
@@ -70,8 +70,8 @@ void delete_cash_flow(ConnectionManager& mgr, std::int64_t id, std::optional<Dat
 ModifiedDietzResult get_modified_dietz(ConnectionManager& mgr, std::optional<std::int32_t> days,
                                        std::optional<DataSource> source, text::Date today);
 
-nlohmann::ordered_json to_json(const CashFlow& f);
-nlohmann::ordered_json to_json(const ModifiedDietzResult& r);
+void write(json::Writer& w, const CashFlow& f);
+void write(json::Writer& w, const ModifiedDietzResult& r);
 
 void register_cash_flows_commands(dispatch::CommandTable& table);
 

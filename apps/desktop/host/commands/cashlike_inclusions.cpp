@@ -1,6 +1,6 @@
 #include "commands/cashlike_inclusions.hpp"
 
-#include "json/serialize.hpp"
+#include "json/writer.hpp"
 #include "text/unicode.hpp"
 
 namespace zarn::host::commands {
@@ -44,17 +44,17 @@ void register_cashlike_inclusions_commands(dispatch::CommandTable& table) {
   using dispatch::Kind;
   table.add({"list_cashlike_inclusions", Kind::Sync, {"source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
-               return json::strings(list_cashlike_inclusions(mgr, a.source()));
+               return list_cashlike_inclusions(mgr, a.source());
              }});
   table.add({"add_cashlike_inclusion", Kind::Sync, {"symbol", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const std::string symbol = a.text("symbol");
-               return json::strings(add_cashlike_inclusion(mgr, symbol, a.source()));
+               return add_cashlike_inclusion(mgr, symbol, a.source());
              }});
   table.add({"remove_cashlike_inclusion", Kind::Sync, {"symbol", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const std::string symbol = a.text("symbol");
-               return json::strings(remove_cashlike_inclusion(mgr, symbol, a.source()));
+               return remove_cashlike_inclusion(mgr, symbol, a.source());
              }});
 }
 

@@ -4,7 +4,7 @@
 #include <sqlite3.h>
 
 #include "app_error.hpp"
-#include "json/serialize.hpp"
+#include "json/writer.hpp"
 #include "text/unicode.hpp"
 
 namespace zarn::host::commands {
@@ -170,34 +170,34 @@ void register_categories_commands(dispatch::CommandTable& table) {
   using dispatch::Kind;
   table.add({"list_categories", Kind::Sync, {"source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
-               return json::strings(list_categories(mgr, a.source()));
+               return list_categories(mgr, a.source());
              }});
   table.add({"create_category", Kind::Sync, {"name", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const std::string name = a.text("name");
-               return json::strings(create_category(mgr, name, a.source()));
+               return create_category(mgr, name, a.source());
              }});
   table.add({"rename_category", Kind::Sync, {"oldCategory", "newCategory", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const std::string old_name = a.text("oldCategory");
                const std::string new_name = a.text("newCategory");
-               return json::strings(rename_category(mgr, old_name, new_name, a.source()));
+               return rename_category(mgr, old_name, new_name, a.source());
              }});
   table.add({"delete_category", Kind::Sync, {"name", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const std::string name = a.text("name");
-               return json::strings(delete_category(mgr, name, a.source()));
+               return delete_category(mgr, name, a.source());
              }});
   table.add(
       {"update_symbol_category", Kind::Sync, {"symbol", "newCategory", "source"}, [](Args& a) {
          auto& mgr = a.conn_mgr();
          const std::string symbol = a.text("symbol");
          const std::string category = a.text("newCategory");
-         return dispatch::Json(update_symbol_category(mgr, symbol, category, a.source()));
+         return update_symbol_category(mgr, symbol, category, a.source());
        }});
   table.add({"reset_categories", Kind::Sync, {"source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
-               return dispatch::Json(reset_categories(mgr, a.source()));
+               return reset_categories(mgr, a.source());
              }});
 }
 

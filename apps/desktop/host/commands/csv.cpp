@@ -6,7 +6,7 @@
 #include "commands/onboarding.hpp"
 #include "csv_import/importer.hpp"
 #include "error.hpp"
-#include "json/serialize.hpp"
+#include "json/writer.hpp"
 #include "text/dates.hpp"
 
 namespace zarn::host::commands {
@@ -43,21 +43,20 @@ HoldingsImportResult import_fidelity_csvs(ConnectionManager& mgr,
                               import_file_date(paths)};
 }
 
-nlohmann::ordered_json to_json(const HoldingsImportResult& r) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["symbols"] = r.symbols;
-  out["holdings"] = r.holdings;
-  out["total_value"] = json::number(r.total_value);
-  out["snapshot_created"] = r.snapshot_created;
-  out["snapshot_date"] = json::opt(r.snapshot_date);
-  return out;
+void write(json::Writer& w, const HoldingsImportResult& r) {
+  json::Object out(w);
+  out.field("symbols", r.symbols);
+  out.field("holdings", r.holdings);
+  out.field("total_value", r.total_value);
+  out.field("snapshot_created", r.snapshot_created);
+  out.field("snapshot_date", r.snapshot_date);
 }
 
 void register_csv_commands(dispatch::CommandTable& table) {
   table.add({"import_fidelity_csvs", dispatch::Kind::Task, {"csvPaths"}, [](dispatch::Args& a) {
                auto& mgr = a.conn_mgr();
                const std::vector<std::string> paths = a.text_list("csvPaths");
-               return to_json(import_fidelity_csvs(mgr, paths));
+               return import_fidelity_csvs(mgr, paths);
              }});
 }
 

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "db/connection_manager.hpp"
 #include "dispatch/command_table.hpp"
+#include "json/writer.hpp"
 
 namespace zarn::host::commands {
 
@@ -33,7 +33,7 @@ HoldingsImportResult import_fidelity_csvs(
     ConnectionManager& mgr, const std::vector<std::string>& csv_paths,
     std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
-nlohmann::ordered_json to_json(const HoldingsImportResult& r);
+void write(json::Writer& w, const HoldingsImportResult& r);
 
 void register_csv_commands(dispatch::CommandTable& table);
 

@@ -7,7 +7,6 @@
 namespace zarn::host::commands {
 
 using enrichment::EnrichmentResult;
-using nlohmann::ordered_json;
 
 namespace {
 
@@ -45,29 +44,32 @@ EnrichmentResult enrich_portfolio_with_categories(ConnectionManager& mgr, std::s
   });
 }
 
-ordered_json to_json(const EnrichmentResult& r) {
-  ordered_json out = ordered_json::object();
-  out["categories_updated"] = r.categories_updated;
-  out["market_data_inserted"] = r.market_data_inserted;
-  out["market_data_updated"] = r.market_data_updated;
-  out["skipped"] = r.skipped;
-  return out;
-}
-
 void register_csv_enrichment_commands(dispatch::CommandTable& table) {
   using dispatch::Args;
   using dispatch::Kind;
   table.add({"import_yields_from_csv", Kind::Sync, {"yieldsCsvPath", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const std::string path = a.text("yieldsCsvPath");
-               return to_json(import_yields_from_csv(mgr, path, a.source()));
+               return import_yields_from_csv(mgr, path, a.source());
              }});
   table.add(
       {"enrich_portfolio_with_categories", Kind::Sync, {"lookupCsvPath", "source"}, [](Args& a) {
          auto& mgr = a.conn_mgr();
          const std::string path = a.text("lookupCsvPath");
-         return to_json(enrich_portfolio_with_categories(mgr, path, a.source()));
+         return enrich_portfolio_with_categories(mgr, path, a.source());
        }});
 }
 
 }  // namespace zarn::host::commands
+
+namespace zarn::enrichment {
+
+void write(host::json::Writer& w, const EnrichmentResult& r) {
+  host::json::Object out(w);
+  out.field("categories_updated", r.categories_updated);
+  out.field("market_data_inserted", r.market_data_inserted);
+  out.field("market_data_updated", r.market_data_updated);
+  out.field("skipped", r.skipped);
+}
+
+}  // namespace zarn::enrichment

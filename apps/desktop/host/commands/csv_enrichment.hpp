@@ -1,6 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
 
@@ -8,6 +7,7 @@
 #include "db/data_source.hpp"
 #include "dispatch/command_table.hpp"
 #include "enrichment/enricher.hpp"
+#include "json/writer.hpp"
 
 namespace zarn::host::commands {
 
@@ -23,8 +23,13 @@ enrichment::EnrichmentResult enrich_portfolio_with_categories(ConnectionManager&
                                                               std::string_view path,
                                                               std::optional<DataSource> source);
 
-nlohmann::ordered_json to_json(const enrichment::EnrichmentResult& r);
-
 void register_csv_enrichment_commands(dispatch::CommandTable& table);
 
 }  // namespace zarn::host::commands
+
+namespace zarn::enrichment {
+
+// Beside the record's type, where the writer finds it.
+void write(host::json::Writer& w, const EnrichmentResult& r);
+
+}  // namespace zarn::enrichment

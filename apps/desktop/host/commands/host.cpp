@@ -76,15 +76,11 @@ void init_database(ConnectionManager& mgr, std::optional<DataSource> source) {
 void register_host_commands(dispatch::CommandTable& table) {
   using dispatch::Args;
   using dispatch::Kind;
-  table.add({"health_check", Kind::Sync, {}, [](Args&) { return nlohmann::ordered_json(true); }});
-  table.add({"open_downloads_folder", Kind::Sync, {}, [](Args&) {
-               open_downloads_folder();
-               return nlohmann::ordered_json(nullptr);
-             }});
+  table.add({"health_check", Kind::Sync, {}, [](Args&) { return true; }});
+  table.add({"open_downloads_folder", Kind::Sync, {}, [](Args&) { open_downloads_folder(); }});
   table.add({"init_database", Kind::Sync, {"source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                init_database(mgr, a.source());
-               return nlohmann::ordered_json(nullptr);
              }});
 }
 

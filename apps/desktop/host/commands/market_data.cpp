@@ -11,7 +11,6 @@ namespace zarn::host::commands {
 
 using enrichment::ColumnValue;
 using enrichment::MarketColumn;
-using nlohmann::ordered_json;
 
 namespace {
 
@@ -69,13 +68,12 @@ MarketDataUpdateResult update_market_data_fields(ConnectionManager& mgr,
   });
 }
 
-ordered_json to_json(const MarketDataUpdateResult& r) {
-  ordered_json out = ordered_json::object();
-  out["total_updated"] = r.total_updated;
-  out["successful"] = r.successful;
-  out["failed"] = r.failed;
-  out["message"] = r.message;
-  return out;
+void write(json::Writer& w, const MarketDataUpdateResult& r) {
+  json::Object out(w);
+  out.field("total_updated", r.total_updated);
+  out.field("successful", r.successful);
+  out.field("failed", r.failed);
+  out.field("message", r.message);
 }
 
 void register_market_data_commands(dispatch::CommandTable& table) {
@@ -83,7 +81,7 @@ void register_market_data_commands(dispatch::CommandTable& table) {
   table.add({"update_market_data_fields", dispatch::Kind::Sync, {"updates", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const auto updates = a.record_list<MarketDataUpdate>("updates");
-               return to_json(update_market_data_fields(mgr, updates, a.source()));
+               return update_market_data_fields(mgr, updates, a.source());
              }});
 }
 

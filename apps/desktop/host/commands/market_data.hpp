@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
@@ -11,6 +10,7 @@
 #include "db/data_source.hpp"
 #include "dispatch/args.hpp"
 #include "dispatch/command_table.hpp"
+#include "json/writer.hpp"
 
 namespace zarn::host::commands {
 
@@ -40,7 +40,7 @@ MarketDataUpdateResult update_market_data_fields(ConnectionManager& mgr,
                                                  std::span<const MarketDataUpdate> updates,
                                                  std::optional<DataSource> source);
 
-nlohmann::ordered_json to_json(const MarketDataUpdateResult& r);
+void write(json::Writer& w, const MarketDataUpdateResult& r);
 
 void register_market_data_commands(dispatch::CommandTable& table);
 

@@ -6,7 +6,7 @@
 
 #include "app_error.hpp"
 #include "db/app_state.hpp"
-#include "json/serialize.hpp"
+#include "json/writer.hpp"
 #include "text/dates.hpp"
 #include "uuid.hpp"
 
@@ -175,35 +175,29 @@ void mark_export_done(ConnectionManager& mgr) {
                   [](db::Connection& conn) { set_app_state_bool(conn, kExportDone, true); });
 }
 
-nlohmann::ordered_json to_json(const OnboardingState& s) {
-  nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["state"] = s.state;
-  out["step_export_done"] = s.step_export_done;
-  out["step_import_done"] = s.step_import_done;
-  out["step_structure_done"] = s.step_structure_done;
-  out["last_import_at"] = json::opt(s.last_import_at);
-  out["completed_at"] = json::opt(s.completed_at);
-  return out;
+void write(json::Writer& w, const OnboardingState& s) {
+  json::Object out(w);
+  out.field("state", s.state);
+  out.field("step_export_done", s.step_export_done);
+  out.field("step_import_done", s.step_import_done);
+  out.field("step_structure_done", s.step_structure_done);
+  out.field("last_import_at", s.last_import_at);
+  out.field("completed_at", s.completed_at);
 }
 
 void register_onboarding_commands(dispatch::CommandTable& table) {
   using dispatch::Args;
   using dispatch::Kind;
   table.add({"get_onboarding_state", Kind::Task, {}, [](Args& a) {
-               return to_json(get_onboarding_state(a.conn_mgr()));
+               return get_onboarding_state(a.conn_mgr());
              }});
-  table.add({"reconcile_onboarding_state", Kind::Task, {}, [](Args& a) -> nlohmann::ordered_json {
+  table.add({"reconcile_onboarding_state", Kind::Task, {}, [](Args& a) {
                reconcile_onboarding_state(a.conn_mgr());
-               return nullptr;
              }});
-  table.add({"complete_onboarding", Kind::Task, {}, [](Args& a) -> nlohmann::ordered_json {
+  table.add({"complete_onboarding", Kind::Task, {}, [](Args& a) {
                complete_onboarding(a.conn_mgr(), std::chrono::system_clock::now());
-               return nullptr;
              }});
-  table.add({"mark_export_done", Kind::Task, {}, [](Args& a) -> nlohmann::ordered_json {
-               mark_export_done(a.conn_mgr());
-               return nullptr;
-             }});
+  table.add({"mark_export_done", Kind::Task, {}, [](Args& a) { mark_export_done(a.conn_mgr()); }});
 }
 
 }  // namespace zarn::host::commands

@@ -2,12 +2,12 @@
 
 #include <chrono>
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 #include "db/connection_manager.hpp"
 #include "dispatch/command_table.hpp"
+#include "json/writer.hpp"
 #include "sqlite/connection.hpp"
 
 namespace zarn::host::commands {
@@ -41,7 +41,7 @@ void reconcile_onboarding_state(ConnectionManager& mgr);
 void complete_onboarding(ConnectionManager& mgr, std::chrono::system_clock::time_point now);
 void mark_export_done(ConnectionManager& mgr);
 
-nlohmann::ordered_json to_json(const OnboardingState& state);
+void write(json::Writer& w, const OnboardingState& state);
 
 void register_onboarding_commands(dispatch::CommandTable& table);
 

@@ -1,10 +1,8 @@
 #include "commands/portfolio.hpp"
 
-#include "json/serialize.hpp"
+#include "json/writer.hpp"
 
 namespace zarn::host::commands {
-
-using json::Json;
 
 std::vector<PortfolioSymbolRow> get_portfolio_data(ConnectionManager& mgr,
                                                    std::optional<DataSource> source) {
@@ -12,51 +10,52 @@ std::vector<PortfolioSymbolRow> get_portfolio_data(ConnectionManager& mgr,
                          [](db::Connection& conn) { return export_portfolio(conn); });
 }
 
-Json to_json(const PortfolioAccountRow& row) {
-  Json out = Json::object();
-  out["account"] = row.account;
-  out["description"] = row.description;
-  out["currentValue"] = json::number(row.current_value);
-  out["quantity"] = row.quantity;
-  out["lastPrice"] = row.last_price;
-  out["gainLoss"] = row.gain_loss;
-  out["gainLossPercent"] = row.gain_loss_percent;
-  out["costBasis"] = row.cost_basis;
-  out["purchasePrice"] = row.purchase_price;
-  return out;
-}
-
-Json to_json(const PortfolioSymbolRow& row) {
-  Json out = Json::object();
-  out["symbol"] = row.symbol;
-  out["description"] = row.description;
-  out["category"] = row.category;
-  out["totalValue"] = json::number(row.total_value);
-  out["totalQuantity"] = json::number(row.total_quantity);
-  out["totalCostBasis"] = json::number(row.total_cost_basis);
-  out["totalGainLoss"] = json::number(row.total_gain_loss);
-  out["gainLossPercent"] = json::number(row.gain_loss_percent);
-  out["numAccounts"] = row.num_accounts;
-  out["current_price"] = json::opt(row.current_price);
-  out["trailing_pe"] = json::opt(row.trailing_pe);
-  out["number_of_shares"] = json::opt(row.number_of_shares);
-  out["yield_30_day_sec"] = json::opt(row.yield_30_day_sec);
-  out["yield_12_month_trailing"] = json::opt(row.yield_12_month_trailing);
-  out["estimatedAnnualIncome_high"] = json::number(row.estimated_annual_income_high);
-  out["estimatedAnnualIncome_low"] = json::number(row.estimated_annual_income_low);
-  out["rows"] = json::array(row.rows, [](const PortfolioAccountRow& r) { return to_json(r); });
-  return out;
-}
-
 void register_portfolio_commands(dispatch::CommandTable& table) {
   // Two names for one body; the front-end calls only the first.
   for (const char* name : {"get_portfolio_data", "export_portfolio_json"}) {
     table.add({name, dispatch::Kind::Sync, {"source"}, [](dispatch::Args& a) {
                  auto& mgr = a.conn_mgr();
-                 return json::array(get_portfolio_data(mgr, a.source()),
-                                    [](const PortfolioSymbolRow& r) { return to_json(r); });
+                 return get_portfolio_data(mgr, a.source());
                }});
   }
 }
 
 }  // namespace zarn::host::commands
+
+namespace zarn {
+
+void write(host::json::Writer& w, const PortfolioAccountRow& row) {
+  host::json::Object out(w);
+  out.field("account", row.account);
+  out.field("description", row.description);
+  out.field("currentValue", row.current_value);
+  out.field("quantity", row.quantity);
+  out.field("lastPrice", row.last_price);
+  out.field("gainLoss", row.gain_loss);
+  out.field("gainLossPercent", row.gain_loss_percent);
+  out.field("costBasis", row.cost_basis);
+  out.field("purchasePrice", row.purchase_price);
+}
+
+void write(host::json::Writer& w, const PortfolioSymbolRow& row) {
+  host::json::Object out(w);
+  out.field("symbol", row.symbol);
+  out.field("description", row.description);
+  out.field("category", row.category);
+  out.field("totalValue", row.total_value);
+  out.field("totalQuantity", row.total_quantity);
+  out.field("totalCostBasis", row.total_cost_basis);
+  out.field("totalGainLoss", row.total_gain_loss);
+  out.field("gainLossPercent", row.gain_loss_percent);
+  out.field("numAccounts", row.num_accounts);
+  out.field("current_price", row.current_price);
+  out.field("trailing_pe", row.trailing_pe);
+  out.field("number_of_shares", row.number_of_shares);
+  out.field("yield_30_day_sec", row.yield_30_day_sec);
+  out.field("yield_12_month_trailing", row.yield_12_month_trailing);
+  out.field("estimatedAnnualIncome_high", row.estimated_annual_income_high);
+  out.field("estimatedAnnualIncome_low", row.estimated_annual_income_low);
+  out.field("rows", row.rows);
+}
+
+}  // namespace zarn

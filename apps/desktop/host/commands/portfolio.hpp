@@ -1,6 +1,5 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 
@@ -8,6 +7,7 @@
 #include "db/data_source.hpp"
 #include "dispatch/command_table.hpp"
 #include "export/portfolio.hpp"
+#include "json/writer.hpp"
 
 namespace zarn::host::commands {
 
@@ -15,9 +15,14 @@ namespace zarn::host::commands {
 std::vector<PortfolioSymbolRow> get_portfolio_data(ConnectionManager& mgr,
                                                    std::optional<DataSource> source);
 
-nlohmann::ordered_json to_json(const PortfolioAccountRow& row);
-nlohmann::ordered_json to_json(const PortfolioSymbolRow& row);
-
 void register_portfolio_commands(dispatch::CommandTable& table);
 
 }  // namespace zarn::host::commands
+
+namespace zarn {
+
+// Beside the record's type, where the writer finds it.
+void write(host::json::Writer& w, const PortfolioAccountRow& row);
+void write(host::json::Writer& w, const PortfolioSymbolRow& row);
+
+}  // namespace zarn

@@ -4,13 +4,11 @@
 #include <sqlite3.h>
 
 #include "app_error.hpp"
-#include "json/serialize.hpp"
+#include "json/writer.hpp"
 #include "snapshot.hpp"
 #include "text/unicode.hpp"
 
 namespace zarn::host::commands {
-
-using json::Json;
 
 namespace {
 
@@ -206,65 +204,42 @@ std::vector<SleevePerformancePoint> get_sleeve_performance_history(ConnectionMan
       });
 }
 
-Json to_json(const SleeveSummary& s) {
-  Json out = Json::object();
-  out["sleeveId"] = s.sleeve_id;
-  out["name"] = s.name;
-  out["role"] = json::opt(s.role);
-  out["notesMarkdown"] = json::opt(s.notes_markdown);
-  out["displayOrder"] = s.display_order;
-  out["symbolCount"] = s.symbol_count;
-  out["totalValue"] = json::number(s.total_value);
-  out["totalCostBasis"] = json::number(s.total_cost_basis);
-  out["percentOfPortfolio"] = json::number(s.percent_of_portfolio);
-  out["symbols"] = json::strings(s.symbols);
-  out["createdAt"] = s.created_at;
-  out["updatedAt"] = s.updated_at;
-  return out;
+void write(json::Writer& w, const SleeveTransaction& t) {
+  json::Object out(w);
+  out.field("order_date", t.order_date);
+  out.field("symbol", t.symbol);
+  out.field("action_type", t.action_type);
+  out.field("net_quantity", t.net_quantity);
+  out.field("weighted_avg_price", t.weighted_avg_price);
+  out.field("num_orders", t.num_orders);
 }
 
-Json to_json(const SleeveTransaction& t) {
-  Json out = Json::object();
-  out["order_date"] = t.order_date;
-  out["symbol"] = t.symbol;
-  out["action_type"] = t.action_type;
-  out["net_quantity"] = json::number(t.net_quantity);
-  out["weighted_avg_price"] = json::number(t.weighted_avg_price);
-  out["num_orders"] = t.num_orders;
-  return out;
+void write(json::Writer& w, const SleeveValuePoint& p) {
+  json::Object out(w);
+  out.field("snapshotDate", p.snapshot_date);
+  out.field("totalValue", p.total_value);
 }
 
-Json to_json(const SleeveValuePoint& p) {
-  Json out = Json::object();
-  out["snapshotDate"] = p.snapshot_date;
-  out["totalValue"] = json::number(p.total_value);
-  return out;
+void write(json::Writer& w, const SleeveSymbolValuePoint& p) {
+  json::Object out(w);
+  out.field("snapshotDate", p.snapshot_date);
+  out.field("symbol", p.symbol);
+  out.field("totalValue", p.total_value);
 }
 
-Json to_json(const SleeveSymbolValuePoint& p) {
-  Json out = Json::object();
-  out["snapshotDate"] = p.snapshot_date;
-  out["symbol"] = p.symbol;
-  out["totalValue"] = json::number(p.total_value);
-  return out;
-}
-
-Json to_json(const SleevePerformancePoint& p) {
-  Json out = Json::object();
-  out["snapshotDate"] = p.snapshot_date;
-  out["totalValue"] = json::number(p.total_value);
-  out["totalCostBasis"] = json::number(p.total_cost_basis);
-  out["gainLossPercent"] = json::opt(p.gain_loss_percent);
-  out["isApproximate"] = p.is_approximate;
-  return out;
+void write(json::Writer& w, const SleevePerformancePoint& p) {
+  json::Object out(w);
+  out.field("snapshotDate", p.snapshot_date);
+  out.field("totalValue", p.total_value);
+  out.field("totalCostBasis", p.total_cost_basis);
+  out.field("gainLossPercent", p.gain_loss_percent);
+  out.field("isApproximate", p.is_approximate);
 }
 
 void register_sleeves_commands(dispatch::CommandTable& table) {
   using dispatch::Args;
   using dispatch::Kind;
-  const auto list = [](const auto& items) {
-    return json::array(items, [](const auto& item) { return to_json(item); });
-  };
+  const auto list = [](const auto& items) { return items; };
   table.add({"get_sleeves", Kind::Sync, {"source"}, [list](Args& a) {
                auto& mgr = a.conn_mgr();
                return list(get_sleeves(mgr, a.source()));
@@ -345,3 +320,23 @@ void register_sleeves_commands(dispatch::CommandTable& table) {
 }
 
 }  // namespace zarn::host::commands
+
+namespace zarn {
+
+void write(host::json::Writer& w, const SleeveSummary& s) {
+  host::json::Object out(w);
+  out.field("sleeveId", s.sleeve_id);
+  out.field("name", s.name);
+  out.field("role", s.role);
+  out.field("notesMarkdown", s.notes_markdown);
+  out.field("displayOrder", s.display_order);
+  out.field("symbolCount", s.symbol_count);
+  out.field("totalValue", s.total_value);
+  out.field("totalCostBasis", s.total_cost_basis);
+  out.field("percentOfPortfolio", s.percent_of_portfolio);
+  out.field("symbols", s.symbols);
+  out.field("createdAt", s.created_at);
+  out.field("updatedAt", s.updated_at);
+}
+
+}  // namespace zarn

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include "db/data_source.hpp"
 #include "dispatch/command_table.hpp"
 #include "export/sleeves.hpp"
+#include "json/writer.hpp"
 #include "text/dates.hpp"
 
 namespace zarn::host::commands {
@@ -89,12 +89,18 @@ std::vector<SleevePerformancePoint> get_sleeve_performance_history(ConnectionMan
                                                                    std::optional<DataSource> source,
                                                                    text::Date today);
 
-nlohmann::ordered_json to_json(const SleeveSummary& s);
-nlohmann::ordered_json to_json(const SleeveTransaction& t);
-nlohmann::ordered_json to_json(const SleeveValuePoint& p);
-nlohmann::ordered_json to_json(const SleeveSymbolValuePoint& p);
-nlohmann::ordered_json to_json(const SleevePerformancePoint& p);
+void write(json::Writer& w, const SleeveTransaction& t);
+void write(json::Writer& w, const SleeveValuePoint& p);
+void write(json::Writer& w, const SleeveSymbolValuePoint& p);
+void write(json::Writer& w, const SleevePerformancePoint& p);
 
 void register_sleeves_commands(dispatch::CommandTable& table);
 
 }  // namespace zarn::host::commands
+
+namespace zarn {
+
+// Beside the record's type, where the writer finds it.
+void write(host::json::Writer& w, const SleeveSummary& s);
+
+}  // namespace zarn

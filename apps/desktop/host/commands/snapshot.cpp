@@ -3,11 +3,9 @@
 #include <fmt/format.h>
 
 #include "app_error.hpp"
-#include "json/serialize.hpp"
+#include "json/writer.hpp"
 
 namespace zarn::host::commands {
-
-using json::Json;
 
 namespace {
 
@@ -101,75 +99,24 @@ std::vector<PricePoint> get_symbol_price_history(ConnectionManager& mgr, const s
   });
 }
 
-Json to_json(const CreatedSnapshot& s) {
-  Json out = Json::object();
-  out["snapshot_id"] = s.snapshot_id;
-  out["snapshot_date"] = s.snapshot_date;
-  out["total_value"] = json::number(s.total_value);
-  out["in_market_value"] = json::number(s.in_market_value);
-  out["ballast_value"] = json::number(s.ballast_value);
-  out["holdings_count"] = s.holdings_count;
-  return out;
+void write(json::Writer& w, const SnapshotWithHoldings& s) {
+  json::Object out(w);
+  out.field("snapshot", s.snapshot);
+  out.field("holdings", s.holdings);
 }
 
-Json to_json(const SnapshotSummary& s) {
-  Json out = Json::object();
-  out["snapshot_id"] = s.snapshot_id;
-  out["snapshot_date"] = s.snapshot_date;
-  out["total_value"] = json::number(s.total_value);
-  out["in_market_value"] = json::number(s.in_market_value);
-  out["ballast_value"] = json::number(s.ballast_value);
-  out["num_holdings"] = s.num_holdings;
-  return out;
+void write(json::Writer& w, const SnapshotsSummary& s) {
+  json::Object out(w);
+  out.field("total_snapshots", s.total_snapshots);
+  out.field("from_date", s.from_date);
+  out.field("to_date", s.to_date);
+  out.field("current_snapshot", s.current_snapshot);
 }
 
-Json to_json(const SnapshotHolding& h) {
-  Json out = Json::object();
-  out["symbol"] = h.symbol;
-  out["totalValue"] = json::number(h.total_value);
-  out["gainLossDollar"] = json::opt(h.gain_loss_dollar);
-  out["gainLossPercent"] = json::opt(h.gain_loss_percent);
-  out["quantity"] = json::opt(h.quantity);
-  out["currentPrice"] = json::opt(h.current_price);
-  out["category"] = json::opt(h.category);
-  out["accountPositions"] = json::opt(h.account_positions);
-  return out;
-}
-
-Json to_json(const SnapshotWithHoldings& s) {
-  Json out = Json::object();
-  out["snapshot"] = to_json(s.snapshot);
-  out["holdings"] = json::array(s.holdings, [](const SnapshotHolding& h) { return to_json(h); });
-  return out;
-}
-
-Json to_json(const PortfolioChanges& c) {
-  Json out = Json::object();
-  out["from_date"] = c.from_date;
-  out["to_date"] = c.to_date;
-  out["total_change"] = json::number(c.total_change);
-  out["total_change_percent"] = json::number(c.total_change_percent);
-  out["in_market_change"] = json::number(c.in_market_change);
-  out["ballast_change"] = json::number(c.ballast_change);
-  out["oldest_snapshot"] = to_json(c.oldest_snapshot);
-  out["newest_snapshot"] = to_json(c.newest_snapshot);
-  return out;
-}
-
-Json to_json(const SnapshotsSummary& s) {
-  Json out = Json::object();
-  out["total_snapshots"] = s.total_snapshots;
-  out["from_date"] = json::opt(s.from_date);
-  out["to_date"] = json::opt(s.to_date);
-  out["current_snapshot"] = s.current_snapshot ? to_json(*s.current_snapshot) : Json(nullptr);
-  return out;
-}
-
-Json to_json(const PricePoint& p) {
-  Json out = Json::object();
-  out["snapshotDate"] = p.snapshot_date;
-  out["currentPrice"] = json::opt(p.current_price);
-  return out;
+void write(json::Writer& w, const PricePoint& p) {
+  json::Object out(w);
+  out.field("snapshotDate", p.snapshot_date);
+  out.field("currentPrice", p.current_price);
 }
 
 void register_snapshot_commands(dispatch::CommandTable& table) {
@@ -178,19 +125,19 @@ void register_snapshot_commands(dispatch::CommandTable& table) {
   table.add({"create_snapshot", Kind::Sync, {"snapshotDate", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                auto date = a.opt_text("snapshotDate");
-               return to_json(create_snapshot(mgr, std::move(date), a.source(),
-                                              text::local_date_of(a.app().clock())));
+               return create_snapshot(mgr, std::move(date), a.source(),
+                                      text::local_date_of(a.app().clock()));
              }});
   table.add({"get_snapshot_holdings", Kind::Sync, {"snapshotId", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const std::int64_t id = a.i64("snapshotId");
-               return to_json(get_snapshot_holdings(mgr, id, a.source()));
+               return get_snapshot_holdings(mgr, id, a.source());
              }});
   table.add({"get_portfolio_changes", Kind::Sync, {"days", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const auto days = a.opt_i32("days");
-               return to_json(get_portfolio_changes(mgr, days, a.source(),
-                                                    text::utc_date_of(a.app().clock())));
+               return get_portfolio_changes(mgr, days, a.source(),
+                                            text::utc_date_of(a.app().clock()));
              }});
   table.add({"get_portfolio_changes_by_id",
              Kind::Sync,
@@ -199,27 +146,73 @@ void register_snapshot_commands(dispatch::CommandTable& table) {
                auto& mgr = a.conn_mgr();
                const std::int64_t old_id = a.i64("oldSnapshotId");
                const std::int64_t new_id = a.i64("newSnapshotId");
-               return to_json(get_portfolio_changes_by_id(mgr, old_id, new_id, a.source()));
+               return get_portfolio_changes_by_id(mgr, old_id, new_id, a.source());
              }});
   table.add({"get_portfolio_history", Kind::Sync, {"days", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const auto days = a.opt_i32("days");
-               return json::array(
-                   get_portfolio_history(mgr, days, a.source(), text::utc_date_of(a.app().clock())),
-                   [](const SnapshotSummary& s) { return to_json(s); });
+               return get_portfolio_history(mgr, days, a.source(),
+                                            text::utc_date_of(a.app().clock()));
              }});
   table.add({"get_snapshots_summary", Kind::Sync, {"source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
-               return to_json(get_snapshots_summary(mgr, a.source()));
+               return get_snapshots_summary(mgr, a.source());
              }});
   table.add({"get_symbol_price_history", Kind::Sync, {"symbol", "days", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const std::string symbol = a.text("symbol");
                const auto days = a.opt_i32("days");
-               return json::array(get_symbol_price_history(mgr, symbol, days, a.source(),
-                                                           text::utc_date_of(a.app().clock())),
-                                  [](const PricePoint& p) { return to_json(p); });
+               return get_symbol_price_history(mgr, symbol, days, a.source(),
+                                               text::utc_date_of(a.app().clock()));
              }});
 }
 
 }  // namespace zarn::host::commands
+
+namespace zarn {
+
+void write(host::json::Writer& w, const CreatedSnapshot& s) {
+  host::json::Object out(w);
+  out.field("snapshot_id", s.snapshot_id);
+  out.field("snapshot_date", s.snapshot_date);
+  out.field("total_value", s.total_value);
+  out.field("in_market_value", s.in_market_value);
+  out.field("ballast_value", s.ballast_value);
+  out.field("holdings_count", s.holdings_count);
+}
+
+void write(host::json::Writer& w, const SnapshotSummary& s) {
+  host::json::Object out(w);
+  out.field("snapshot_id", s.snapshot_id);
+  out.field("snapshot_date", s.snapshot_date);
+  out.field("total_value", s.total_value);
+  out.field("in_market_value", s.in_market_value);
+  out.field("ballast_value", s.ballast_value);
+  out.field("num_holdings", s.num_holdings);
+}
+
+void write(host::json::Writer& w, const SnapshotHolding& h) {
+  host::json::Object out(w);
+  out.field("symbol", h.symbol);
+  out.field("totalValue", h.total_value);
+  out.field("gainLossDollar", h.gain_loss_dollar);
+  out.field("gainLossPercent", h.gain_loss_percent);
+  out.field("quantity", h.quantity);
+  out.field("currentPrice", h.current_price);
+  out.field("category", h.category);
+  out.field("accountPositions", h.account_positions);
+}
+
+void write(host::json::Writer& w, const PortfolioChanges& c) {
+  host::json::Object out(w);
+  out.field("from_date", c.from_date);
+  out.field("to_date", c.to_date);
+  out.field("total_change", c.total_change);
+  out.field("total_change_percent", c.total_change_percent);
+  out.field("in_market_change", c.in_market_change);
+  out.field("ballast_change", c.ballast_change);
+  out.field("oldest_snapshot", c.oldest_snapshot);
+  out.field("newest_snapshot", c.newest_snapshot);
+}
+
+}  // namespace zarn

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "db/connection_manager.hpp"
 #include "db/data_source.hpp"
 #include "dispatch/command_table.hpp"
+#include "json/writer.hpp"
 #include "snapshot/snapshot.hpp"
 #include "text/dates.hpp"
 
@@ -55,14 +55,20 @@ std::vector<PricePoint> get_symbol_price_history(ConnectionManager& mgr, const s
                                                  std::optional<DataSource> source,
                                                  text::Date today);
 
-nlohmann::ordered_json to_json(const CreatedSnapshot& s);
-nlohmann::ordered_json to_json(const SnapshotSummary& s);
-nlohmann::ordered_json to_json(const SnapshotHolding& h);
-nlohmann::ordered_json to_json(const SnapshotWithHoldings& s);
-nlohmann::ordered_json to_json(const PortfolioChanges& c);
-nlohmann::ordered_json to_json(const SnapshotsSummary& s);
-nlohmann::ordered_json to_json(const PricePoint& p);
+void write(json::Writer& w, const SnapshotWithHoldings& s);
+void write(json::Writer& w, const SnapshotsSummary& s);
+void write(json::Writer& w, const PricePoint& p);
 
 void register_snapshot_commands(dispatch::CommandTable& table);
 
 }  // namespace zarn::host::commands
+
+namespace zarn {
+
+// Beside the record's type, where the writer finds it.
+void write(host::json::Writer& w, const CreatedSnapshot& s);
+void write(host::json::Writer& w, const SnapshotSummary& s);
+void write(host::json::Writer& w, const SnapshotHolding& h);
+void write(host::json::Writer& w, const PortfolioChanges& c);
+
+}  // namespace zarn

@@ -11,11 +11,9 @@
 #include <vector>
 
 #include "app_error.hpp"
-#include "json/serialize.hpp"
+#include "json/writer.hpp"
 
 namespace zarn::host::commands {
-
-using json::Json;
 
 namespace {
 
@@ -362,54 +360,50 @@ std::vector<NetFlowBySymbol> get_net_flows_by_symbol(ConnectionManager& mgr,
   });
 }
 
-Json to_json(const TransactionImportResult& r) {
-  Json out = Json::object();
-  out["total_transactions_imported"] = r.total_transactions_imported;
-  out["duplicates_skipped"] = r.duplicates_skipped;
-  out["accounts_processed"] = json::strings(r.accounts_processed);
-  out["symbols_found"] = json::strings(r.symbols_found);
-  out["import_date"] = r.import_date;
-  out["flows_imported"] = r.flows_imported;
-  out["flows_duplicates_skipped"] = r.flows_duplicates_skipped;
-  return out;
+void write(json::Writer& w, const TransactionImportResult& r) {
+  json::Object out(w);
+  out.field("total_transactions_imported", r.total_transactions_imported);
+  out.field("duplicates_skipped", r.duplicates_skipped);
+  out.field("accounts_processed", r.accounts_processed);
+  out.field("symbols_found", r.symbols_found);
+  out.field("import_date", r.import_date);
+  out.field("flows_imported", r.flows_imported);
+  out.field("flows_duplicates_skipped", r.flows_duplicates_skipped);
 }
 
-Json to_json(const TransactionRow& r) {
-  Json out = Json::object();
-  out["order_date"] = r.order_date;
-  out["settlement_date"] = r.settlement_date;
-  out["symbol"] = r.symbol;
-  out["description"] = r.description;
-  out["action_type"] = r.action_type;
-  out["quantity"] = json::number(r.quantity);
-  out["price"] = json::number(r.price);
-  out["transaction_type"] = r.transaction_type;
-  out["amount"] = json::number(r.amount);
-  out["commission"] = json::number(r.commission);
-  out["fees"] = json::number(r.fees);
-  out["account_id"] = r.account_id;
-  out["account_name"] = json::opt(r.account_name);
-  return out;
+void write(json::Writer& w, const TransactionRow& r) {
+  json::Object out(w);
+  out.field("order_date", r.order_date);
+  out.field("settlement_date", r.settlement_date);
+  out.field("symbol", r.symbol);
+  out.field("description", r.description);
+  out.field("action_type", r.action_type);
+  out.field("quantity", r.quantity);
+  out.field("price", r.price);
+  out.field("transaction_type", r.transaction_type);
+  out.field("amount", r.amount);
+  out.field("commission", r.commission);
+  out.field("fees", r.fees);
+  out.field("account_id", r.account_id);
+  out.field("account_name", r.account_name);
 }
 
-Json to_json(const AggregatedTransaction& r) {
-  Json out = Json::object();
-  out["order_date"] = r.order_date;
-  out["symbol"] = r.symbol;
-  out["action_type"] = r.action_type;
-  out["net_quantity"] = json::number(r.net_quantity);
-  out["weighted_avg_price"] = json::number(r.weighted_avg_price);
-  out["num_orders"] = r.num_orders;
-  return out;
+void write(json::Writer& w, const AggregatedTransaction& r) {
+  json::Object out(w);
+  out.field("order_date", r.order_date);
+  out.field("symbol", r.symbol);
+  out.field("action_type", r.action_type);
+  out.field("net_quantity", r.net_quantity);
+  out.field("weighted_avg_price", r.weighted_avg_price);
+  out.field("num_orders", r.num_orders);
 }
 
-Json to_json(const NetFlowBySymbol& r) {
-  Json out = Json::object();
-  out["symbol"] = r.symbol;
-  out["buyCost"] = json::number(r.buy_cost);
-  out["sellProceeds"] = json::number(r.sell_proceeds);
-  out["netQuantity"] = json::number(r.net_quantity);
-  return out;
+void write(json::Writer& w, const NetFlowBySymbol& r) {
+  json::Object out(w);
+  out.field("symbol", r.symbol);
+  out.field("buyCost", r.buy_cost);
+  out.field("sellProceeds", r.sell_proceeds);
+  out.field("netQuantity", r.net_quantity);
 }
 
 void register_transactions_commands(dispatch::CommandTable& table) {
@@ -418,8 +412,8 @@ void register_transactions_commands(dispatch::CommandTable& table) {
   table.add({"import_transaction_csvs", Kind::Sync, {"csvPaths", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();
                const std::vector<std::string> paths = a.text_list("csvPaths");
-               return to_json(import_transaction_csvs(mgr, paths, a.source(),
-                                                      text::local_date_of(a.app().clock())));
+               return import_transaction_csvs(mgr, paths, a.source(),
+                                              text::local_date_of(a.app().clock()));
              }});
   table.add({"get_transactions_for_symbol",
              Kind::Sync,
@@ -429,8 +423,7 @@ void register_transactions_commands(dispatch::CommandTable& table) {
                const std::string symbol = a.text("symbol");
                const auto start = a.opt_text("startDate");
                const auto end = a.opt_text("endDate");
-               return json::array(get_transactions_for_symbol(mgr, symbol, start, end, a.source()),
-                                  [](const TransactionRow& r) { return to_json(r); });
+               return get_transactions_for_symbol(mgr, symbol, start, end, a.source());
              }});
   table.add({"get_aggregated_transactions_for_symbol",
              Kind::Sync,
@@ -440,17 +433,14 @@ void register_transactions_commands(dispatch::CommandTable& table) {
                const std::string symbol = a.text("symbol");
                const auto start = a.opt_text("startDate");
                const auto end = a.opt_text("endDate");
-               return json::array(
-                   get_aggregated_transactions_for_symbol(mgr, symbol, start, end, a.source()),
-                   [](const AggregatedTransaction& r) { return to_json(r); });
+               return get_aggregated_transactions_for_symbol(mgr, symbol, start, end, a.source());
              }});
   table.add(
       {"get_net_flows_by_symbol", Kind::Sync, {"startDate", "endDate", "source"}, [](Args& a) {
          auto& mgr = a.conn_mgr();
          const std::string start = a.text("startDate");
          const std::string end = a.text("endDate");
-         return json::array(get_net_flows_by_symbol(mgr, start, end, a.source()),
-                            [](const NetFlowBySymbol& r) { return to_json(r); });
+         return get_net_flows_by_symbol(mgr, start, end, a.source());
        }});
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +11,7 @@
 #include "db/connection_manager.hpp"
 #include "db/data_source.hpp"
 #include "dispatch/command_table.hpp"
+#include "json/writer.hpp"
 #include "sqlite/connection.hpp"
 #include "text/dates.hpp"
 
@@ -85,10 +85,10 @@ std::vector<NetFlowBySymbol> get_net_flows_by_symbol(ConnectionManager& mgr,
                                                      std::string_view end_date,
                                                      std::optional<DataSource> source);
 
-nlohmann::ordered_json to_json(const TransactionImportResult& r);
-nlohmann::ordered_json to_json(const TransactionRow& r);
-nlohmann::ordered_json to_json(const AggregatedTransaction& r);
-nlohmann::ordered_json to_json(const NetFlowBySymbol& r);
+void write(json::Writer& w, const TransactionImportResult& r);
+void write(json::Writer& w, const TransactionRow& r);
+void write(json::Writer& w, const AggregatedTransaction& r);
+void write(json::Writer& w, const NetFlowBySymbol& r);
 
 void register_transactions_commands(dispatch::CommandTable& table);
 

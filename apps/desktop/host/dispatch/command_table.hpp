@@ -1,12 +1,15 @@
 #pragma once
 
+#include <concepts>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "dispatch/args.hpp"
+#include "json/writer.hpp"
 
 namespace zarn::host::dispatch {
 
@@ -14,8 +17,31 @@ namespace zarn::host::dispatch {
 // the market-data service.
 enum class Kind { Sync, Task, NetworkTask };
 
-// Returns the command's result; nullptr for a command that returns nothing.
-using Body = std::function<nlohmann::ordered_json(Args&)>;
+// Writes the command's result into the answer. Made from a function of the
+// arguments that returns the result (written with json::Writer::value) or
+// nothing (answered null), or from one that writes the result itself.
+class Body {
+ public:
+  template <typename F>
+  requires std::invocable<F&, Args&, json::Writer&> Body(F f)
+      : run_(std::move(f)) {}  // NOLINT(google-explicit-constructor)
+
+  template <typename F>
+  requires std::invocable<F&, Args&> Body(F f)  // NOLINT(google-explicit-constructor)
+      : run_([f = std::move(f)](Args& args, json::Writer& out) mutable {
+          if constexpr (std::is_void_v<std::invoke_result_t<F&, Args&>>) {
+            f(args);
+            out.null();
+          } else {
+            out.value(f(args));
+          }
+        }) {}
+
+  void operator()(Args& args, json::Writer& out) const { run_(args, out); }
+
+ private:
+  std::function<void(Args&, json::Writer&)> run_;
+};
 
 struct Command {
   std::string name;

@@ -5,7 +5,7 @@
 
 #include "app_error.hpp"
 #include "error.hpp"
-#include "json/serialize.hpp"
+#include "json/writer.hpp"
 #include "sqlite/error.hpp"
 
 namespace zarn::host::dispatch {
@@ -45,10 +45,11 @@ Executor::~Executor() {
 Executor::Outcome Executor::run(const Command& command, const std::optional<Json>& payload) {
   try {
     Args args(command.name, command.keys, payload ? &*payload : nullptr, app_);
-    const Json result = command.body(args);
-    return {true, json::text(result)};
+    json::Writer out;
+    command.body(args, out);
+    return {true, std::move(out).text()};
   } catch (...) {
-    return {false, json::text(Json(current_error_text()))};
+    return {false, json::text(current_error_text())};
   }
 }
 

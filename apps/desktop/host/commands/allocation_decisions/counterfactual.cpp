@@ -4,11 +4,9 @@
 #include <cmath>
 
 #include "commands/allocation_decisions/proposal_records.hpp"
-#include "json/serialize.hpp"
+#include "json/writer.hpp"
 
 namespace zarn::host::commands {
-
-using json::Json;
 
 namespace {
 
@@ -128,29 +126,26 @@ CounterfactualResult get_counterfactual(ConnectionManager& mgr, std::int64_t dec
   });
 }
 
-Json to_json(const CounterfactualSourceRow& row) {
-  Json out = Json::object();
-  out["symbol"] = row.symbol;
-  out["attributed_shares"] = json::number(row.attributed_shares);
-  out["attributed_capital"] = json::number(row.attributed_capital);
-  out["current_price"] = json::opt(row.current_price);
-  out["price_needed"] = row.price_needed;
-  out["counterfactual_value"] = json::opt(row.counterfactual_value);
-  return out;
+void write(json::Writer& w, const CounterfactualSourceRow& row) {
+  json::Object out(w);
+  out.field("symbol", row.symbol);
+  out.field("attributed_shares", row.attributed_shares);
+  out.field("attributed_capital", row.attributed_capital);
+  out.field("current_price", row.current_price);
+  out.field("price_needed", row.price_needed);
+  out.field("counterfactual_value", row.counterfactual_value);
 }
 
-Json to_json(const CounterfactualResult& r) {
-  Json out = Json::object();
-  out["decision_id"] = r.decision_id;
-  out["destination_type"] = r.destination_type;
-  out["sources"] =
-      json::array(r.sources, [](const CounterfactualSourceRow& row) { return to_json(row); });
-  out["actual_value"] = json::opt(r.actual_value);
-  out["decision_delta"] = json::opt(r.decision_delta);
-  out["decision_delta_percent"] = json::opt(r.decision_delta_percent);
-  out["price_needed_symbols"] = json::strings(r.price_needed_symbols);
-  out["days_open"] = json::opt(r.days_open);
-  return out;
+void write(json::Writer& w, const CounterfactualResult& r) {
+  json::Object out(w);
+  out.field("decision_id", r.decision_id);
+  out.field("destination_type", r.destination_type);
+  out.field("sources", r.sources);
+  out.field("actual_value", r.actual_value);
+  out.field("decision_delta", r.decision_delta);
+  out.field("decision_delta_percent", r.decision_delta_percent);
+  out.field("price_needed_symbols", r.price_needed_symbols);
+  out.field("days_open", r.days_open);
 }
 
 }  // namespace zarn::host::commands

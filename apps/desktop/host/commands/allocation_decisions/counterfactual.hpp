@@ -1,13 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "db/connection_manager.hpp"
 #include "db/data_source.hpp"
+#include "json/writer.hpp"
 #include "text/dates.hpp"
 
 namespace zarn::host::commands {
@@ -40,7 +40,7 @@ struct CounterfactualResult {
 CounterfactualResult get_counterfactual(ConnectionManager& mgr, std::int64_t decision_id,
                                         std::optional<DataSource> source, text::Date today);
 
-nlohmann::ordered_json to_json(const CounterfactualSourceRow& row);
-nlohmann::ordered_json to_json(const CounterfactualResult& result);
+void write(json::Writer& w, const CounterfactualSourceRow& row);
+void write(json::Writer& w, const CounterfactualResult& result);
 
 }  // namespace zarn::host::commands

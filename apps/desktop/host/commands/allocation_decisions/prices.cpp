@@ -1,11 +1,9 @@
 #include "commands/allocation_decisions/prices.hpp"
 
-#include "json/serialize.hpp"
+#include "json/writer.hpp"
 #include "text/unicode.hpp"
 
 namespace zarn::host::commands {
-
-using json::Json;
 
 namespace {
 
@@ -92,24 +90,27 @@ PriceRefreshResult refresh_decision_source_prices(ConnectionManager& mgr,
   return result;
 }
 
-Json to_json(const FetchedPrice& p) {
-  Json out = Json::object();
-  out["symbol"] = p.symbol;
-  out["as_of_date"] = p.as_of_date;
-  out["price"] = json::number(p.price);
-  return out;
+void write(json::Writer& w, const FetchedPrice& p) {
+  json::Object out(w);
+  out.field("symbol", p.symbol);
+  out.field("as_of_date", p.as_of_date);
+  out.field("price", p.price);
 }
 
-Json to_json(const PriceRefreshResult& r) {
-  Json failed = Json::array();
-  for (const auto& [symbol, message] : r.symbols_failed)
-    failed.push_back(Json::array({symbol, message}));
-  Json out = Json::object();
-  out["symbols_attempted"] = json::strings(r.symbols_attempted);
-  out["symbols_succeeded"] = json::strings(r.symbols_succeeded);
-  out["symbols_failed"] = std::move(failed);
-  out["completed_at"] = r.completed_at;
-  return out;
+void write(json::Writer& w, const PriceRefreshResult& r) {
+  json::Object out(w);
+  out.field("symbols_attempted", r.symbols_attempted);
+  out.field("symbols_succeeded", r.symbols_succeeded);
+  w.key("symbols_failed");
+  {
+    const json::Array failed(w);
+    for (const auto& [symbol, message] : r.symbols_failed) {
+      const json::Array pair(w);
+      w.value(symbol);
+      w.value(message);
+    }
+  }
+  out.field("completed_at", r.completed_at);
 }
 
 }  // namespace zarn::host::commands

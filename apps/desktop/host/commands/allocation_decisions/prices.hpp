@@ -1,7 +1,6 @@
 #pragma once
 
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,6 +9,7 @@
 #include "commands/chart_client.hpp"
 #include "db/connection_manager.hpp"
 #include "db/data_source.hpp"
+#include "json/writer.hpp"
 #include "text/dates.hpp"
 
 namespace zarn::host::commands {
@@ -48,7 +48,7 @@ PriceRefreshResult refresh_decision_source_prices(ConnectionManager& mgr,
                                                   std::optional<DataSource> source,
                                                   text::Date today, const ChartFetch& fetch);
 
-nlohmann::ordered_json to_json(const FetchedPrice& price);
-nlohmann::ordered_json to_json(const PriceRefreshResult& result);
+void write(json::Writer& w, const FetchedPrice& price);
+void write(json::Writer& w, const PriceRefreshResult& result);
 
 }  // namespace zarn::host::commands

@@ -6,12 +6,10 @@
 #include <cmath>
 #include <limits>
 
-#include "json/serialize.hpp"
+#include "json/writer.hpp"
 #include "text/dates.hpp"
 
 namespace zarn::host::commands {
-
-using json::Json;
 
 namespace {
 
@@ -89,42 +87,42 @@ Scoring score_trim_to_cash(double ratio) {
           fmt::format("Trim to cash \u00b7 {}% of proceeds held in cash/MM", percentage(ratio))};
 }
 
-Json to_json(const ProposalLeg& leg) {
-  Json out = Json::object();
-  out["transaction_id"] = leg.transaction_id;
-  out["order_date"] = leg.order_date;
-  out["symbol"] = leg.symbol;
-  out["action_type"] = leg.action_type;
-  out["quantity"] = json::number(leg.quantity);
-  out["price"] = json::number(leg.price);
-  out["amount"] = json::number(leg.amount);
-  out["amount_attributed"] = json::number(leg.amount_attributed);
-  return out;
+void write(json::Writer& w, const ProposalLeg& leg) {
+  json::Object out(w);
+  out.field("transaction_id", leg.transaction_id);
+  out.field("order_date", leg.order_date);
+  out.field("symbol", leg.symbol);
+  out.field("action_type", leg.action_type);
+  out.field("quantity", leg.quantity);
+  out.field("price", leg.price);
+  out.field("amount", leg.amount);
+  out.field("amount_attributed", leg.amount_attributed);
 }
 
-Json to_json(const AllocationProposal& p) {
-  Json factors = Json::object();
-  factors["timing"] = json::number(p.confidence_factors.timing);
-  factors["amount_match"] = json::number(p.confidence_factors.amount_match);
-  factors["idle_duration"] = json::number(p.confidence_factors.idle_duration);
-  factors["cleanliness"] = json::number(p.confidence_factors.cleanliness);
+void write(json::Writer& w, const ConfidenceFactors& f) {
+  json::Object out(w);
+  out.field("timing", f.timing);
+  out.field("amount_match", f.amount_match);
+  out.field("idle_duration", f.idle_duration);
+  out.field("cleanliness", f.cleanliness);
+}
 
-  Json out = Json::object();
-  out["account_id"] = p.account_id;
-  out["source_symbols"] = json::strings(p.source_symbols);
-  out["destination_symbols"] = json::strings(p.destination_symbols);
-  out["destination_type"] = p.destination_type;
-  out["idle_start"] = p.idle_start;
-  out["idle_end"] = p.idle_end;
-  out["idle_days"] = p.idle_days;
-  out["total_proceeds"] = json::number(p.total_proceeds);
-  out["total_redeployed"] = json::number(p.total_redeployed);
-  out["leftover_cash"] = json::number(p.leftover_cash);
-  out["confidence_score"] = json::number(p.confidence_score);
-  out["confidence_factors"] = std::move(factors);
-  out["rationale"] = p.rationale;
-  out["legs"] = json::array(p.legs, [](const ProposalLeg& leg) { return to_json(leg); });
-  return out;
+void write(json::Writer& w, const AllocationProposal& p) {
+  json::Object out(w);
+  out.field("account_id", p.account_id);
+  out.field("source_symbols", p.source_symbols);
+  out.field("destination_symbols", p.destination_symbols);
+  out.field("destination_type", p.destination_type);
+  out.field("idle_start", p.idle_start);
+  out.field("idle_end", p.idle_end);
+  out.field("idle_days", p.idle_days);
+  out.field("total_proceeds", p.total_proceeds);
+  out.field("total_redeployed", p.total_redeployed);
+  out.field("leftover_cash", p.leftover_cash);
+  out.field("confidence_score", p.confidence_score);
+  out.field("confidence_factors", p.confidence_factors);
+  out.field("rationale", p.rationale);
+  out.field("legs", p.legs);
 }
 
 }  // namespace zarn::host::commands

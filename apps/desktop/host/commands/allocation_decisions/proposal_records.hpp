@@ -2,10 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "json/writer.hpp"
 
 namespace zarn::host::commands {
 
@@ -68,7 +69,8 @@ Scoring score_back_funding(double proceeds, double attributed, std::int64_t idle
                            std::size_t buys);
 Scoring score_trim_to_cash(double ratio);
 
-nlohmann::ordered_json to_json(const ProposalLeg& leg);
-nlohmann::ordered_json to_json(const AllocationProposal& proposal);
+void write(json::Writer& w, const ConfidenceFactors& factors);
+void write(json::Writer& w, const ProposalLeg& leg);
+void write(json::Writer& w, const AllocationProposal& proposal);
 
 }  // namespace zarn::host::commands

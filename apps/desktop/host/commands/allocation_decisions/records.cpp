@@ -1,10 +1,8 @@
 #include "commands/allocation_decisions/records.hpp"
 
-#include "json/serialize.hpp"
+#include "json/writer.hpp"
 
 namespace zarn::host::commands {
-
-using json::Json;
 
 ConfirmLegInput ConfirmLegInput::from_json(const dispatch::Json&, dispatch::Reader& r) {
   ConfirmLegInput leg;
@@ -28,38 +26,36 @@ ConfirmDecisionInput ConfirmDecisionInput::from_json(const dispatch::Json&, disp
   return in;
 }
 
-Json to_json(const DecisionLeg& leg) {
-  Json out = Json::object();
-  out["id"] = leg.id;
-  out["transaction_id"] = leg.transaction_id;
-  out["role"] = leg.role;
-  out["amount_attributed"] = json::number(leg.amount_attributed);
-  out["order_date"] = leg.order_date;
-  out["symbol"] = leg.symbol;
-  out["action_type"] = leg.action_type;
-  out["quantity"] = json::number(leg.quantity);
-  out["price"] = json::number(leg.price);
-  out["amount"] = json::number(leg.amount);
-  return out;
+void write(json::Writer& w, const DecisionLeg& leg) {
+  json::Object out(w);
+  out.field("id", leg.id);
+  out.field("transaction_id", leg.transaction_id);
+  out.field("role", leg.role);
+  out.field("amount_attributed", leg.amount_attributed);
+  out.field("order_date", leg.order_date);
+  out.field("symbol", leg.symbol);
+  out.field("action_type", leg.action_type);
+  out.field("quantity", leg.quantity);
+  out.field("price", leg.price);
+  out.field("amount", leg.amount);
 }
 
-Json to_json(const AllocationDecision& d) {
-  Json out = Json::object();
-  out["id"] = d.id;
-  out["account_id"] = d.account_id;
-  out["name"] = json::opt(d.name);
-  out["notes"] = json::opt(d.notes);
-  out["status"] = d.status;
-  out["destination_type"] = d.destination_type;
-  out["idle_start"] = json::opt(d.idle_start);
-  out["idle_end"] = json::opt(d.idle_end);
-  out["confidence_score"] = json::opt(d.confidence_score);
-  out["confidence_factors_json"] = json::opt(d.confidence_factors_json);
-  out["created_at"] = json::opt(d.created_at);
-  out["confirmed_at"] = json::opt(d.confirmed_at);
-  out["updated_at"] = json::opt(d.updated_at);
-  out["legs"] = json::array(d.legs, [](const DecisionLeg& leg) { return to_json(leg); });
-  return out;
+void write(json::Writer& w, const AllocationDecision& d) {
+  json::Object out(w);
+  out.field("id", d.id);
+  out.field("account_id", d.account_id);
+  out.field("name", d.name);
+  out.field("notes", d.notes);
+  out.field("status", d.status);
+  out.field("destination_type", d.destination_type);
+  out.field("idle_start", d.idle_start);
+  out.field("idle_end", d.idle_end);
+  out.field("confidence_score", d.confidence_score);
+  out.field("confidence_factors_json", d.confidence_factors_json);
+  out.field("created_at", d.created_at);
+  out.field("confirmed_at", d.confirmed_at);
+  out.field("updated_at", d.updated_at);
+  out.field("legs", d.legs);
 }
 
 }  // namespace zarn::host::commands

@@ -2,13 +2,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dispatch/args.hpp"
+#include "json/writer.hpp"
 
 namespace zarn::host::commands {
 
@@ -74,7 +74,7 @@ struct ConfirmDecisionInput {
   static ConfirmDecisionInput from_json(const dispatch::Json& value, dispatch::Reader& r);
 };
 
-nlohmann::ordered_json to_json(const DecisionLeg& leg);
-nlohmann::ordered_json to_json(const AllocationDecision& decision);
+void write(json::Writer& w, const DecisionLeg& leg);
+void write(json::Writer& w, const AllocationDecision& decision);
 
 }  // namespace zarn::host::commands

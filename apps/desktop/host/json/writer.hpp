@@ -1,0 +1,140 @@
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <optional>
+#include <ranges>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+namespace zarn::host::json {
+
+class Writer;
+
+// A record is written by a `void write(Writer&, const Record&)` found beside
+// its type.
+template <typename T>
+concept Record = requires(Writer& w, const T& v) {
+  write(w, v);
+};
+
+// Streams one JSON value into its text, byte for byte as the JSON library's
+// compact dump writes the same value: keys in the order written, doubles in
+// its shortest round-trip form and null when not finite, bytes that are not
+// UTF-8 as U+FFFD.
+class Writer {
+ public:
+  void null();
+  void boolean(bool v);
+  void integer(std::int64_t v);
+  void integer(std::uint64_t v);
+  void number(double v);
+  void string(std::string_view s);
+
+  void begin_object();
+  void end_object();
+  void begin_array();
+  void end_array();
+  // The next value written is this key's.
+  void key(std::string_view k);
+
+  // Absent optionals are null; ranges are arrays; records use their `write`.
+  template <typename T>
+  void value(const T& v);
+
+  template <typename T>
+  void field(std::string_view k, const T& v) {
+    key(k);
+    value(v);
+  }
+
+  const std::string& text() const& { return out_; }
+  std::string text() && { return std::move(out_); }
+
+ private:
+  void separate();
+
+  std::string out_;
+  bool after_value_ = false;  // a comma comes before the next key or element
+};
+
+// An object open for the scope: `Object o(w); o.field("id", id);`.
+class Object {
+ public:
+  explicit Object(Writer& w) : w_(w) { w_.begin_object(); }
+  ~Object() { w_.end_object(); }
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  template <typename T>
+  Object& field(std::string_view k, const T& v) {
+    w_.field(k, v);
+    return *this;
+  }
+
+ private:
+  Writer& w_;
+};
+
+// An array open for the scope; its elements are written with the writer.
+class Array {
+ public:
+  explicit Array(Writer& w) : w_(w) { w_.begin_array(); }
+  ~Array() { w_.end_array(); }
+  Array(const Array&) = delete;
+  Array& operator=(const Array&) = delete;
+
+ private:
+  Writer& w_;
+};
+
+namespace detail {
+template <typename T>
+inline constexpr bool is_optional = false;
+template <typename T>
+inline constexpr bool is_optional<std::optional<T>> = true;
+}  // namespace detail
+
+template <typename T>
+void Writer::value(const T& v) {
+  if constexpr (std::is_same_v<T, std::nullptr_t> || std::is_same_v<T, std::nullopt_t>) {
+    null();
+  } else if constexpr (std::is_same_v<T, bool>) {
+    boolean(v);
+  } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
+    integer(static_cast<std::int64_t>(v));
+  } else if constexpr (std::is_integral_v<T>) {
+    integer(static_cast<std::uint64_t>(v));
+  } else if constexpr (std::is_floating_point_v<T>) {
+    number(static_cast<double>(v));
+  } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+    string(std::string_view(v));
+  } else if constexpr (detail::is_optional<T>) {
+    if (v) {
+      value(*v);
+    } else {
+      null();
+    }
+  } else if constexpr (Record<T>) {
+    write(*this, v);
+  } else {
+    static_assert(std::ranges::input_range<const T>, "no JSON form for this type");
+    // A JSON library's tree iterates over itself: it has no form here.
+    static_assert(!std::is_same_v<std::ranges::range_value_t<const T>, T>,
+                  "write trees with their own dump");
+    const Array array(*this);
+    for (const auto& element : v) value(element);
+  }
+}
+
+// The JSON text of one value.
+template <typename T>
+std::string text(const T& v) {
+  Writer w;
+  w.value(v);
+  return std::move(w).text();
+}
+
+}  // namespace zarn::host::json
