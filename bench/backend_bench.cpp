@@ -74,8 +74,15 @@ struct BudgetRow {
 };
 
 constexpr double kRatioBudget = 1.5;
+// A reference this short ran no SQL worth the name (health_check's is an
+// empty loop): a ratio to it says nothing, so the command is held to an
+// absolute budget of the same size instead.
+constexpr double kNoSqlReference = 0.05e-3;
+constexpr double kNoSqlBudget = 0.05e-3;
 
+// Figures below a tenth of a millisecond keep four decimals, so they still show.
 std::string millis(double seconds) {
+  if (seconds < 1e-4) return fmt::format("{:.4f} ms", seconds * 1000);
   return fmt::format("{:.2f} ms", seconds * 1000);
 }
 
@@ -105,12 +112,14 @@ class Suite {
       const auto reference = reporter.seconds(row.reference);
       if (!figure || !reference) continue;
       const double ratio = *figure / *reference;
-      const bool ok =
-          row.budget_seconds > 0 ? *figure <= row.budget_seconds : ratio <= kRatioBudget;
-      const std::string budget = row.budget_seconds > 0 ? "<= " + millis(row.budget_seconds)
-                                                        : fmt::format("<= {:.1f}x", kRatioBudget);
-      fmt::print("{:<62} {:>12} {:>12} {:>6.2f}x {:>10}  {}\n", row.work, millis(*figure),
-                 millis(*reference), ratio, budget, ok ? "ok" : "OVER");
+      const bool no_sql = row.budget_seconds == 0 && *reference < kNoSqlReference;
+      const double budget_seconds = no_sql ? kNoSqlBudget : row.budget_seconds;
+      const bool ok = budget_seconds > 0 ? *figure <= budget_seconds : ratio <= kRatioBudget;
+      const std::string budget = budget_seconds > 0 ? "<= " + millis(budget_seconds)
+                                                    : fmt::format("<= {:.1f}x", kRatioBudget);
+      fmt::print("{:<62} {:>12} {:>12} {:>7} {:>10}  {}{}\n", row.work, millis(*figure),
+                 millis(*reference), fmt::format("{:.2f}x", ratio), budget, ok ? "ok" : "OVER",
+                 no_sql ? " (no SQL: held to the absolute budget)" : "");
     }
   }
 
