@@ -162,14 +162,12 @@ void write(json::Writer& w, const ModifiedDietzResult& r) {
 void register_cash_flows_commands(dispatch::CommandTable& table) {
   using dispatch::Args;
   using dispatch::Kind;
-  const auto flows_json = [](const std::vector<CashFlow>& flows) { return flows; };
-  table.add(
-      {"list_cash_flows", Kind::Sync, {"startDate", "endDate", "source"}, [flows_json](Args& a) {
-         auto& mgr = a.conn_mgr();
-         const auto start = a.opt_text("startDate");
-         const auto end = a.opt_text("endDate");
-         return flows_json(list_cash_flows(mgr, start, end, a.source()));
-       }});
+  table.add({"list_cash_flows", Kind::Sync, {"startDate", "endDate", "source"}, [](Args& a) {
+               auto& mgr = a.conn_mgr();
+               const auto start = a.opt_text("startDate");
+               const auto end = a.opt_text("endDate");
+               return list_cash_flows(mgr, start, end, a.source());
+             }});
   table.add({"add_manual_cash_flow",
              Kind::Sync,
              {"effectiveDate", "amount", "flowType", "description", "source"},
