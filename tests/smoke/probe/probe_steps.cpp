@@ -95,17 +95,21 @@ constexpr Step kWindow[] = {
 constexpr Step kLocale[] = {
     {"languages", "return navigator.languages.join(',');"},
     {.name = "portfolio value",
-     .script =
-         "const wait = (ms) => new Promise((r) => setTimeout(r, ms));"
-         "const value = () => document.querySelector('.summary-card .metric')?.textContent;"
-         "const switcher = document.querySelector('.portfolio-switcher');"
-         "switcher.click(); await wait(200);"
-         "[...document.querySelectorAll('[role=menuitem]')]"
-         ".find((e) => e.textContent.includes('My Portfolio')).click();"
-         "for (let i = 0; i < 100; i++, await wait(100)) {"
-         " const holdings = document.querySelectorAll('.portfolio-holding-item').length;"
-         " if (switcher.textContent.includes('My Portfolio') && holdings === 2) return value(); }"
-         "return 'not shown';",
+     .script = "const wait = (ms) => new Promise((r) => setTimeout(r, ms));"
+               // the window may still be drawing its first screen: wait for what is clicked
+               "const until = async (find) => { for (let i = 0; i < 100; i++, await wait(100)) {"
+               " const found = find(); if (found) return found; } return null; };"
+               "const value = () => document.querySelector('.summary-card .metric')?.textContent;"
+               "const switcher = await until(() => document.querySelector('.portfolio-switcher'));"
+               "if (!switcher) return 'no switcher';"
+               "switcher.click();"
+               "const mine = await until(() => [...document.querySelectorAll('[role=menuitem]')]"
+               ".find((e) => e.textContent.includes('My Portfolio')));"
+               "if (!mine) return 'no menu';"
+               "mine.click();"
+               "const shown = await until(() => switcher.textContent.includes('My Portfolio') &&"
+               " document.querySelectorAll('.portfolio-holding-item').length === 2);"
+               "return shown ? value() : 'not shown';",
      .settle_ms = 500},
 };
 
