@@ -6,10 +6,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,17 +21,17 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.hpp"
 #include "db/migrations.hpp"
 #include "fake_chart_service.hpp"
 #include "sqlite/connection.hpp"
 #include "temp_dir.hpp"
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using zarn::testing::ChildProcess;
 using zarn::testing::FakeChartService;
 using zarn::testing::TempDir;
 
@@ -61,39 +59,21 @@ struct ChildRun {
 ChildRun run_child(const fs::path& data_dir, const fs::path& resource_dir,
                    const std::string& market_url, const std::vector<std::string>& command,
                    std::optional<Clock::duration> kill_after = std::nullopt) {
-  int fds[2];
-  if (pipe(fds) != 0) throw std::runtime_error("pipe");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::vector<std::string> args = {ZARN_CRASH_CHILD_EXE, data_dir.string(), resource_dir.string(),
-                                   market_url};
+  std::vector<std::string> args = {data_dir.string(), resource_dir.string(), market_url};
   args.insert(args.end(), command.begin(), command.end());
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int err = posix_spawn(&pid, ZARN_CRASH_CHILD_EXE, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  if (err != 0) throw std::runtime_error("spawn");
+  ChildProcess child(ZARN_CRASH_CHILD_EXE, std::move(args));
 
   ChildRun run;
-  FILE* out = fdopen(fds[0], "r");
-  char line[256];
-  const bool ready = fgets(line, sizeof line, out) != nullptr;
+  const std::optional<std::string> ready = child.read_line();
   const Clock::time_point started = Clock::now();
-  if (ready) run.output = line;
+  if (ready) run.output = *ready;
   if (ready && kill_after) {
     std::this_thread::sleep_for(*kill_after);
-    kill(pid, SIGKILL);
+    child.signal(SIGKILL);
   }
-  while (fgets(line, sizeof line, out) != nullptr) run.output += line;
+  while (const std::optional<std::string> line = child.read_line()) run.output += *line;
   run.command_time = Clock::now() - started;
-  fclose(out);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const int status = child.wait();
   run.finished =
       WIFEXITED(status) && WEXITSTATUS(status) == 0 && run.output.find("done") != std::string::npos;
   return run;

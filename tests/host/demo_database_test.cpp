@@ -1,15 +1,17 @@
 // The shipped demo database: a sound file made the same way on every build,
 // and a portfolio that every screen of the program has something to show of.
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string>
 
+#include "child_process.hpp"
 #include "db/connection_manager.hpp"
 #include "temp_dir.hpp"
 #include "test_host_process.hpp"
@@ -24,17 +26,12 @@ std::string read_bytes(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The generator's exit code; what it prints goes on to the test's log.
 int run_generator(const fs::path& out, const fs::path& inputs) {
-  const std::string out_text = out.string();
-  const std::string inputs_text = inputs.string();
-  const char* argv[] = {ZARN_MAKE_DEMO_DB_EXE, out_text.c_str(), inputs_text.c_str(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, ZARN_MAKE_DEMO_DB_EXE, nullptr, nullptr, const_cast<char* const*>(argv),
-                  environ) != 0) {
-    return -1;
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  zarn::testing::ChildProcess generator(ZARN_MAKE_DEMO_DB_EXE, {out.string(), inputs.string()});
+  while (const std::optional<std::string> line = generator.read_line())
+    std::fputs(line->c_str(), stdout);
+  const int status = generator.wait();
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

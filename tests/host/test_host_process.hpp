@@ -1,22 +1,17 @@
 #pragma once
 
 #include <httplib.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "child_process.hpp"
 #include "db/connection_manager.hpp"
 #include "db/migrations.hpp"
 #include "temp_dir.hpp"
-
-extern char** environ;
 
 // A migrated database holding one symbol in one account.
 inline void make_database(const std::filesystem::path& path, const std::string& symbol) {
@@ -52,41 +47,17 @@ class TestHost {
       std::filesystem::copy_file(demo_db, shipped);
     }
     if (user_db == UserDb::Seeded) make_database(data_dir_ / "portfolio.db", "USER1");
-    int fds[2];
-    if (pipe(fds) != 0) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    const std::string data = data_dir_.string();
-    const std::string profile = data_.path().string();
-    posix_spawn_file_actions_addchdir_np(&actions, profile.c_str());
-    const std::string resources = resources_.path().string();
-    std::vector<const char*> argv = {
-        ZARN_TEST_HOST_EXE, "--data-dir", data.c_str(), "--resource-dir",
-        resources.c_str(),  "--port",     "0"};
-    if (!market_url.empty()) argv.insert(argv.end(), {"--market-url", market_url.c_str()});
-    argv.push_back(nullptr);
-    const int err = posix_spawn(&pid_, ZARN_TEST_HOST_EXE, &actions, nullptr,
-                                const_cast<char* const*>(argv.data()), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (err != 0) throw std::runtime_error("spawn");
-    FILE* out = fdopen(fds[0], "r");
-    char line[256] = {};
-    if (fgets(line, sizeof line, out) == nullptr) throw std::runtime_error("no first line");
-    fclose(out);
-    first_line_ = line;
+    std::vector<std::string> args = {"--data-dir",     data_dir_.string(),
+                                     "--resource-dir", resources_.path().string(),
+                                     "--port",         "0"};
+    if (!market_url.empty()) args.insert(args.end(), {"--market-url", market_url});
+    host_.emplace(ZARN_TEST_HOST_EXE, std::move(args), data_.path());
+    first_line_ = host_->read_line().value_or("");
+    host_->close_output();
     const std::string prefix = "listening http://127.0.0.1:";
     if (!first_line_.starts_with(prefix)) throw std::runtime_error("first line: " + first_line_);
     port_ = std::stoi(first_line_.substr(prefix.size()));
   }
-  ~TestHost() {
-    kill(pid_, SIGTERM);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
-
   const std::filesystem::path& data_dir() const { return data_dir_; }
 
   struct Reply {
@@ -113,7 +84,7 @@ class TestHost {
   zarn::testing::TempDir data_;
   std::filesystem::path data_dir_;
   zarn::testing::TempDir resources_;
-  pid_t pid_ = 0;
+  std::optional<zarn::testing::ChildProcess> host_;
   int port_ = 0;
   std::string first_line_;
 };
