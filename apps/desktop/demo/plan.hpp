@@ -31,7 +31,8 @@ struct Security {
   double beta = 0;
   std::optional<double> pe_ttm;
   std::optional<double> yield_ttm;         // percent
-  std::optional<double> yield_30_day_sec;  // percent, funds only
+  // Percent. Income estimates come from it, so the dividend stocks carry one too.
+  std::optional<double> yield_30_day_sec;
   bool in_lookup_file = true;              // a security bought after the lookup file was made
 };
 
