@@ -4,7 +4,5 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZARN_BUILD_DIR:-$root/build}"
 
-"$root/scripts/setup.sh"
-cmake -S "$root" -B "$build" -G Ninja
-cmake --build "$build" -j "$(nproc)"
+"$root/scripts/build.sh"
 exec "$build/apps/desktop/shell/zarn_finance"

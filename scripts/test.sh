@@ -5,9 +5,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZARN_BUILD_DIR:-$root/build}"
 
-"$root/scripts/setup.sh"
-cmake -S "$root" -B "$build" -G Ninja
-cmake --build "$build" -j "$(nproc)"
+"$root/scripts/build.sh"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 "$root/fuzz/run.sh" -runs=10000
 "$root/scripts/sanitize.sh"
