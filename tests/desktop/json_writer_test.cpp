@@ -45,6 +45,16 @@ TEST(JsonWriter, NumbersAsTheLibraryWritesThem) {
       // the library's digits, not the shortest (3133965616700933e1)
       31339656167009328.0, 1.3800387928367434e-39};
   for (const double d : doubles) EXPECT_EQ(zarn::host::json::text(d), reference(Json(d))) << d;
+  // Whole numbers take a shorter road; they must land on the same digits,
+  // up to the last one the library writes without an exponent.
+  std::mt19937_64 rng(7);
+  std::vector<double> whole = {999999999999999.0, -999999999999999.0, 1e15 - 2, 9007199254740992.0};
+  for (int i = -20000; i <= 20000; ++i) whole.push_back(i);
+  for (int i = 0; i < 20000; ++i) {
+    const double d = static_cast<double>(rng() % 1000000000000000);
+    whole.push_back(i % 2 == 0 ? d : -d);
+  }
+  for (const double d : whole) ASSERT_EQ(zarn::host::json::text(d), reference(Json(d))) << d;
   for (const double d : {inf, -inf, std::numeric_limits<double>::quiet_NaN()}) {
     EXPECT_EQ(zarn::host::json::text(d), "null");
   }
@@ -81,6 +91,15 @@ TEST(JsonWriter, StringsEscapedAndRepairedAsTheLibraryDoes) {
     std::string s(rng() % 8, ' ');
     for (char& c : s) c = alphabet[rng() % alphabet.size()];
     ASSERT_EQ(zarn::host::json::text(s), reference(Json(s))) << reference(Json(s));
+  }
+  // Plain text is checked several bytes at a time: one byte that needs care
+  // at every position of a longer text.
+  for (std::size_t at = 0; at < 24; ++at) {
+    for (const char c : alphabet) {
+      std::string s(24, 'x');
+      s[at] = c;
+      ASSERT_EQ(zarn::host::json::text(s), reference(Json(s))) << reference(Json(s));
+    }
   }
 }
 

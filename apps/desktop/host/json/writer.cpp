@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 namespace zarn::host::json {
@@ -86,37 +87,71 @@ int sequence_length(std::string_view s, std::size_t i) {
   return length;
 }
 
+// True when no byte of `s` needs escaping or checking: eight bytes at a
+// time, each tested for a control byte, a quote, a backslash or a high bit.
+bool is_plain(std::string_view s) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHigh = 0x8080808080808080;
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t x = 0;
+    std::memcpy(&x, s.data() + i, 8);
+    // With no high bit set, a byte below 0x20 or equal to the quote or the
+    // backslash is what sets one in these differences.
+    const std::uint64_t flags =
+        x | (x - kOnes * 0x20) | ((x ^ (kOnes * '"')) - kOnes) | ((x ^ (kOnes * '\\')) - kOnes);
+    if ((flags & kHigh) != 0) return false;
+  }
+  for (; i < s.size(); ++i) {
+    if (kByteClass[static_cast<unsigned char>(s[i])] != 0) return false;
+  }
+  return true;
+}
+
+char* copy(std::string_view s, char* p) {
+  std::memcpy(p, s.data(), s.size());
+  return p + s.size();
+}
+
+// A double that is a whole number below 10^15 is written by the library as
+// its digits and ".0" (negative zero aside, which keeps its sign).
+bool is_small_whole(double v) {
+  return std::abs(v) < 1e15 && v == std::trunc(v) && !(v == 0 && std::signbit(v));
+}
+
 }  // namespace
+
+template <typename Fill>
+void Writer::emit(std::size_t most, Fill fill) {
+  const std::size_t size = out_.size();
+  out_.resize_and_overwrite(size + most + 1, [&](char* data, std::size_t) {
+    char* p = data + size;
+    if (after_value_) *p++ = ',';
+    return static_cast<std::size_t>(fill(p) - data);
+  });
+}
 
 void Writer::separate() {
   if (after_value_) out_ += ',';
 }
 
 void Writer::null() {
-  separate();
-  out_ += "null";
+  emit(4, [](char* p) { return copy("null", p); });
   after_value_ = true;
 }
 
 void Writer::boolean(bool v) {
-  separate();
-  out_ += v ? "true" : "false";
+  emit(5, [v](char* p) { return copy(v ? "true" : "false", p); });
   after_value_ = true;
 }
 
 void Writer::integer(std::int64_t v) {
-  separate();
-  std::array<char, 24> buf{};
-  const char* end = std::to_chars(buf.data(), buf.data() + buf.size(), v).ptr;
-  out_.append(buf.data(), static_cast<std::size_t>(end - buf.data()));
+  emit(20, [v](char* p) { return std::to_chars(p, p + 20, v).ptr; });
   after_value_ = true;
 }
 
 void Writer::integer(std::uint64_t v) {
-  separate();
-  std::array<char, 24> buf{};
-  const char* end = std::to_chars(buf.data(), buf.data() + buf.size(), v).ptr;
-  out_.append(buf.data(), static_cast<std::size_t>(end - buf.data()));
+  emit(20, [v](char* p) { return std::to_chars(p, p + 20, v).ptr; });
   after_value_ = true;
 }
 
@@ -125,16 +160,34 @@ void Writer::number(double v) {
     null();
     return;
   }
-  separate();
-  // The JSON library's own conversion: its digits are not always the
-  // shortest, and the answers must stay as that library wrote them.
-  std::array<char, 64> buf{};
-  const char* end = nlohmann::detail::to_chars(buf.data(), buf.data() + buf.size(), v);
-  out_.append(buf.data(), static_cast<std::size_t>(end - buf.data()));
+  constexpr std::size_t kMost = 64;
+  emit(kMost, [v](char* p) {
+    if (is_small_whole(v)) {
+      p = std::to_chars(p, p + 17, static_cast<std::int64_t>(v)).ptr;
+      return copy(".0", p);
+    }
+    // The JSON library's own conversion: its digits are not always the
+    // shortest, and the answers must stay as that library wrote them.
+    return nlohmann::detail::to_chars(p, p + kMost, v);
+  });
   after_value_ = true;
 }
 
 void Writer::string(std::string_view s) {
+  quoted(s, "");
+  after_value_ = true;
+}
+
+void Writer::quoted(std::string_view s, std::string_view suffix) {
+  if (is_plain(s)) {
+    emit(s.size() + 2 + suffix.size(), [&](char* p) {
+      *p++ = '"';
+      p = copy(s, p);
+      *p++ = '"';
+      return copy(suffix, p);
+    });
+    return;
+  }
   separate();
   out_ += '"';
   std::size_t run = 0;  // start of the bytes not yet copied
@@ -164,12 +217,14 @@ void Writer::string(std::string_view s) {
   }
   out_.append(s.data() + run, s.size() - run);
   out_ += '"';
-  after_value_ = true;
+  out_ += suffix;
 }
 
 void Writer::begin_object() {
-  separate();
-  out_ += '{';
+  emit(1, [](char* p) {
+    *p = '{';
+    return p + 1;
+  });
   after_value_ = false;
 }
 
@@ -179,8 +234,10 @@ void Writer::end_object() {
 }
 
 void Writer::begin_array() {
-  separate();
-  out_ += '[';
+  emit(1, [](char* p) {
+    *p = '[';
+    return p + 1;
+  });
   after_value_ = false;
 }
 
@@ -190,8 +247,7 @@ void Writer::end_array() {
 }
 
 void Writer::key(std::string_view k) {
-  string(k);
-  out_ += ':';
+  quoted(k, ":");
   after_value_ = false;
 }
 

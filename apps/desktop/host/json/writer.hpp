@@ -55,6 +55,12 @@ class Writer {
 
  private:
   void separate();
+  // `s` in quotes, escaped and repaired, then `suffix` as it is.
+  void quoted(std::string_view s, std::string_view suffix);
+  // Appends at most `most` bytes after the separator, written by `fill(p)`,
+  // which returns the end of what it wrote.
+  template <typename Fill>
+  void emit(std::size_t most, Fill fill);
 
   std::string out_;
   bool after_value_ = false;  // a comma comes before the next key or element
