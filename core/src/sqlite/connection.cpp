@@ -51,10 +51,17 @@ void Connection::execute_batch(std::string_view sql) {
   }
 }
 
+CachedStatement Connection::prepare_cached(std::string_view sql) {
+  if (auto idle = cache_.take(sql)) {
+    return CachedStatement(cache_, std::move(idle->sql), std::move(idle->stmt));
+  }
+  return CachedStatement(cache_, std::string(sql), prepare(sql));
+}
+
 int Connection::execute(std::string_view sql, std::initializer_list<Value> params) {
-  Statement stmt = prepare(sql);
-  stmt.bind(params);
-  while (stmt.step()) {
+  CachedStatement stmt = prepare_cached(sql);
+  stmt->bind(params);
+  while (stmt->step()) {
   }
   return sqlite3_changes(db_.get());
 }

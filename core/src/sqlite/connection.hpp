@@ -11,13 +11,15 @@
 
 #include "sqlite/error.hpp"
 #include "sqlite/statement.hpp"
+#include "sqlite/statement_cache.hpp"
 
 struct sqlite3;
 
 namespace zarn::db {
 
 // Owns one SQLite handle. Foreign keys are switched on by the openers of the
-// host; extension loading stays off.
+// host; extension loading stays off. The queries below keep their statements
+// prepared for the next run of the same text.
 class Connection {
  public:
   // Opens with SQLite flags (SQLITE_OPEN_*). Failure: db::Error whose text is
@@ -31,35 +33,45 @@ class Connection {
   // Runs one statement to completion; returns the number of changed rows.
   int execute(std::string_view sql, std::initializer_list<Value> params = {});
   Statement prepare(std::string_view sql) { return Statement(db_.get(), sql); }
+  // The statement kept for `sql`, or a new one; it is kept again, reset,
+  // when the lease ends.
+  CachedStatement prepare_cached(std::string_view sql);
 
   // Exactly the first row mapped by `map`; no row: "Query returned no rows".
   template <typename T>
   T query_row(std::string_view sql, std::initializer_list<Value> params,
               const std::function<T(const Row&)>& map) {
-    Statement stmt = prepare(sql);
-    stmt.bind(params);
-    if (!stmt.step()) throw Error("Query returned no rows", 1, 1);
-    return map(stmt.row());
+    CachedStatement stmt = prepare_cached(sql);
+    stmt->bind(params);
+    if (!stmt->step()) throw Error("Query returned no rows", 1, 1);
+    return map(stmt->row());
   }
 
   // The first row mapped by `map`, or nothing when there is no row.
   template <typename T>
   std::optional<T> query_optional(std::string_view sql, std::initializer_list<Value> params,
                                   const std::function<T(const Row&)>& map) {
-    Statement stmt = prepare(sql);
-    stmt.bind(params);
-    if (!stmt.step()) return std::nullopt;
-    return map(stmt.row());
+    CachedStatement stmt = prepare_cached(sql);
+    stmt->bind(params);
+    if (!stmt->step()) return std::nullopt;
+    return map(stmt->row());
+  }
+
+  // Calls `on_row` with every row, in the order SQLite returns them; the
+  // row's texts are valid only during the call.
+  template <typename F>
+  void for_each_row(std::string_view sql, std::initializer_list<Value> params, F&& on_row) {
+    CachedStatement stmt = prepare_cached(sql);
+    stmt->bind(params);
+    while (stmt->step()) on_row(stmt->row());
   }
 
   // Every row mapped by `map`, in the order SQLite returns them.
   template <typename T>
   std::vector<T> query_all(std::string_view sql, std::initializer_list<Value> params,
                            const std::function<T(const Row&)>& map) {
-    Statement stmt = prepare(sql);
-    stmt.bind(params);
     std::vector<T> out;
-    while (stmt.step()) out.push_back(map(stmt.row()));
+    for_each_row(sql, params, [&](const Row& row) { out.push_back(map(row)); });
     return out;
   }
 
@@ -71,8 +83,14 @@ class Connection {
   struct Closer {
     void operator()(sqlite3* db) const;
   };
-  explicit Connection(sqlite3* db) : db_(db) {}
+  // Plenty for the statements one screen of the program runs.
+  static constexpr std::size_t kCachedStatements = 64;
+
+  explicit Connection(sqlite3* db) : db_(db), cache_(kCachedStatements) {}
   std::unique_ptr<sqlite3, Closer> db_;
+  // Declared after the handle, so its statements are finalised before the
+  // handle closes (a close with statements left open would be deferred).
+  StatementCache cache_;
 };
 
 // Savepoint released on commit(), rolled back when left without commit().

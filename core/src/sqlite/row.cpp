@@ -25,18 +25,12 @@ const char* column_type_name(ColumnType type) {
   return "Null";
 }
 
-int Row::column_count() const {
-  return sqlite3_column_count(stmt_);
-}
-
-void Row::check_index(int index) const {
-  if (index < 0 || index >= column_count()) {
-    throw Error(fmt::format("Invalid column index: {}", index));
-  }
-}
+Row::Row(sqlite3_stmt* stmt) : stmt_(stmt), column_count_(sqlite3_column_count(stmt)) {}
 
 ColumnType Row::type(int index) const {
-  check_index(index);
+  if (index < 0 || index >= column_count_) {
+    throw Error(fmt::format("Invalid column index: {}", index));
+  }
   switch (sqlite3_column_type(stmt_, index)) {
     case SQLITE_INTEGER:
       return ColumnType::Integer;
@@ -61,20 +55,19 @@ void Row::invalid_type(int index) const {
                           column_type_name(type(index)), index, name(index)));
 }
 
-double Row::get_double(int index) const {
-  const ColumnType t = type(index);
-  if (t == ColumnType::Integer) return static_cast<double>(sqlite3_column_int64(stmt_, index));
-  if (t != ColumnType::Real) invalid_type(index);
+double Row::read_double(int index, ColumnType type) const {
+  if (type == ColumnType::Integer) return static_cast<double>(sqlite3_column_int64(stmt_, index));
+  if (type != ColumnType::Real) invalid_type(index);
   return sqlite3_column_double(stmt_, index);
 }
 
-std::int64_t Row::get_i64(int index) const {
-  if (type(index) != ColumnType::Integer) invalid_type(index);
+std::int64_t Row::read_i64(int index, ColumnType type) const {
+  if (type != ColumnType::Integer) invalid_type(index);
   return sqlite3_column_int64(stmt_, index);
 }
 
-std::int32_t Row::get_i32(int index) const {
-  const std::int64_t v = get_i64(index);
+std::int32_t Row::read_i32(int index, ColumnType type) const {
+  const std::int64_t v = read_i64(index, type);
   if (v < std::numeric_limits<std::int32_t>::min() ||
       v > std::numeric_limits<std::int32_t>::max()) {
     throw Error(fmt::format("Integer {} out of range at index {}", v, index));
@@ -82,30 +75,57 @@ std::int32_t Row::get_i32(int index) const {
   return static_cast<std::int32_t>(v);
 }
 
-std::string Row::get_text(int index) const {
-  if (type(index) != ColumnType::Text) invalid_type(index);
+std::string_view Row::read_text(int index, ColumnType type) const {
+  if (type != ColumnType::Text) invalid_type(index);
+  // Text first, then its length: the length is of the text as converted.
   const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
-  return std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index)));
+  return {text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index))};
+}
+
+double Row::get_double(int index) const {
+  return read_double(index, type(index));
+}
+
+std::int64_t Row::get_i64(int index) const {
+  return read_i64(index, type(index));
+}
+
+std::int32_t Row::get_i32(int index) const {
+  return read_i32(index, type(index));
+}
+
+std::string_view Row::get_text_view(int index) const {
+  return read_text(index, type(index));
 }
 
 std::optional<double> Row::get_opt_double(int index) const {
-  if (type(index) == ColumnType::Null) return std::nullopt;
-  return get_double(index);
+  const ColumnType t = type(index);
+  if (t == ColumnType::Null) return std::nullopt;
+  return read_double(index, t);
 }
 
 std::optional<std::int64_t> Row::get_opt_i64(int index) const {
-  if (type(index) == ColumnType::Null) return std::nullopt;
-  return get_i64(index);
+  const ColumnType t = type(index);
+  if (t == ColumnType::Null) return std::nullopt;
+  return read_i64(index, t);
 }
 
 std::optional<std::int32_t> Row::get_opt_i32(int index) const {
-  if (type(index) == ColumnType::Null) return std::nullopt;
-  return get_i32(index);
+  const ColumnType t = type(index);
+  if (t == ColumnType::Null) return std::nullopt;
+  return read_i32(index, t);
 }
 
 std::optional<std::string> Row::get_opt_text(int index) const {
-  if (type(index) == ColumnType::Null) return std::nullopt;
-  return get_text(index);
+  const auto view = get_opt_text_view(index);
+  if (!view) return std::nullopt;
+  return std::string(*view);
+}
+
+std::optional<std::string_view> Row::get_opt_text_view(int index) const {
+  const ColumnType t = type(index);
+  if (t == ColumnType::Null) return std::nullopt;
+  return read_text(index, t);
 }
 
 }  // namespace zarn::db
