@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
 
 #include "sqlite/connection.hpp"
 #include "test_db.hpp"
@@ -64,4 +69,37 @@ TEST(Sqlite, SavepointRollsBackUnlessCommitted) {
                                          [](const Row& r) { return std::stoll(r.get_text(0)); }),
             2);
   EXPECT_FALSE(conn.in_transaction());
+}
+
+TEST(Sqlite, KeptStatementsStartAfreshOnEveryRun) {
+  const std::filesystem::path path =
+      std::filesystem::path(::testing::TempDir()) / "zarn-kept-statements.db";
+  std::filesystem::remove(path);
+  {
+    Connection conn = Connection::open(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    conn.execute_batch("CREATE TABLE t(x INTEGER); INSERT INTO t VALUES (1), (2), (3);");
+    const auto count = [&](std::initializer_list<zarn::db::Value> params) {
+      return conn.query_row<std::int64_t>("SELECT count(*) FROM t WHERE ?1 IS NULL OR x > ?1",
+                                          params, [](const Row& r) { return r.get_i64(0); });
+    };
+    EXPECT_EQ(count({std::int64_t{1}}), 2);
+    EXPECT_EQ(count({}), 3);  // the binding of the run before is gone
+
+    // The same text run inside its own rows reads on a statement of its own.
+    int pairs = 0;
+    const std::string_view all = "SELECT x FROM t ORDER BY x";
+    conn.for_each_row(all, {}, [&](const Row& outer) {
+      conn.for_each_row(all, {},
+                        [&](const Row& inner) { pairs += outer.get_i64(0) <= inner.get_i64(0); });
+    });
+    EXPECT_EQ(pairs, 6);
+
+    // A query that stopped at its first row holds no lock on the file.
+    EXPECT_EQ(conn.query_optional<std::int64_t>(all, {}, [](const Row& r) { return r.get_i64(0); }),
+              1);
+    Connection other = Connection::open(path.string(), SQLITE_OPEN_READWRITE);
+    EXPECT_EQ(other.execute("INSERT INTO t VALUES (4)"), 1);
+    EXPECT_EQ(count({}), 4);
+  }
+  std::filesystem::remove(path);
 }
