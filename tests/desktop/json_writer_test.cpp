@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -55,6 +56,16 @@ TEST(JsonWriter, NumbersAsTheLibraryWritesThem) {
     whole.push_back(i % 2 == 0 ? d : -d);
   }
   for (const double d : whole) ASSERT_EQ(zarn::host::json::text(d), reference(Json(d))) << d;
+  // So do amounts in cents, and values a hair away from them.
+  std::vector<double> cents = {0.01, 0.1, 0.05, 0.5, 9999999999999.99, 0.015, 2.675, 1e13 - 0.01};
+  for (int i = 1; i <= 200000; ++i) cents.push_back(i / 100.0);
+  for (int i = 0; i < 100000; ++i) {
+    const double d = static_cast<double>(rng() % 1000000000000000) / 100;
+    cents.push_back(i % 2 == 0 ? d : -d);
+    cents.push_back(std::nextafter(d, 0.0));
+    cents.push_back(std::nextafter(d, 1e300));
+  }
+  for (const double d : cents) ASSERT_EQ(zarn::host::json::text(d), reference(Json(d))) << d;
   for (const double d : {inf, -inf, std::numeric_limits<double>::quiet_NaN()}) {
     EXPECT_EQ(zarn::host::json::text(d), "null");
   }

@@ -1,10 +1,12 @@
 #include "json/writer.hpp"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 namespace zarn::host::json {
 
@@ -116,7 +118,44 @@ char* copy(std::string_view s, char* p) {
 // A double that is a whole number below 10^15 is written by the library as
 // its digits and ".0" (negative zero aside, which keeps its sign).
 bool is_small_whole(double v) {
-  return std::abs(v) < 1e15 && v == std::trunc(v) && !(v == 0 && std::signbit(v));
+  return std::abs(v) < 1e15 && static_cast<double>(static_cast<std::int64_t>(v)) == v &&
+         !(v == 0 && std::signbit(v));
+}
+
+// The number of cents `v` stands for, when `v` is the double nearest to a
+// whole number of cents below 10^13 and lies well inside its own rounding
+// interval: no other number of at most 15 digits lies in that interval, so
+// the library's digits are then exactly those of the cents.
+std::optional<std::uint64_t> exact_cents(double v) {
+  const double a = std::abs(v);
+  if (!(a >= 0.01 && a < 1e13)) return std::nullopt;
+  // Any nearby whole number will do: the test below refuses a wrong one.
+  const auto cents = static_cast<std::uint64_t>(a * 100 + 0.5);
+  const auto bits = std::bit_cast<std::uint64_t>(a);
+  constexpr std::uint64_t kHidden = std::uint64_t{1} << 52;
+  const std::uint64_t significand = (bits & (kHidden - 1)) | kHidden;
+  const int shift = 1075 - static_cast<int>(bits >> 52);  // a == significand / 2^shift, 9..59
+  // Distances times 100 * 2^shift: from the cents to `a`, and half the gap to
+  // the neighbouring doubles (the lower gap is half as wide above a power of two).
+  const unsigned __int128 scaled_cents = static_cast<unsigned __int128>(cents) << shift;
+  const unsigned __int128 scaled_a = static_cast<unsigned __int128>(significand) * 100;
+  const unsigned __int128 distance =
+      scaled_cents > scaled_a ? scaled_cents - scaled_a : scaled_a - scaled_cents;
+  const unsigned __int128 half_gap = significand == kHidden ? 25 : 50;
+  // The library narrows the interval by a few parts in 2^62 of `a`; a
+  // sixteenth of it is far more than that.
+  if (distance * 16 >= half_gap * 15) return std::nullopt;
+  return cents;
+}
+
+char* write_cents(char* p, bool negative, std::uint64_t cents) {
+  if (negative) *p++ = '-';
+  p = std::to_chars(p, p + 13, cents / 100).ptr;
+  *p++ = '.';
+  const auto hundredths = static_cast<char>(cents % 100);
+  *p++ = static_cast<char>('0' + hundredths / 10);
+  if (hundredths % 10 != 0) *p++ = static_cast<char>('0' + hundredths % 10);
+  return p;
 }
 
 }  // namespace
@@ -166,6 +205,7 @@ void Writer::number(double v) {
       p = std::to_chars(p, p + 17, static_cast<std::int64_t>(v)).ptr;
       return copy(".0", p);
     }
+    if (const auto cents = exact_cents(v)) return write_cents(p, v < 0, *cents);
     // The JSON library's own conversion: its digits are not always the
     // shortest, and the answers must stay as that library wrote them.
     return nlohmann::detail::to_chars(p, p + kMost, v);
