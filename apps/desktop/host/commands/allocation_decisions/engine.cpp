@@ -95,7 +95,7 @@ ProposalLeg leg_of(const ProposalTransaction& t, double attributed) {
 // The proposals of one account, whose transactions are in scan order.
 class AccountScan {
  public:
-  AccountScan(const std::string& account_id, std::span<const ProposalTransaction* const> txns)
+  AccountScan(std::string_view account_id, std::span<const ProposalTransaction* const> txns)
       : account_id_(account_id),
         trades_(trades_of(txns)),
         groups_(fill_groups(trades_)),
@@ -308,7 +308,7 @@ class AccountScan {
     out.push_back(std::move(p));
   }
 
-  const std::string& account_id_;
+  std::string_view account_id_;
   std::vector<Trade> trades_;
   std::vector<FillGroup> groups_;
   std::vector<double> remaining_;  // per group: what is left of a sale's proceeds
@@ -318,15 +318,23 @@ class AccountScan {
 }  // namespace
 
 std::vector<AllocationProposal> build_allocation_proposals(
-    std::span<const ProposalTransaction> transactions, text::Date today) {
-  std::map<std::string, std::vector<const ProposalTransaction*>> accounts;
-  for (const ProposalTransaction& t : transactions) accounts[t.account_id].push_back(&t);
+    std::span<const ProposalTransaction* const> transactions, text::Date today) {
+  std::map<std::string_view, std::vector<const ProposalTransaction*>> accounts;
+  for (const ProposalTransaction* t : transactions) accounts[t->account_id].push_back(t);
 
   std::vector<AllocationProposal> out;
   for (const auto& [account_id, txns] : accounts) {
     AccountScan(account_id, txns).run(today, out);
   }
   return out;
+}
+
+std::vector<AllocationProposal> build_allocation_proposals(
+    std::span<const ProposalTransaction> transactions, text::Date today) {
+  std::vector<const ProposalTransaction*> held;
+  held.reserve(transactions.size());
+  for (const ProposalTransaction& t : transactions) held.push_back(&t);
+  return build_allocation_proposals(std::span(held), today);
 }
 
 }  // namespace zarn::host::commands

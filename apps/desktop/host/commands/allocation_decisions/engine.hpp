@@ -30,5 +30,8 @@ struct ProposalTransaction {
 // (UTC) ends the idle period of a trim to cash.
 std::vector<AllocationProposal> build_allocation_proposals(
     std::span<const ProposalTransaction> transactions, text::Date today);
+// The same over trades held elsewhere, in the order above.
+std::vector<AllocationProposal> build_allocation_proposals(
+    std::span<const ProposalTransaction* const> transactions, text::Date today);
 
 }  // namespace zarn::host::commands

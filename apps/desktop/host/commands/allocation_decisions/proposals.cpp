@@ -44,20 +44,15 @@ struct SignatureHash {
   }
 };
 
-ProposalTransaction read_proposal_txn_row(const db::Row& r) {
-  return {.id = r.get_i64(0),
-          .order_date = r.get_text(1),
-          .symbol = r.get_text(2),
-          .action_type = r.get_text(3),
-          .account_id = r.get_text(7),
-          .quantity = r.get_double(4),
-          .price = r.get_double(5),
-          .amount = r.get_double(6)};
-}
+// The trades of the window in scan order (by order date, then id) with
+// their storage.
+struct ScanTrades {
+  std::vector<ProposalTransaction> rows;             // as SQLite returns them
+  std::vector<const ProposalTransaction*> in_order;  // the scan order
+};
 
-std::vector<ProposalTransaction> read_transactions(db::Connection& conn,
-                                                   const std::optional<std::string>& account_id,
-                                                   std::int64_t lookback_days, text::Date today) {
+ScanTrades read_transactions(db::Connection& conn, const std::optional<std::string>& account_id,
+                             std::int64_t lookback_days, text::Date today) {
   // The window is counted back from the caller's UTC date rather than the
   // database clock, so that the whole scan sees one "today". The bare text
   // bound lets the order-date index find the window (a day early, since a
@@ -72,20 +67,28 @@ std::vector<ProposalTransaction> read_transactions(db::Connection& conn,
   sql += " ORDER BY order_date DESC, id ASC";
   const std::string modifier = "-" + std::to_string(lookback_days) + " days";
   const std::string today_text = text::format_date(today);
-  std::vector<ProposalTransaction> txns = conn.query_all<ProposalTransaction>(
-      sql, {modifier, db::to_value(account_id), today_text}, read_proposal_txn_row);
+  ScanTrades out;
+  conn.for_each_row(sql, {modifier, db::to_value(account_id), today_text}, [&](const db::Row& r) {
+    out.rows.push_back({.id = r.get_i64(0),
+                        .order_date = r.get_text(1),
+                        .symbol = r.get_text(2),
+                        .action_type = r.get_text(3),
+                        .account_id = r.get_text(7),
+                        .quantity = r.get_double(4),
+                        .price = r.get_double(5),
+                        .amount = r.get_double(6)});
+  });
 
-  // Oldest first, by id within a day: the whole list turned round, then each
-  // day's trades turned back.
-  std::ranges::reverse(txns);
-  for (auto day = txns.begin(); day != txns.end();) {
-    const auto next = std::find_if(day, txns.end(), [&](const ProposalTransaction& t) {
-      return t.order_date != day->order_date;
-    });
-    std::reverse(day, next);
-    day = next;
+  // Oldest first, by id within a day: the days from the last, each day's
+  // trades as they came.
+  out.in_order.reserve(out.rows.size());
+  for (auto day_end = out.rows.end(); day_end != out.rows.begin();) {
+    auto day = std::prev(day_end);
+    while (day != out.rows.begin() && std::prev(day)->order_date == day->order_date) --day;
+    for (auto t = day; t != day_end; ++t) out.in_order.push_back(&*t);
+    day_end = day;
   }
-  return txns;
+  return out;
 }
 
 DecidedSignatures decided_signatures(db::Connection& conn) {
@@ -148,8 +151,9 @@ ProposalSignature proposal_signature(const AllocationProposal& proposal) {
       s.buys.push_back(leg_key(leg.order_date, leg.symbol, leg.quantity, leg.price));
     }
   }
-  std::stable_sort(s.sells.begin(), s.sells.end());
-  std::stable_sort(s.buys.begin(), s.buys.end());
+  // Equal keys are alike in every field, so an unstable sort gives the same order.
+  std::ranges::sort(s.sells);
+  std::ranges::sort(s.buys);
   return s;
 }
 
@@ -162,30 +166,38 @@ std::vector<AllocationProposal> propose_allocation_decisions(
     std::optional<std::int64_t> lookback_days, std::optional<DataSource> source, text::Date today) {
   return with_connection(mgr, use_user_db(source), false, [&](db::Connection& conn) {
     const DecidedSignatures decided = decided_signatures(conn);
-    const std::vector<ProposalTransaction> txns =
+    const ScanTrades trades =
         read_transactions(conn, account_id, lookback_days.value_or(kDefaultLookbackDays), today);
+    std::vector<AllocationProposal> proposals =
+        build_allocation_proposals(std::span(trades.in_order), today);
 
     // The same trades imported under two account ids give the same proposal
     // twice; keep the first, unless a later one names a real account.
-    std::vector<AllocationProposal> kept;
+    std::vector<std::size_t> kept;  // per signature, the proposal that stands for it
     std::vector<bool> hidden;
     std::unordered_map<ProposalSignature, std::size_t, SignatureHash> position;
-    for (AllocationProposal& p : build_allocation_proposals(txns, today)) {
-      const auto [it, inserted] = position.try_emplace(proposal_signature(p), kept.size());
+    for (std::size_t i = 0; i < proposals.size(); ++i) {
+      const auto [it, inserted] =
+          position.try_emplace(proposal_signature(proposals[i]), kept.size());
       if (inserted) {
-        kept.push_back(std::move(p));
+        kept.push_back(i);
         hidden.push_back(decided.hides(it->first));
-      } else if (is_real_account_id(p.account_id) &&
-                 !is_real_account_id(kept[it->second].account_id)) {
-        kept[it->second] = std::move(p);
+      } else if (is_real_account_id(proposals[i].account_id) &&
+                 !is_real_account_id(proposals[kept[it->second]].account_id)) {
+        kept[it->second] = i;
       }
     }
 
-    std::vector<AllocationProposal> out;
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-      if (!hidden[i]) out.push_back(std::move(kept[i]));
+    // Compacted in place: the proposal kept for the k-th signature comes at
+    // or after the k-th place, and after every place written before it.
+    std::size_t written = 0;
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+      if (hidden[k]) continue;
+      if (kept[k] != written) proposals[written] = std::move(proposals[kept[k]]);
+      ++written;
     }
-    return out;
+    proposals.resize(written);
+    return proposals;
   });
 }
 
