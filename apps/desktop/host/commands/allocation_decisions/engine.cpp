@@ -49,6 +49,22 @@ std::optional<long long> day_gap(std::optional<long long> from, std::optional<lo
   return *to - *from;
 }
 
+// The same as an idle period's length.
+std::int64_t idle_days(std::optional<long long> from, std::optional<long long> to) {
+  return day_gap(from, to).value_or(kUnparsedDays);
+}
+
+// Sorts by first date, keeping the order of groups that start on one day; the
+// lists are a handful long.
+void sort_by_first_date(std::vector<const FillGroup*>& groups) {
+  for (std::size_t i = 1; i < groups.size(); ++i) {
+    const FillGroup* g = groups[i];
+    std::size_t j = i;
+    for (; j > 0 && g->first_date < groups[j - 1]->first_date; --j) groups[j] = groups[j - 1];
+    groups[j] = g;
+  }
+}
+
 std::optional<long long> day_number(std::string_view date) {
   const auto parsed = text::parse_date(date);
   if (!parsed) return std::nullopt;
@@ -114,8 +130,9 @@ class AccountScan {
       if (groups_[s].is_sell() && remaining_[s] > 0) back_fund(s, out);
     }
     const std::string today_text = text::format_date(today);
+    const long long today_day = std::chrono::sys_days(today).time_since_epoch().count();
     for (std::size_t s = 0; s < groups_.size(); ++s) {
-      if (groups_[s].is_sell()) trim_to_cash(s, today_text, out);
+      if (groups_[s].is_sell()) trim_to_cash(s, today_text, today_day, out);
     }
   }
 
@@ -131,22 +148,22 @@ class AccountScan {
   }
 
   // The sale's legs, each carrying `fraction` of its amount.
-  std::vector<ProposalLeg> sale_legs(const FillGroup& sale, double fraction) const {
-    std::vector<ProposalLeg> legs;
+  void add_sale_legs(AllocationProposal& p, const FillGroup& sale, double fraction) const {
     for (std::size_t i = sale.begin; i < sale.end; ++i) {
-      legs.push_back(leg_of(txn(i), std::abs(txn(i).amount) * fraction));
+      p.legs.push_back(leg_of(txn(i), std::abs(txn(i).amount) * fraction));
     }
-    return legs;
   }
 
   static double attribution_fraction(double covered, double proceeds) {
     return proceeds > 0 ? std::min(covered / proceeds, 1.0) : 0;
   }
 
-  AllocationProposal proposal(const FillGroup& sale) const {
+  // A proposal for the sale with room for `legs` legs.
+  AllocationProposal proposal(const FillGroup& sale, std::size_t legs) const {
     AllocationProposal p;
     p.account_id = account_id_;
-    p.source_symbols = {std::string(sale.symbol)};
+    p.source_symbols.emplace_back(sale.symbol);
+    p.legs.reserve(legs);
     return p;
   }
 
@@ -160,7 +177,9 @@ class AccountScan {
   // symbol's sale ends the window.
   void redeploy(std::size_t s, std::vector<AllocationProposal>& out) {
     const FillGroup& sale = groups_[s];
-    std::vector<const FillGroup*> candidates;
+    std::vector<const FillGroup*>& candidates = candidates_;
+    candidates.clear();
+    std::size_t candidate_trades = 0;
     double matched = 0;
     for (std::size_t g = s + 1; g < groups_.size(); ++g) {
       const FillGroup& group = groups_[g];
@@ -171,6 +190,7 @@ class AccountScan {
         const double amount = unclaimed(group);
         if (amount > 0) {
           candidates.push_back(&group);
+          candidate_trades += group.end - group.begin;
           matched += amount;
         }
       } else if (group.is_sell() && group.symbol != sale.symbol) {
@@ -183,12 +203,12 @@ class AccountScan {
     const double covered = std::min(matched, remaining_[s]);
     if (!(covered > 0)) return;
 
-    AllocationProposal p = proposal(sale);
+    AllocationProposal p = proposal(sale, sale.end - sale.begin + candidate_trades);
     p.destination_type = "security";
     p.idle_start = sale.last_date;
     p.idle_end = candidates.front()->first_date;
-    p.idle_days = days_between(p.idle_start, p.idle_end);
-    p.legs = sale_legs(sale, attribution_fraction(covered, proceeds));
+    p.idle_days = idle_days(sale.last_day, candidates.front()->first_day);
+    add_sale_legs(p, sale, attribution_fraction(covered, proceeds));
 
     double budget = covered;
     bool done = false;
@@ -225,7 +245,8 @@ class AccountScan {
   // paid for after the fact.
   void back_fund(std::size_t s, std::vector<AllocationProposal>& out) {
     const FillGroup& sale = groups_[s];
-    std::vector<const FillGroup*> candidates;
+    std::vector<const FillGroup*>& candidates = candidates_;
+    candidates.clear();
     for (std::size_t g = s; g-- > 0;) {
       const FillGroup& group = groups_[g];
       const auto gap = day_gap(group.last_day, sale.first_day);
@@ -237,11 +258,10 @@ class AccountScan {
       }
     }
     if (candidates.empty()) return;
-    std::stable_sort(
-        candidates.begin(), candidates.end(),
-        [](const FillGroup* a, const FillGroup* b) { return a->first_date < b->first_date; });
+    sort_by_first_date(candidates);
 
-    std::vector<std::pair<std::size_t, double>> allocations;  // trade, amount taken
+    std::vector<std::pair<std::size_t, double>>& allocations = allocations_;  // trade, amount taken
+    allocations.clear();
     double budget = remaining_[s];
     double sum = 0;
     for (const FillGroup* group : candidates) {
@@ -259,7 +279,7 @@ class AccountScan {
     const double proceeds = sale.total;
     const double covered = std::min(sum, remaining_[s]);
 
-    AllocationProposal p = proposal(sale);
+    AllocationProposal p = proposal(sale, sale.end - sale.begin + allocations.size());
     p.destination_type = "security";
     // The idle period runs from the earliest purchase the sale paid for.
     const auto earliest = std::min_element(
@@ -268,8 +288,8 @@ class AccountScan {
         });
     p.idle_start = txn(earliest->first).order_date;
     p.idle_end = sale.last_date;
-    p.idle_days = days_between(p.idle_start, sale.first_date);
-    p.legs = sale_legs(sale, attribution_fraction(covered, proceeds));
+    p.idle_days = idle_days(trades_[earliest->first].day, sale.first_day);
+    add_sale_legs(p, sale, attribution_fraction(covered, proceeds));
     for (const auto& [i, amount] : allocations) {
       add_unique(p.destination_symbols, txn(i).symbol);
       p.legs.push_back(leg_of(txn(i), amount));
@@ -285,7 +305,7 @@ class AccountScan {
   }
 
   // What neither kind attributed, when it is at least a tenth of the sale.
-  void trim_to_cash(std::size_t s, const std::string& today,
+  void trim_to_cash(std::size_t s, const std::string& today, long long today_day,
                     std::vector<AllocationProposal>& out) const {
     const FillGroup& sale = groups_[s];
     const double proceeds = sale.total;
@@ -294,16 +314,16 @@ class AccountScan {
     const double ratio = left / proceeds;
     if (ratio < kMinCashRatio) return;
 
-    AllocationProposal p = proposal(sale);
-    p.destination_symbols = {std::string(kMoneyMarket)};
+    AllocationProposal p = proposal(sale, sale.end - sale.begin);
+    p.destination_symbols.emplace_back(kMoneyMarket);
     p.destination_type = "cash";
     p.idle_start = sale.last_date;
     p.idle_end = today;
-    p.idle_days = days_between(p.idle_start, p.idle_end);
+    p.idle_days = idle_days(sale.last_day, today_day);
     p.total_proceeds = left;
     p.total_redeployed = 0;
     p.leftover_cash = left;
-    p.legs = sale_legs(sale, std::min(ratio, 1.0));
+    add_sale_legs(p, sale, std::min(ratio, 1.0));
     apply(p, score_trim_to_cash(ratio));
     out.push_back(std::move(p));
   }
@@ -313,6 +333,9 @@ class AccountScan {
   std::vector<FillGroup> groups_;
   std::vector<double> remaining_;  // per group: what is left of a sale's proceeds
   std::vector<bool> claimed_;      // per trade: a purchase some sale already paid for
+  // Kept between sales so that each one does not allocate them anew.
+  std::vector<const FillGroup*> candidates_;
+  std::vector<std::pair<std::size_t, double>> allocations_;
 };
 
 }  // namespace
