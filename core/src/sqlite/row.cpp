@@ -27,11 +27,22 @@ const char* column_type_name(ColumnType type) {
 
 Row::Row(sqlite3_stmt* stmt) : stmt_(stmt), column_count_(sqlite3_column_count(stmt)) {}
 
-ColumnType Row::type(int index) const {
+// The value is read with the sqlite3_value_* calls, each a plain read of the
+// column's cell, instead of one sqlite3_column_* call (and its locking) per
+// question: the connection is only ever used by one thread at a time.
+sqlite3_value* Row::cell(int index) const {
   if (index < 0 || index >= column_count_) {
     throw Error(fmt::format("Invalid column index: {}", index));
   }
-  switch (sqlite3_column_type(stmt_, index)) {
+  return sqlite3_column_value(stmt_, index);
+}
+
+ColumnType Row::type(int index) const {
+  return type_of(cell(index));
+}
+
+ColumnType Row::type_of(sqlite3_value* cell) {
+  switch (sqlite3_value_type(cell)) {
     case SQLITE_INTEGER:
       return ColumnType::Integer;
     case SQLITE_FLOAT:
@@ -55,19 +66,20 @@ void Row::invalid_type(int index) const {
                           column_type_name(type(index)), index, name(index)));
 }
 
-double Row::read_double(int index, ColumnType type) const {
-  if (type == ColumnType::Integer) return static_cast<double>(sqlite3_column_int64(stmt_, index));
-  if (type != ColumnType::Real) invalid_type(index);
-  return sqlite3_column_double(stmt_, index);
+double Row::read_double(int index, sqlite3_value* cell) const {
+  const ColumnType t = type_of(cell);
+  if (t == ColumnType::Integer) return static_cast<double>(sqlite3_value_int64(cell));
+  if (t != ColumnType::Real) invalid_type(index);
+  return sqlite3_value_double(cell);
 }
 
-std::int64_t Row::read_i64(int index, ColumnType type) const {
-  if (type != ColumnType::Integer) invalid_type(index);
-  return sqlite3_column_int64(stmt_, index);
+std::int64_t Row::read_i64(int index, sqlite3_value* cell) const {
+  if (type_of(cell) != ColumnType::Integer) invalid_type(index);
+  return sqlite3_value_int64(cell);
 }
 
-std::int32_t Row::read_i32(int index, ColumnType type) const {
-  const std::int64_t v = read_i64(index, type);
+std::int32_t Row::read_i32(int index, sqlite3_value* cell) const {
+  const std::int64_t v = read_i64(index, cell);
   if (v < std::numeric_limits<std::int32_t>::min() ||
       v > std::numeric_limits<std::int32_t>::max()) {
     throw Error(fmt::format("Integer {} out of range at index {}", v, index));
@@ -75,45 +87,47 @@ std::int32_t Row::read_i32(int index, ColumnType type) const {
   return static_cast<std::int32_t>(v);
 }
 
-std::string_view Row::read_text(int index, ColumnType type) const {
-  if (type != ColumnType::Text) invalid_type(index);
+std::string_view Row::read_text(int index, sqlite3_value* cell) const {
+  if (type_of(cell) != ColumnType::Text) invalid_type(index);
   // Text first, then its length: the length is of the text as converted.
-  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, index));
-  return {text, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, index))};
+  const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+  return {text, static_cast<std::size_t>(sqlite3_value_bytes(cell))};
 }
 
 double Row::get_double(int index) const {
-  return read_double(index, type(index));
+  return read_double(index, cell(index));
 }
 
 std::int64_t Row::get_i64(int index) const {
-  return read_i64(index, type(index));
+  return read_i64(index, cell(index));
 }
 
 std::int32_t Row::get_i32(int index) const {
-  return read_i32(index, type(index));
+  return read_i32(index, cell(index));
 }
 
 std::string_view Row::get_text_view(int index) const {
-  return read_text(index, type(index));
+  return read_text(index, cell(index));
+}
+
+// An absent value for NULL, else the strict read.
+template <typename T, typename Read>
+std::optional<T> Row::read_opt(int index, Read read) const {
+  sqlite3_value* c = cell(index);
+  if (type_of(c) == ColumnType::Null) return std::nullopt;
+  return (this->*read)(index, c);
 }
 
 std::optional<double> Row::get_opt_double(int index) const {
-  const ColumnType t = type(index);
-  if (t == ColumnType::Null) return std::nullopt;
-  return read_double(index, t);
+  return read_opt<double>(index, &Row::read_double);
 }
 
 std::optional<std::int64_t> Row::get_opt_i64(int index) const {
-  const ColumnType t = type(index);
-  if (t == ColumnType::Null) return std::nullopt;
-  return read_i64(index, t);
+  return read_opt<std::int64_t>(index, &Row::read_i64);
 }
 
 std::optional<std::int32_t> Row::get_opt_i32(int index) const {
-  const ColumnType t = type(index);
-  if (t == ColumnType::Null) return std::nullopt;
-  return read_i32(index, t);
+  return read_opt<std::int32_t>(index, &Row::read_i32);
 }
 
 std::optional<std::string> Row::get_opt_text(int index) const {
@@ -123,9 +137,7 @@ std::optional<std::string> Row::get_opt_text(int index) const {
 }
 
 std::optional<std::string_view> Row::get_opt_text_view(int index) const {
-  const ColumnType t = type(index);
-  if (t == ColumnType::Null) return std::nullopt;
-  return read_text(index, t);
+  return read_opt<std::string_view>(index, &Row::read_text);
 }
 
 }  // namespace zarn::db

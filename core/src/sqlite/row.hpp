@@ -6,6 +6,7 @@
 #include <string_view>
 
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace zarn::db {
 
@@ -39,11 +40,15 @@ class Row {
 
  private:
   [[noreturn]] void invalid_type(int index) const;
-  // The reads of a column already known to hold `type`.
-  double read_double(int index, ColumnType type) const;
-  std::int64_t read_i64(int index, ColumnType type) const;
-  std::int32_t read_i32(int index, ColumnType type) const;
-  std::string_view read_text(int index, ColumnType type) const;
+  sqlite3_value* cell(int index) const;
+  static ColumnType type_of(sqlite3_value* cell);
+  // The strict reads of the cell of column `index`.
+  double read_double(int index, sqlite3_value* cell) const;
+  std::int64_t read_i64(int index, sqlite3_value* cell) const;
+  std::int32_t read_i32(int index, sqlite3_value* cell) const;
+  std::string_view read_text(int index, sqlite3_value* cell) const;
+  template <typename T, typename Read>
+  std::optional<T> read_opt(int index, Read read) const;
 
   sqlite3_stmt* stmt_;
   int column_count_;

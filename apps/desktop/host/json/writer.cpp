@@ -214,17 +214,17 @@ void Writer::number(double v) {
 }
 
 void Writer::string(std::string_view s) {
-  quoted(s, "");
+  quoted(s);
   after_value_ = true;
 }
 
-void Writer::quoted(std::string_view s, std::string_view suffix) {
+void Writer::quoted(std::string_view s) {
   if (is_plain(s)) {
-    emit(s.size() + 2 + suffix.size(), [&](char* p) {
+    emit(s.size() + 2, [&](char* p) {
       *p++ = '"';
       p = copy(s, p);
       *p++ = '"';
-      return copy(suffix, p);
+      return p;
     });
     return;
   }
@@ -257,7 +257,6 @@ void Writer::quoted(std::string_view s, std::string_view suffix) {
   }
   out_.append(s.data() + run, s.size() - run);
   out_ += '"';
-  out_ += suffix;
 }
 
 void Writer::begin_object() {
@@ -286,8 +285,15 @@ void Writer::end_array() {
   after_value_ = true;
 }
 
-void Writer::key(std::string_view k) {
-  quoted(k, ":");
+void Writer::key(Key k) {
+  const std::string_view name = k.name();
+  emit(name.size() + 3, [name](char* p) {
+    *p++ = '"';
+    p = copy(name, p);
+    *p++ = '"';
+    *p++ = ':';
+    return p;
+  });
   after_value_ = false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <ranges>
@@ -12,6 +13,26 @@
 namespace zarn::host::json {
 
 class Writer;
+
+// The key of a field, checked when the program is compiled: it needs no
+// escaping, so it goes into the text as it stands.
+class Key {
+ public:
+  template <std::size_t N>
+  consteval Key(const char (&name)[N])  // NOLINT(google-explicit-constructor)
+      : name_(name, N - 1) {
+    for (const char c : name_) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 0x20 || byte >= 0x80 || c == '"' || c == '\\') {
+        throw "a key is printable ASCII without quotes or backslashes";
+      }
+    }
+  }
+  std::string_view name() const { return name_; }
+
+ private:
+  std::string_view name_;
+};
 
 // A record is written by a `void write(Writer&, const Record&)` found beside
 // its type.
@@ -38,14 +59,14 @@ class Writer {
   void begin_array();
   void end_array();
   // The next value written is this key's.
-  void key(std::string_view k);
+  void key(Key k);
 
   // Absent optionals are null; ranges are arrays; records use their `write`.
   template <typename T>
   void value(const T& v);
 
   template <typename T>
-  void field(std::string_view k, const T& v) {
+  void field(Key k, const T& v) {
     key(k);
     value(v);
   }
@@ -55,8 +76,8 @@ class Writer {
 
  private:
   void separate();
-  // `s` in quotes, escaped and repaired, then `suffix` as it is.
-  void quoted(std::string_view s, std::string_view suffix);
+  // `s` in quotes, escaped and repaired.
+  void quoted(std::string_view s);
   // Appends at most `most` bytes after the separator, written by `fill(p)`,
   // which returns the end of what it wrote.
   template <typename Fill>
@@ -75,7 +96,7 @@ class Object {
   Object& operator=(const Object&) = delete;
 
   template <typename T>
-  Object& field(std::string_view k, const T& v) {
+  Object& field(Key k, const T& v) {
     w_.field(k, v);
     return *this;
   }
