@@ -103,13 +103,15 @@ TEST(JsonWriter, StringsEscapedAndRepairedAsTheLibraryDoes) {
     for (char& c : s) c = alphabet[rng() % alphabet.size()];
     ASSERT_EQ(zarn::host::json::text(s), reference(Json(s))) << reference(Json(s));
   }
-  // Plain text is checked several bytes at a time: one byte that needs care
-  // at every position of a longer text.
-  for (std::size_t at = 0; at < 24; ++at) {
-    for (const char c : alphabet) {
-      std::string s(24, 'x');
-      s[at] = c;
-      ASSERT_EQ(zarn::host::json::text(s), reference(Json(s))) << reference(Json(s));
+  // Plain text is checked eight bytes at a time, the last eight overlapping:
+  // one byte that needs care at every position of texts of several lengths.
+  for (const std::size_t size : {8, 13, 21, 24}) {
+    for (std::size_t at = 0; at < size; ++at) {
+      for (const char c : alphabet) {
+        std::string s(size, 'x');
+        s[at] = c;
+        ASSERT_EQ(zarn::host::json::text(s), reference(Json(s))) << reference(Json(s));
+      }
     }
   }
 }

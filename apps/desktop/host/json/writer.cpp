@@ -1,5 +1,6 @@
 #include "json/writer.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -89,25 +90,32 @@ int sequence_length(std::string_view s, std::size_t i) {
   return length;
 }
 
-// True when no byte of `s` needs escaping or checking: eight bytes at a
-// time, each tested for a control byte, a quote, a backslash or a high bit.
-bool is_plain(std::string_view s) {
+// True when none of the eight bytes at `p` is a control byte, a quote, a
+// backslash or has its high bit set.
+bool is_plain_word(const char* p) {
   constexpr std::uint64_t kOnes = 0x0101010101010101;
   constexpr std::uint64_t kHigh = 0x8080808080808080;
+  std::uint64_t x = 0;
+  std::memcpy(&x, p, 8);
+  // With no high bit set, a byte below 0x20 or equal to the quote or the
+  // backslash is what sets one in these differences.
+  const std::uint64_t flags =
+      x | (x - kOnes * 0x20) | ((x ^ (kOnes * '"')) - kOnes) | ((x ^ (kOnes * '\\')) - kOnes);
+  return (flags & kHigh) == 0;
+}
+
+// True when no byte of `s` needs escaping or checking: eight bytes at a time,
+// the last eight overlapping the word before them.
+bool is_plain(std::string_view s) {
+  if (s.size() < 8) {
+    return std::ranges::all_of(
+        s, [](char c) { return kByteClass[static_cast<unsigned char>(c)] == 0; });
+  }
   std::size_t i = 0;
   for (; i + 8 <= s.size(); i += 8) {
-    std::uint64_t x = 0;
-    std::memcpy(&x, s.data() + i, 8);
-    // With no high bit set, a byte below 0x20 or equal to the quote or the
-    // backslash is what sets one in these differences.
-    const std::uint64_t flags =
-        x | (x - kOnes * 0x20) | ((x ^ (kOnes * '"')) - kOnes) | ((x ^ (kOnes * '\\')) - kOnes);
-    if ((flags & kHigh) != 0) return false;
+    if (!is_plain_word(s.data() + i)) return false;
   }
-  for (; i < s.size(); ++i) {
-    if (kByteClass[static_cast<unsigned char>(s[i])] != 0) return false;
-  }
-  return true;
+  return i == s.size() || is_plain_word(s.data() + s.size() - 8);
 }
 
 char* copy(std::string_view s, char* p) {
@@ -203,7 +211,9 @@ void Writer::number(double v) {
   emit(kMost, [v](char* p) {
     if (is_small_whole(v)) {
       p = std::to_chars(p, p + 17, static_cast<std::int64_t>(v)).ptr;
-      return copy(".0", p);
+      *p++ = '.';
+      *p++ = '0';
+      return p;
     }
     if (const auto cents = exact_cents(v)) return write_cents(p, v < 0, *cents);
     // The JSON library's own conversion: its digits are not always the
@@ -219,15 +229,19 @@ void Writer::string(std::string_view s) {
 }
 
 void Writer::quoted(std::string_view s) {
-  if (is_plain(s)) {
-    emit(s.size() + 2, [&](char* p) {
-      *p++ = '"';
-      p = copy(s, p);
-      *p++ = '"';
-      return p;
-    });
+  if (!is_plain(s)) {
+    escaped(s);
     return;
   }
+  emit(s.size() + 2, [&](char* p) {
+    *p++ = '"';
+    p = copy(s, p);
+    *p++ = '"';
+    return p;
+  });
+}
+
+void Writer::escaped(std::string_view s) {
   separate();
   out_ += '"';
   std::size_t run = 0;  // start of the bytes not yet copied

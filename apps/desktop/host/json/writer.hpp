@@ -78,6 +78,9 @@ class Writer {
   void separate();
   // `s` in quotes, escaped and repaired.
   void quoted(std::string_view s);
+  // The same for text that needs escaping or repair, kept apart from the
+  // common case so that this one stays small.
+  [[gnu::noinline]] void escaped(std::string_view s);
   // Appends at most `most` bytes after the separator, written by `fill(p)`,
   // which returns the end of what it wrote.
   template <typename Fill>
