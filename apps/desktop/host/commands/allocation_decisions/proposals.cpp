@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "commands/allocation_decisions/engine.hpp"
@@ -14,33 +17,70 @@ namespace {
 
 constexpr std::int64_t kDefaultLookbackDays = 365;
 
+// Quantity to 1/10000 of a share and price to the cent.
+std::pair<std::int64_t, std::int64_t> amount_keys(double quantity, double price) {
+  return {saturating_round(quantity * 10000), saturating_round(price * 100)};
+}
+
+std::uint64_t mix(std::uint64_t x) {
+  x ^= x >> 30;
+  x *= 0xbf58476d1ce4e5b9;
+  x ^= x >> 27;
+  x *= 0x94d049bb133111eb;
+  return x ^ (x >> 31);
+}
+
+std::uint64_t leg_hash(std::string_view order_date, std::string_view symbol,
+                       std::int64_t quantity_key, std::int64_t price_key) {
+  std::uint64_t h = mix(std::hash<std::string_view>{}(order_date));
+  h = mix(h ^ std::hash<std::string_view>{}(symbol));
+  h = mix(h ^ static_cast<std::uint64_t>(quantity_key));
+  return mix(h ^ static_cast<std::uint64_t>(price_key));
+}
+
+std::uint64_t legs_hash(const std::vector<LegKey>& legs) {
+  std::uint64_t sum = 0;
+  for (const LegKey& k : legs) sum += leg_hash(k.order_date, k.symbol, k.quantity_key, k.price_key);
+  return sum;
+}
+
+// Hashes of a proposal's sale legs and of its whole signature, computed
+// without building the signature: the legs of each kind are summed, so their
+// order does not count, as in the sorted signature.
+struct SignatureHashes {
+  std::uint64_t sells = 0;
+  std::uint64_t whole = 0;
+};
+
+SignatureHashes signature_hashes(const AllocationProposal& p) {
+  std::uint64_t sells = 0;
+  std::uint64_t buys = 0;
+  for (const ProposalLeg& leg : p.legs) {
+    const auto [quantity_key, price_key] = amount_keys(leg.quantity, leg.price);
+    const std::uint64_t h = leg_hash(leg.order_date, leg.symbol, quantity_key, price_key);
+    if (leg.action_type == "SELL") {
+      sells += h;
+    } else if (leg.action_type == "BUY") {
+      buys += h;
+    }
+  }
+  return {sells, mix(mix(sells) ^ buys) ^ std::hash<std::string_view>{}(p.destination_type)};
+}
+
 // What a decided proposal is recognised by: a dismissal by its sale legs and
 // destination type, a confirmation by its whole signature.
 struct DecidedSignatures {
   std::set<ProposalSignature> confirmed;
   std::map<std::vector<LegKey>, std::set<std::string>> dismissed;  // sale legs: destination types
+  std::unordered_set<std::uint64_t> sale_hashes;                   // of every decision's sale legs
 
-  bool hides(const ProposalSignature& s) const {
+  bool hides(const AllocationProposal& p, const SignatureHashes& hashes) const {
+    // Both kinds need the same sale legs: most proposals are told apart here.
+    if (!sale_hashes.contains(hashes.sells)) return false;
+    const ProposalSignature s = proposal_signature(p);
     if (confirmed.contains(s)) return true;
     const auto sale = dismissed.find(s.sells);
     return sale != dismissed.end() && sale->second.contains(s.destination_type);
-  }
-};
-
-struct SignatureHash {
-  std::size_t operator()(const ProposalSignature& s) const {
-    std::size_t h = std::hash<std::string>{}(s.destination_type);
-    const auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15 + (h << 6) + (h >> 2); };
-    for (const std::vector<LegKey>* legs : {&s.sells, &s.buys}) {
-      mix(legs->size());
-      for (const LegKey& k : *legs) {
-        mix(std::hash<std::string>{}(k.order_date));
-        mix(std::hash<std::string>{}(k.symbol));
-        mix(std::hash<std::int64_t>{}(k.quantity_key));
-        mix(std::hash<std::int64_t>{}(k.price_key));
-      }
-    }
-    return h;
   }
 };
 
@@ -125,6 +165,7 @@ DecidedSignatures decided_signatures(db::Connection& conn) {
   for (auto& [id, e] : entries) {
     std::stable_sort(e.sells.begin(), e.sells.end());
     std::stable_sort(e.buys.begin(), e.buys.end());
+    out.sale_hashes.insert(legs_hash(e.sells));
     if (e.status == "dismissed") {
       out.dismissed[std::move(e.sells)].insert(std::move(e.destination_type));
     } else {
@@ -137,8 +178,8 @@ DecidedSignatures decided_signatures(db::Connection& conn) {
 }  // namespace
 
 LegKey leg_key(std::string order_date, std::string symbol, double quantity, double price) {
-  return {std::move(order_date), std::move(symbol), saturating_round(quantity * 10000),
-          saturating_round(price * 100)};
+  const auto [quantity_key, price_key] = amount_keys(quantity, price);
+  return {std::move(order_date), std::move(symbol), quantity_key, price_key};
 }
 
 ProposalSignature proposal_signature(const AllocationProposal& proposal) {
@@ -173,18 +214,29 @@ std::vector<AllocationProposal> propose_allocation_decisions(
 
     // The same trades imported under two account ids give the same proposal
     // twice; keep the first, unless a later one names a real account.
+    // Signatures are built only where the hashes meet.
     std::vector<std::size_t> kept;  // per signature, the proposal that stands for it
     std::vector<bool> hidden;
-    std::unordered_map<ProposalSignature, std::size_t, SignatureHash> position;
+    std::unordered_multimap<std::uint64_t, std::size_t> signatures;  // hash: signature
     for (std::size_t i = 0; i < proposals.size(); ++i) {
-      const auto [it, inserted] =
-          position.try_emplace(proposal_signature(proposals[i]), kept.size());
-      if (inserted) {
+      const AllocationProposal& p = proposals[i];
+      const SignatureHashes hashes = signature_hashes(p);
+      std::optional<std::size_t> same;
+      const auto [first, last] = signatures.equal_range(hashes.whole);
+      if (first != last) {
+        const ProposalSignature s = proposal_signature(p);
+        const auto match = std::find_if(first, last, [&](const auto& entry) {
+          return proposal_signature(proposals[kept[entry.second]]) == s;
+        });
+        if (match != last) same = match->second;
+      }
+      if (!same) {
+        signatures.emplace(hashes.whole, kept.size());
         kept.push_back(i);
-        hidden.push_back(decided.hides(it->first));
-      } else if (is_real_account_id(proposals[i].account_id) &&
-                 !is_real_account_id(proposals[kept[it->second]].account_id)) {
-        kept[it->second] = i;
+        hidden.push_back(decided.hides(p, hashes));
+      } else if (is_real_account_id(p.account_id) &&
+                 !is_real_account_id(proposals[kept[*same]].account_id)) {
+        kept[*same] = i;
       }
     }
 
