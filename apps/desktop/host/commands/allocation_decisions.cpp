@@ -29,12 +29,14 @@ void register_allocation_decisions_commands(dispatch::CommandTable& table) {
   table.add({"propose_allocation_decisions",
              Kind::Sync,
              {"accountId", "lookbackDays", "source"},
-             [](Args& a) {
+             [](Args& a, json::Writer& out) {
                auto& mgr = a.conn_mgr();
                const auto account_id = a.opt_text("accountId");
                const auto lookback_days = a.opt_i64("lookbackDays");
-               return propose_allocation_decisions(mgr, account_id, lookback_days, a.source(),
-                                                   text::utc_date_of(a.app().clock()));
+               const std::vector<AllocationProposal> proposals = propose_allocation_decisions(
+                   mgr, account_id, lookback_days, a.source(), text::utc_date_of(a.app().clock()));
+               out.reserve(text_size_estimate(proposals));
+               out.value(proposals);
              }});
   table.add({"confirm_allocation_decision", Kind::Sync, {"input", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();

@@ -71,6 +71,10 @@ class Writer {
     value(v);
   }
 
+  // Room for about `bytes` more of text, so a large answer whose size is
+  // known in advance is not copied as it grows.
+  void reserve(std::size_t bytes) { out_.reserve(out_.size() + bytes); }
+
   const std::string& text() const& { return out_; }
   std::string text() && { return std::move(out_); }
 

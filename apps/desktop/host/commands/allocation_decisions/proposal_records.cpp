@@ -87,6 +87,13 @@ Scoring score_trim_to_cash(double ratio) {
           fmt::format("Trim to cash \u00b7 {}% of proceeds held in cash/MM", percentage(ratio))};
 }
 
+std::size_t text_size_estimate(std::span<const AllocationProposal> proposals) {
+  // A proposal's own fields take some 460 bytes and a leg at most some 175.
+  std::size_t bytes = 2;
+  for (const AllocationProposal& p : proposals) bytes += 470 + 175 * p.legs.size();
+  return bytes;
+}
+
 void write(json::Writer& w, const ProposalLeg& leg) {
   json::Object out(w);
   out.field("transaction_id", leg.transaction_id);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,6 +69,10 @@ Scoring score_redeployment(double proceeds, double redeployed, std::int64_t idle
 Scoring score_back_funding(double proceeds, double attributed, std::int64_t idle_days,
                            std::size_t buys);
 Scoring score_trim_to_cash(double ratio);
+
+// About the length of the JSON text of `proposals`, a little over rather
+// than under.
+std::size_t text_size_estimate(std::span<const AllocationProposal> proposals);
 
 void write(json::Writer& w, const ConfidenceFactors& factors);
 void write(json::Writer& w, const ProposalLeg& leg);
