@@ -1,8 +1,9 @@
 // Times the page against the test host on a given user database:
-//   node bench/page/page_bench.mjs --host <zarn_test_host> --db <portfolio database> [--runs 5]
+//   node bench/page/page_bench.mjs --host <zarn_test_host> --db <portfolio database> [--runs 5] [--trace]
 // and prints one Markdown row per figure: the median of the runs, the part of
 // it that the page's main thread was busy in long tasks (the rest is waiting
-// for answers), and every run.
+// for answers), and every run. `--trace` prints, for each run's page load,
+// every call's times and the long tasks, to see where the load waits.
 // Each run starts the host on a fresh copy of the database and the page in a
 // fresh browser context, so no run sees another's writes or cache.
 import { spawn } from 'node:child_process';
@@ -28,9 +29,14 @@ const budgets = [
 const quietMs = 1500;
 
 function options(argv) {
-  const args = { runs: 5 };
+  const args = { runs: 5, trace: false };
   for (let i = 0; i < argv.length; i += 2) {
     const [flag, value] = [argv[i], argv[i + 1]];
+    if (flag === '--trace') {
+      args.trace = true;
+      i--;
+      continue;
+    }
     if (value === undefined) usage();
     if (flag === '--host') args.host = resolve(value);
     else if (flag === '--db') args.db = resolve(value);
@@ -42,7 +48,7 @@ function options(argv) {
 }
 
 function usage() {
-  console.error('usage: node bench/page/page_bench.mjs --host <zarn_test_host> --db <portfolio database> [--runs N]');
+  console.error('usage: node bench/page/page_bench.mjs --host <zarn_test_host> --db <portfolio database> [--runs N] [--trace]');
   process.exit(2);
 }
 
@@ -75,7 +81,7 @@ async function startHost(exe, db) {
  * was free again; and the end of every long task.
  */
 function instrument() {
-  const probe = { inFlight: 0, lastSettled: 0, lastLongTaskEnd: 0, mark: 0, longTasks: [] };
+  const probe = { inFlight: 0, lastSettled: 0, lastLongTaskEnd: 0, mark: 0, longTasks: [], calls: [] };
   window.__pageBench = probe;
   new PerformanceObserver((list) => {
     for (const t of list.getEntries()) {
@@ -83,23 +89,26 @@ function instrument() {
       probe.longTasks.push([t.startTime, t.duration]);
     }
   }).observe({ type: 'longtask', buffered: true });
-  const settled = () =>
+  const settled = (call) =>
     requestAnimationFrame(() =>
       setTimeout(() => {
         probe.inFlight--;
-        probe.lastSettled = performance.now();
+        probe.lastSettled = call.drawn = performance.now();
       }, 0),
     );
   const post = async (path, body) => {
     probe.inFlight++;
+    const call = { path, sent: performance.now() };
+    probe.calls.push(call);
     try {
       const res = await fetch(path, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
       const value = await res.json();
+      call.answered = performance.now();
       if (!res.ok) throw value;
       return value;
     } finally {
       // After the caller's own reaction to the answer has run.
-      setTimeout(settled, 0);
+      setTimeout(() => settled(call), 0);
     }
   };
   window.__ZARN_BRIDGE__ = { invoke: (cmd, args) => post(`/ipc/${encodeURIComponent(cmd)}`, args ?? {}) };
@@ -124,6 +133,40 @@ async function settledSince(page, from) {
   }
 }
 
+/**
+ * Prints the page load's files and calls: when each left the page, went on
+ * the wire (after waiting for one of the browser's connections to the host),
+ * had its first byte and its last back, was answered to the caller (its JSON
+ * read) and drawn; then the long tasks. Page times in ms from navigation.
+ */
+async function printTrace(page, run) {
+  const { calls, longTasks, resources } = await page.evaluate(() => ({
+    calls: window.__pageBench.calls,
+    longTasks: window.__pageBench.longTasks,
+    resources: performance.getEntriesByType('resource').map((r) => ({
+      name: new URL(r.name).pathname,
+      startTime: r.startTime,
+      requestStart: r.requestStart,
+      responseStart: r.responseStart,
+      responseEnd: r.responseEnd,
+    })),
+  }));
+  const ms = (t) => (t === undefined ? '-' : t.toFixed(0)).padStart(6);
+  const unmatched = [...resources];
+  console.error(`run ${run} page load trace: call, left, on the wire, first byte, received, answered, drawn`);
+  for (const r of unmatched.filter((r) => !r.name.startsWith('/ipc/'))) {
+    console.error(`  ${r.name.padEnd(44)} ${ms(r.startTime)} ${ms(r.requestStart)} ${ms(r.responseStart)} ${ms(r.responseEnd)}`);
+  }
+  for (const c of calls) {
+    const at = unmatched.findIndex((r) => r.name === c.path && Math.abs(r.startTime - c.sent) < 5);
+    const r = at < 0 ? {} : unmatched.splice(at, 1)[0];
+    const name = decodeURIComponent(c.path.slice('/ipc/'.length));
+    console.error(`  ${name.padEnd(44)} ${ms(c.sent)} ${ms(r.requestStart)} ${ms(r.responseStart)} ${ms(r.responseEnd)} ${ms(c.answered)} ${ms(c.drawn)}`);
+  }
+  const tasks = longTasks.map(([start, duration]) => `${start.toFixed(0)}+${duration.toFixed(0)}`).join(' ');
+  console.error(`  long tasks: ${tasks}`);
+}
+
 /** Clicks the button and times it from the click to the settled page. */
 async function timeClick(page, button) {
   await page.evaluate(() => {
@@ -134,7 +177,7 @@ async function timeClick(page, button) {
   return settledSince(page, start);
 }
 
-async function run(browser, args) {
+async function run(browser, args, index) {
   const host = await startHost(args.host, args.db);
   const context = await browser.newContext({ viewport: { width: 1280, height: 1024 } });
   try {
@@ -142,6 +185,7 @@ async function run(browser, args) {
     await page.addInitScript(instrument);
     await page.goto(host.url);
     const load = await settledSince(page, 0);
+    if (args.trace) await printTrace(page, index);
 
     const performance = await timeClick(page, page.getByRole('button', { name: 'Performance', exact: true }));
 
@@ -171,7 +215,7 @@ async function main() {
   const runs = [];
   try {
     for (let i = 0; i < args.runs; i++) {
-      const r = await run(browser, args);
+      const r = await run(browser, args, i + 1);
       const text = budgets.map(({ key }) => `${key} ${r[key].ms.toFixed(0)} ms (busy ${r[key].busy.toFixed(0)})`).join(', ');
       console.error(`run ${i + 1}: ${text}; ${r.proposals}`);
       runs.push(r);

@@ -31,8 +31,10 @@ export default defineConfig({
     rollupOptions: {
       output: {
         entryFileNames: 'assets/index-CISy8lSZ.js',
+        // The entry loads the rest of the page as this one chunk.
         chunkFileNames: (chunk) => {
-          throw new Error(`unexpected extra chunk ${chunk.name}: the page loads one script`);
+          if (chunk.name === 'mount') return 'assets/mount-Dq4Lk7Zs.js';
+          throw new Error(`unexpected extra chunk ${chunk.name}: the page loads its entry and one chunk`);
         },
         assetFileNames: (asset) => {
           const name = basename(asset.names[0] ?? '');

@@ -148,6 +148,16 @@ export function formatShares(x: number, locale?: string): string {
   return `${groupedNumber(x, 2, locale)} sh`;
 }
 
+/**
+ * Builds the formatters of the Portfolio screen ahead of its first draw: the
+ * first formatter the page builds costs far more than any later one.
+ */
+export function warmFormats(): void {
+  formatDollars(0);
+  formatDollarsCents(0);
+  formatShortDate('2000-01-01');
+}
+
 /** "▲" for a change of 0 or more, "▼" for a fall. */
 export function changeArrow(x: number): string {
   return x >= 0 ? '▲' : '▼';

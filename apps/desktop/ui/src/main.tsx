@@ -1,18 +1,9 @@
-import { StrictMode } from 'react';
-import { createRoot } from 'react-dom/client';
-// The shared sheet comes first: each screen's sheet builds on it.
-import './base.css';
-import { App } from './App';
+// The page's entry is kept small: it sends the start-up calls and, once the
+// calls that follow from their first answers have left, builds the first
+// screen's number and date formats, all while the rest of the page, a second
+// script, is still being fetched and compiled.
+import { sendStartupCalls } from './app/startupCalls';
+import { warmFormats } from './format';
 
-function mountApp(): void {
-  const root = document.getElementById('root');
-  if (!root) return;
-  createRoot(root).render(
-    <StrictMode>
-      <App />
-    </StrictMode>,
-  );
-}
-
-if (document.readyState === 'interactive' || document.readyState === 'complete') mountApp();
-else document.addEventListener('DOMContentLoaded', mountApp, { once: true });
+void sendStartupCalls().then(() => setTimeout(warmFormats, 0));
+void import('./mount').then(({ mountApp }) => mountApp());

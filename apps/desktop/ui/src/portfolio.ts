@@ -49,6 +49,12 @@ export type SnapshotDelta =
 export type SnapshotDeltas = Record<string, SnapshotDelta>;
 
 /** Newest against previous snapshot; the history is newest first. */
+/** The newest two snapshots of a history answer, newest first, or null when it has fewer. */
+export function comparedSnapshots(history: unknown): [SnapshotSummary, SnapshotSummary] | null {
+  const [newest, previous]: unknown[] = Array.isArray(history) ? history : [];
+  return newest && previous ? [newest as SnapshotSummary, previous as SnapshotSummary] : null;
+}
+
 export function portfolioDeltaFrom(history: readonly SnapshotSummary[]): PortfolioDelta | null {
   const [newest, previous] = history;
   if (!newest || !previous) return null;

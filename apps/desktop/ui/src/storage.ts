@@ -26,6 +26,11 @@ export function parseDataSource(raw: string | null): DataSource {
   return raw === 'Portfolio' ? 'Portfolio' : 'Demo';
 }
 
+/** The data source the page opens with. */
+export function storedDataSource(): DataSource {
+  return parseDataSource(readStored(dataSourceKey));
+}
+
 export function parseTextSize(raw: string | null): TextSize {
   return raw !== null && isTextSize(raw) ? raw : 'standard';
 }

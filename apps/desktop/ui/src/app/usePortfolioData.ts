@@ -1,6 +1,7 @@
 import { useCallback, useState } from 'react';
 import { hasBridge } from '../bridge';
 import {
+  comparedSnapshots,
   portfolioDeltaFrom,
   snapshotDeltasFrom,
   type PortfolioDelta,
@@ -43,14 +44,14 @@ export function usePortfolioData(session: SessionRef) {
     try {
       const history = await call('get_portfolio_history', { days: null });
       if (!live()) return;
-      const delta = Array.isArray(history) ? portfolioDeltaFrom(history) : null;
-      const [newest, previous] = Array.isArray(history) ? history : [];
-      if (!delta || !newest || !previous) {
+      const compared = comparedSnapshots(history);
+      if (!compared) {
         setSnapshotDeltas({});
         setPortfolioDelta(null);
         return;
       }
-      setPortfolioDelta(delta);
+      setPortfolioDelta(portfolioDeltaFrom(compared));
+      const [newest, previous] = compared;
       const [now, before] = await Promise.all([
         call('get_snapshot_holdings', { snapshotId: newest.snapshot_id }),
         call('get_snapshot_holdings', { snapshotId: previous.snapshot_id }),

@@ -1,10 +1,10 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { DataSource } from '../records';
-import { dataSourceKey, parseDataSource, parseTextSize, readStored, textSizeKey, writeStored } from '../storage';
+import { dataSourceKey, parseTextSize, readStored, storedDataSource, textSizeKey, writeStored } from '../storage';
 import { textSizePixels, textSizeStatusText, type TextSize } from '../textSize';
 
 export function useDataSource() {
-  const [dataSource, setDataSource] = useState<DataSource>(() => parseDataSource(readStored(dataSourceKey)));
+  const [dataSource, setDataSource] = useState<DataSource>(storedDataSource);
   useEffect(() => writeStored(dataSourceKey, dataSource), [dataSource]);
   return [dataSource, setDataSource] as const;
 }

@@ -8,6 +8,7 @@ import type {
   SleeveTransaction,
   SleeveValuePoint,
 } from '../records';
+import { sleeveSeriesCommands, sleevesToLoad } from './sleeveSeries';
 import { beginLoad, type Load, type SessionRef } from './sourceSession';
 
 type SeriesMap<T> = Record<string, T[]>;
@@ -31,10 +32,10 @@ export type LoadedSleeve = [string, SleeveValuePoint[], SleeveTransaction[], Sle
 export async function loadSleeveSeries({ call }: Load, sleeveId: string): Promise<LoadedSleeve> {
   const args = { sleeveId };
   const [value, transactions, performance, symbols] = await Promise.all([
-    call('get_sleeve_value_history', args),
-    call('get_sleeve_transactions', args),
-    call('get_sleeve_performance_history', args),
-    call('get_sleeve_symbol_history', args),
+    call(sleeveSeriesCommands[0], args),
+    call(sleeveSeriesCommands[1], args),
+    call(sleeveSeriesCommands[2], args),
+    call(sleeveSeriesCommands[3], args),
   ]);
   return [sleeveId, value, transactions, performance, symbols];
 }
@@ -82,7 +83,7 @@ export function useSleeveData(session: SessionRef, structureShown: boolean) {
   // leave right after the list's commit instead of after the next paint.
   useLayoutEffect(() => {
     if (structureShown || !hasBridge() || sleeveList.length === 0) return;
-    const pending = sleeveList.filter((s) => s.symbols.length > 0 && !(s.sleeveId in loadedRef.current));
+    const pending = sleevesToLoad(sleeveList, loadedRef.current);
     if (pending.length === 0) return;
     const load = beginLoad(session);
     let abandoned = false;
