@@ -1,5 +1,6 @@
 import { basename } from 'node:path';
 import react from '@vitejs/plugin-react';
+import type { Plugin } from 'vite';
 import { defineConfig } from 'vitest/config';
 
 // The desktop program's asset table and the page itself address these files
@@ -18,9 +19,19 @@ const fixedAssetNames: Record<string, string> = {
   'jetbrains-mono-latin-600-normal.woff2': 'assets/JetBrainsMono-SemiBold-BM8Dc2t-.woff2',
 };
 
+const mountChunk = 'assets/mount-Dq4Lk7Zs.js';
+
+// The entry loads the rest of the page as one chunk: the page asks for that
+// chunk beside the entry, instead of once the entry has run.
+const preloadMountChunk: Plugin = {
+  name: 'preload-mount-chunk',
+  apply: 'build',
+  transformIndexHtml: () => [{ tag: 'link', attrs: { rel: 'modulepreload', crossorigin: true, href: `./${mountChunk}` }, injectTo: 'head' }],
+};
+
 export default defineConfig({
   base: './',
-  plugins: [react()],
+  plugins: [react(), preloadMountChunk],
   build: {
     outDir: 'dist',
     emptyOutDir: true,
@@ -33,7 +44,7 @@ export default defineConfig({
         entryFileNames: 'assets/index-CISy8lSZ.js',
         // The entry loads the rest of the page as this one chunk.
         chunkFileNames: (chunk) => {
-          if (chunk.name === 'mount') return 'assets/mount-Dq4Lk7Zs.js';
+          if (chunk.name === 'mount') return mountChunk;
           throw new Error(`unexpected extra chunk ${chunk.name}: the page loads its entry and one chunk`);
         },
         assetFileNames: (asset) => {
