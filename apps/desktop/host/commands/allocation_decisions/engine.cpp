@@ -74,7 +74,11 @@ std::optional<long long> day_number(std::string_view date) {
 std::vector<Trade> trades_of(std::span<const ProposalTransaction* const> txns) {
   std::vector<Trade> trades;
   trades.reserve(txns.size());
-  for (const ProposalTransaction* t : txns) trades.push_back({t, day_number(t->order_date)});
+  // Trades come by date, so a day's run parses its date once.
+  for (const ProposalTransaction* t : txns) {
+    const bool same_date = !trades.empty() && trades.back().txn->order_date == t->order_date;
+    trades.push_back({t, same_date ? trades.back().day : day_number(t->order_date)});
+  }
   return trades;
 }
 
@@ -343,9 +347,17 @@ class AccountScan {
 std::vector<AllocationProposal> build_allocation_proposals(
     std::span<const ProposalTransaction* const> transactions, text::Date today) {
   std::map<std::string_view, std::vector<const ProposalTransaction*>> accounts;
-  for (const ProposalTransaction* t : transactions) accounts[t->account_id].push_back(t);
+  std::size_t sales = 0;
+  for (const ProposalTransaction* t : transactions) {
+    accounts[t->account_id].push_back(t);
+    if (t->action_type == "SELL") ++sales;
+  }
 
+  // A sale gives at most one proposal of each of the three kinds. Room for
+  // them all spares the moves of a growing list; what stays unused is never
+  // touched.
   std::vector<AllocationProposal> out;
+  out.reserve(3 * sales);
   for (const auto& [account_id, txns] : accounts) {
     AccountScan(account_id, txns).run(today, out);
   }

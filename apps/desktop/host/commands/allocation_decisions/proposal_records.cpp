@@ -1,5 +1,6 @@
 #include "commands/allocation_decisions/proposal_records.hpp"
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -56,13 +57,16 @@ Scoring score_redeployment(double proceeds, double redeployed, std::int64_t idle
 
   std::string rationale;
   if (std::min({f.timing, f.amount_match, f.idle_duration}) >= 0.85) {
-    rationale = fmt::format("Proceeds {}% redeployed within {} days", pct, idle_days);
+    rationale = fmt::format(FMT_COMPILE("Proceeds {}% redeployed within {} days"), pct, idle_days);
   } else if (f.idle_duration < f.timing && f.idle_duration < f.amount_match) {
-    rationale = fmt::format("Idle period of {} days; {}% of proceeds redeployed", idle_days, pct);
+    rationale = fmt::format(FMT_COMPILE("Idle period of {} days; {}% of proceeds redeployed"),
+                            idle_days, pct);
   } else if (f.amount_match < f.timing) {
-    rationale = fmt::format("Only {}% of proceeds redeployed within {} days", pct, idle_days);
+    rationale =
+        fmt::format(FMT_COMPILE("Only {}% of proceeds redeployed within {} days"), pct, idle_days);
   } else {
-    rationale = fmt::format("Redeployed in {} days; {}% of proceeds covered", idle_days, pct);
+    rationale =
+        fmt::format(FMT_COMPILE("Redeployed in {} days; {}% of proceeds covered"), idle_days, pct);
   }
   return {f, score, std::move(rationale)};
 }
@@ -75,16 +79,18 @@ Scoring score_back_funding(double proceeds, double attributed, std::int64_t idle
   f.idle_duration = 1;
   f.cleanliness = 1;
   const double score = (f.timing + f.amount_match + 1 + 1) * 0.25;
-  std::string rationale = fmt::format(
-      "Back-funded \u00b7 {} buy{} in {} day{} \u00b7 {}% of proceeds", buys, buys == 1 ? "" : "s",
-      idle_days, idle_days == 1 ? "" : "s", percentage(attributed / proceeds));
+  std::string rationale =
+      fmt::format(FMT_COMPILE("Back-funded \u00b7 {} buy{} in {} day{} \u00b7 {}% of proceeds"),
+                  buys, buys == 1 ? "" : "s", idle_days, idle_days == 1 ? "" : "s",
+                  percentage(attributed / proceeds));
   return {f, score, std::move(rationale)};
 }
 
 Scoring score_trim_to_cash(double ratio) {
   return {{1, 1, 1, 1},
           1,
-          fmt::format("Trim to cash \u00b7 {}% of proceeds held in cash/MM", percentage(ratio))};
+          fmt::format(FMT_COMPILE("Trim to cash \u00b7 {}% of proceeds held in cash/MM"),
+                      percentage(ratio))};
 }
 
 std::size_t text_size_estimate(std::span<const AllocationProposal> proposals) {
