@@ -1,11 +1,10 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "child_process.hpp"
 #include "read_calls.hpp"
 
 namespace zarn::bench {
@@ -16,7 +15,6 @@ class TestHostProcess {
  public:
   TestHostProcess(const std::filesystem::path& executable, const std::filesystem::path& data_dir,
                   const std::filesystem::path& resource_dir);
-  ~TestHostProcess();
   TestHostProcess(const TestHostProcess&) = delete;
   TestHostProcess& operator=(const TestHostProcess&) = delete;
 
@@ -26,7 +24,7 @@ class TestHostProcess {
   void call_all(const std::vector<CommandCall>& calls, int connections) const;
 
  private:
-  pid_t pid_ = -1;
+  testing::ChildProcess host_;
   int port_ = 0;
 };
 
