@@ -117,7 +117,7 @@ TEST(Restore, ReplacesTheLiveFileAndKeepsASafetyCopy) {
   // Byte for byte, but for the header fields the reopened connection writes
   // when it turns the file to write-ahead form (form, change counter, version).
   const auto header_blanked = [](std::string bytes) {
-    for (const auto [at, count] : {std::pair{18, 2}, std::pair{24, 4}, std::pair{92, 8}}) {
+    for (const auto& [at, count] : {std::pair{18, 2}, std::pair{24, 4}, std::pair{92, 8}}) {
       bytes.replace(at, count, count, '\0');
     }
     return bytes;

@@ -25,7 +25,7 @@ struct ChartLimits {
   std::chrono::milliseconds connect_timeout{10'000};
   std::chrono::milliseconds total_timeout{30'000};
   std::size_t max_body_bytes = 16 * 1024 * 1024;
-  std::stop_token stop;
+  std::stop_token stop{};
 };
 
 // The address of the daily chart of `symbol` from `start` to `end` inclusive;
