@@ -45,11 +45,13 @@ describe('opening the Decisions screen', () => {
       refresh_decision_source_prices: () => ({ symbols_failed: [['AAA', 'boom']] }),
     });
     const { result, rerender } = renderHook(useScreen, { initialProps: { source: 'Portfolio' as DataSource, shown: true } });
-    await waitFor(() => expect(result.current.priceRefreshBusy).toBe(false));
+    // The time is stored and the failure set in one step, but the failure reaches
+    // the hook's result only with the next render.
     await waitFor(() => expect(localStorage.getItem(pricesUpdatedAtKey)).not.toBeNull());
+    await waitFor(() => expect(result.current.error).toBe('Some prices failed to update: AAA (boom)'));
+    expect(result.current.priceRefreshBusy).toBe(false);
     expect(names(calls)).toEqual(['list_allocation_decisions', 'refresh_decision_source_prices', 'list_allocation_decisions']);
     expect(calls.every((c) => c.args.source === 'Portfolio')).toBe(true);
-    expect(result.current.error).toBe('Some prices failed to update: AAA (boom)');
 
     calls.length = 0;
     rerender({ source: 'Portfolio', shown: false });
