@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/allocation_decisions/engine.hpp"
@@ -15,29 +17,38 @@ namespace {
 constexpr zarn::text::Date kToday{std::chrono::year(2024), std::chrono::month(6),
                                   std::chrono::day(30)};
 
-// A trade at $10 a share: sales bring cash in, purchases pay it out.
-ProposalTransaction trade(std::int64_t id, std::string date, std::string symbol, std::string action,
-                          double dollars, std::string account = "Z1234") {
+// A trade at $10 a share: sales bring cash in, purchases pay it out. Its
+// texts are the literals the cases give.
+ProposalTransaction trade(std::int64_t id, std::string_view date, std::string_view symbol,
+                          std::string_view action, double dollars,
+                          std::string_view account = "Z1234") {
   const double sign = action == "SELL" ? -1 : 1;
   return {.id = id,
-          .order_date = std::move(date),
-          .symbol = std::move(symbol),
-          .action_type = std::move(action),
-          .account_id = std::move(account),
+          .order_date = date,
+          .symbol = symbol,
+          .action_type = action,
+          .account_id = account,
           .quantity = sign * dollars / 10,
           .price = 10,
           .amount = -sign * dollars};
 }
 
-// "kind account source>destinations days: id=attributed ..." per proposal.
+std::vector<std::string> texts(std::span<const std::string_view> views) {
+  return {views.begin(), views.end()};
+}
+
+// "kind account sources>destinations days: id=attributed ..." per proposal.
 std::vector<std::string> summary(const std::vector<ProposalTransaction>& txns) {
   std::vector<std::string> out;
-  for (const AllocationProposal& p : build_allocation_proposals(txns, kToday)) {
+  const Proposals proposals = build_allocation_proposals(txns, kToday);
+  for (const AllocationProposal& p : proposals.list) {
     std::string line =
         p.destination_type == "cash" ? "C" : (p.rationale.starts_with("Back-funded") ? "B" : "R");
-    line += " " + p.account_id + " " + p.source_symbols.at(0) + ">";
+    line += " " + std::string(p.account_id) + " ";
+    for (const std::string& s : texts(p.source_symbols)) line += s;
+    line += ">";
     for (std::size_t i = 0; i < p.destination_symbols.size(); ++i) {
-      line += (i ? "," : "") + p.destination_symbols[i];
+      line += (i ? "," : "") + std::string(p.destination_symbols[i]);
     }
     line += " " + std::to_string(p.idle_days) + ":";
     for (const ProposalLeg& leg : p.legs) {
@@ -59,9 +70,9 @@ TEST(ProposalEngine, RedeploymentAfterSaleWithRemainderToCash) {
       trade(2, "2024-03-05", "BBB", "BUY", 600),
       trade(3, "2024-03-10", "CCC", "BUY", 300),
   };
-  const std::vector<AllocationProposal> proposals = build_allocation_proposals(txns, kToday);
-  ASSERT_EQ(proposals.size(), 2u);
-  EXPECT_EQ(zarn::host::json::text(proposals[0]),
+  const Proposals proposals = build_allocation_proposals(txns, kToday);
+  ASSERT_EQ(proposals.list.size(), 2u);
+  EXPECT_EQ(zarn::host::json::text(proposals.list[0]),
             R"({"account_id":"Z1234","source_symbols":["AAA"],"destination_symbols":["BBB","CCC"],)"
             R"("destination_type":"security","idle_start":"2024-03-01","idle_end":"2024-03-05",)"
             R"("idle_days":4,"total_proceeds":1000.0,"total_redeployed":900.0,)"
@@ -76,14 +87,15 @@ TEST(ProposalEngine, RedeploymentAfterSaleWithRemainderToCash) {
             R"({"transaction_id":3,"order_date":"2024-03-10","symbol":"CCC","action_type":"BUY",)"
             R"("quantity":30.0,"price":10.0,"amount":-300.0,"amount_attributed":300.0}]})");
   // The 10% left over is just enough for a trim to cash, idle until today.
-  const AllocationProposal& cash = proposals[1];
-  EXPECT_EQ(cash.destination_symbols, std::vector<std::string>{"SPAXX**"});
+  const AllocationProposal& cash = proposals.list[1];
+  EXPECT_EQ(texts(cash.destination_symbols), std::vector<std::string>{"SPAXX**"});
   EXPECT_EQ(cash.idle_end, "2024-06-30");
   EXPECT_EQ(cash.idle_days, 121);
   EXPECT_DOUBLE_EQ(cash.total_proceeds, 100);
   EXPECT_DOUBLE_EQ(cash.leftover_cash, 100);
   EXPECT_EQ(cash.rationale, "Trim to cash \u00b7 10% of proceeds held in cash/MM");
-  EXPECT_DOUBLE_EQ(cash.legs.at(0).amount_attributed, 100);
+  ASSERT_EQ(cash.legs.size(), 1u);
+  EXPECT_DOUBLE_EQ(cash.legs[0].amount_attributed, 100);
 }
 
 TEST(ProposalEngine, BackFundingAheadOfSale) {
@@ -95,15 +107,15 @@ TEST(ProposalEngine, BackFundingAheadOfSale) {
                 trade(4, "2024-03-04", "AAA", "SELL", 1000),
             }),
             (Lines{"B Z1234 AAA>BBB,CCC 3: 4=800 2=500 3=300", "C Z1234 AAA>SPAXX** 118: 4=200"}));
-  const std::vector<AllocationProposal> one_buy =
+  const Proposals one_buy =
       build_allocation_proposals(std::vector{trade(1, "2024-03-01", "BBB", "BUY", 1000),
                                              trade(2, "2024-03-02", "AAA", "SELL", 1000)},
                                  kToday);
-  ASSERT_EQ(one_buy.size(), 1u);
-  EXPECT_EQ(one_buy[0].rationale, "Back-funded \u00b7 1 buy in 1 day \u00b7 100% of proceeds");
-  EXPECT_DOUBLE_EQ(one_buy[0].confidence_factors.timing, 2.0 / 3);
-  EXPECT_EQ(one_buy[0].idle_start, "2024-03-01");
-  EXPECT_EQ(one_buy[0].idle_end, "2024-03-02");
+  ASSERT_EQ(one_buy.list.size(), 1u);
+  EXPECT_EQ(one_buy.list[0].rationale, "Back-funded \u00b7 1 buy in 1 day \u00b7 100% of proceeds");
+  EXPECT_DOUBLE_EQ(one_buy.list[0].confidence_factors.timing, 2.0 / 3);
+  EXPECT_EQ(one_buy.list[0].idle_start, "2024-03-01");
+  EXPECT_EQ(one_buy.list[0].idle_end, "2024-03-02");
 }
 
 TEST(ProposalEngine, ScanRules) {
@@ -159,24 +171,24 @@ TEST(ProposalEngine, ScanRules) {
 }
 
 TEST(ProposalEngine, ZeroAmountPurchaseEndsRedeploymentButBackFundingRecordsIt) {
-  const std::vector<AllocationProposal> after =
+  const Proposals after =
       build_allocation_proposals(std::vector{trade(1, "2024-03-01", "AAA", "SELL", 100),
                                              trade(2, "2024-03-02", "BBB", "BUY", 0),
                                              trade(3, "2024-03-02", "BBB", "BUY", 50)},
                                  kToday);
   // Both purchases form one group of 50; the zero one stops the attribution.
-  ASSERT_FALSE(after.empty());
-  EXPECT_EQ(after[0].legs.size(), 1u);
-  EXPECT_DOUBLE_EQ(after[0].total_redeployed, 50);
+  ASSERT_FALSE(after.list.empty());
+  EXPECT_EQ(after.list[0].legs.size(), 1u);
+  EXPECT_DOUBLE_EQ(after.list[0].total_redeployed, 50);
 
-  const std::vector<AllocationProposal> before = build_allocation_proposals(
+  const Proposals before = build_allocation_proposals(
       std::vector{trade(1, "2024-03-01", "BBB", "BUY", 0), trade(2, "2024-03-01", "BBB", "BUY", 60),
                   trade(3, "2024-03-02", "AAA", "SELL", 100)},
       kToday);
-  ASSERT_FALSE(before.empty());
-  ASSERT_EQ(before[0].legs.size(), 3u);
-  EXPECT_DOUBLE_EQ(before[0].legs[1].amount_attributed, 0);
-  EXPECT_DOUBLE_EQ(before[0].legs[2].amount_attributed, 60);
+  ASSERT_FALSE(before.list.empty());
+  ASSERT_EQ(before.list[0].legs.size(), 3u);
+  EXPECT_DOUBLE_EQ(before.list[0].legs[1].amount_attributed, 0);
+  EXPECT_DOUBLE_EQ(before.list[0].legs[2].amount_attributed, 60);
 }
 
 TEST(ProposalScoring, RationaleAndFactors) {

@@ -14,18 +14,20 @@ namespace {
 constexpr zarn::text::Date kToday{std::chrono::year(2024), std::chrono::month(6),
                                   std::chrono::day(30)};
 
-struct Proposals : DecisionDatabases {
-  std::vector<AllocationProposal> scan(std::optional<std::string> account = std::nullopt,
-                                       std::optional<std::int64_t> days = std::nullopt) {
+struct ProposalDatabases : DecisionDatabases {
+  Proposals scan(std::optional<std::string> account = std::nullopt,
+                 std::optional<std::int64_t> days = std::nullopt) {
     return propose_allocation_decisions(mgr, account, days, std::nullopt, kToday);
   }
 
-  // "account symbol" of each proposal's sale.
+  // "account symbols" of each proposal's sale.
   std::vector<std::string> sales(std::optional<std::string> account = std::nullopt,
                                  std::optional<std::int64_t> days = std::nullopt) {
     std::vector<std::string> out;
-    for (const AllocationProposal& p : scan(account, days)) {
-      out.push_back(p.account_id + " " + p.source_symbols.at(0));
+    for (const AllocationProposal& p : scan(account, days).list) {
+      std::string line(p.account_id);
+      for (const std::string_view s : p.source_symbols) line += " " + std::string(s);
+      out.push_back(line);
     }
     return out;
   }
@@ -36,17 +38,17 @@ using Lines = std::vector<std::string>;
 }  // namespace
 
 TEST(ProposalCommand, HidesConfirmedAndDismissedProposals) {
-  Proposals db;
+  ProposalDatabases db;
   db.trade("2024-03-01", "AAA", "SELL", 10, 100);
   db.trade("2024-03-04", "BBB", "BUY", 19, 50);  // 95%: no trim to cash after it
   db.trade("2024-04-30", "EEE", "BUY", 5, 100);
   db.trade("2024-05-01", "DDD", "SELL", 5, 100);
   db.trade("2024-05-20", "CCC", "SELL", 10, 100);
-  const std::vector<AllocationProposal> all = db.scan();
-  ASSERT_EQ(all.size(), 3u);
-  const AllocationProposal& redeploy = all[0];
-  const AllocationProposal& back_fund = all[1];
-  const AllocationProposal& cash = all[2];
+  const Proposals all = db.scan();
+  ASSERT_EQ(all.list.size(), 3u);
+  const AllocationProposal& redeploy = all.list[0];
+  const AllocationProposal& back_fund = all.list[1];
+  const AllocationProposal& cash = all.list[2];
   ASSERT_EQ(redeploy.source_symbols[0], "AAA");
   ASSERT_EQ(back_fund.source_symbols[0], "DDD");
   ASSERT_EQ(cash.source_symbols[0], "CCC");
@@ -55,7 +57,7 @@ TEST(ProposalCommand, HidesConfirmedAndDismissedProposals) {
   ConfirmDecisionInput as_security = input_of(cash);
   as_security.destination_type = "security";
   confirm_allocation_decision(db.mgr, as_security, std::nullopt);
-  EXPECT_EQ(db.scan().size(), 3u);
+  EXPECT_EQ(db.scan().list.size(), 3u);
 
   confirm_allocation_decision(db.mgr, input_of(redeploy), std::nullopt);
   EXPECT_EQ(db.sales(), (Lines{"Z1234 DDD", "Z1234 CCC"}));
@@ -63,14 +65,14 @@ TEST(ProposalCommand, HidesConfirmedAndDismissedProposals) {
   // A dismissal keeps only the sale legs, and still hides a back-funding.
   const std::int64_t dismissed = dismiss_proposal(db.mgr, input_of(back_fund), std::nullopt);
   dismiss_proposal(db.mgr, input_of(cash), std::nullopt);
-  EXPECT_TRUE(db.scan().empty());
+  EXPECT_TRUE(db.scan().list.empty());
 
   delete_allocation_decision(db.mgr, dismissed, std::nullopt);
   EXPECT_EQ(db.sales(), Lines{"Z1234 DDD"});
 }
 
 TEST(ProposalCommand, LookBackWindowAndAccountFilter) {
-  Proposals db;
+  ProposalDatabases db;
   db.trade("2023-06-30", "AAA", "SELL", 1, 100);  // 366 days before today
   db.trade("2023-07-01", "BBB", "SELL", 1, 100);  // 365 days before
   db.trade("2024-06-30", "CCC", "SELL", 1, 100, "Z5678");
@@ -84,12 +86,12 @@ TEST(ProposalCommand, LookBackWindowAndAccountFilter) {
   EXPECT_EQ(db.sales(std::nullopt, 0), Lines{"Z5678 CCC"});
   EXPECT_TRUE(db.sales(std::nullopt, -1).empty());
   // A date with a time is inside the window but not a date to the engine.
-  EXPECT_EQ(db.scan("Z5678")[0].idle_days, kUnparsedDays);
-  EXPECT_EQ(db.scan("Z5678")[1].idle_days, 0);
+  EXPECT_EQ(db.scan("Z5678").list[0].idle_days, kUnparsedDays);
+  EXPECT_EQ(db.scan("Z5678").list[1].idle_days, 0);
 }
 
 TEST(ProposalCommand, DuplicatesAcrossAccountsKeepARealAccount) {
-  Proposals db;
+  ProposalDatabases db;
   for (const char* account : {"History", "Z9999", "Z1234"}) {
     db.trade("2024-03-01", "AAA", "SELL", 1, 100, account);
   }
@@ -104,17 +106,18 @@ TEST(ProposalCommand, DuplicatesAcrossAccountsKeepARealAccount) {
 }
 
 TEST(ProposalCommand, TradesOfOneDayKeepTheOrderTheyWereStoredIn) {
-  Proposals db;
+  ProposalDatabases db;
   db.trade("2024-03-01", "AAA", "SELL", 10, 100);
   db.trade("2024-03-01", "BBB", "BUY", 5, 100);  // after the sale: redeployed
   db.trade("2024-03-02", "CCC", "BUY", 5, 100);
   db.trade("2024-04-01", "DDD", "BUY", 5, 100);  // before the sale: back-funded
   db.trade("2024-04-01", "EEE", "SELL", 5, 100);
   Lines kinds;
-  for (const AllocationProposal& p : db.scan()) {
+  const Proposals scan = db.scan();
+  for (const AllocationProposal& p : scan.list) {
     std::string line = p.rationale.starts_with("Back-funded") ? "B " : "R ";
-    line += p.source_symbols.at(0) + ">";
-    for (const std::string& s : p.destination_symbols) line += s + " ";
+    for (const std::string_view s : p.source_symbols) line += std::string(s) + ">";
+    for (const std::string_view s : p.destination_symbols) line += std::string(s) + " ";
     kinds.push_back(line);
   }
   EXPECT_EQ(kinds, (Lines{"R AAA>BBB CCC ", "B EEE>DDD "}));

@@ -1,5 +1,7 @@
 #include "builder.hpp"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -88,7 +90,7 @@ const cmd::AllocationProposal& find_proposal(const std::vector<cmd::AllocationPr
                                              const DecisionChoice& choice) {
   for (const cmd::AllocationProposal& p : all) {
     if (p.account_id == choice.account && p.destination_type == choice.destination_type &&
-        p.source_symbols == std::vector<std::string>{std::string(choice.sold)}) {
+        std::ranges::equal(p.source_symbols, std::array{choice.sold})) {
       return p;
     }
   }
@@ -118,14 +120,15 @@ cmd::ConfirmDecisionInput decision_input(const cmd::AllocationProposal& p, bool 
 }
 
 void decide(ConnectionManager& mgr) {
-  const std::vector<cmd::AllocationProposal> proposals =
+  const cmd::Proposals proposals =
       cmd::propose_allocation_decisions(mgr, std::nullopt, 1000, std::nullopt, last_day());
   for (const DecisionChoice& choice : kConfirmed) {
     cmd::confirm_allocation_decision(
-        mgr, decision_input(find_proposal(proposals, choice), true, choice), std::nullopt);
+        mgr, decision_input(find_proposal(proposals.list, choice), true, choice), std::nullopt);
   }
   cmd::dismiss_proposal(
-      mgr, decision_input(find_proposal(proposals, kDismissed), false, kDismissed), std::nullopt);
+      mgr, decision_input(find_proposal(proposals.list, kDismissed), false, kDismissed),
+      std::nullopt);
 }
 
 // The decision prices and the benchmark, from the demo market instead of the

@@ -33,10 +33,10 @@ void register_allocation_decisions_commands(dispatch::CommandTable& table) {
                auto& mgr = a.conn_mgr();
                const auto account_id = a.opt_text("accountId");
                const auto lookback_days = a.opt_i64("lookbackDays");
-               const std::vector<AllocationProposal> proposals = propose_allocation_decisions(
+               const Proposals proposals = propose_allocation_decisions(
                    mgr, account_id, lookback_days, a.source(), text::utc_date_of(a.app().clock()));
-               out.reserve(text_size_estimate(proposals));
-               out.value(proposals);
+               out.reserve(text_size_estimate(proposals.list));
+               out.value(proposals.list);
              }});
   table.add({"confirm_allocation_decision", Kind::Sync, {"input", "source"}, [](Args& a) {
                auto& mgr = a.conn_mgr();

@@ -104,8 +104,8 @@ std::vector<FillGroup> fill_groups(std::span<const Trade> trades) {
   return groups;
 }
 
-void add_unique(std::vector<std::string>& list, std::string_view s) {
-  if (std::find(list.begin(), list.end(), s) == list.end()) list.emplace_back(s);
+void add_unique(std::vector<std::string_view>& list, std::string_view s) {
+  if (std::find(list.begin(), list.end(), s) == list.end()) list.push_back(s);
 }
 
 ProposalLeg leg_of(const ProposalTransaction& t, double attributed) {
@@ -115,8 +115,10 @@ ProposalLeg leg_of(const ProposalTransaction& t, double attributed) {
 // The proposals of one account, whose transactions are in scan order.
 class AccountScan {
  public:
-  AccountScan(std::string_view account_id, std::span<const ProposalTransaction* const> txns)
-      : account_id_(account_id),
+  AccountScan(std::string_view account_id, std::span<const ProposalTransaction* const> txns,
+              ProposalStorage& storage)
+      : storage_(storage),
+        account_id_(account_id),
         trades_(trades_of(txns)),
         groups_(fill_groups(trades_)),
         remaining_(groups_.size(), 0),
@@ -126,14 +128,14 @@ class AccountScan {
     }
   }
 
-  void run(text::Date today, std::vector<AllocationProposal>& out) {
+  // `today_text` is today's date in the storage.
+  void run(text::Date today, std::string_view today_text, std::vector<AllocationProposal>& out) {
     for (std::size_t s = 0; s < groups_.size(); ++s) {
       if (groups_[s].is_sell() && remaining_[s] > 0) redeploy(s, out);
     }
     for (std::size_t s = 0; s < groups_.size(); ++s) {
       if (groups_[s].is_sell() && remaining_[s] > 0) back_fund(s, out);
     }
-    const std::string today_text = text::format_date(today);
     const long long today_day = std::chrono::sys_days(today).time_since_epoch().count();
     for (std::size_t s = 0; s < groups_.size(); ++s) {
       if (groups_[s].is_sell()) trim_to_cash(s, today_text, today_day, out);
@@ -152,9 +154,9 @@ class AccountScan {
   }
 
   // The sale's legs, each carrying `fraction` of its amount.
-  void add_sale_legs(AllocationProposal& p, const FillGroup& sale, double fraction) const {
+  void add_sale_legs(const FillGroup& sale, double fraction) {
     for (std::size_t i = sale.begin; i < sale.end; ++i) {
-      p.legs.push_back(leg_of(txn(i), std::abs(txn(i).amount) * fraction));
+      legs_.push_back(leg_of(txn(i), std::abs(txn(i).amount) * fraction));
     }
   }
 
@@ -162,19 +164,24 @@ class AccountScan {
     return proceeds > 0 ? std::min(covered / proceeds, 1.0) : 0;
   }
 
-  // A proposal for the sale with room for `legs` legs.
-  AllocationProposal proposal(const FillGroup& sale, std::size_t legs) const {
+  // A proposal for the sale. Its legs and destination symbols gather in
+  // `legs_` and `destinations_` until `keep` stores them with it.
+  AllocationProposal proposal(const FillGroup& sale) {
+    legs_.clear();
+    destinations_.clear();
     AllocationProposal p;
     p.account_id = account_id_;
-    p.source_symbols.emplace_back(sale.symbol);
-    p.legs.reserve(legs);
+    p.source_symbols = storage_.symbols.add(std::span(&sale.symbol, 1));
     return p;
   }
 
-  static void apply(AllocationProposal& p, Scoring scoring) {
+  void keep(AllocationProposal& p, const Scoring& scoring, std::vector<AllocationProposal>& out) {
+    p.destination_symbols = storage_.symbols.add(destinations_);
+    p.legs = storage_.legs.add(legs_);
     p.confidence_factors = scoring.factors;
     p.confidence_score = scoring.score;
-    p.rationale = std::move(scoring.rationale);
+    p.rationale = storage_.texts.add(scoring.rationale);
+    out.push_back(p);
   }
 
   // Purchases of other symbols in the 30 days after the sale; another
@@ -183,7 +190,6 @@ class AccountScan {
     const FillGroup& sale = groups_[s];
     std::vector<const FillGroup*>& candidates = candidates_;
     candidates.clear();
-    std::size_t candidate_trades = 0;
     double matched = 0;
     for (std::size_t g = s + 1; g < groups_.size(); ++g) {
       const FillGroup& group = groups_[g];
@@ -194,7 +200,6 @@ class AccountScan {
         const double amount = unclaimed(group);
         if (amount > 0) {
           candidates.push_back(&group);
-          candidate_trades += group.end - group.begin;
           matched += amount;
         }
       } else if (group.is_sell() && group.symbol != sale.symbol) {
@@ -207,17 +212,17 @@ class AccountScan {
     const double covered = std::min(matched, remaining_[s]);
     if (!(covered > 0)) return;
 
-    AllocationProposal p = proposal(sale, sale.end - sale.begin + candidate_trades);
+    AllocationProposal p = proposal(sale);
     p.destination_type = "security";
     p.idle_start = sale.last_date;
     p.idle_end = candidates.front()->first_date;
     p.idle_days = idle_days(sale.last_day, candidates.front()->first_day);
-    add_sale_legs(p, sale, attribution_fraction(covered, proceeds));
+    add_sale_legs(sale, attribution_fraction(covered, proceeds));
 
     double budget = covered;
     bool done = false;
     for (const FillGroup* group : candidates) {
-      add_unique(p.destination_symbols, group->symbol);
+      add_unique(destinations_, group->symbol);
       for (std::size_t i = group->begin; i < group->end; ++i) {
         if (claimed_[i]) continue;
         const ProposalTransaction& t = txn(i);
@@ -226,7 +231,7 @@ class AccountScan {
           done = true;
           break;
         }
-        p.legs.push_back(leg_of(t, take));
+        legs_.push_back(leg_of(t, take));
         claimed_[i] = true;
         budget -= take;
         if (!(budget > 0)) {
@@ -241,8 +246,7 @@ class AccountScan {
     p.total_proceeds = proceeds;
     p.total_redeployed = matched;
     p.leftover_cash = proceeds - matched > 0 ? proceeds - matched : 0;
-    apply(p, score_redeployment(proceeds, matched, p.idle_days));
-    out.push_back(std::move(p));
+    keep(p, score_redeployment(proceeds, matched, p.idle_days), out);
   }
 
   // Purchases of other symbols in the 3 days before the sale, which the sale
@@ -283,7 +287,7 @@ class AccountScan {
     const double proceeds = sale.total;
     const double covered = std::min(sum, remaining_[s]);
 
-    AllocationProposal p = proposal(sale, sale.end - sale.begin + allocations.size());
+    AllocationProposal p = proposal(sale);
     p.destination_type = "security";
     // The idle period runs from the earliest purchase the sale paid for.
     const auto earliest = std::min_element(
@@ -293,10 +297,10 @@ class AccountScan {
     p.idle_start = txn(earliest->first).order_date;
     p.idle_end = sale.last_date;
     p.idle_days = idle_days(trades_[earliest->first].day, sale.first_day);
-    add_sale_legs(p, sale, attribution_fraction(covered, proceeds));
+    add_sale_legs(sale, attribution_fraction(covered, proceeds));
     for (const auto& [i, amount] : allocations) {
-      add_unique(p.destination_symbols, txn(i).symbol);
-      p.legs.push_back(leg_of(txn(i), amount));
+      add_unique(destinations_, txn(i).symbol);
+      legs_.push_back(leg_of(txn(i), amount));
       claimed_[i] = true;
     }
     remaining_[s] -= covered;
@@ -304,13 +308,12 @@ class AccountScan {
     p.total_proceeds = proceeds;
     p.total_redeployed = sum;
     p.leftover_cash = 0;
-    apply(p, score_back_funding(proceeds, sum, p.idle_days, allocations.size()));
-    out.push_back(std::move(p));
+    keep(p, score_back_funding(proceeds, sum, p.idle_days, allocations.size()), out);
   }
 
   // What neither kind attributed, when it is at least a tenth of the sale.
-  void trim_to_cash(std::size_t s, const std::string& today, long long today_day,
-                    std::vector<AllocationProposal>& out) const {
+  void trim_to_cash(std::size_t s, std::string_view today, long long today_day,
+                    std::vector<AllocationProposal>& out) {
     const FillGroup& sale = groups_[s];
     const double proceeds = sale.total;
     if (!(proceeds > 0)) return;
@@ -318,8 +321,8 @@ class AccountScan {
     const double ratio = left / proceeds;
     if (ratio < kMinCashRatio) return;
 
-    AllocationProposal p = proposal(sale, sale.end - sale.begin);
-    p.destination_symbols.emplace_back(kMoneyMarket);
+    AllocationProposal p = proposal(sale);
+    destinations_.push_back(kMoneyMarket);
     p.destination_type = "cash";
     p.idle_start = sale.last_date;
     p.idle_end = today;
@@ -327,11 +330,11 @@ class AccountScan {
     p.total_proceeds = left;
     p.total_redeployed = 0;
     p.leftover_cash = left;
-    add_sale_legs(p, sale, std::min(ratio, 1.0));
-    apply(p, score_trim_to_cash(ratio));
-    out.push_back(std::move(p));
+    add_sale_legs(sale, std::min(ratio, 1.0));
+    keep(p, score_trim_to_cash(ratio), out);
   }
 
+  ProposalStorage& storage_;
   std::string_view account_id_;
   std::vector<Trade> trades_;
   std::vector<FillGroup> groups_;
@@ -340,12 +343,14 @@ class AccountScan {
   // Kept between sales so that each one does not allocate them anew.
   std::vector<const FillGroup*> candidates_;
   std::vector<std::pair<std::size_t, double>> allocations_;
+  std::vector<ProposalLeg> legs_;
+  std::vector<std::string_view> destinations_;
 };
 
 }  // namespace
 
-std::vector<AllocationProposal> build_allocation_proposals(
-    std::span<const ProposalTransaction* const> transactions, text::Date today) {
+Proposals build_allocation_proposals(std::span<const ProposalTransaction* const> transactions,
+                                     text::Date today, ProposalStorage storage) {
   std::map<std::string_view, std::vector<const ProposalTransaction*>> accounts;
   std::size_t sales = 0;
   for (const ProposalTransaction* t : transactions) {
@@ -356,16 +361,17 @@ std::vector<AllocationProposal> build_allocation_proposals(
   // A sale gives at most one proposal of each of the three kinds. Room for
   // them all spares the moves of a growing list; what stays unused is never
   // touched.
-  std::vector<AllocationProposal> out;
-  out.reserve(3 * sales);
+  Proposals out{.storage = std::move(storage), .list = {}};
+  out.list.reserve(3 * sales);
+  const std::string_view today_text = out.storage.texts.add(text::format_date(today));
   for (const auto& [account_id, txns] : accounts) {
-    AccountScan(account_id, txns).run(today, out);
+    AccountScan(account_id, txns, out.storage).run(today, today_text, out.list);
   }
   return out;
 }
 
-std::vector<AllocationProposal> build_allocation_proposals(
-    std::span<const ProposalTransaction> transactions, text::Date today) {
+Proposals build_allocation_proposals(std::span<const ProposalTransaction> transactions,
+                                     text::Date today) {
   std::vector<const ProposalTransaction*> held;
   held.reserve(transactions.size());
   for (const ProposalTransaction& t : transactions) held.push_back(&t);

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <span>
-#include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands/allocation_decisions/proposal_records.hpp"
@@ -10,13 +10,14 @@
 
 namespace zarn::host::commands {
 
-// One stored trade as the proposal scan reads it.
+// One stored trade as the proposal scan reads it. Its texts live as long as
+// the proposals made from it: in their storage, or for good.
 struct ProposalTransaction {
   std::int64_t id = 0;
-  std::string order_date;
-  std::string symbol;
-  std::string action_type;
-  std::string account_id;
+  std::string_view order_date;
+  std::string_view symbol;
+  std::string_view action_type;
+  std::string_view account_id;
   double quantity = 0;
   double price = 0;
   double amount = 0;  // signed as stored; only its absolute value counts
@@ -28,10 +29,11 @@ struct ProposalTransaction {
 // order date, then id. Accounts in ascending order; within one, every
 // redeployment, then every back-funding, then every trim to cash. `today`
 // (UTC) ends the idle period of a trim to cash.
-std::vector<AllocationProposal> build_allocation_proposals(
-    std::span<const ProposalTransaction> transactions, text::Date today);
-// The same over trades held elsewhere, in the order above.
-std::vector<AllocationProposal> build_allocation_proposals(
-    std::span<const ProposalTransaction* const> transactions, text::Date today);
+Proposals build_allocation_proposals(std::span<const ProposalTransaction> transactions,
+                                     text::Date today);
+// The same over trades held elsewhere, in the order above. The proposals keep
+// `storage`, which may already hold the trades' texts.
+Proposals build_allocation_proposals(std::span<const ProposalTransaction* const> transactions,
+                                     text::Date today, ProposalStorage storage = {});
 
 }  // namespace zarn::host::commands

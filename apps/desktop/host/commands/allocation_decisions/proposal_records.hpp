@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/allocation_decisions/stable_store.hpp"
 #include "json/writer.hpp"
 
 namespace zarn::host::commands {
@@ -21,11 +22,13 @@ struct ConfidenceFactors {
   double cleanliness = 0;
 };
 
+// The texts and lists of a proposal are views into the storage of the
+// `Proposals` that hold it.
 struct ProposalLeg {
   std::int64_t transaction_id = 0;
-  std::string order_date;
-  std::string symbol;
-  std::string action_type;  // "SELL" on the source side, "BUY" on the destination side
+  std::string_view order_date;
+  std::string_view symbol;
+  std::string_view action_type;  // "SELL" on the source side, "BUY" on the destination side
   double quantity = 0;
   double price = 0;
   double amount = 0;
@@ -33,20 +36,35 @@ struct ProposalLeg {
 };
 
 struct AllocationProposal {
-  std::string account_id;
-  std::vector<std::string> source_symbols;
-  std::vector<std::string> destination_symbols;
-  std::string destination_type;
-  std::string idle_start;
-  std::string idle_end;
+  std::string_view account_id;
+  std::span<const std::string_view> source_symbols;
+  std::span<const std::string_view> destination_symbols;
+  std::string_view destination_type;
+  std::string_view idle_start;
+  std::string_view idle_end;
   std::int64_t idle_days = 0;
   double total_proceeds = 0;
   double total_redeployed = 0;
   double leftover_cash = 0;
   double confidence_score = 0;
   ConfidenceFactors confidence_factors;
-  std::string rationale;
-  std::vector<ProposalLeg> legs;
+  std::string_view rationale;
+  std::span<const ProposalLeg> legs;
+};
+
+// What proposals point into: their texts, symbol lists and legs, and the
+// texts of the trades they were made from. Kept in chunks that never move, so
+// a scan allocates little and copies nothing twice.
+struct ProposalStorage {
+  TextStore texts;
+  StableStore<std::string_view> symbols{1024};
+  StableStore<ProposalLeg> legs{512};
+};
+
+// Proposals with the storage they point into; moving them keeps every view valid.
+struct Proposals {
+  ProposalStorage storage;
+  std::vector<AllocationProposal> list;
 };
 
 // Whole days from `from` to `to` (negative when `to` is earlier), both strict

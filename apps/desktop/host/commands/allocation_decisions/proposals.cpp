@@ -85,14 +85,21 @@ struct DecidedSignatures {
 };
 
 // The trades of the window in scan order (by order date, then id) with
-// their storage.
+// their records.
 struct ScanTrades {
-  std::vector<ProposalTransaction> rows;             // as SQLite returns them
-  std::vector<const ProposalTransaction*> in_order;  // the scan order
+  StableStore<ProposalTransaction> records{1024};
+  std::vector<const ProposalTransaction*> in_order;
 };
 
+// A text equal to the previous row's is kept once: the rows come by date, and
+// a window holds few accounts and actions.
+std::string_view keep_text(TextStore& texts, std::string_view previous, std::string_view text) {
+  return text == previous ? previous : texts.add(text);
+}
+
+// The trades' texts go into `texts`.
 ScanTrades read_transactions(db::Connection& conn, const std::optional<std::string>& account_id,
-                             std::int64_t lookback_days, text::Date today) {
+                             std::int64_t lookback_days, text::Date today, TextStore& texts) {
   // The window is counted back from the caller's UTC date rather than the
   // database clock, so that the whole scan sees one "today". The bare text
   // bound lets the order-date index find the window (a day early, since a
@@ -108,24 +115,27 @@ ScanTrades read_transactions(db::Connection& conn, const std::optional<std::stri
   const std::string modifier = "-" + std::to_string(lookback_days) + " days";
   const std::string today_text = text::format_date(today);
   ScanTrades out;
+  std::vector<const ProposalTransaction*> rows;  // as SQLite returns them
+  ProposalTransaction last;  // the previous row, whose texts the next one may share
   conn.for_each_row(sql, {modifier, db::to_value(account_id), today_text}, [&](const db::Row& r) {
-    out.rows.push_back({.id = r.get_i64(0),
-                        .order_date = r.get_text(1),
-                        .symbol = r.get_text(2),
-                        .action_type = r.get_text(3),
-                        .account_id = r.get_text(7),
-                        .quantity = r.get_double(4),
-                        .price = r.get_double(5),
-                        .amount = r.get_double(6)});
+    last = {.id = r.get_i64(0),
+            .order_date = keep_text(texts, last.order_date, r.get_text_view(1)),
+            .symbol = keep_text(texts, last.symbol, r.get_text_view(2)),
+            .action_type = keep_text(texts, last.action_type, r.get_text_view(3)),
+            .account_id = keep_text(texts, last.account_id, r.get_text_view(7)),
+            .quantity = r.get_double(4),
+            .price = r.get_double(5),
+            .amount = r.get_double(6)};
+    rows.push_back(&out.records.add(last));
   });
 
   // Oldest first, by id within a day: the days from the last, each day's
   // trades as they came.
-  out.in_order.reserve(out.rows.size());
-  for (auto day_end = out.rows.end(); day_end != out.rows.begin();) {
+  out.in_order.reserve(rows.size());
+  for (auto day_end = rows.end(); day_end != rows.begin();) {
     auto day = std::prev(day_end);
-    while (day != out.rows.begin() && std::prev(day)->order_date == day->order_date) --day;
-    for (auto t = day; t != day_end; ++t) out.in_order.push_back(&*t);
+    while (day != rows.begin() && (*std::prev(day))->order_date == (*day)->order_date) --day;
+    out.in_order.insert(out.in_order.end(), day, day_end);
     day_end = day;
   }
   return out;
@@ -153,7 +163,7 @@ DecidedSignatures decided_signatures(db::Connection& conn) {
     e.status = r.get_text(1);
     e.destination_type = r.get_text(2);
     const std::string role = r.get_text(3);
-    LegKey key = leg_key(r.get_text(4), r.get_text(5), r.get_double(6), r.get_double(7));
+    LegKey key = leg_key(r.get_text_view(4), r.get_text_view(5), r.get_double(6), r.get_double(7));
     if (role == "destination") {
       e.buys.push_back(std::move(key));
     } else if (role == "source") {
@@ -177,14 +187,15 @@ DecidedSignatures decided_signatures(db::Connection& conn) {
 
 }  // namespace
 
-LegKey leg_key(std::string order_date, std::string symbol, double quantity, double price) {
+LegKey leg_key(std::string_view order_date, std::string_view symbol, double quantity,
+               double price) {
   const auto [quantity_key, price_key] = amount_keys(quantity, price);
-  return {std::move(order_date), std::move(symbol), quantity_key, price_key};
+  return {std::string(order_date), std::string(symbol), quantity_key, price_key};
 }
 
 ProposalSignature proposal_signature(const AllocationProposal& proposal) {
   ProposalSignature s;
-  s.destination_type = proposal.destination_type;
+  s.destination_type = std::string(proposal.destination_type);
   for (const ProposalLeg& leg : proposal.legs) {
     if (leg.action_type == "SELL") {
       s.sells.push_back(leg_key(leg.order_date, leg.symbol, leg.quantity, leg.price));
@@ -202,15 +213,18 @@ bool is_real_account_id(std::string_view account_id) {
   return account_id.size() >= 4 && account_id != "History";
 }
 
-std::vector<AllocationProposal> propose_allocation_decisions(
-    ConnectionManager& mgr, const std::optional<std::string>& account_id,
-    std::optional<std::int64_t> lookback_days, std::optional<DataSource> source, text::Date today) {
+Proposals propose_allocation_decisions(ConnectionManager& mgr,
+                                       const std::optional<std::string>& account_id,
+                                       std::optional<std::int64_t> lookback_days,
+                                       std::optional<DataSource> source, text::Date today) {
   return with_connection(mgr, use_user_db(source), false, [&](db::Connection& conn) {
     const DecidedSignatures decided = decided_signatures(conn);
-    const ScanTrades trades =
-        read_transactions(conn, account_id, lookback_days.value_or(kDefaultLookbackDays), today);
-    std::vector<AllocationProposal> proposals =
-        build_allocation_proposals(std::span(trades.in_order), today);
+    ProposalStorage storage;
+    const ScanTrades trades = read_transactions(
+        conn, account_id, lookback_days.value_or(kDefaultLookbackDays), today, storage.texts);
+    Proposals scan =
+        build_allocation_proposals(std::span(trades.in_order), today, std::move(storage));
+    std::vector<AllocationProposal>& proposals = scan.list;
 
     // The same trades imported under two account ids give the same proposal
     // twice; keep the first, unless a later one names a real account.
@@ -245,11 +259,11 @@ std::vector<AllocationProposal> propose_allocation_decisions(
     std::size_t written = 0;
     for (std::size_t k = 0; k < kept.size(); ++k) {
       if (hidden[k]) continue;
-      if (kept[k] != written) proposals[written] = std::move(proposals[kept[k]]);
+      proposals[written] = proposals[kept[k]];
       ++written;
     }
     proposals.resize(written);
-    return proposals;
+    return scan;
   });
 }
 

@@ -25,7 +25,7 @@ struct LegKey {
   auto operator<=>(const LegKey&) const = default;
 };
 
-LegKey leg_key(std::string order_date, std::string symbol, double quantity, double price);
+LegKey leg_key(std::string_view order_date, std::string_view symbol, double quantity, double price);
 
 struct ProposalSignature {
   std::vector<LegKey> sells;  // ascending
@@ -45,8 +45,9 @@ bool is_real_account_id(std::string_view account_id);
 // a confirmed decision hides the proposal with its legs and destination type,
 // a dismissal (which keeps only the sale legs) every proposal with its sale
 // legs and destination type.
-std::vector<AllocationProposal> propose_allocation_decisions(
-    ConnectionManager& mgr, const std::optional<std::string>& account_id,
-    std::optional<std::int64_t> lookback_days, std::optional<DataSource> source, text::Date today);
+Proposals propose_allocation_decisions(ConnectionManager& mgr,
+                                       const std::optional<std::string>& account_id,
+                                       std::optional<std::int64_t> lookback_days,
+                                       std::optional<DataSource> source, text::Date today);
 
 }  // namespace zarn::host::commands
