@@ -94,6 +94,38 @@ describe('localeDateText', () => {
   });
 });
 
+describe('US English by hand', () => {
+  // Values of every size, with the halves and near-halves where rounding can go wrong.
+  const sample = (seed: number) => {
+    let state = seed;
+    const next = () => ((state = (state * 1103515245 + 12345) % 2147483648) / 2147483648);
+    return Array.from({ length: 4000 }, (_, i) => {
+      const scale = 10 ** Math.floor(next() * 30 - 12);
+      const x = (next() - 0.5) * scale;
+      if (i % 4 === 1) return Math.round(x * 100) / 100 + 0.005;
+      if (i % 4 === 2) return Math.round(x * 10000) / 10000;
+      return x;
+    });
+  };
+  const edges = [0.5, 1.5, 0.125, 0.0049999, 9.995, 99.9999, 999_999.995, 1e21, 1.5e22, 123e-9, 5e-324, 1.7976931348623157e308, -0.001, -0.5];
+
+  it('writes what Intl writes, digits from none to four', () => {
+    for (const x of [...edges, ...sample(7)]) {
+      for (const [max, min] of [[0, 0], [2, 0], [2, 2], [4, 0], [4, 2]] as const) {
+        expect(groupedNumber(x, max, 'en-US', min)).toBe(new Intl.NumberFormat('en-US', { minimumFractionDigits: min, maximumFractionDigits: max }).format(x));
+      }
+    }
+  });
+
+  it('writes dates as Intl does over every day of two years', () => {
+    const day = new Date(2023, 0, 1);
+    const options: Intl.DateTimeFormatOptions[] = [{ month: 'short', day: 'numeric' }, { month: 'short', day: 'numeric', year: 'numeric' }];
+    for (let i = 0; i < 731; i++, day.setDate(day.getDate() + 1)) {
+      for (const o of options) expect(localeDateText(day, o, 'en-US')).toBe(new Intl.DateTimeFormat('en-US', o).format(day));
+    }
+  });
+});
+
 describe('helpers', () => {
   it('sampleEvenly keeps short lists and spreads long ones over first to last', () => {
     const nine = Array.from({ length: 9 }, (_, i) => i);

@@ -27,19 +27,86 @@ function keptFormat<F extends Intl.NumberFormat | Intl.DateTimeFormat>(key: stri
   return format as F;
 }
 
+// US English is written here by hand: the page's first Intl formatter loads
+// the locale data, which costs the first screen tens of milliseconds.
+const defaultIsUsEnglish = typeof navigator !== 'undefined' && navigator.language === 'en-US';
+const isUsEnglish = (locale: string | undefined) => locale === 'en-US' || (locale === undefined && defaultIsUsEnglish);
+
+/** A digit string one unit larger in its last place ("199" → "200", "99" → "100"). */
+function incremented(digits: string): string {
+  let i = digits.length - 1;
+  while (i >= 0 && digits[i] === '9') i--;
+  if (i < 0) return `1${'0'.repeat(digits.length)}`;
+  return digits.slice(0, i) + String.fromCharCode(digits.charCodeAt(i) + 1) + '0'.repeat(digits.length - i - 1);
+}
+
+/**
+ * What Intl.NumberFormat("en-US") writes: the shortest decimal digits that
+ * read back as x, rounded half away from zero, grouped by thousands with ",".
+ */
+function usEnglishNumber(x: number, minDecimals: number, maxDecimals: number): string {
+  if (Number.isNaN(x)) return 'NaN';
+  const sign = x < 0 || Object.is(x, -0) ? '-' : '';
+  const a = Math.abs(x);
+  if (a === Infinity) return `${sign}∞`;
+  const [mantissa = '', exponent = '0'] = String(a).split('e');
+  const dot = mantissa.indexOf('.');
+  let digits = mantissa.replace('.', '');
+  // Digits before the decimal point: at least one, and every digit up to it present.
+  let point = (dot < 0 ? mantissa.length : dot) + Number(exponent);
+  if (point < 1) {
+    digits = '0'.repeat(1 - point) + digits;
+    point = 1;
+  }
+  if (digits.length < point) digits += '0'.repeat(point - digits.length);
+  const cut = point + maxDecimals;
+  if (digits.length > cut) {
+    const up = digits.charCodeAt(cut) >= 53; // "5" and above
+    digits = digits.slice(0, cut);
+    if (up) {
+      const next = incremented(digits);
+      point += next.length - digits.length;
+      digits = next;
+    }
+  }
+  let fraction = digits.slice(point).padEnd(minDecimals, '0');
+  let end = fraction.length;
+  while (end > minDecimals && fraction[end - 1] === '0') end--;
+  fraction = fraction.slice(0, end);
+  const whole = digits.slice(0, point).replace(/^0+(?=\d)/, '');
+  const grouped = whole.replace(/\B(?=(\d{3})+$)/g, ',');
+  return sign + grouped + (fraction === '' ? '' : `.${fraction}`);
+}
+
 /**
  * The text of `x.toLocaleString(locale, { minimumFractionDigits, maximumFractionDigits })`,
  * from a formatter kept for that locale and digit set.
  */
 export function groupedNumber(x: number, maxDecimals: number, locale?: string, minDecimals = 0): string {
+  if (isUsEnglish(locale)) return usEnglishNumber(x, minDecimals, maxDecimals);
   const key = `number|${locale ?? '*'}|${minDecimals}|${maxDecimals}`;
   return keptFormat(key, () => new Intl.NumberFormat(locale, { minimumFractionDigits: minDecimals, maximumFractionDigits: maxDecimals })).format(x);
+}
+
+const shortMonths = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
+
+/** "Mar 5" or "Mar 5, 2024" for the two date forms the screens use, else nothing. */
+function usEnglishDate(date: Date, options: Intl.DateTimeFormatOptions): string | null {
+  const keys = Object.keys(options).sort().join(',');
+  const monthDay = options.month === 'short' && options.day === 'numeric';
+  if (!monthDay || (keys !== 'day,month' && !(keys === 'day,month,year' && options.year === 'numeric'))) return null;
+  const text = `${shortMonths[date.getMonth()]} ${date.getDate()}`;
+  if (keys === 'day,month') return text;
+  const year = date.getFullYear();
+  return year >= 1000 && year <= 9999 ? `${text}, ${year}` : null;
 }
 
 /** The text of `date.toLocaleDateString(locale, options)`, from a kept formatter. */
 export function localeDateText(date: Date, options: Intl.DateTimeFormatOptions, locale?: string): string {
   // A formatter throws where toLocaleDateString writes this.
   if (Number.isNaN(date.getTime())) return 'Invalid Date';
+  const usEnglish = isUsEnglish(locale) ? usEnglishDate(date, options) : null;
+  if (usEnglish !== null) return usEnglish;
   const key = `date|${locale ?? '*'}|${JSON.stringify(options)}`;
   return keptFormat(key, () => new Intl.DateTimeFormat(locale, options)).format(date);
 }
@@ -149,8 +216,8 @@ export function formatShares(x: number, locale?: string): string {
 }
 
 /**
- * Builds the formatters of the Portfolio screen ahead of its first draw: the
- * first formatter the page builds costs far more than any later one.
+ * Builds the formatters of the Portfolio screen ahead of its first draw when
+ * the page's locale needs them: the first costs far more than any later one.
  */
 export function warmFormats(): void {
   formatDollars(0);
