@@ -20,18 +20,28 @@ const fixedAssetNames: Record<string, string> = {
 };
 
 const mountChunk = 'assets/mount-Dq4Lk7Zs.js';
+const fontFiles = Object.values(fixedAssetNames).filter((name) => name.endsWith('.woff2'));
 
-// The entry loads the rest of the page as one chunk: the page asks for that
-// chunk beside the entry, instead of once the entry has run.
-const preloadMountChunk: Plugin = {
-  name: 'preload-mount-chunk',
+// The page asks for the rest of its script (the entry loads it as one chunk)
+// and for its fonts beside the entry, instead of once the entry has run and
+// the first text is laid out: a font that arrives after the first draw lays
+// the whole page out again.
+const preloadStartFiles: Plugin = {
+  name: 'preload-start-files',
   apply: 'build',
-  transformIndexHtml: () => [{ tag: 'link', attrs: { rel: 'modulepreload', crossorigin: true, href: `./${mountChunk}` }, injectTo: 'head' }],
+  transformIndexHtml: () => [
+    { tag: 'link', attrs: { rel: 'modulepreload', crossorigin: true, href: `./${mountChunk}` }, injectTo: 'head' },
+    ...fontFiles.map((name) => ({
+      tag: 'link',
+      attrs: { rel: 'preload', as: 'font', type: 'font/woff2', crossorigin: true, href: `./${name}` },
+      injectTo: 'head' as const,
+    })),
+  ],
 };
 
 export default defineConfig({
   base: './',
-  plugins: [react(), preloadMountChunk],
+  plugins: [react(), preloadStartFiles],
   build: {
     outDir: 'dist',
     emptyOutDir: true,
