@@ -171,15 +171,23 @@ char* write_cents(char* p, bool negative, std::uint64_t cents) {
 template <typename Fill>
 void Writer::emit(std::size_t most, Fill fill) {
   const std::size_t size = out_.size();
-  out_.resize_and_overwrite(size + most + 1, [&](char* data, std::size_t) {
+  const std::size_t key_size = key_ ? key_->size() + 3 : 0;
+  out_.resize_and_overwrite(size + 1 + key_size + most, [&](char* data, std::size_t) {
     char* p = data + size;
     if (after_value_) *p++ = ',';
+    if (key_) {
+      *p++ = '"';
+      p = copy(*key_, p);
+      *p++ = '"';
+      *p++ = ':';
+      key_.reset();
+    }
     return static_cast<std::size_t>(fill(p) - data);
   });
 }
 
 void Writer::separate() {
-  if (after_value_) out_ += ',';
+  emit(0, [](char* p) { return p; });
 }
 
 void Writer::null() {
@@ -247,6 +255,11 @@ void Writer::escaped(std::string_view s) {
   std::size_t run = 0;  // start of the bytes not yet copied
   std::size_t i = 0;
   while (i < s.size()) {
+    // Mostly plain text around a few special bytes: passed over a word at a time.
+    if (i + 8 <= s.size() && is_plain_word(s.data() + i)) {
+      i += 8;
+      continue;
+    }
     const unsigned char c = static_cast<unsigned char>(s[i]);
     const std::uint8_t kind = kByteClass[c];
     if (kind == 0) {
@@ -297,18 +310,6 @@ void Writer::begin_array() {
 void Writer::end_array() {
   out_ += ']';
   after_value_ = true;
-}
-
-void Writer::key(Key k) {
-  const std::string_view name = k.name();
-  emit(name.size() + 3, [name](char* p) {
-    *p++ = '"';
-    p = copy(name, p);
-    *p++ = '"';
-    *p++ = ':';
-    return p;
-  });
-  after_value_ = false;
 }
 
 }  // namespace zarn::host::json

@@ -58,8 +58,9 @@ class Writer {
   void end_object();
   void begin_array();
   void end_array();
-  // The next value written is this key's.
-  void key(Key k);
+  // The next value written is this key's: the key goes into the text with
+  // it, in one step.
+  void key(Key k) { key_ = k.name(); }
 
   // Absent optionals are null; ranges are arrays; records use their `write`.
   template <typename T>
@@ -85,13 +86,14 @@ class Writer {
   // The same for text that needs escaping or repair, kept apart from the
   // common case so that this one stays small.
   [[gnu::noinline]] void escaped(std::string_view s);
-  // Appends at most `most` bytes after the separator, written by `fill(p)`,
-  // which returns the end of what it wrote.
+  // Appends at most `most` bytes after the comma and the pending key, written
+  // by `fill(p)`, which returns the end of what it wrote.
   template <typename Fill>
   void emit(std::size_t most, Fill fill);
 
   std::string out_;
-  bool after_value_ = false;  // a comma comes before the next key or element
+  bool after_value_ = false;             // a comma comes before the next key or element
+  std::optional<std::string_view> key_;  // written before the next value
 };
 
 // An object open for the scope: `Object o(w); o.field("id", id);`.
