@@ -208,15 +208,21 @@ TEST(ProposalScoring, RationaleAndFactors) {
            Case{1000, 1000, 30, "Redeployed in 30 days; 100% of proceeds covered", 0.675},
        }) {
     const Scoring s = score_redeployment(c.proceeds, c.matched, c.days);
-    EXPECT_EQ(s.rationale, c.rationale);
+    EXPECT_EQ(s.rationale.text(), c.rationale);
     EXPECT_DOUBLE_EQ(s.score, c.score) << c.rationale;
   }
   EXPECT_DOUBLE_EQ(score_redeployment(1000, 1000, 22).factors.idle_duration, 29.0 / 30);
   EXPECT_DOUBLE_EQ(score_redeployment(1000, 1000, 21).factors.idle_duration, 1);
   EXPECT_DOUBLE_EQ(score_redeployment(1000, 1000, 51).factors.idle_duration, 0);
-  EXPECT_EQ(score_back_funding(1000, 500, 0, 2).rationale,
+  EXPECT_EQ(score_back_funding(1000, 500, 0, 2).rationale.text(),
             "Back-funded \u00b7 2 buys in 0 days \u00b7 50% of proceeds");
   EXPECT_DOUBLE_EQ(score_back_funding(1000, 1000, 3, 1).factors.timing, 0);
+  // Every number at its widest still fits the rationale's room.
+  constexpr std::int64_t kLowest = std::numeric_limits<std::int64_t>::min();
+  EXPECT_EQ(score_back_funding(1, -1e300, kLowest, std::numeric_limits<std::size_t>::max())
+                .rationale.text(),
+            "Back-funded \u00b7 18446744073709551615 buys in -9223372036854775808 days \u00b7 "
+            "-9223372036854775808% of proceeds");
 
   EXPECT_EQ(percentage(0.125), 13);
   EXPECT_EQ(percentage(0.004), 0);

@@ -180,7 +180,7 @@ class AccountScan {
     p.legs = storage_.legs.add(legs_);
     p.confidence_factors = scoring.factors;
     p.confidence_score = scoring.score;
-    p.rationale = storage_.texts.add(scoring.rationale);
+    p.rationale = storage_.texts.add(scoring.rationale.text());
     out.push_back(p);
   }
 

@@ -22,6 +22,11 @@ double amount_match(double proceeds, double matched) {
   return proceeds > 0 ? clamp01(1 - std::abs(proceeds - matched) / proceeds) : 0;
 }
 
+template <typename Format, typename... Args>
+Rationale rationale(const Format& format, const Args&... args) {
+  return Rationale([&](char* p) { return fmt::format_to(p, format, args...); });
+}
+
 }  // namespace
 
 std::int64_t days_between(std::string_view from, std::string_view to) {
@@ -55,20 +60,22 @@ Scoring score_redeployment(double proceeds, double redeployed, std::int64_t idle
   const double score = (f.timing + f.amount_match + f.idle_duration + f.cleanliness) * 0.25;
   const std::int64_t pct = proceeds > 0 ? percentage(redeployed / proceeds) : 0;
 
-  std::string rationale;
   if (std::min({f.timing, f.amount_match, f.idle_duration}) >= 0.85) {
-    rationale = fmt::format(FMT_COMPILE("Proceeds {}% redeployed within {} days"), pct, idle_days);
-  } else if (f.idle_duration < f.timing && f.idle_duration < f.amount_match) {
-    rationale = fmt::format(FMT_COMPILE("Idle period of {} days; {}% of proceeds redeployed"),
-                            idle_days, pct);
-  } else if (f.amount_match < f.timing) {
-    rationale =
-        fmt::format(FMT_COMPILE("Only {}% of proceeds redeployed within {} days"), pct, idle_days);
-  } else {
-    rationale =
-        fmt::format(FMT_COMPILE("Redeployed in {} days; {}% of proceeds covered"), idle_days, pct);
+    return {f, score,
+            rationale(FMT_COMPILE("Proceeds {}% redeployed within {} days"), pct, idle_days)};
   }
-  return {f, score, std::move(rationale)};
+  if (f.idle_duration < f.timing && f.idle_duration < f.amount_match) {
+    return {f, score,
+            rationale(FMT_COMPILE("Idle period of {} days; {}% of proceeds redeployed"), idle_days,
+                      pct)};
+  }
+  if (f.amount_match < f.timing) {
+    return {
+        f, score,
+        rationale(FMT_COMPILE("Only {}% of proceeds redeployed within {} days"), pct, idle_days)};
+  }
+  return {f, score,
+          rationale(FMT_COMPILE("Redeployed in {} days; {}% of proceeds covered"), idle_days, pct)};
 }
 
 Scoring score_back_funding(double proceeds, double attributed, std::int64_t idle_days,
@@ -79,18 +86,17 @@ Scoring score_back_funding(double proceeds, double attributed, std::int64_t idle
   f.idle_duration = 1;
   f.cleanliness = 1;
   const double score = (f.timing + f.amount_match + 1 + 1) * 0.25;
-  std::string rationale =
-      fmt::format(FMT_COMPILE("Back-funded \u00b7 {} buy{} in {} day{} \u00b7 {}% of proceeds"),
-                  buys, buys == 1 ? "" : "s", idle_days, idle_days == 1 ? "" : "s",
-                  percentage(attributed / proceeds));
-  return {f, score, std::move(rationale)};
+  return {f, score,
+          rationale(FMT_COMPILE("Back-funded \u00b7 {} buy{} in {} day{} \u00b7 {}% of proceeds"),
+                    buys, buys == 1 ? "" : "s", idle_days, idle_days == 1 ? "" : "s",
+                    percentage(attributed / proceeds))};
 }
 
 Scoring score_trim_to_cash(double ratio) {
   return {{1, 1, 1, 1},
           1,
-          fmt::format(FMT_COMPILE("Trim to cash \u00b7 {}% of proceeds held in cash/MM"),
-                      percentage(ratio))};
+          rationale(FMT_COMPILE("Trim to cash \u00b7 {}% of proceeds held in cash/MM"),
+                    percentage(ratio))};
 }
 
 std::size_t text_size_estimate(std::span<const AllocationProposal> proposals) {

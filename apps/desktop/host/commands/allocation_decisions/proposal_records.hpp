@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -76,11 +77,29 @@ std::int64_t saturating_round(double v);
 // A ratio as a whole-number percentage.
 std::int64_t percentage(double ratio);
 
+// A proposal's rationale, held inline rather than on the heap: the longest, a
+// back-funding with every number at its widest, takes 106 bytes.
+class Rationale {
+ public:
+  static constexpr std::size_t kCapacity = 128;
+
+  // `write(p)` writes at most kCapacity bytes at `p` and returns their end.
+  template <typename Write>
+  explicit Rationale(Write write)
+      : size_(static_cast<std::size_t>(write(bytes_.data()) - bytes_.data())) {}
+
+  std::string_view text() const { return {bytes_.data(), size_}; }
+
+ private:
+  std::array<char, kCapacity> bytes_{};
+  std::size_t size_;
+};
+
 // Factors, score and rationale of one proposal.
 struct Scoring {
   ConfidenceFactors factors;
   double score = 0;
-  std::string rationale;
+  Rationale rationale;
 };
 
 Scoring score_redeployment(double proceeds, double redeployed, std::int64_t idle_days);

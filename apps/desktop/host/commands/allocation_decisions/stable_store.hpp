@@ -2,18 +2,19 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace zarn::host::commands {
 
 // Values that keep their place while more are added, so that views of them
 // stay valid for the store's life, also when the store itself is moved. Each
-// run is stored whole in one chunk, and a chunk never grows beyond the room it
-// was made with: nothing is ever copied again, and no single allocation is
-// large.
+// run is stored whole in one chunk of fixed size: nothing is ever copied
+// again, and no single allocation is large.
 template <typename T>
 requires std::is_trivially_copyable_v<T>
 class StableStore {
@@ -22,33 +23,44 @@ class StableStore {
   // A copy's views would still point into the original.
   StableStore(const StableStore&) = delete;
   StableStore& operator=(const StableStore&) = delete;
-  StableStore(StableStore&&) noexcept = default;
-  StableStore& operator=(StableStore&&) noexcept = default;
+  // What the store moves from keeps no room in the chunks it gave away.
+  StableStore(StableStore&& other) noexcept
+      : chunk_size_(other.chunk_size_),
+        chunks_(std::move(other.chunks_)),
+        free_(std::exchange(other.free_, nullptr)),
+        room_(std::exchange(other.room_, 0)) {}
 
   std::span<const T> add(std::span<const T> run) {
-    if (run.empty()) return {};
-    if (chunks_.empty() || chunks_.back().capacity() - chunks_.back().size() < run.size()) {
-      // A run longer than a chunk gets a chunk of its own size.
-      chunks_.emplace_back().reserve(std::max(chunk_size_, run.size()));
-    }
-    std::vector<T>& chunk = chunks_.back();
-    const std::size_t at = chunk.size();
-    chunk.insert(chunk.end(), run.begin(), run.end());
-    return std::span<const T>(chunk).subspan(at, run.size());
+    if (run.size() > room_) start_chunk(run.size());
+    T* const at = free_;
+    std::copy(run.begin(), run.end(), at);
+    free_ += run.size();
+    room_ -= run.size();
+    return {at, run.size()};
   }
 
   const T& add(const T& value) { return add(std::span(&value, 1)).front(); }
 
  private:
+  // A run longer than a chunk gets a chunk of its own size.
+  void start_chunk(std::size_t at_least) {
+    const std::size_t size = std::max(chunk_size_, at_least);
+    chunks_.push_back(std::make_unique_for_overwrite<T[]>(size));
+    free_ = chunks_.back().get();
+    room_ = size;
+  }
+
   std::size_t chunk_size_;
-  // Moving the outer list moves each chunk's buffer as it is.
-  std::vector<std::vector<T>> chunks_;
+  std::vector<std::unique_ptr<T[]>> chunks_;
+  T* free_ = nullptr;  // the first unused place of the last chunk
+  std::size_t room_ = 0;
 };
 
 // Texts that keep their place in the same way.
 class TextStore {
  public:
-  explicit TextStore(std::size_t chunk_size = 16 * 1024) : chars_(chunk_size) {}
+  TextStore() : TextStore(16 * 1024) {}
+  explicit TextStore(std::size_t chunk_size) : chars_(chunk_size) {}
 
   std::string_view add(std::string_view text) {
     const std::span<const char> kept = chars_.add(std::span(text.data(), text.size()));
