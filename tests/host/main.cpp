@@ -129,38 +129,6 @@ class TestState {
   std::vector<std::string> calls_;
 };
 
-// The answers of one batch as lines {"i":N,"status":S,"body":JSON} in the
-// order they are ready; `next` waits for the next one, nothing after the last.
-class AnswerLines {
- public:
-  explicit AnswerLines(std::size_t count) : left_(count) {}
-  void add(std::size_t index, int status, std::string_view body) {
-    std::string line =
-        "{\"i\":" + std::to_string(index) + ",\"status\":" + std::to_string(status) + ",\"body\":";
-    line.append(body).append("}\n");
-    {
-      const std::lock_guard lock(mutex_);
-      ready_.push_back(std::move(line));
-    }
-    wake_.notify_one();
-  }
-  std::optional<std::string> next() {
-    std::unique_lock lock(mutex_);
-    if (left_ == 0) return std::nullopt;
-    wake_.wait(lock, [this] { return !ready_.empty(); });
-    std::string line = std::move(ready_.front());
-    ready_.pop_front();
-    --left_;
-    return line;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::string> ready_;
-  std::size_t left_;
-};
-
 // Sends the bytes as they are: a body set as content would be compressed
 // anew by the library for every request that accepts it.
 void send_as_is(httplib::Response& res, std::string bytes, const std::string& content_type) {
@@ -223,71 +191,37 @@ int main(int argc, char** argv) {
   httplib::Server server;
   // Answers leave at once instead of waiting for the client's delayed ack.
   server.set_tcp_nodelay(true);
-  // One call: its answer's status and JSON text reach `reply` on the main loop.
-  const auto dispatch_call = [&](const std::string& name, std::optional<Json> payload,
-                                 std::function<void(int, std::string)> reply) {
-    test_state.log_call(name);
-    if (name == "plugin:dialog|open") {
-      return reply(200, zarn::host::json::text(test_state.pop_dialog()));
-    }
-    main_loop.post([&executor, name, payload = std::move(payload), reply]() mutable {
-      const bool taken = executor.invoke(
-          name, std::move(payload),
-          [reply](bool ok, std::string text) { reply(ok ? 200 : 400, std::move(text)); });
-      if (!taken) reply(404, json_string("Command " + name + " not found"));
-    });
-  };
-
   server.Post(R"(/ipc/(.+))", [&](const httplib::Request& req, httplib::Response& res) {
+    const std::string name = req.matches[1];
+    test_state.log_call(name);
+    if (name == "plugin:dialog|open")
+      return answer(res, 200, zarn::host::json::text(test_state.pop_dialog()));
+
     std::optional<Json> payload;  // empty: a bytes payload
-    if (req.matches[1] != "plugin:dialog|open" &&
-        req.get_header_value("Content-Type") != "application/octet-stream") {
+    if (req.get_header_value("Content-Type") != "application/octet-stream") {
       try {
         payload = req.body.empty() ? Json::object() : Json::parse(req.body);
       } catch (const Json::exception& e) {  // out_of_range too: a number like 1e400
-        test_state.log_call(req.matches[1]);
         return answer(res, 400, json_string(e.what()));
       }
     }
-    auto promise = std::make_shared<std::promise<std::pair<int, std::string>>>();
-    std::future<std::pair<int, std::string>> future = promise->get_future();
-    dispatch_call(req.matches[1], std::move(payload), [promise](int status, std::string text) {
-      promise->set_value({status, std::move(text)});
+    struct Answer {
+      bool found;
+      bool ok;
+      std::string json_text;
+    };
+    auto promise = std::make_shared<std::promise<Answer>>();
+    std::future<Answer> future = promise->get_future();
+    main_loop.post([&executor, name, payload = std::move(payload), promise]() mutable {
+      const bool taken =
+          executor.invoke(name, std::move(payload), [promise](bool ok, std::string text) {
+            promise->set_value({true, ok, std::move(text)});
+          });
+      if (!taken) promise->set_value({false, false, ""});
     });
-    auto [status, text] = future.get();
-    answer(res, status, std::move(text));
-  });
-  // Several calls in one request, as the page's bridge sends the calls of one
-  // task: each is dispatched in order as if sent alone, and its answer is
-  // written as one line the moment it is ready, so the page pays one request
-  // instead of one per call, as over the desktop program's message channel.
-  server.Post("/ipc-batch", [&](const httplib::Request& req, httplib::Response& res) {
-    Json calls;
-    try {
-      calls = Json::parse(req.body);
-    } catch (const Json::exception& e) {
-      return answer(res, 400, json_string(e.what()));
-    }
-    if (!calls.is_array()) return answer(res, 400, json_string("expected a list of calls"));
-    auto lines = std::make_shared<AnswerLines>(calls.size());
-    for (std::size_t i = 0; i < calls.size(); ++i) {
-      const Json& call = calls[i];
-      if (!call.is_array() || call.size() != 2 || !call[0].is_string()) {
-        lines->add(i, 400, json_string("expected a call as [command, arguments]"));
-        continue;
-      }
-      dispatch_call(call[0].get<std::string>(), call[1],
-                    [lines, i](int status, std::string text) { lines->add(i, status, text); });
-    }
-    res.set_chunked_content_provider("application/x-ndjson",
-                                     [lines](std::size_t, httplib::DataSink& sink) {
-                                       std::optional<std::string> line = lines->next();
-                                       if (!line) {
-                                         sink.done();
-                                         return true;
-                                       }
-                                       return sink.write(line->data(), line->size());
-                                     });
+    const Answer a = future.get();
+    if (!a.found) return answer(res, 404, json_string("Command " + name + " not found"));
+    answer(res, a.ok ? 200 : 400, a.json_text);
   });
   server.Post("/__test/dialog", [&](const httplib::Request& req, httplib::Response& res) {
     try {

@@ -1,12 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "temp_dir.hpp"
 #include "test_host_process.hpp"
@@ -54,30 +50,6 @@ TEST(TestHost, QueuedDialogAnswersAndCallLog) {
   host.ipc("health_check");
   EXPECT_EQ(host.get("/__test/calls").body,
             R"(["plugin:dialog|open","plugin:dialog|open","health_check"])");
-}
-
-TEST(TestHost, BatchAnswersEachCallOnItsOwnLineAsAloneAndLogsThemInOrder) {
-  TestHost host;
-  const auto reply =
-      host.post("/ipc-batch",
-                R"([["health_check",{}],["init_database",{"source":"Demo"}],["nope",{}],"junk",)"
-                R"(["plugin:dialog|open",{}]])");
-  EXPECT_EQ(reply.status, 200);
-  std::vector<nlohmann::json> lines;
-  std::istringstream text(reply.body);
-  for (std::string line; std::getline(text, line);) lines.push_back(nlohmann::json::parse(line));
-  std::ranges::sort(lines, {}, [](const nlohmann::json& l) { return l.at("i").get<int>(); });
-  ASSERT_EQ(lines.size(), 5U) << reply.body;
-  const auto answer = [&](int i) { return std::pair(lines[i].at("status"), lines[i].at("body")); };
-  EXPECT_EQ(answer(0), std::pair(nlohmann::json(200), nlohmann::json(true)));
-  EXPECT_EQ(answer(1),
-            std::pair(nlohmann::json(400), nlohmann::json("demo portfolio is read-only")));
-  EXPECT_EQ(answer(2), std::pair(nlohmann::json(404), nlohmann::json("Command nope not found")));
-  EXPECT_EQ(answer(3).first, 400);
-  EXPECT_EQ(answer(4), std::pair(nlohmann::json(200), nlohmann::json(nullptr)));
-  EXPECT_EQ(host.get("/__test/calls").body,
-            R"(["health_check","init_database","nope","plugin:dialog|open"])");
-  EXPECT_EQ(host.post("/ipc-batch", "{").status, 400);
 }
 
 TEST(TestHost, BytesThatAreNotUtf8NeverFailAnAnswer) {
