@@ -34,3 +34,37 @@ test('a long flow table is drawn a window at a time, and Tab walks every row in 
   }
   await expect(boxes.last()).toHaveAccessibleName(`Include flow of ${flowDate(0)}`);
 });
+
+test('a long holdings list draws the rows near the view, and scrolling reaches every row in order', async ({ page, host }) => {
+  const missing = await missingCommands(host, ['import_fidelity_csvs']);
+  test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
+
+  // Symbols S000…S079, worth less the later they come, so the list (by value) keeps that order.
+  const holdingCount = 80;
+  const symbol = (i: number) => `S${String(i).padStart(3, '0')}`;
+  const rows = Array.from({ length: holdingCount }, (_, i) => {
+    const value = 10_000 - i * 100;
+    return `Brokerage,${symbol(i)},Fund ${i},1,$${value}.00,"$${value}.00",+$0.00,+0.00%,"$${value}.00"`;
+  });
+  const header = positionsCsv.split('\n')[0] as string;
+  await call(host, 'import_fidelity_csvs', { csvPaths: [writeFile(host, 'Positions.csv', [header, ...rows].join('\n'))] });
+
+  await page.addInitScript(() => localStorage.setItem('zarn_data_source', 'Portfolio'));
+  await page.goto(host.url);
+  const items = page.locator('.portfolio-holding-item .symbol');
+  await expect(items.first()).toHaveText(symbol(0));
+  expect(await items.count()).toBeLessThan(holdingCount);
+
+  // Down the page a screen at a time: the drawn rows move on, always in list order.
+  const seen = new Set<string>();
+  for (let y = 0; y < 40; y++) {
+    const drawn = await items.allTextContents();
+    const indexes = drawn.map((s) => Number(s.slice(1)));
+    expect(indexes).toEqual(indexes.map((_, k) => (indexes[0] as number) + k));
+    for (const s of drawn) seen.add(s);
+    if (seen.has(symbol(holdingCount - 1))) break;
+    await page.mouse.wheel(0, 700);
+    await page.waitForTimeout(50);
+  }
+  expect(seen.size).toBe(holdingCount);
+});

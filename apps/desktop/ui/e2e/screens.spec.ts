@@ -74,7 +74,8 @@ test('an open holding shows its price history chart and its transaction block', 
 test('Export CSV downloads the listed holdings', async ({ page, host }) => {
   await page.goto(host.url);
   await expect(page.locator('.portfolio-holding-item').first()).toBeVisible();
-  const count = await page.locator('.portfolio-holding-item').count();
+  // The list draws only the rows near the view; its heading counts them all.
+  const count = Number((await page.locator('.holdings-meta').textContent())?.split(' ')[0]);
   const download = page.waitForEvent('download');
   await page.getByRole('button', { name: 'Export CSV' }).click();
   const file = await download;

@@ -77,6 +77,8 @@ function AccountsTable({ holding }: { holding: PortfolioSymbolRow }) {
 }
 
 interface Props {
+  /** Measures the drawn row for the list's window. */
+  rowRef: (el: HTMLElement | null) => void;
   holding: PortfolioSymbolRow;
   delta: SnapshotDelta | undefined;
   open: boolean;
@@ -85,11 +87,11 @@ interface Props {
   detail?: ReactNode;
 }
 
-// Kept from one render of the list to the next: the long list redraws only the rows whose props changed.
-export const HoldingItem = memo(function HoldingItem({ holding, delta, open, onToggle, detail }: Props) {
+// Kept from one render of the list to the next: the window redraws only the rows whose props changed.
+export const HoldingItem = memo(function HoldingItem({ rowRef, holding, delta, open, onToggle, detail }: Props) {
   const toggle = () => onToggle(holding.symbol);
   return (
-    <div className="portfolio-holding-item">
+    <div ref={rowRef} className="portfolio-holding-item">
       <div
         className="portfolio-holding-header"
         role="button"

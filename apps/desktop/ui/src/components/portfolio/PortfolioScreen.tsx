@@ -10,6 +10,8 @@ import {
   type SnapshotDeltas,
 } from '../../portfolio';
 import type { PortfolioSymbolRow } from '../../records';
+import { useRowWindow } from '../../windowing/useRowWindow';
+import { WindowedCards } from '../WindowedRows';
 import { ChangeCard } from './ChangeCard';
 import { HoldingItem } from './HoldingItem';
 import './portfolio.css';
@@ -41,6 +43,38 @@ interface Props {
   actionMessage: string;
   onExport: () => void;
   onOpenDownloads: () => void;
+}
+
+// A closed row's height before it is measured (4.625rem and its 2px margin),
+// and the rows drawn beyond the view on each side.
+const holdingEstimate = 76;
+const holdingOverscan = 6;
+
+type ListProps = Pick<Props, 'holdings' | 'deltas' | 'expanded' | 'onToggle' | 'renderDetail'>;
+
+/** The holdings near the view; the rest stand as empty space of their height. */
+function HoldingsList({ holdings, deltas, expanded, onToggle, renderDetail }: ListProps) {
+  const win = useRowWindow<HTMLDivElement>(holdings.length, holdingEstimate, holdingOverscan);
+  const at = (i: number) => holdings[i] as PortfolioSymbolRow;
+  return (
+    <WindowedCards
+      win={win}
+      rowKey={(i) => at(i).symbol}
+      row={(i, ref) => {
+        const h = at(i);
+        return (
+          <HoldingItem
+            rowRef={ref}
+            holding={h}
+            delta={deltas[h.symbol]}
+            open={expanded === h.symbol}
+            onToggle={onToggle}
+            detail={expanded === h.symbol ? renderDetail(h.symbol) : null}
+          />
+        );
+      }}
+    />
+  );
 }
 
 export function PortfolioScreen(props: Props) {
@@ -102,16 +136,13 @@ export function PortfolioScreen(props: Props) {
           </div>
         )}
         <div className="holdings-list">
-          {props.holdings.map((h) => (
-            <HoldingItem
-              key={h.symbol}
-              holding={h}
-              delta={props.deltas[h.symbol]}
-              open={props.expanded === h.symbol}
-              onToggle={props.onToggle}
-              detail={props.expanded === h.symbol ? props.renderDetail(h.symbol) : null}
-            />
-          ))}
+          <HoldingsList
+            holdings={props.holdings}
+            deltas={props.deltas}
+            expanded={props.expanded}
+            onToggle={props.onToggle}
+            renderDetail={props.renderDetail}
+          />
         </div>
         {props.holdings.length === 0 && <div className="empty-state">No holdings match that filter (yet).</div>}
       </section>
