@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 #include <optional>
 #include <set>
+#include <span>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -141,6 +142,53 @@ ScanTrades read_transactions(db::Connection& conn, const std::optional<std::stri
   return out;
 }
 
+// One run of proposals with equal hashes, by place: each joins the first one
+// before it with the same signature, or stands for its own.
+void join_equal_signatures(std::span<const AllocationProposal> proposals,
+                           std::span<const std::size_t> run,
+                           std::vector<std::optional<std::size_t>>& stand) {
+  if (run.size() == 1) {
+    stand[run.front()] = run.front();
+    return;
+  }
+  using First = std::pair<ProposalSignature, std::size_t>;  // a signature and its first place
+  std::vector<First> firsts;
+  for (const std::size_t i : run) {
+    ProposalSignature s = proposal_signature(proposals[i]);
+    const auto same = std::ranges::find(firsts, s, &First::first);
+    if (same == firsts.end()) {
+      stand[i] = i;
+      firsts.emplace_back(std::move(s), i);
+      continue;
+    }
+    std::optional<std::size_t>& standing = stand[same->second];
+    if (is_real_account_id(proposals[i].account_id) &&
+        !is_real_account_id(proposals[*standing].account_id)) {
+      standing = i;
+    }
+  }
+}
+
+// For the first proposal with each signature, the one that stands for that
+// signature: the same trades imported under two account ids give the same
+// proposal twice, and the first stands unless a later one names a real account
+// and it does not. Signatures are built only where the hashes meet.
+std::vector<std::optional<std::size_t>> stand_ins(std::span<const AllocationProposal> proposals,
+                                                  std::span<const SignatureHashes> hashes) {
+  std::vector<std::size_t> order(proposals.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::ranges::sort(order, {}, [&](std::size_t i) { return std::pair(hashes[i].whole, i); });
+  std::vector<std::optional<std::size_t>> stand(proposals.size());
+  for (auto run = order.begin(); run != order.end();) {
+    const std::uint64_t hash = hashes[*run].whole;
+    const auto end =
+        std::find_if(run, order.end(), [&](std::size_t i) { return hashes[i].whole != hash; });
+    join_equal_signatures(proposals, std::span(run, end), stand);
+    run = end;
+  }
+  return stand;
+}
+
 DecidedSignatures decided_signatures(db::Connection& conn) {
   struct Entry {
     std::string status;
@@ -149,27 +197,28 @@ DecidedSignatures decided_signatures(db::Connection& conn) {
     std::vector<LegKey> buys;
   };
   std::map<std::int64_t, Entry> entries;
-  db::Statement stmt = conn.prepare(
+  // Cached like the window's statement: every scan runs it.
+  conn.for_each_row(
       "SELECT d.id, d.status,\n"
       "       COALESCE(d.destination_type, 'security') AS destination_type,\n"
       "       l.role, t.order_date, t.symbol, t.quantity, t.price\n"
       "  FROM allocation_decisions d\n"
       "  JOIN allocation_decision_legs l ON l.decision_id = d.id\n"
       "  JOIN transactions t              ON t.id = l.transaction_id\n"
-      " WHERE d.status IN ('confirmed','dismissed')");
-  while (stmt.step()) {
-    const db::Row r = stmt.row();
-    Entry& e = entries[r.get_i64(0)];
-    e.status = r.get_text(1);
-    e.destination_type = r.get_text(2);
-    const std::string role = r.get_text(3);
-    LegKey key = leg_key(r.get_text_view(4), r.get_text_view(5), r.get_double(6), r.get_double(7));
-    if (role == "destination") {
-      e.buys.push_back(std::move(key));
-    } else if (role == "source") {
-      e.sells.push_back(std::move(key));
-    }
-  }
+      " WHERE d.status IN ('confirmed','dismissed')",
+      {}, [&](const db::Row& r) {
+        Entry& e = entries[r.get_i64(0)];
+        e.status = r.get_text(1);
+        e.destination_type = r.get_text(2);
+        const std::string role = r.get_text(3);
+        LegKey key =
+            leg_key(r.get_text_view(4), r.get_text_view(5), r.get_double(6), r.get_double(7));
+        if (role == "destination") {
+          e.buys.push_back(std::move(key));
+        } else if (role == "source") {
+          e.sells.push_back(std::move(key));
+        }
+      });
 
   DecidedSignatures out;
   for (auto& [id, e] : entries) {
@@ -226,41 +275,18 @@ Proposals propose_allocation_decisions(ConnectionManager& mgr,
         build_allocation_proposals(std::span(trades.in_order), today, std::move(storage));
     std::vector<AllocationProposal>& proposals = scan.list;
 
-    // The same trades imported under two account ids give the same proposal
-    // twice; keep the first, unless a later one names a real account.
-    // Signatures are built only where the hashes meet.
-    std::vector<std::size_t> kept;  // per signature, the proposal that stands for it
-    std::vector<bool> hidden;
-    std::unordered_multimap<std::uint64_t, std::size_t> signatures;  // hash: signature
-    for (std::size_t i = 0; i < proposals.size(); ++i) {
-      const AllocationProposal& p = proposals[i];
-      const SignatureHashes hashes = signature_hashes(p);
-      std::optional<std::size_t> same;
-      const auto [first, last] = signatures.equal_range(hashes.whole);
-      if (first != last) {
-        const ProposalSignature s = proposal_signature(p);
-        const auto match = std::find_if(first, last, [&](const auto& entry) {
-          return proposal_signature(proposals[kept[entry.second]]) == s;
-        });
-        if (match != last) same = match->second;
-      }
-      if (!same) {
-        signatures.emplace(hashes.whole, kept.size());
-        kept.push_back(i);
-        hidden.push_back(decided.hides(p, hashes));
-      } else if (is_real_account_id(p.account_id) &&
-                 !is_real_account_id(proposals[kept[*same]].account_id)) {
-        kept[*same] = i;
-      }
-    }
+    std::vector<SignatureHashes> hashes;
+    hashes.reserve(proposals.size());
+    for (const AllocationProposal& p : proposals) hashes.push_back(signature_hashes(p));
+    const std::vector<std::optional<std::size_t>> stand = stand_ins(proposals, hashes);
 
-    // Compacted in place: the proposal kept for the k-th signature comes at
-    // or after the k-th place, and after every place written before it.
+    // Compacted in place, each signature at the place of its first proposal:
+    // the one standing for it comes at or after that place, and no place is
+    // written before it has been read.
     std::size_t written = 0;
-    for (std::size_t k = 0; k < kept.size(); ++k) {
-      if (hidden[k]) continue;
-      proposals[written] = proposals[kept[k]];
-      ++written;
+    for (std::size_t i = 0; i < proposals.size(); ++i) {
+      if (!stand[i] || decided.hides(proposals[i], hashes[i])) continue;
+      proposals[written++] = proposals[*stand[i]];
     }
     proposals.resize(written);
     return scan;
