@@ -85,14 +85,15 @@ class Rationale {
 
   // `write(p)` writes at most kCapacity bytes at `p` and returns their end.
   template <typename Write>
-  explicit Rationale(Write write)
-      : size_(static_cast<std::size_t>(write(bytes_.data()) - bytes_.data())) {}
+  explicit Rationale(Write write) {
+    size_ = static_cast<std::size_t>(write(bytes_.data()) - bytes_.data());
+  }
 
   std::string_view text() const { return {bytes_.data(), size_}; }
 
  private:
   std::array<char, kCapacity> bytes_{};
-  std::size_t size_;
+  std::size_t size_ = 0;
 };
 
 // Factors, score and rationale of one proposal.
