@@ -27,7 +27,10 @@ fail() {
 start_session() {
   mkdir -p "$work/home" "$work/data" "$work/config" "$work/cache" "$work/runtime"
   chmod 700 "$work/runtime"
-  Xvfb -displayfd 3 -screen 0 1400x1100x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  # -noreset: by default the server resets when its last client leaves, and a
+  # program started in that moment cannot open the display.
+  Xvfb -displayfd 3 -screen 0 1400x1100x24 -nolisten tcp -noreset 3>"$work/display" \
+    2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
   [[ -s $work/display ]] || fail "Xvfb did not start"
