@@ -92,13 +92,12 @@ const shortMonths = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Se
 
 /** "Mar 5" or "Mar 5, 2024" for the two date forms the screens use, else nothing. */
 function usEnglishDate(date: Date, options: Intl.DateTimeFormatOptions): string | null {
-  const keys = Object.keys(options).sort().join(',');
-  const monthDay = options.month === 'short' && options.day === 'numeric';
-  if (!monthDay || (keys !== 'day,month' && !(keys === 'day,month,year' && options.year === 'numeric'))) return null;
+  const { month, day, year, ...others } = options;
+  if (month !== 'short' || day !== 'numeric' || Object.keys(others).length > 0) return null;
   const text = `${shortMonths[date.getMonth()]} ${date.getDate()}`;
-  if (keys === 'day,month') return text;
-  const year = date.getFullYear();
-  return year >= 1000 && year <= 9999 ? `${text}, ${year}` : null;
+  if (year === undefined) return text;
+  const y = date.getFullYear();
+  return year === 'numeric' && y >= 1000 && y <= 9999 ? `${text}, ${y}` : null;
 }
 
 /** The text of `date.toLocaleDateString(locale, options)`, from a kept formatter. */

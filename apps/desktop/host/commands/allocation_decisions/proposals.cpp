@@ -92,8 +92,8 @@ struct ScanTrades {
   std::vector<const ProposalTransaction*> in_order;
 };
 
-// A text equal to the previous row's is kept once: the rows come by date, and
-// a window holds few accounts and actions.
+// A text equal to the previous row's is kept once: the rows come by date, so
+// a day's date is stored once, and runs of one account or action share theirs.
 std::string_view keep_text(TextStore& texts, std::string_view previous, std::string_view text) {
   return text == previous ? previous : texts.add(text);
 }
