@@ -58,7 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (payload.is_discarded()) return 0;
   std::vector<std::string> keys = {"symbol", "amount", "paths", "record", "source"};
   if (payload.is_object()) {
-    for (const auto& item : payload.items()) keys.push_back(item.key());
+    // Argument names are fixed identifiers, and what() ends at a NUL, so a key
+    // holding one could not be found in the rejection's text.
+    for (const auto& item : payload.items()) {
+      if (!item.key().contains('\0')) keys.push_back(item.key());
+    }
   }
   host::AppContext app;
   for (const std::string& key : keys) {
