@@ -1,4 +1,4 @@
-import { Chart, type Plugin } from 'chart.js/auto';
+import type { Chart, Plugin } from 'chart.js';
 import { useEffect, useRef, useState } from 'react';
 import {
   clickPin,
@@ -12,6 +12,7 @@ import {
   type MarkerEntry,
 } from '../../holding/priceHistory';
 import type { AggregatedTransaction, PricePoint } from '../../records';
+import { newChart } from '../lineChart';
 
 interface Props {
   symbol: string;
@@ -74,7 +75,7 @@ export function PriceHistoryChart({ symbol, points, markers }: Props) {
         }
       },
     };
-    const built = new Chart(el, {
+    const built = newChart(el, {
       type: 'line',
       data: {
         labels,

@@ -1,21 +1,10 @@
-import {
-  CategoryScale,
-  Chart,
-  Filler,
-  Legend,
-  LinearScale,
-  LineController,
-  LineElement,
-  PointElement,
-  Tooltip,
-} from 'chart.js';
+import type { Chart } from 'chart.js';
 import { useEffect, useRef } from 'react';
 import { performanceChartConfig } from '../../performance/chart';
 import { performanceRanges, isPerformanceRange, type PerformanceRange } from '../../performance/range';
 import type { LineKey, VisibleLines } from '../../performance/visibleLines';
 import type { CashFlow, IndexPricePoint, SnapshotSummary } from '../../records';
-
-Chart.register(LineController, LineElement, PointElement, CategoryScale, LinearScale, Filler, Legend, Tooltip);
+import { newChart } from '../lineChart';
 
 interface ChartProps {
   history: readonly SnapshotSummary[];
@@ -32,7 +21,7 @@ export function PerformanceChart({ history, range, flows, benchmark, visible }: 
     let chart: Chart<'line', (number | null)[], string> | null = null;
     const frame = requestAnimationFrame(() => {
       if (!canvas.current?.isConnected || history.length === 0) return;
-      chart = new Chart(canvas.current, performanceChartConfig({ history, range, flows, benchmark, visible, now: new Date() }));
+      chart = newChart(canvas.current, performanceChartConfig({ history, range, flows, benchmark, visible, now: new Date() }));
     });
     return () => {
       cancelAnimationFrame(frame);

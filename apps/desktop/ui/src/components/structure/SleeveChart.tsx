@@ -1,14 +1,4 @@
-import {
-  CategoryScale,
-  Chart,
-  LinearScale,
-  LineController,
-  LineElement,
-  PointElement,
-  Tooltip,
-  type ChartDataset,
-  type Plugin,
-} from 'chart.js';
+import type { ChartDataset, Plugin } from 'chart.js';
 import { useEffect, useRef } from 'react';
 import type { SleeveSeries } from '../../app/useSleeveData';
 import type { SleeveSummary } from '../../records';
@@ -22,8 +12,7 @@ import {
   type ChartLine,
   type SleeveChartMode,
 } from '../../structure/sleeveChart';
-
-Chart.register(LineController, LineElement, PointElement, LinearScale, CategoryScale, Tooltip);
+import { newChart } from '../lineChart';
 
 export type SleeveSeriesMaps = SleeveSeries;
 
@@ -125,7 +114,7 @@ export function SleeveChart({ sleeve, series, mode }: { sleeve: SleeveSummary; s
         }
       },
     };
-    const chart = new Chart(canvas.current, {
+    const chart = newChart(canvas.current, {
       type: 'line',
       data: { labels: model.labels, datasets: model.lines.map((l) => dataset(l, mode)) },
       plugins: [zeroBaseline, markers],
