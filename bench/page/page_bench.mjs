@@ -2,10 +2,14 @@
 //   node bench/page/page_bench.mjs --host <zarn_test_host> --db <portfolio database> [--runs 5] [--trace]
 // and prints one Markdown row per figure: the median of the runs, the part of
 // it that the page's main thread was busy in long tasks (the rest is waiting
-// for answers), and every run. `--trace` prints, for each run's page load,
+// for answers), and every run. `--trace` prints, for each run's page loads,
 // every call's times and the long tasks, to see where the load waits.
 // Each run starts the host on a fresh copy of the database and the page in a
 // fresh browser context, so no run sees another's writes or cache.
+// The page load is timed twice a run: in a browser driven over its bare
+// DevTools pipe, and under Playwright, whose network agent makes every call
+// and answer dearer; the clicks are timed under Playwright. The load's budget
+// is for the desktop program's own window: window_bench.sh times that.
 import { spawn } from 'node:child_process';
 import { copyFileSync, mkdtempSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -13,6 +17,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
+import { launchPipeBrowser } from './devtools_pipe.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 // Playwright comes with the front-end's own packages.
@@ -20,7 +25,8 @@ const requireFromUi = createRequire(join(here, '../../apps/desktop/ui/package.js
 const { chromium } = requireFromUi('@playwright/test');
 
 const budgets = [
-  { key: 'load', work: 'page load: all start-up calls answered', budgetMs: 800 },
+  { key: 'load', work: 'page load in Chromium: all start-up calls answered', budgetMs: null },
+  { key: 'playwrightLoad', work: 'the same under Playwright (its network agent in the page)', budgetMs: null },
   { key: 'performance', work: 'Performance tab: click to page responsive', budgetMs: 1000 },
   { key: 'scan', work: 'Scan transactions: click to responsive', budgetMs: 1000 },
 ];
@@ -139,7 +145,7 @@ async function settledSince(page, from) {
  * had its first byte and its last back, was answered to the caller (its JSON
  * read) and drawn; then the long tasks. Page times in ms from navigation.
  */
-async function printTrace(page, run) {
+async function printTrace(page, label) {
   const { calls, longTasks, resources } = await page.evaluate(() => ({
     calls: window.__pageBench.calls,
     longTasks: window.__pageBench.longTasks,
@@ -153,7 +159,7 @@ async function printTrace(page, run) {
   }));
   const ms = (t) => (t === undefined ? '-' : t.toFixed(0)).padStart(6);
   const unmatched = [...resources];
-  console.error(`run ${run} page load trace: call, left, on the wire, first byte, received, answered, drawn`);
+  console.error(`run ${label} page load trace: call, left, on the wire, first byte, received, answered, drawn`);
   for (const r of unmatched.filter((r) => !r.name.startsWith('/ipc/'))) {
     console.error(`  ${r.name.padEnd(44)} ${ms(r.startTime)} ${ms(r.requestStart)} ${ms(r.responseStart)} ${ms(r.responseEnd)}`);
   }
@@ -177,15 +183,34 @@ async function timeClick(page, button) {
   return settledSince(page, start);
 }
 
+const viewport = { width: 1280, height: 1024 };
+const browserArgs = ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'];
+
+async function timeLoad(page, url, trace, label) {
+  await page.addInitScript(instrument);
+  await page.goto(url);
+  const load = await settledSince(page, 0);
+  if (trace) await printTrace(page, label);
+  return load;
+}
+
+async function runBare(browser, args, index) {
+  const host = await startHost(args.host, args.db);
+  const page = await browser.newPage(viewport);
+  try {
+    return await timeLoad(page, host.url, args.trace, `${index} (bare DevTools pipe)`);
+  } finally {
+    await page.close();
+    await host.stop();
+  }
+}
+
 async function run(browser, args, index) {
   const host = await startHost(args.host, args.db);
-  const context = await browser.newContext({ viewport: { width: 1280, height: 1024 } });
+  const context = await browser.newContext({ viewport });
   try {
     const page = await context.newPage();
-    await page.addInitScript(instrument);
-    await page.goto(host.url);
-    const load = await settledSince(page, 0);
-    if (args.trace) await printTrace(page, index);
+    const playwrightLoad = await timeLoad(page, host.url, args.trace, `${index} (Playwright)`);
 
     const performance = await timeClick(page, page.getByRole('button', { name: 'Performance', exact: true }));
 
@@ -193,7 +218,7 @@ async function run(browser, args, index) {
     await settledSince(page, 0);
     const scan = await timeClick(page, page.getByRole('button', { name: 'Scan transactions' }));
     const proposals = await page.locator('.inbox-tabs .tab').first().textContent();
-    return { load, performance, scan, proposals };
+    return { playwrightLoad, performance, scan, proposals };
   } finally {
     await context.close();
     await host.stop();
@@ -208,20 +233,19 @@ const median = (xs) => {
 
 async function main() {
   const args = options(process.argv.slice(2));
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
-  });
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: browserArgs });
+  const bare = await launchPipeBrowser('/usr/bin/chromium', browserArgs);
   const runs = [];
   try {
     for (let i = 0; i < args.runs; i++) {
-      const r = await run(browser, args, i + 1);
+      const load = await runBare(bare, args, i + 1);
+      const r = { load, ...(await run(browser, args, i + 1)) };
       const text = budgets.map(({ key }) => `${key} ${r[key].ms.toFixed(0)} ms (busy ${r[key].busy.toFixed(0)})`).join(', ');
       console.error(`run ${i + 1}: ${text}; ${r.proposals}`);
       runs.push(r);
     }
   } finally {
-    await browser.close();
+    await Promise.all([browser.close(), bare.close()]);
   }
   console.log('| work | median | of it in long tasks | budget | runs |');
   console.log('|---|---|---|---|---|');
@@ -229,9 +253,9 @@ async function main() {
     const values = runs.map((r) => r[key].ms);
     const m = median(values);
     const busy = median(runs.map((r) => r[key].busy));
-    const verdict = m <= budgetMs ? 'within' : 'OVER';
+    const budget = budgetMs === null ? '—' : `≤ ${budgetMs} ms (${m <= budgetMs ? 'within' : 'OVER'})`;
     const all = values.map((v) => v.toFixed(0)).join(', ');
-    console.log(`| ${work} | ${m.toFixed(0)} ms | ${busy.toFixed(0)} ms | ≤ ${budgetMs} ms (${verdict}) | ${all} |`);
+    console.log(`| ${work} | ${m.toFixed(0)} ms | ${busy.toFixed(0)} ms | ${budget} | ${all} |`);
   }
 }
 

@@ -95,8 +95,16 @@ void probe_line(std::string_view key, std::string_view value) {
   std::fflush(stdout);
 }
 
-Probe::Probe(GtkWindow* window, WebKitWebView* view, std::span<const Step> steps)
-    : window(window), view(WEBKIT_WEB_VIEW(g_object_ref(view))), steps(steps) {
+Probe::Probe(GtkWindow* window, WebKitWebView* view, const Scenario& scenario)
+    : window(window), view(WEBKIT_WEB_VIEW(g_object_ref(view))), steps(scenario.steps) {
+  if (scenario.at_document_start != nullptr) {
+    WebKitUserScript* script =
+        webkit_user_script_new(scenario.at_document_start, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(this->view),
+                                           script);
+    webkit_user_script_unref(script);
+  }
   load_handler = g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
   stdin_watch = g_unix_fd_add(0, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), on_stdin, this);
 }

@@ -26,17 +26,24 @@ struct Step {
   int settle_ms = 0;
 };
 
-// The steps of a scenario named on the probe's command line; none for an unknown name.
-std::optional<std::span<const Step>> probe_steps(std::string_view scenario);
+// What the probe does for a scenario named on its command line.
+struct Scenario {
+  std::span<const Step> steps;
+  // A script run in every page before the page's own, after the bridge's.
+  const char* at_document_start = nullptr;
+};
+
+// The scenario of that name; none for an unknown name.
+std::optional<Scenario> probe_scenario(std::string_view name);
 
 void probe_line(std::string_view key, std::string_view value);
 
-// Runs `steps` once the first page has loaded, then reports "probe done".
+// Runs the scenario's steps once the first page has loaded, then reports "probe done".
 // The test closes the probe's standard input when it has seen enough; the
 // window then closes as if the user had closed it.
 class Probe {
  public:
-  Probe(GtkWindow* window, WebKitWebView* view, std::span<const Step> steps);
+  Probe(GtkWindow* window, WebKitWebView* view, const Scenario& scenario);
   ~Probe();
   Probe(const Probe&) = delete;
   Probe& operator=(const Probe&) = delete;

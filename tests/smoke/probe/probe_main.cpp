@@ -10,16 +10,18 @@
 //   zarn_shell_probe [SCENARIO]   (default "window")
 int main(int argc, char** argv) {
   using namespace zarn::shell;
-  const std::string_view scenario = argc > 1 ? argv[1] : "window";
-  const auto steps = probe_steps(scenario);
-  if (!steps) {
-    fmt::print(stderr, "unknown probe scenario: {}\n", scenario);
+  const std::string_view name = argc > 1 ? argv[1] : "window";
+  const auto scenario = probe_scenario(name);
+  if (!scenario) {
+    fmt::print(stderr, "unknown probe scenario: {}\n", name);
     return 2;
   }
   std::unique_ptr<Probe> probe;
   const WindowWatch watch{
-      .opened = [&](GtkWindow* window,
-                    WebKitWebView* view) { probe = std::make_unique<Probe>(window, view, *steps); },
+      .opened =
+          [&](GtkWindow* window, WebKitWebView* view) {
+            probe = std::make_unique<Probe>(window, view, *scenario);
+          },
       .navigation_refused = [](std::string_view uri) { probe_line("navigation refused", uri); },
   };
   return run(watch);

@@ -141,17 +141,60 @@ constexpr Step kUnsaved[] = {
     {"page kept", kPageKept},
 };
 
+// The user's portfolio, with the decisions' prices counted as refreshed today
+// (so nothing reaches for the network), and every call through the bridge
+// counted until its answer was taken and the page drew the next frame.
+constexpr const char* kLoadWatch = R"JS((() => {
+  localStorage.setItem('zarn_data_source', 'Portfolio');
+  localStorage.setItem('zarn:decisionPricesUpdatedAt', String(Date.now()));
+  const handler = window.webkit.messageHandlers.zarn;
+  const send = handler.postMessage.bind(handler);
+  const watch = { calls: 0, inFlight: 0, lastDrawn: 0 };
+  window.__loadWatch = watch;
+  // After the caller's own reaction to the answer, then the frame that shows it.
+  const drawn = () => setTimeout(() => requestAnimationFrame(() => setTimeout(() => {
+    watch.inFlight--;
+    watch.lastDrawn = performance.now();
+  }, 0)), 0);
+  handler.postMessage = (message) => {
+    watch.calls++;
+    watch.inFlight++;
+    const answer = send(message);
+    answer.then(drawn, drawn);
+    return answer;
+  };
+})();)JS";
+
+// Waits until no call has been in flight for 1.5 s; reports, in ms from the
+// navigation, when the last answer was drawn.
+constexpr const char* kLoadTime =
+    "const watch = window.__loadWatch;"
+    "if (!watch) return 'no watch';"
+    "const wait = (ms) => new Promise((r) => setTimeout(r, ms));"
+    "for (let i = 0; i < 600; i++, await wait(100)) {"
+    " if (watch.calls > 0 && watch.inFlight === 0 && performance.now() - watch.lastDrawn >= 1500)"
+    "  return { load: Math.round(watch.lastDrawn), calls: watch.calls,"
+    "   holdings: document.querySelectorAll('.portfolio-holding-item').length };"
+    "}"
+    "return 'not settled';";
+
+// The page load in the desktop program's own window, for the page benchmark.
+constexpr Step kPageLoad[] = {
+    {"page load", kLoadTime},
+};
+
 constexpr std::array kScenarios = {
-    std::pair{"window", std::span<const Step>(kWindow)},
-    std::pair{"locale", std::span<const Step>(kLocale)},
-    std::pair{"unsaved download", std::span<const Step>(kUnsaved)},
+    std::pair{"window", Scenario{.steps = kWindow}},
+    std::pair{"locale", Scenario{.steps = kLocale}},
+    std::pair{"unsaved download", Scenario{.steps = kUnsaved}},
+    std::pair{"page load", Scenario{.steps = kPageLoad, .at_document_start = kLoadWatch}},
 };
 
 }  // namespace
 
-std::optional<std::span<const Step>> probe_steps(std::string_view scenario) {
-  for (const auto& [name, steps] : kScenarios) {
-    if (name == scenario) return steps;
+std::optional<Scenario> probe_scenario(std::string_view name) {
+  for (const auto& [known, scenario] : kScenarios) {
+    if (known == name) return scenario;
   }
   return std::nullopt;
 }
