@@ -149,15 +149,15 @@ constexpr const char* kLoadWatch = R"JS((() => {
   localStorage.setItem('zarn:decisionPricesUpdatedAt', String(Date.now()));
   const handler = window.webkit.messageHandlers.zarn;
   const send = handler.postMessage.bind(handler);
-  const watch = { calls: 0, inFlight: 0, lastDrawn: 0 };
+  const watch = { calls: 0, inFlight: 0, firstSent: 0, lastAnswered: 0, lastDrawn: 0 };
   window.__loadWatch = watch;
   // After the caller's own reaction to the answer, then the frame that shows it.
-  const drawn = () => setTimeout(() => requestAnimationFrame(() => setTimeout(() => {
+  const drawn = () => (watch.lastAnswered = performance.now(), setTimeout(() => requestAnimationFrame(() => setTimeout(() => {
     watch.inFlight--;
     watch.lastDrawn = performance.now();
-  }, 0)), 0);
+  }, 0)), 0));
   handler.postMessage = (message) => {
-    watch.calls++;
+    if (watch.calls++ === 0) watch.firstSent = performance.now();
     watch.inFlight++;
     const answer = send(message);
     answer.then(drawn, drawn);
@@ -174,6 +174,7 @@ constexpr const char* kLoadTime =
     "for (let i = 0; i < 600; i++, await wait(100)) {"
     " if (watch.calls > 0 && watch.inFlight === 0 && performance.now() - watch.lastDrawn >= 1500)"
     "  return { load: Math.round(watch.lastDrawn), calls: watch.calls,"
+    "   firstSent: Math.round(watch.firstSent), lastAnswered: Math.round(watch.lastAnswered),"
     "   holdings: document.querySelectorAll('.portfolio-holding-item').length };"
     "}"
     "return 'not settled';";
