@@ -22,21 +22,9 @@ for run in $(seq "$runs"); do
   rm -rf "$work/data" "$work/cache" "$work/config" "$work/home"
   mkdir -p "$work/data/dev.pellwick.zarnfinance" "$work/cache" "$work/config" "$work/home"
   cp "$db" "$work/data/dev.pellwick.zarnfinance/portfolio.db"
-  rm -f "$work/stdin"
-  mkfifo "$work/stdin"
-  env "${profile_env[@]}" "$probe" "page load" <"$work/stdin" >"$work/run.out" 2>"$work/run.err" &
-  app_pid=$!
-  # The window stays open until this end of its standard input is closed.
-  exec 4>"$work/stdin"
-  for _ in $(seq 600); do
-    grep -q '^probe done' "$work/run.out" && break
-    kill -0 "$app_pid" 2>/dev/null || fail "the probe exited early (run $run)"
-    sleep 0.1
-  done
-  line=$(grep '^probe page load: ' "$work/run.out") || fail "no page load figure (run $run)"
-  exec 4>&-
-  wait "$app_pid"
-  app_pid=""
+  start_probe "run$run" "$probe" "page load"
+  line=$(grep '^probe page load: ' "$work/run$run.out") || fail "no page load figure (run $run)"
+  close_probe
   ms=$(sed -n 's/.*"load":\([0-9]*\).*/\1/p' <<<"$line")
   [[ -n $ms ]] || fail "run $run: $line"
   echo "run $run: ${line#probe page load: }"

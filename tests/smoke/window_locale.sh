@@ -37,22 +37,9 @@ kill "$app_pid"
 wait "$app_pid" 2>/dev/null
 app_pid=""
 
-mkfifo "$work/stdin"
-env "${profile_env[@]}" LANG=C.UTF-8 LC_ALL=C.UTF-8 LANGUAGE= "$probe" locale <"$work/stdin" >"$work/run.out" 2>"$work/run.err" &
-app_pid=$!
-exec 4>"$work/stdin"
-for _ in $(seq 900); do
-  grep -q '^probe done' "$work/run.out" && break
-  kill -0 "$app_pid" 2>/dev/null || fail "the probe exited early"
-  sleep 0.1
-done
-grep -q '^probe done' "$work/run.out" || fail "no probe result within 90 s"
+start_probe run LANG=C.UTF-8 LC_ALL=C.UTF-8 LANGUAGE= "$probe" locale
 wait_for_page "$shot"
 grep -Fxq 'probe languages: "en-US"' "$work/run.out" || fail "the web view was not given en-US"
 grep -Fxq 'probe portfolio value: "$25,211"' "$work/run.out" || fail "the portfolio value is not grouped"
-exec 4>&-
-wait "$app_pid"
-status=$?
-app_pid=""
-[[ $status -eq 0 ]] || fail "the probe exited with status $status"
+close_probe
 echo "window under C.UTF-8 groups thousands"

@@ -15,38 +15,11 @@ shot=$3
 source "$(dirname "$0")/../support/window_session.sh"
 start_session
 
-# start_app N [SCENARIO]: runs the program with its standard input on a pipe
-# that the test closes (fd 4) to close the window; waits for the probe to finish.
-start_app() {
-  local n=$1
-  mkfifo "$work/stdin$n"
-  env "${profile_env[@]}" "$probe" ${2:+"$2"} <"$work/stdin$n" >"$work/run$n.out" \
-    2>"$work/run$n.err" &
-  app_pid=$!
-  exec 4>"$work/stdin$n"
-  for _ in $(seq 900); do
-    grep -q '^probe done' "$work/run$n.out" && return 0
-    kill -0 "$app_pid" 2>/dev/null || fail "the probe exited early (run $n)"
-    sleep 0.1
-  done
-  fail "no probe result within 90 s (run $n)"
-}
-
-close_app() {
-  exec 4>&-
-  for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$app_pid" 2>/dev/null && fail "window did not close"
-  wait "$app_pid"
-  local status=$?
-  app_pid=""
-  [[ $status -eq 0 ]] || fail "the probe exited with status $status"
-}
-
 expect_line() {
   grep -Fxq -- "$2" "$work/run$1.out" || fail "run $1: missing line: $2"
 }
 
-start_app 1
+start_probe run1 "$probe"
 wait_for_page "$shot"
 expect_line 1 'probe health_check: true'
 expect_line 1 'probe unknown command: "string: Command no_such_command not found"'
@@ -61,7 +34,7 @@ expect_line 1 'probe location: zarn://localhost/'
 expect_line 1 'probe window: 1280x1024'
 expect_line 1 'probe window shrunk: 1024x700'
 expect_line 1 'probe stored before: null'
-close_app
+close_probe
 
 app_dir="$work/data/dev.pellwick.zarnfinance"
 [[ -f $app_dir/portfolio.db ]] || fail "portfolio.db was not created"
@@ -72,18 +45,18 @@ app_dir="$work/data/dev.pellwick.zarnfinance"
 [[ ! -e $work/home/Probe-Export.CSV ]] || fail "download escaped the Downloads folder"
 [[ $(cat "$work/home/Downloads/download") == 'not a page' ]] || fail "refused name: not saved"
 
-start_app 2
+start_probe run2 "$probe"
 expect_line 2 'probe health_check: true'
 expect_line 2 'probe stored before: "kept"'
-close_app
+close_probe
 
 # A download that cannot be saved is reported over the page, which stays.
 mv "$work/home/Downloads" "$work/home/Downloads.saved"
 touch "$work/home/Downloads"
-start_app 4 "unsaved download"
+start_probe run4 "$probe" "unsaved download"
 expect_line 4 "probe message: The download was not saved / No file could be made in $work/home/Downloads: Not a directory (os error 20)"
 expect_line 4 'probe page kept: "zarn://localhost/ true"'
-close_app
+close_probe
 
 # A program with neither a resources folder beside it nor an installed share
 # folder: setup fails on the missing demo database, named at the installed

@@ -2,7 +2,7 @@
 # folder `work` (removed at exit, with the X server and the program `app_pid`
 # stopped), `fail`, which shows the logs kept in `work`, `start_session`, which
 # starts the X server and sets `display` and `profile_env` (fresh HOME and XDG
-# folders for `env`), and `wait_for_page`.
+# folders for `env`), `start_probe` and `close_probe`, and `wait_for_page`.
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -50,4 +50,34 @@ wait_for_page() {
     sleep 0.25
   done
   fail "the window shows no page ($colours colours)"
+}
+
+# start_probe NAME [VAR=VALUE...] PROBE [SCENARIO]: runs the probe build of the
+# program in the session's profile, its output in NAME.out and NAME.err, its
+# standard input on a pipe (fd 4) that close_probe closes to close the window;
+# waits until the probe has run its steps.
+start_probe() {
+  local name=$1
+  shift
+  mkfifo "$work/$name.stdin"
+  env "${profile_env[@]}" "$@" <"$work/$name.stdin" >"$work/$name.out" 2>"$work/$name.err" &
+  app_pid=$!
+  exec 4>"$work/$name.stdin"
+  for _ in $(seq 900); do
+    grep -q '^probe done' "$work/$name.out" && return 0
+    kill -0 "$app_pid" 2>/dev/null || fail "the probe exited early ($name)"
+    sleep 0.1
+  done
+  fail "no probe result within 90 s ($name)"
+}
+
+# close_probe: closes the window as its user would; fails unless the program ends well.
+close_probe() {
+  exec 4>&-
+  for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$app_pid" 2>/dev/null && fail "window did not close"
+  wait "$app_pid"
+  local status=$?
+  app_pid=""
+  [[ $status -eq 0 ]] || fail "the probe exited with status $status"
 }
