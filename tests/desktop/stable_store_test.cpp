@@ -12,9 +12,9 @@
 using zarn::host::commands::StableStore;
 using zarn::host::commands::TextStore;
 
-// Runs of every length around the chunk size, checked only once all are in:
-// a view taken early must survive every chunk begun after it, and the move of
-// the store.
+// Runs of every length around the chunk size, each followed by one value
+// made in place, checked only once all are in: a view taken early must
+// survive every chunk begun after it, and the move of the store.
 TEST(StableStore, ViewsOutliveLaterRunsAndTheStoresMove) {
   constexpr std::size_t kChunk = 8;
   StableStore<int> store(kChunk);
@@ -27,9 +27,9 @@ TEST(StableStore, ViewsOutliveLaterRunsAndTheStoresMove) {
     next += static_cast<int>(length);
     views.push_back(store.add(run));
     runs.push_back(std::move(run));
+    views.push_back({&store.emplace(next), 1});
+    runs.push_back({next++});
   }
-  views.push_back({&store.add(next), 1});
-  runs.push_back({next});
 
   const StableStore<int> moved = std::move(store);
   for (std::size_t i = 0; i < runs.size(); ++i) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "commands/allocation_decisions/same_text.hpp"
+
 namespace zarn::host::commands {
 
 namespace {
@@ -29,6 +31,20 @@ struct Trade {
 // A run of trades of one symbol and action, each within a week of the
 // previous: trades [begin, end) of the account's scan order.
 struct FillGroup {
+  // The group of the one trade at `at`. Made in its place in the list: a
+  // braced copy would be read back from the stack in wider loads than it was
+  // stored with, which stalls.
+  FillGroup(std::size_t at, const Trade& trade)
+      : begin(at),
+        end(at + 1),
+        symbol(trade.txn->symbol),
+        action_type(trade.txn->action_type),
+        first_date(trade.txn->order_date),
+        last_date(trade.txn->order_date),
+        first_day(trade.day),
+        last_day(trade.day),
+        total(std::abs(trade.txn->amount)) {}
+
   std::size_t begin = 0;
   std::size_t end = 0;
   std::string_view symbol;
@@ -39,8 +55,8 @@ struct FillGroup {
   std::optional<long long> last_day;
   double total = 0;
 
-  bool is_sell() const { return action_type == "SELL"; }
-  bool is_buy() const { return action_type == "BUY"; }
+  bool is_sell() const { return same_text(action_type, "SELL"); }
+  bool is_buy() const { return same_text(action_type, "BUY"); }
 };
 
 // Whole days from one trade date to another, or nothing when either does not parse.
@@ -75,9 +91,12 @@ std::vector<Trade> trades_of(std::span<const ProposalTransaction* const> txns) {
   std::vector<Trade> trades;
   trades.reserve(txns.size());
   // Trades come by date, so a day's run parses its date once.
+  std::optional<long long> day;
   for (const ProposalTransaction* t : txns) {
-    const bool same_date = !trades.empty() && trades.back().txn->order_date == t->order_date;
-    trades.push_back({t, same_date ? trades.back().day : day_number(t->order_date)});
+    if (trades.empty() || !same_text(trades.back().txn->order_date, t->order_date)) {
+      day = day_number(t->order_date);
+    }
+    trades.emplace_back(t, day);
   }
   return trades;
 }
@@ -89,7 +108,7 @@ std::vector<FillGroup> fill_groups(std::span<const Trade> trades) {
     if (!groups.empty()) {
       FillGroup& last = groups.back();
       const auto gap = day_gap(last.last_day, trades[i].day);
-      if (t.symbol == last.symbol && t.action_type == last.action_type && gap &&
+      if (same_text(t.symbol, last.symbol) && same_text(t.action_type, last.action_type) && gap &&
           *gap <= kFillGapDays) {
         last.end = i + 1;
         last.last_date = t.order_date;
@@ -98,18 +117,13 @@ std::vector<FillGroup> fill_groups(std::span<const Trade> trades) {
         continue;
       }
     }
-    groups.push_back({i, i + 1, t.symbol, t.action_type, t.order_date, t.order_date, trades[i].day,
-                      trades[i].day, std::abs(t.amount)});
+    groups.emplace_back(i, trades[i]);
   }
   return groups;
 }
 
 void add_unique(std::vector<std::string_view>& list, std::string_view s) {
   if (std::find(list.begin(), list.end(), s) == list.end()) list.push_back(s);
-}
-
-ProposalLeg leg_of(const ProposalTransaction& t, double attributed) {
-  return {t.id, t.order_date, t.symbol, t.action_type, t.quantity, t.price, t.amount, attributed};
 }
 
 // The proposals of one account, whose transactions are in scan order.
@@ -153,10 +167,16 @@ class AccountScan {
     return sum;
   }
 
+  // Made in its place in the list, like a fill group.
+  void add_leg(const ProposalTransaction& t, double attributed) {
+    legs_.emplace_back(t.id, t.order_date, t.symbol, t.action_type, t.quantity, t.price, t.amount,
+                       attributed);
+  }
+
   // The sale's legs, each carrying `fraction` of its amount.
   void add_sale_legs(const FillGroup& sale, double fraction) {
     for (std::size_t i = sale.begin; i < sale.end; ++i) {
-      legs_.push_back(leg_of(txn(i), std::abs(txn(i).amount) * fraction));
+      add_leg(txn(i), std::abs(txn(i).amount) * fraction);
     }
   }
 
@@ -196,13 +216,13 @@ class AccountScan {
       const auto gap = day_gap(sale.last_day, group.first_day);
       if (!gap || *gap > kRedeployWindowDays) break;
       if (group.is_buy()) {
-        if (group.symbol == sale.symbol) continue;
+        if (same_text(group.symbol, sale.symbol)) continue;
         const double amount = unclaimed(group);
         if (amount > 0) {
           candidates.push_back(&group);
           matched += amount;
         }
-      } else if (group.is_sell() && group.symbol != sale.symbol) {
+      } else if (group.is_sell() && !same_text(group.symbol, sale.symbol)) {
         break;
       }
     }
@@ -231,7 +251,7 @@ class AccountScan {
           done = true;
           break;
         }
-        legs_.push_back(leg_of(t, take));
+        add_leg(t, take);
         claimed_[i] = true;
         budget -= take;
         if (!(budget > 0)) {
@@ -260,8 +280,10 @@ class AccountScan {
       const auto gap = day_gap(group.last_day, sale.first_day);
       if (!gap || *gap > kBackFundWindowDays) break;
       if (group.is_buy()) {
-        if (group.symbol != sale.symbol && unclaimed(group) > 0) candidates.push_back(&group);
-      } else if (group.is_sell() && group.symbol != sale.symbol) {
+        if (!same_text(group.symbol, sale.symbol) && unclaimed(group) > 0) {
+          candidates.push_back(&group);
+        }
+      } else if (group.is_sell() && !same_text(group.symbol, sale.symbol)) {
         break;
       }
     }
@@ -300,7 +322,7 @@ class AccountScan {
     add_sale_legs(sale, attribution_fraction(covered, proceeds));
     for (const auto& [i, amount] : allocations) {
       add_unique(destinations_, txn(i).symbol);
-      legs_.push_back(leg_of(txn(i), amount));
+      add_leg(txn(i), amount);
       claimed_[i] = true;
     }
     remaining_[s] -= covered;
@@ -351,11 +373,17 @@ class AccountScan {
 
 Proposals build_allocation_proposals(std::span<const ProposalTransaction* const> transactions,
                                      text::Date today, ProposalStorage storage) {
-  std::map<std::string_view, std::vector<const ProposalTransaction*>> accounts;
+  using Trades = std::vector<const ProposalTransaction*>;
+  std::map<std::string_view, Trades> accounts;
   std::size_t sales = 0;
+  // Trades of one account come in runs: the map is searched when a run ends.
+  std::pair<std::string_view, Trades*> run;
   for (const ProposalTransaction* t : transactions) {
-    accounts[t->account_id].push_back(t);
-    if (t->action_type == "SELL") ++sales;
+    if (!run.second || !same_text(t->account_id, run.first)) {
+      run = {t->account_id, &accounts[t->account_id]};
+    }
+    run.second->push_back(t);
+    if (same_text(t->action_type, "SELL")) ++sales;
   }
 
   // A sale gives at most one proposal of each of the three kinds. Room for

@@ -1,9 +1,10 @@
 #include "commands/allocation_decisions/proposals.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
-#include <numeric>
 #include <optional>
+#include <ranges>
 #include <set>
 #include <span>
 #include <string_view>
@@ -31,10 +32,27 @@ std::uint64_t mix(std::uint64_t x) {
   return x ^ (x >> 31);
 }
 
+// The texts hashed are dates and symbols, a few bytes long: taken eight at a
+// time, they cost a fraction of the general-purpose hash.
+std::uint64_t text_hash(std::string_view text) {
+  std::uint64_t h = mix(text.size());
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, 8);
+    h = mix(h ^ word);
+  }
+  std::uint64_t tail = 0;
+  for (std::size_t k = 0; i + k < text.size(); ++k) {
+    tail |= std::uint64_t{static_cast<unsigned char>(text[i + k])} << (8 * k);
+  }
+  return mix(h ^ tail);
+}
+
 std::uint64_t leg_hash(std::string_view order_date, std::string_view symbol,
                        std::int64_t quantity_key, std::int64_t price_key) {
-  std::uint64_t h = mix(std::hash<std::string_view>{}(order_date));
-  h = mix(h ^ std::hash<std::string_view>{}(symbol));
+  std::uint64_t h = text_hash(order_date);
+  h = mix(h ^ text_hash(symbol));
   h = mix(h ^ static_cast<std::uint64_t>(quantity_key));
   return mix(h ^ static_cast<std::uint64_t>(price_key));
 }
@@ -65,7 +83,7 @@ SignatureHashes signature_hashes(const AllocationProposal& p) {
       buys += h;
     }
   }
-  return {sells, mix(mix(sells) ^ buys) ^ std::hash<std::string_view>{}(p.destination_type)};
+  return {sells, mix(mix(sells) ^ buys) ^ text_hash(p.destination_type)};
 }
 
 // What a decided proposal is recognised by: a dismissal by its sale legs and
@@ -117,17 +135,17 @@ ScanTrades read_transactions(db::Connection& conn, const std::optional<std::stri
   const std::string today_text = text::format_date(today);
   ScanTrades out;
   std::vector<const ProposalTransaction*> rows;  // as SQLite returns them
-  ProposalTransaction last;  // the previous row, whose texts the next one may share
+  const ProposalTransaction none;
+  const ProposalTransaction* last = &none;  // the previous row, whose texts the next one may share
   conn.for_each_row(sql, {modifier, db::to_value(account_id), today_text}, [&](const db::Row& r) {
-    last = {.id = r.get_i64(0),
-            .order_date = keep_text(texts, last.order_date, r.get_text_view(1)),
-            .symbol = keep_text(texts, last.symbol, r.get_text_view(2)),
-            .action_type = keep_text(texts, last.action_type, r.get_text_view(3)),
-            .account_id = keep_text(texts, last.account_id, r.get_text_view(7)),
-            .quantity = r.get_double(4),
-            .price = r.get_double(5),
-            .amount = r.get_double(6)};
-    rows.push_back(&out.records.add(last));
+    // In the order of the record's fields.
+    last =
+        &out.records.emplace(r.get_i64(0), keep_text(texts, last->order_date, r.get_text_view(1)),
+                             keep_text(texts, last->symbol, r.get_text_view(2)),
+                             keep_text(texts, last->action_type, r.get_text_view(3)),
+                             keep_text(texts, last->account_id, r.get_text_view(7)),
+                             r.get_double(4), r.get_double(5), r.get_double(6));
+    rows.push_back(last);
   });
 
   // Oldest first, by id within a day: the days from the last, each day's
@@ -142,18 +160,21 @@ ScanTrades read_transactions(db::Connection& conn, const std::optional<std::stri
   return out;
 }
 
+// A proposal's place with the hash of its signature.
+using PlacedHash = std::pair<std::uint64_t, std::size_t>;
+
 // One run of proposals with equal hashes, by place: each joins the first one
 // before it with the same signature, or stands for its own.
 void join_equal_signatures(std::span<const AllocationProposal> proposals,
-                           std::span<const std::size_t> run,
+                           std::span<const PlacedHash> run,
                            std::vector<std::optional<std::size_t>>& stand) {
   if (run.size() == 1) {
-    stand[run.front()] = run.front();
+    stand[run.front().second] = run.front().second;
     return;
   }
   using First = std::pair<ProposalSignature, std::size_t>;  // a signature and its first place
   std::vector<First> firsts;
-  for (const std::size_t i : run) {
+  for (const std::size_t i : run | std::views::values) {
     ProposalSignature s = proposal_signature(proposals[i]);
     const auto same = std::ranges::find(firsts, s, &First::first);
     if (same == firsts.end()) {
@@ -175,14 +196,16 @@ void join_equal_signatures(std::span<const AllocationProposal> proposals,
 // and it does not. Signatures are built only where the hashes meet.
 std::vector<std::optional<std::size_t>> stand_ins(std::span<const AllocationProposal> proposals,
                                                   std::span<const SignatureHashes> hashes) {
-  std::vector<std::size_t> order(proposals.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::ranges::sort(order, {}, [&](std::size_t i) { return std::pair(hashes[i].whole, i); });
+  // Sorted as pairs rather than as places looked up in `hashes`: the same
+  // order, from memory read in a row.
+  std::vector<PlacedHash> order;
+  order.reserve(proposals.size());
+  for (std::size_t i = 0; i < hashes.size(); ++i) order.emplace_back(hashes[i].whole, i);
+  std::ranges::sort(order);
   std::vector<std::optional<std::size_t>> stand(proposals.size());
   for (auto run = order.begin(); run != order.end();) {
-    const std::uint64_t hash = hashes[*run].whole;
     const auto end =
-        std::find_if(run, order.end(), [&](std::size_t i) { return hashes[i].whole != hash; });
+        std::find_if(run, order.end(), [&](const PlacedHash& h) { return h.first != run->first; });
     join_equal_signatures(proposals, std::span(run, end), stand);
     run = end;
   }

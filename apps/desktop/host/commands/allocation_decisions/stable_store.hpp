@@ -39,7 +39,17 @@ class StableStore {
     return {at, run.size()};
   }
 
-  const T& add(const T& value) { return add(std::span(&value, 1)).front(); }
+  // One value made in its place from `args`: a value built just before and
+  // copied in would be read back in wider loads than it was stored with,
+  // which stalls.
+  template <typename... Args>
+  const T& emplace(Args&&... args) {
+    if (room_ == 0) start_chunk(1);
+    const T& made = *std::construct_at(free_, std::forward<Args>(args)...);
+    ++free_;
+    --room_;
+    return made;
+  }
 
  private:
   // A run longer than a chunk gets a chunk of its own size.
