@@ -113,8 +113,6 @@ constexpr Step kLocale[] = {
      .settle_ms = 500},
 };
 
-// A new scenario is a step table and a line here; the smoke test names it on
-// the probe's command line.
 // The text of the message box over the window, which is then closed.
 std::optional<std::string> message_box(GtkWindow*, WebKitWebView*) {
   std::optional<std::string> text;
@@ -152,10 +150,13 @@ constexpr const char* kLoadWatch = R"JS((() => {
   const watch = { calls: 0, inFlight: 0, firstSent: 0, lastAnswered: 0, lastDrawn: 0 };
   window.__loadWatch = watch;
   // After the caller's own reaction to the answer, then the frame that shows it.
-  const drawn = () => (watch.lastAnswered = performance.now(), setTimeout(() => requestAnimationFrame(() => setTimeout(() => {
-    watch.inFlight--;
-    watch.lastDrawn = performance.now();
-  }, 0)), 0));
+  const drawn = () => {
+    watch.lastAnswered = performance.now();
+    setTimeout(() => requestAnimationFrame(() => setTimeout(() => {
+      watch.inFlight--;
+      watch.lastDrawn = performance.now();
+    }, 0)), 0);
+  };
   handler.postMessage = (message) => {
     if (watch.calls++ === 0) watch.firstSent = performance.now();
     watch.inFlight++;
@@ -184,6 +185,8 @@ constexpr Step kPageLoad[] = {
     {"page load", kLoadTime},
 };
 
+// A new scenario is a step table and a line here; the smoke test names it on
+// the probe's command line.
 constexpr std::array kScenarios = {
     std::pair{"window", Scenario{.steps = kWindow}},
     std::pair{"locale", Scenario{.steps = kLocale}},
