@@ -8,6 +8,7 @@
 #include "app_origin.hpp"
 #include "dialog_options.hpp"
 #include "download_name.hpp"
+#include "render_node.hpp"
 #include "resource_dir.hpp"
 #include "temp_dir.hpp"
 #include "web_languages.hpp"
@@ -124,6 +125,18 @@ TEST(ResourceDir, BesideTheProgramElseItsShareFolder) {
   // A plain file named resources is not the folder.
   { std::ofstream(bin / "resources").put('x'); }
   EXPECT_EQ(resource_dir_for(bin), dir / "share" / "zarn-finance");
+}
+
+TEST(RenderNode, OnlyARenderNodeCountsAsAGpu) {
+  const zarn::testing::TempDir dir;
+  const auto dri = dir / "dri";
+  EXPECT_FALSE(has_render_node(dri));  // no such folder: a machine without DRM
+  std::filesystem::create_directories(dri / "by-path");
+  { std::ofstream(dri / "card0").put('x'); }
+  // A display controller alone draws nothing.
+  EXPECT_FALSE(has_render_node(dri));
+  { std::ofstream(dri / "renderD128").put('x'); }
+  EXPECT_TRUE(has_render_node(dri));
 }
 
 TEST(DialogOptions, ReadsTheOptionsAndDefaultsTheRest) {

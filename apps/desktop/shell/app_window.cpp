@@ -13,6 +13,7 @@
 #include "file_dialog.hpp"
 #include "icon.hpp"
 #include "navigation.hpp"
+#include "render_node.hpp"
 #include "scheme.hpp"
 #include "shell_open.hpp"
 #include "web_languages.hpp"
@@ -75,6 +76,14 @@ AppWindow::AppWindow(const std::filesystem::path& data_dir, host::dispatch::Exec
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
   webkit_settings_set_enable_developer_extras(settings.get(), kDeveloperTools);
   webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
+  // Without a GPU, WebKit's GPU drawing runs on Mesa's software rasterizer,
+  // which is slower than drawing on the CPU in the first place: under Xvfb it
+  // cost the page load on ten years of data about 150 ms, and took CPU from
+  // the calls the page waits for.
+  if (!has_render_node("/dev/dri")) {
+    webkit_settings_set_hardware_acceleration_policy(settings.get(),
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
 
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
                                        "user-content-manager", content_.get(), "settings",
