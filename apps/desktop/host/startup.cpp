@@ -13,6 +13,7 @@
 #include "commands/backup.hpp"
 #include "commands/onboarding.hpp"
 #include "db/migrations.hpp"
+#include "heap_policy.hpp"
 
 namespace zarn::host {
 
@@ -82,6 +83,7 @@ std::filesystem::path demo_copy_path(const std::filesystem::path& data_dir) {
 }
 
 void setup_app(AppContext& app) {
+  keep_freed_heap_memory();
   const std::filesystem::path user_path = database_path(app.data_dir);
   // A restore cut short leaves its staged copy; the live file never depends on it.
   commands::remove_restore_leftovers(user_path);
