@@ -28,9 +28,8 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
     fail(request, "not found");
     return;
   }
-  GBytes* bytes = g_bytes_new(asset->bytes.data(), asset->bytes.size());
-  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-  g_bytes_unref(bytes);
+  const GBytesPtr bytes(g_bytes_new(asset->bytes.data(), asset->bytes.size()));
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
   GObjectPtr<WebKitURISchemeResponse> response(
       webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(asset->bytes.size())));
   webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
