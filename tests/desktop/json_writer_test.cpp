@@ -78,6 +78,21 @@ TEST(JsonWriter, NumbersAsTheLibraryWritesThem) {
   EXPECT_EQ(zarn::host::json::text(true), "true");
 }
 
+TEST(JsonWriter, NumbersRepeatedInOneLongAnswer) {
+  // Doubles the library has to work out (no whole numbers, no cents), each
+  // coming back after others have taken its place among the recent ones,
+  // in one answer that outgrows its first room many times over.
+  std::mt19937_64 rng(3);
+  std::vector<double> once;
+  for (int i = 0; i < 3000; ++i) once.push_back(static_cast<double>(rng() % 1000000) / 7);
+  std::vector<double> values;
+  for (int round = 0; round < 3; ++round) {
+    values.insert(values.end(), once.begin(), once.end());
+    values.push_back(-once[round]);
+  }
+  EXPECT_EQ(zarn::host::json::text(values), reference(Json(values)));
+}
+
 TEST(JsonWriter, StringsEscapedAndRepairedAsTheLibraryDoes) {
   const std::vector<std::string> cases = {
       "",

@@ -25,34 +25,34 @@ constexpr std::array<std::uint8_t, 256> kByteClass = [] {
   return classes;
 }();
 
-void append_escape(std::string& out, unsigned char c) {
+// The escape of `c` at `p`, at most six bytes; returns its end.
+char* write_escape(char* p, unsigned char c) {
+  const auto two = [p](char second) {
+    p[0] = '\\';
+    p[1] = second;
+    return p + 2;
+  };
   switch (c) {
     case '"':
-      out += "\\\"";
-      return;
+      return two('"');
     case '\\':
-      out += "\\\\";
-      return;
+      return two('\\');
     case '\b':
-      out += "\\b";
-      return;
+      return two('b');
     case '\f':
-      out += "\\f";
-      return;
+      return two('f');
     case '\n':
-      out += "\\n";
-      return;
+      return two('n');
     case '\r':
-      out += "\\r";
-      return;
+      return two('r');
     case '\t':
-      out += "\\t";
-      return;
+      return two('t');
     default: {
       constexpr std::string_view kHex = "0123456789abcdef";
-      out += "\\u00";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
+      std::memcpy(p, "\\u00", 4);
+      p[4] = kHex[c >> 4];
+      p[5] = kHex[c & 0xF];
+      return p + 6;
     }
   }
 }
@@ -168,22 +168,65 @@ char* write_cents(char* p, bool negative, std::uint64_t cents) {
 
 }  // namespace
 
+class Writer::RecentNumbers {
+ public:
+  RecentNumbers() {
+    // No double written here is NaN: no entry starts out matching.
+    for (Entry& e : entries_) e.bits = kNoNumber;
+  }
+
+  // The library's text of `v` at `p`, from the table when `v` is in it.
+  char* write(char* p, double v) {
+    const auto bits = std::bit_cast<std::uint64_t>(v);
+    Entry& e = entries_[(bits * 0x9E3779B97F4A7C15) >> (64 - kIndexBits)];
+    if (e.bits == bits) return copy({e.text.data(), e.size}, p);
+    char* const end = nlohmann::detail::to_chars(p, p + kLongest, v);
+    const auto size = static_cast<std::size_t>(end - p);
+    if (size <= e.text.size()) {
+      e.bits = bits;
+      e.size = static_cast<std::uint8_t>(size);
+      std::memcpy(e.text.data(), p, size);
+    }
+    return end;
+  }
+
+  static constexpr std::size_t kLongest = 64;
+
+ private:
+  static constexpr int kIndexBits = 8;
+  static constexpr std::uint64_t kNoNumber = 0x7FF8000000000001;
+  struct Entry {
+    std::uint64_t bits;
+    std::uint8_t size;
+    std::array<char, 23> text;
+  };
+  std::array<Entry, std::size_t{1} << kIndexBits> entries_;
+};
+
+Writer::Writer() = default;
+Writer::~Writer() = default;
+Writer::Writer(Writer&&) noexcept = default;
+Writer& Writer::operator=(Writer&&) noexcept = default;
+
 template <typename Fill>
 void Writer::emit(std::size_t most, Fill fill) {
-  const std::size_t size = out_.size();
-  const std::size_t key_size = key_ ? key_->size() + 3 : 0;
-  out_.resize_and_overwrite(size + 1 + key_size + most, [&](char* data, std::size_t) {
-    char* p = data + size;
-    if (after_value_) *p++ = ',';
-    if (key_) {
-      *p++ = '"';
-      p = copy(*key_, p);
-      *p++ = '"';
-      *p++ = ':';
-      key_.reset();
-    }
-    return static_cast<std::size_t>(fill(p) - data);
-  });
+  make_room(1 + most);
+  char* const data = out_.data();
+  char* p = data + used_;
+  if (after_value_) *p++ = ',';
+  used_ = static_cast<std::size_t>(fill(p) - data);
+}
+
+void Writer::append(std::string_view s) {
+  make_room(s.size());
+  std::memcpy(out_.data() + used_, s.data(), s.size());
+  used_ += s.size();
+}
+
+void Writer::grow(std::size_t bytes) {
+  const std::size_t size = std::max({out_.size() * 2, used_ + bytes, std::size_t{64}});
+  // What lies beyond the text is room, never read: it need not be cleared.
+  out_.resize_and_overwrite(size, [](char*, std::size_t n) { return n; });
 }
 
 void Writer::separate() {
@@ -215,8 +258,8 @@ void Writer::number(double v) {
     null();
     return;
   }
-  constexpr std::size_t kMost = 64;
-  emit(kMost, [v](char* p) {
+  constexpr std::size_t kMost = RecentNumbers::kLongest;
+  emit(kMost, [this, v](char* p) {
     if (is_small_whole(v)) {
       p = std::to_chars(p, p + 17, static_cast<std::int64_t>(v)).ptr;
       *p++ = '.';
@@ -226,7 +269,8 @@ void Writer::number(double v) {
     if (const auto cents = exact_cents(v)) return write_cents(p, v < 0, *cents);
     // The JSON library's own conversion: its digits are not always the
     // shortest, and the answers must stay as that library wrote them.
-    return nlohmann::detail::to_chars(p, p + kMost, v);
+    if (!recent_numbers_) recent_numbers_ = std::make_unique<RecentNumbers>();
+    return recent_numbers_->write(p, v);
   });
   after_value_ = true;
 }
@@ -251,7 +295,7 @@ void Writer::quoted(std::string_view s) {
 
 void Writer::escaped(std::string_view s) {
   separate();
-  out_ += '"';
+  append("\"");
   std::size_t run = 0;  // start of the bytes not yet copied
   std::size_t i = 0;
   while (i < s.size()) {
@@ -272,18 +316,20 @@ void Writer::escaped(std::string_view s) {
         i += static_cast<std::size_t>(length);
         continue;
       }
-      out_.append(s.data() + run, i - run);
-      out_ += kReplacement;
+      append(s.substr(run, i - run));
+      append(kReplacement);
       i += length == 0 ? 1 : static_cast<std::size_t>(-length);
       run = i;
       continue;
     }
-    out_.append(s.data() + run, i - run);
-    append_escape(out_, c);
+    append(s.substr(run, i - run));
+    make_room(6);
+    char* const data = out_.data();
+    used_ = static_cast<std::size_t>(write_escape(data + used_, c) - data);
     run = ++i;
   }
-  out_.append(s.data() + run, s.size() - run);
-  out_ += '"';
+  append(s.substr(run));
+  append("\"");
 }
 
 void Writer::begin_object() {
@@ -295,7 +341,7 @@ void Writer::begin_object() {
 }
 
 void Writer::end_object() {
-  out_ += '}';
+  append("}");
   after_value_ = true;
 }
 
@@ -308,7 +354,7 @@ void Writer::begin_array() {
 }
 
 void Writer::end_array() {
-  out_ += ']';
+  append("]");
   after_value_ = true;
 }
 

@@ -3,6 +3,8 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <ranges>
 #include <string>
@@ -47,6 +49,11 @@ concept Record = requires(Writer& w, const T& v) {
 // UTF-8 as U+FFFD.
 class Writer {
  public:
+  Writer();
+  ~Writer();
+  Writer(Writer&&) noexcept;
+  Writer& operator=(Writer&&) noexcept;
+
   void null();
   void boolean(bool v);
   void integer(std::int64_t v);
@@ -58,9 +65,22 @@ class Writer {
   void end_object();
   void begin_array();
   void end_array();
-  // The next value written is this key's: the key goes into the text with
-  // it, in one step.
-  void key(Key k) { key_ = k.name(); }
+  // The next value written is this key's. Inline, so that the length of
+  // the key is known where it is copied.
+  void key(Key k) {
+    const std::string_view name = k.name();
+    make_room(name.size() + 4);
+    char* const data = out_.data();
+    char* p = data + used_;
+    if (after_value_) *p++ = ',';
+    *p++ = '"';
+    std::memcpy(p, name.data(), name.size());
+    p += name.size();
+    *p++ = '"';
+    *p++ = ':';
+    used_ = static_cast<std::size_t>(p - data);
+    after_value_ = false;
+  }
 
   // Absent optionals are null; ranges are arrays; records use their `write`.
   template <typename T>
@@ -74,10 +94,13 @@ class Writer {
 
   // Room for about `bytes` more of text, so a large answer whose size is
   // known in advance is not copied as it grows.
-  void reserve(std::size_t bytes) { out_.reserve(out_.size() + bytes); }
+  void reserve(std::size_t bytes) { make_room(bytes); }
 
-  const std::string& text() const& { return out_; }
-  std::string text() && { return std::move(out_); }
+  std::string_view text() const& { return {out_.data(), used_}; }
+  std::string text() && {
+    out_.resize(used_);
+    return std::move(out_);
+  }
 
  private:
   void separate();
@@ -86,14 +109,27 @@ class Writer {
   // The same for text that needs escaping or repair, kept apart from the
   // common case so that this one stays small.
   [[gnu::noinline]] void escaped(std::string_view s);
-  // Appends at most `most` bytes after the comma and the pending key, written
-  // by `fill(p)`, which returns the end of what it wrote.
+  // Appends at most `most` bytes after the comma, written by `fill(p)`,
+  // which returns the end of what it wrote.
   template <typename Fill>
   void emit(std::size_t most, Fill fill);
+  void append(std::string_view s);
+  // Room for `bytes` more after the text, in the string itself: the text is
+  // written into it in place, with no check per byte.
+  void make_room(std::size_t bytes) {
+    if (out_.size() - used_ < bytes) grow(bytes);
+  }
+  void grow(std::size_t bytes);
 
-  std::string out_;
-  bool after_value_ = false;             // a comma comes before the next key or element
-  std::optional<std::string_view> key_;  // written before the next value
+  // The library's digits of the doubles written lately that took its slow
+  // path: computed scores and ratios recur in long answers. Made when the
+  // first such double comes.
+  class RecentNumbers;
+
+  std::string out_;       // the text, then the room made after it
+  std::size_t used_ = 0;  // the length of the text
+  std::unique_ptr<RecentNumbers> recent_numbers_;
+  bool after_value_ = false;  // a comma comes before the next key or element
 };
 
 // An object open for the scope: `Object o(w); o.field("id", id);`.

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "commands/allocation_decisions/engine.hpp"
+#include "commands/allocation_decisions/same_text.hpp"
 
 namespace zarn::host::commands {
 
@@ -113,7 +114,7 @@ struct ScanTrades {
 // A text equal to the previous row's is kept once: the rows come by date, so
 // a day's date is stored once, and runs of one account or action share theirs.
 std::string_view keep_text(TextStore& texts, std::string_view previous, std::string_view text) {
-  return text == previous ? previous : texts.add(text);
+  return same_text(text, previous) ? previous : texts.add(text);
 }
 
 // The trades' texts go into `texts`.
