@@ -13,7 +13,24 @@ void Connection::Closer::operator()(sqlite3* db) const {
   sqlite3_close_v2(db);
 }
 
+namespace {
+
+// SQLite counts every allocation it makes under a lock of its own unless told
+// not to before it starts; nothing here reads the counts. Told once, before
+// the first connection: later (once SQLite has started) it is refused, and
+// harmlessly so.
+void configure_sqlite_once() {
+  static const bool configured = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+  }();
+  static_cast<void>(configured);
+}
+
+}  // namespace
+
 Connection Connection::open(std::string_view path, int flags) {
+  configure_sqlite_once();
   const std::string p(path);
   if (p.find('\0') != std::string::npos) {
     throw Error(fmt::format("path contains a NUL character: {}", p), SQLITE_MISUSE, SQLITE_MISUSE);

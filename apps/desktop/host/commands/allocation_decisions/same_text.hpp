@@ -36,6 +36,8 @@ inline bool same_text(std::string_view a, std::string_view b) {
   if (a.data() == b.data()) return true;
   if (n >= 8 && n <= 16) return detail::same_ends<std::uint64_t>(a.data(), b.data(), n);
   if (n >= 4 && n < 8) return detail::same_ends<std::uint32_t>(a.data(), b.data(), n);
+  // One to three bytes: the first, the middle and the last cover them all.
+  if (n > 0 && n < 4) return a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1];
   return a == b;
 }
 
