@@ -398,8 +398,15 @@ class Suite {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (argc != 2) {
+  // The repetitions of every figure and reference run in a random order,
+  // interleaved, so that a drift in the machine's speed weighs on a figure
+  // and its reference alike. A flag on the command line comes later and wins.
+  std::string interleave = "--benchmark_enable_random_interleaving=true";
+  std::vector<char*> args(argv, argv + argc + 1);  // with the null pointer that ends them
+  args.insert(args.begin() + 1, interleave.data());
+  int count = argc + 1;
+  benchmark::Initialize(&count, args.data());
+  if (count != 2) {
     fmt::print(stderr, "usage: zarn_backend_bench LARGE_DB [benchmark flags]\n");
     return 2;
   }
@@ -409,7 +416,7 @@ int main(int argc, char** argv) {
   fs::create_directories(root);
   BudgetReporter reporter;
   {
-    Suite suite(argv[1], root, ZARN_TEST_HOST_EXE);
+    Suite suite(args[1], root, ZARN_TEST_HOST_EXE);
     suite.register_all();
     benchmark::RunSpecifiedBenchmarks(&reporter);
     suite.print_budgets(reporter);

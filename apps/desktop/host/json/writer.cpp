@@ -179,7 +179,12 @@ class Writer::RecentNumbers {
   char* write(char* p, double v) {
     const auto bits = std::bit_cast<std::uint64_t>(v);
     Entry& e = entries_[(bits * 0x9E3779B97F4A7C15) >> (64 - kIndexBits)];
-    if (e.bits == bits) return copy({e.text.data(), e.size}, p);
+    if (e.bits == bits) {
+      // All the entry's bytes, a fixed number of them, are copied in two moves;
+      // those past its text are overwritten next.
+      std::memcpy(p, e.text.data(), e.text.size());
+      return p + e.size;
+    }
     char* const end = nlohmann::detail::to_chars(p, p + kLongest, v);
     const auto size = static_cast<std::size_t>(end - p);
     if (size <= e.text.size()) {
@@ -197,8 +202,8 @@ class Writer::RecentNumbers {
   static constexpr std::uint64_t kNoNumber = 0x7FF8000000000001;
   struct Entry {
     std::uint64_t bits;
-    std::uint8_t size;
     std::array<char, 23> text;
+    std::uint8_t size;
   };
   std::array<Entry, std::size_t{1} << kIndexBits> entries_;
 };
