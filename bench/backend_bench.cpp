@@ -74,6 +74,9 @@ struct BudgetRow {
 };
 
 constexpr double kRatioBudget = 1.5;
+// The reads are short: more of their runs make a median that a few slow
+// moments of the machine do not move.
+constexpr int kReadRepetitions = 9;
 // A reference this short ran no SQL worth the name (health_check's is an
 // empty loop): a ratio to it says nothing, so the command is held to an
 // absolute budget of the same size instead.
@@ -95,13 +98,18 @@ class Suite {
   Suite(const fs::path& large_db, const fs::path& root, const fs::path& test_host)
       : large_db_(large_db), root_(root), test_host_(test_host) {}
 
-  void register_all() {
+  // The reads and small writes run apart from the heavier work, whose runs
+  // amid theirs would leave them cold caches.
+  void run(BudgetReporter& reporter) {
     reads();
     small_writes();
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::ClearRegisteredBenchmarks();
     dismiss_all();
     history_import();
     start_up();
     page_load();
+    benchmark::RunSpecifiedBenchmarks(&reporter);
   }
 
   void print_budgets(const BudgetReporter& reporter) const {
@@ -168,7 +176,7 @@ class Suite {
           [statements, databases](State& state) {
             for (auto _ : state) bench::replay(statements, *databases);
           },
-          5);
+          kReadRepetitions);
       rows_.push_back({"read " + read_name(call), name, "ref/" + name, 0});
       if (call.command == "get_sleeve_transactions" || call.command == "list_account_id_summary") {
         rows_.push_back({call.command + " " + call.args.dump(), name, "ref/" + name, 0.030});
@@ -398,7 +406,7 @@ class Suite {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The repetitions of every figure and reference run in a random order,
+  // The repetitions of the figures and references run in a random order,
   // interleaved, so that a drift in the machine's speed weighs on a figure
   // and its reference alike. A flag on the command line comes later and wins.
   std::string interleave = "--benchmark_enable_random_interleaving=true";
@@ -417,8 +425,7 @@ int main(int argc, char** argv) {
   BudgetReporter reporter;
   {
     Suite suite(args[1], root, ZARN_TEST_HOST_EXE);
-    suite.register_all();
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    suite.run(reporter);
     suite.print_budgets(reporter);
   }
   benchmark::Shutdown();
