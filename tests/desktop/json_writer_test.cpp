@@ -93,6 +93,18 @@ TEST(JsonWriter, NumbersRepeatedInOneLongAnswer) {
   EXPECT_EQ(zarn::host::json::text(values), reference(Json(values)));
 }
 
+TEST(JsonWriter, MovedFromAndTakenWritersStartEmpty) {
+  const std::vector<std::string> long_list(100, "long enough to leave the first room");
+  Writer first;
+  first.value(long_list);
+  Writer second(std::move(first));
+  EXPECT_EQ(std::move(second).text(), reference(Json(long_list)));
+  for (Writer* w : {&first, &second}) {
+    w->value(std::vector<int>{1, 2});
+    EXPECT_EQ(w->text(), "[1,2]");
+  }
+}
+
 TEST(JsonWriter, StringsEscapedAndRepairedAsTheLibraryDoes) {
   const std::vector<std::string> cases = {
       "",

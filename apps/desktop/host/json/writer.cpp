@@ -8,6 +8,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <utility>
 
 namespace zarn::host::json {
 
@@ -210,8 +211,20 @@ class Writer::RecentNumbers {
 
 Writer::Writer() = default;
 Writer::~Writer() = default;
-Writer::Writer(Writer&&) noexcept = default;
-Writer& Writer::operator=(Writer&&) noexcept = default;
+// What is moved from is left empty: its length must not outlast its text.
+Writer::Writer(Writer&& other) noexcept
+    : out_(std::exchange(other.out_, {})),
+      used_(std::exchange(other.used_, 0)),
+      recent_numbers_(std::move(other.recent_numbers_)),
+      after_value_(std::exchange(other.after_value_, false)) {}
+
+Writer& Writer::operator=(Writer&& other) noexcept {
+  out_ = std::exchange(other.out_, {});
+  used_ = std::exchange(other.used_, 0);
+  recent_numbers_ = std::move(other.recent_numbers_);
+  after_value_ = std::exchange(other.after_value_, false);
+  return *this;
+}
 
 template <typename Fill>
 void Writer::emit(std::size_t most, Fill fill) {

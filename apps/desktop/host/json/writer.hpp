@@ -97,9 +97,11 @@ class Writer {
   void reserve(std::size_t bytes) { make_room(bytes); }
 
   std::string_view text() const& { return {out_.data(), used_}; }
+  // The text; the writer is left empty.
   std::string text() && {
-    out_.resize(used_);
-    return std::move(out_);
+    out_.resize(std::exchange(used_, 0));
+    after_value_ = false;
+    return std::exchange(out_, {});
   }
 
  private:
