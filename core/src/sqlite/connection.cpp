@@ -20,11 +20,7 @@ namespace {
 // the first connection: later (once SQLite has started) it is refused, and
 // harmlessly so.
 void configure_sqlite_once() {
-  static const bool configured = [] {
-    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-    return true;
-  }();
-  static_cast<void>(configured);
+  [[maybe_unused]] static const int refused_or_done = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
 }
 
 }  // namespace

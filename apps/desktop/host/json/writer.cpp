@@ -226,19 +226,8 @@ Writer& Writer::operator=(Writer&& other) noexcept {
   return *this;
 }
 
-template <typename Fill>
-void Writer::emit(std::size_t most, Fill fill) {
-  make_room(1 + most);
-  char* const data = out_.data();
-  char* p = data + used_;
-  if (after_value_) *p++ = ',';
-  used_ = static_cast<std::size_t>(fill(p) - data);
-}
-
 void Writer::append(std::string_view s) {
-  make_room(s.size());
-  std::memcpy(out_.data() + used_, s.data(), s.size());
-  used_ += s.size();
+  extend(s.size(), [s](char* p) { return copy(s, p); });
 }
 
 void Writer::grow(std::size_t bytes) {
@@ -341,9 +330,7 @@ void Writer::escaped(std::string_view s) {
       continue;
     }
     append(s.substr(run, i - run));
-    make_room(6);
-    char* const data = out_.data();
-    used_ = static_cast<std::size_t>(write_escape(data + used_, c) - data);
+    extend(6, [c](char* p) { return write_escape(p, c); });
     run = ++i;
   }
   append(s.substr(run));

@@ -69,16 +69,14 @@ class Writer {
   // the key is known where it is copied.
   void key(Key k) {
     const std::string_view name = k.name();
-    make_room(name.size() + 4);
-    char* const data = out_.data();
-    char* p = data + used_;
-    if (after_value_) *p++ = ',';
-    *p++ = '"';
-    std::memcpy(p, name.data(), name.size());
-    p += name.size();
-    *p++ = '"';
-    *p++ = ':';
-    used_ = static_cast<std::size_t>(p - data);
+    emit(name.size() + 3, [name](char* p) {
+      *p++ = '"';
+      std::memcpy(p, name.data(), name.size());
+      p += name.size();
+      *p++ = '"';
+      *p++ = ':';
+      return p;
+    });
     after_value_ = false;
   }
 
@@ -111,17 +109,29 @@ class Writer {
   // The same for text that needs escaping or repair, kept apart from the
   // common case so that this one stays small.
   [[gnu::noinline]] void escaped(std::string_view s);
-  // Appends at most `most` bytes after the comma, written by `fill(p)`,
-  // which returns the end of what it wrote.
-  template <typename Fill>
-  void emit(std::size_t most, Fill fill);
-  void append(std::string_view s);
   // Room for `bytes` more after the text, in the string itself: the text is
   // written into it in place, with no check per byte.
   void make_room(std::size_t bytes) {
     if (out_.size() - used_ < bytes) grow(bytes);
   }
   void grow(std::size_t bytes);
+  // Appends at most `most` bytes, written by `fill(p)` at the end of the
+  // text, which returns the end of what it wrote.
+  template <typename Fill>
+  void extend(std::size_t most, Fill fill) {
+    make_room(most);
+    char* const data = out_.data();
+    used_ = static_cast<std::size_t>(fill(data + used_) - data);
+  }
+  // The same after the comma that parts it from the value before.
+  template <typename Fill>
+  void emit(std::size_t most, Fill fill) {
+    extend(1 + most, [&](char* p) {
+      if (after_value_) *p++ = ',';
+      return fill(p);
+    });
+  }
+  void append(std::string_view s);
 
   // The library's digits of the doubles written lately that took its slow
   // path: computed scores and ratios recur in long answers. Made when the
