@@ -32,11 +32,7 @@ std::string current_error_text() {
 
 Executor::Executor(const CommandTable& table, AppContext& app, PostToMain post_to_main,
                    std::size_t workers)
-    : table_(table),
-      app_(app),
-      post_to_main_(std::move(post_to_main)),
-      tasks_(workers),
-      network_tasks_(workers) {}
+    : table_(table), app_(app), post_to_main_(std::move(post_to_main)), tasks_(workers) {}
 
 Executor::~Executor() {
   app_.transfers.request_stop();
@@ -61,13 +57,17 @@ bool Executor::invoke(std::string_view name, std::optional<Json> payload, Reply 
     reply(outcome.ok, std::move(outcome.json_text));
     return true;
   }
-  WorkerPool& pool = command->kind == Kind::NetworkTask ? network_tasks_ : tasks_;
-  pool.post([this, command, payload = std::move(payload), reply = std::move(reply)]() mutable {
+  auto job = [this, command, payload = std::move(payload), reply = std::move(reply)]() mutable {
     Outcome outcome = run(*command, payload);
     post_to_main_([reply = std::move(reply), outcome = std::move(outcome)]() mutable {
       reply(outcome.ok, std::move(outcome.json_text));
     });
-  });
+  };
+  if (command->kind == Kind::NetworkTask) {
+    network_tasks_.post(std::move(job));
+  } else {
+    tasks_.post(std::move(job));
+  }
   return true;
 }
 
