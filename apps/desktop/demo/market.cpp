@@ -22,7 +22,8 @@ constexpr double kMarketDrift = 0.08;
 constexpr double kMarketVolatility = 0.15;
 constexpr double kBenchmarkStart = 5480;
 
-// The dip: three weeks of heavy selling, then two months of recovery.
+// The dip, on days of the story: three weeks of heavy selling, then two
+// months of recovery.
 constexpr text::Date kDipStart = ymd(2026, 4, 6);
 constexpr text::Date kDipEnd = ymd(2026, 4, 24);
 constexpr text::Date kRecoveryEnd = ymd(2026, 6, 19);
