@@ -57,17 +57,17 @@ bool Executor::invoke(std::string_view name, std::optional<Json> payload, Reply 
     reply(outcome.ok, std::move(outcome.json_text));
     return true;
   }
-  auto job = [this, command, payload = std::move(payload), reply = std::move(reply)]() mutable {
+  std::function<void()> job = [this, command, payload = std::move(payload),
+                               reply = std::move(reply)]() mutable {
     Outcome outcome = run(*command, payload);
     post_to_main_([reply = std::move(reply), outcome = std::move(outcome)]() mutable {
       reply(outcome.ok, std::move(outcome.json_text));
     });
   };
-  if (command->kind == Kind::NetworkTask) {
-    network_tasks_.post(std::move(job));
-  } else {
-    tasks_.post(std::move(job));
-  }
+  // Without a thread of its own, a network task queues with the others
+  // rather than going unanswered.
+  if (command->kind == Kind::NetworkTask && network_tasks_.try_post(job)) return true;
+  tasks_.post(std::move(job));
   return true;
 }
 

@@ -15,14 +15,23 @@ void JobThreads::join_finished() {
   });
 }
 
-void JobThreads::post(std::function<void()> job) {
+bool JobThreads::try_post(std::function<void()>& job) {
   const std::lock_guard lock(mutex_);
   join_finished();
-  auto& entry = *running_.emplace_back(std::make_unique<Running>());
-  entry.thread = std::thread([&done = entry.done, job = std::move(job)] {
-    job();
-    done = true;
-  });
+  // Held apart from the thread, so that a thread never made leaves it intact.
+  auto task = std::make_shared<std::function<void()>>(std::move(job));
+  auto entry = std::make_unique<Running>();
+  try {
+    entry->thread = std::thread([&done = entry->done, task] {
+      (*task)();
+      done = true;
+    });
+  } catch (const std::system_error&) {
+    job = std::move(*task);
+    return false;
+  }
+  running_.push_back(std::move(entry));
+  return true;
 }
 
 }  // namespace zarn::host::dispatch

@@ -5,6 +5,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 namespace zarn::host::dispatch {
@@ -20,7 +21,9 @@ class JobThreads {
   JobThreads(const JobThreads&) = delete;
   JobThreads& operator=(const JobThreads&) = delete;
 
-  void post(std::function<void()> job);
+  // Starts `job` on a new thread. False when the system gives no thread:
+  // `job` is then left as it was, for the caller to run some other way.
+  bool try_post(std::function<void()>& job);
 
  private:
   struct Running {
