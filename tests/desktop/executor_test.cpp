@@ -16,7 +16,6 @@
 #include "table_caller.hpp"
 
 using namespace zarn::host;
-using dispatch::Args;
 using dispatch::Json;
 using dispatch::Kind;
 
@@ -51,19 +50,24 @@ struct Answer {
 };
 
 dispatch::CommandTable test_table() {
+  using dispatch::arg;
+  using dispatch::command;
+  using dispatch::params;
+  using dispatch::Text;
   dispatch::CommandTable t;
   const auto throwing = [](std::string name, auto thrower) {
-    return dispatch::Command{std::move(name), Kind::Sync, {}, [thrower](Args&) { thrower(); }};
+    return command(std::move(name), Kind::Sync, params(), [thrower](AppContext&) { thrower(); });
   };
-  t.add({"echo", Kind::Sync, {"symbol"}, [](Args& a) { return a.text("symbol"); }});
-  t.add({"task_echo", Kind::Task, {"symbol"}, [](Args& a) { return a.text("symbol"); }});
-  t.add({"nothing", Kind::Sync, {}, [](Args&) {}});
+  const auto echo = [](AppContext&, const std::string& symbol) { return symbol; };
+  t.add(command("echo", Kind::Sync, params(arg<Text>("symbol")), echo));
+  t.add(command("task_echo", Kind::Task, params(arg<Text>("symbol")), echo));
+  t.add(command("nothing", Kind::Sync, params(), [](AppContext&) {}));
   t.add(throwing("app_error", [] { throw AppError::demo_read_only(); }));
   t.add(throwing("core_error", [] { throw zarn::CoreError::io("disk gone"); }));
   t.add(throwing("bad_alloc", [] { throw std::bad_alloc(); }));
   t.add(throwing("json_error", [] { [[maybe_unused]] const Json j = Json::parse("{"); }));
   t.add(throwing("unknown", [] { throw 42; }));
-  t.add({"bad_utf8", Kind::Sync, {}, [](Args&) { return std::string("\xff"); }});
+  t.add(command("bad_utf8", Kind::Sync, params(), [](AppContext&) { return std::string("\xff"); }));
   return t;
 }
 

@@ -106,26 +106,22 @@ void write(json::Writer& w, const AccountIdSummary& s) {
 }
 
 void register_account_aliases_commands(dispatch::CommandTable& table) {
-  using dispatch::Args;
-  using dispatch::Kind;
-  table.add({"list_account_aliases", Kind::Sync, {"source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               return list_account_aliases(mgr, a.source());
-             }});
-  table.add({"list_account_id_summary", Kind::Sync, {"source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               return list_account_id_summary(mgr, a.source());
-             }});
-  table.add({"set_account_alias", Kind::Sync, {"input", "source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const auto input = a.record<SetAccountAliasInput>("input");
-               set_account_alias(mgr, input, a.source());
-             }});
-  table.add({"delete_account_alias", Kind::Sync, {"accountId", "source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const std::string account_id = a.text("accountId");
-               delete_account_alias(mgr, account_id, a.source());
-             }});
+  using namespace dispatch;
+  table.add(
+      command("list_account_aliases", Kind::Sync, params(source),
+              [](Db db, MaybeSource source) { return list_account_aliases(db.mgr, source); }));
+  table.add(
+      command("list_account_id_summary", Kind::Sync, params(source),
+              [](Db db, MaybeSource source) { return list_account_id_summary(db.mgr, source); }));
+  table.add(command("set_account_alias", Kind::Sync,
+                    params(arg<Record<SetAccountAliasInput>>("input"), source),
+                    [](Db db, const SetAccountAliasInput& input, MaybeSource source) {
+                      set_account_alias(db.mgr, input, source);
+                    }));
+  table.add(command("delete_account_alias", Kind::Sync, params(arg<Text>("accountId"), source),
+                    [](Db db, const std::string& account_id, MaybeSource source) {
+                      delete_account_alias(db.mgr, account_id, source);
+                    }));
 }
 
 }  // namespace zarn::host::commands

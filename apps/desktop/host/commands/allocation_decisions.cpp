@@ -18,67 +18,57 @@ ChartFetch chart_fetch(const AppContext& app) {
 }  // namespace
 
 void register_allocation_decisions_commands(dispatch::CommandTable& table) {
-  using dispatch::Args;
-  using dispatch::Kind;
+  using namespace dispatch;
 
-  table.add({"list_allocation_decisions", Kind::Sync, {"status", "source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const auto status = a.opt_text("status");
-               return list_allocation_decisions(mgr, status, a.source());
-             }});
-  table.add({"propose_allocation_decisions",
-             Kind::Sync,
-             {"accountId", "lookbackDays", "source"},
-             [](Args& a, json::Writer& out) {
-               auto& mgr = a.conn_mgr();
-               const auto account_id = a.opt_text("accountId");
-               const auto lookback_days = a.opt_i64("lookbackDays");
-               const Proposals proposals = propose_allocation_decisions(
-                   mgr, account_id, lookback_days, a.source(), text::utc_date_of(a.app().clock()));
-               out.reserve(text_size_estimate(proposals.list));
-               out.value(proposals.list);
-             }});
-  table.add({"confirm_allocation_decision", Kind::Sync, {"input", "source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const auto input = a.record<ConfirmDecisionInput>("input");
-               return confirm_allocation_decision(mgr, input, a.source());
-             }});
-  table.add({"dismiss_proposal", Kind::Sync, {"input", "source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const auto input = a.record<ConfirmDecisionInput>("input");
-               return dismiss_proposal(mgr, input, a.source());
-             }});
+  table.add(command("list_allocation_decisions", Kind::Sync, params(opt<Text>("status"), source),
+                    [](Db db, const MaybeText& status, MaybeSource source) {
+                      return list_allocation_decisions(db.mgr, status, source);
+                    }));
   table.add(
-      {"update_allocation_decision", Kind::Sync, {"id", "name", "notes", "source"}, [](Args& a) {
-         auto& mgr = a.conn_mgr();
-         const std::int64_t id = a.i64("id");
-         const auto name = a.opt_text("name");
-         const auto notes = a.opt_text("notes");
-         update_allocation_decision(mgr, id, name, notes, a.source());
-       }});
-  table.add({"delete_allocation_decision", Kind::Sync, {"id", "source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const std::int64_t id = a.i64("id");
-               delete_allocation_decision(mgr, id, a.source());
-             }});
-  table.add({"get_counterfactual", Kind::Sync, {"decisionId", "source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const std::int64_t id = a.i64("decisionId");
-               return get_counterfactual(mgr, id, a.source(), text::utc_date_of(a.app().clock()));
-             }});
-  table.add({"fetch_current_price", Kind::NetworkTask, {"symbol", "source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const std::string symbol = a.text("symbol");
-               const auto source = a.source();
-               return fetch_current_price(mgr, symbol, source, text::utc_date_of(a.app().clock()),
-                                          chart_fetch(a.app()));
-             }});
-  table.add({"refresh_decision_source_prices", Kind::NetworkTask, {"source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const auto source = a.source();
-               return refresh_decision_source_prices(
-                   mgr, source, text::utc_date_of(a.app().clock()), chart_fetch(a.app()));
-             }});
+      command("propose_allocation_decisions", Kind::Sync,
+              params(opt<Text>("accountId"), opt<I64>("lookbackDays"), source),
+              [](Db db, const MaybeText& account_id, std::optional<std::int64_t> lookback_days,
+                 MaybeSource source, Answer<std::vector<AllocationProposal>>& out) {
+                const Proposals proposals = propose_allocation_decisions(
+                    db.mgr, account_id, lookback_days, source, text::utc_date_of(db.app.clock()));
+                out.reserve(text_size_estimate(proposals.list));
+                out.write(proposals.list);
+              }));
+  table.add(command("confirm_allocation_decision", Kind::Sync,
+                    params(arg<Record<ConfirmDecisionInput>>("input"), source),
+                    [](Db db, const ConfirmDecisionInput& input, MaybeSource source) {
+                      return confirm_allocation_decision(db.mgr, input, source);
+                    }));
+  table.add(command("dismiss_proposal", Kind::Sync,
+                    params(arg<Record<ConfirmDecisionInput>>("input"), source),
+                    [](Db db, const ConfirmDecisionInput& input, MaybeSource source) {
+                      return dismiss_proposal(db.mgr, input, source);
+                    }));
+  table.add(command(
+      "update_allocation_decision", Kind::Sync,
+      params(arg<I64>("id"), opt<Text>("name"), opt<Text>("notes"), source),
+      [](Db db, std::int64_t id, const MaybeText& name, const MaybeText& notes,
+         MaybeSource source) { update_allocation_decision(db.mgr, id, name, notes, source); }));
+  table.add(command("delete_allocation_decision", Kind::Sync, params(arg<I64>("id"), source),
+                    [](Db db, std::int64_t id, MaybeSource source) {
+                      delete_allocation_decision(db.mgr, id, source);
+                    }));
+  table.add(command("get_counterfactual", Kind::Sync, params(arg<I64>("decisionId"), source),
+                    [](Db db, std::int64_t id, MaybeSource source) {
+                      return get_counterfactual(db.mgr, id, source,
+                                                text::utc_date_of(db.app.clock()));
+                    }));
+  table.add(command("fetch_current_price", Kind::NetworkTask, params(arg<Text>("symbol"), source),
+                    [](Db db, const std::string& symbol, MaybeSource source) {
+                      return fetch_current_price(db.mgr, symbol, source,
+                                                 text::utc_date_of(db.app.clock()),
+                                                 chart_fetch(db.app));
+                    }));
+  table.add(command("refresh_decision_source_prices", Kind::NetworkTask, params(source),
+                    [](Db db, MaybeSource source) {
+                      return refresh_decision_source_prices(
+                          db.mgr, source, text::utc_date_of(db.app.clock()), chart_fetch(db.app));
+                    }));
 }
 
 }  // namespace zarn::host::commands

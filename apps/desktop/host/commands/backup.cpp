@@ -311,20 +311,17 @@ std::string restore_database(ConnectionManager& mgr, const fs::path& data_dir,
 }
 
 void register_backup_commands(dispatch::CommandTable& table) {
-  using dispatch::Args;
-  using dispatch::Kind;
-  table.add({"backup_database", Kind::Sync, {"backupPath"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const auto backup_dir = a.opt_text("backupPath");
-               return backup_database(mgr, a.app().data_dir, backup_dir,
-                                      std::chrono::system_clock::now());
-             }});
-  table.add({"restore_database", Kind::Sync, {"backupFilePath"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const std::string backup_file = a.text("backupFilePath");
-               return restore_database(mgr, a.app().data_dir, backup_file,
-                                       std::chrono::system_clock::now());
-             }});
+  using namespace dispatch;
+  table.add(command("backup_database", Kind::Sync, params(opt<Text>("backupPath")),
+                    [](Db db, const MaybeText& backup_dir) {
+                      return backup_database(db.mgr, db.app.data_dir, backup_dir,
+                                             std::chrono::system_clock::now());
+                    }));
+  table.add(command("restore_database", Kind::Sync, params(arg<Text>("backupFilePath")),
+                    [](Db db, const std::string& backup_file) {
+                      return restore_database(db.mgr, db.app.data_dir, backup_file,
+                                              std::chrono::system_clock::now());
+                    }));
 }
 
 }  // namespace zarn::host::commands

@@ -131,30 +131,25 @@ void write(json::Writer& w, const BenchmarkStatus& s) {
 }
 
 void register_benchmark_commands(dispatch::CommandTable& table) {
-  using dispatch::Args;
-  using dispatch::Kind;
-  table.add({"fetch_benchmark_data_cmd", Kind::NetworkTask, {"source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const std::string base_url = a.app().market_base_url;
-               return fetch_benchmark_data(mgr, a.source(), base_url,
-                                           ChartLimits{.stop = a.app().transfers.get_token()});
-             }});
-  table.add({"get_benchmark_data_cmd",
-             Kind::Sync,
-             {"indexSymbol", "startDate", "endDate", "source"},
-             [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const std::string symbol = a.text("indexSymbol");
-               // Decoded so an ill-typed bound is refused; they narrow nothing.
-               a.opt_text("startDate");
-               a.opt_text("endDate");
-               return get_benchmark_data(mgr, symbol, a.source());
-             }});
-  table.add({"get_benchmark_status_cmd", Kind::Sync, {"indexSymbol", "source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const std::string symbol = a.text("indexSymbol");
-               return get_benchmark_status(mgr, symbol, a.source());
-             }});
+  using namespace dispatch;
+  table.add(command(
+      "fetch_benchmark_data_cmd", Kind::NetworkTask, params(source), [](Db db, MaybeSource source) {
+        const std::string base_url = db.app.market_base_url;
+        return fetch_benchmark_data(db.mgr, source, base_url,
+                                    ChartLimits{.stop = db.app.transfers.get_token()});
+      }));
+  // The bounds are decoded so an ill-typed one is refused; they narrow nothing.
+  table.add(command(
+      "get_benchmark_data_cmd", Kind::Sync,
+      params(arg<Text>("indexSymbol"), opt<Text>("startDate"), opt<Text>("endDate"), source),
+      [](Db db, const std::string& symbol, const MaybeText&, const MaybeText&, MaybeSource source) {
+        return get_benchmark_data(db.mgr, symbol, source);
+      }));
+  table.add(command("get_benchmark_status_cmd", Kind::Sync,
+                    params(arg<Text>("indexSymbol"), source),
+                    [](Db db, const std::string& symbol, MaybeSource source) {
+                      return get_benchmark_status(db.mgr, symbol, source);
+                    }));
 }
 
 }  // namespace zarn::host::commands

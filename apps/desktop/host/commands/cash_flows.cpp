@@ -160,41 +160,33 @@ void write(json::Writer& w, const ModifiedDietzResult& r) {
 }
 
 void register_cash_flows_commands(dispatch::CommandTable& table) {
-  using dispatch::Args;
-  using dispatch::Kind;
-  table.add({"list_cash_flows", Kind::Sync, {"startDate", "endDate", "source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const auto start = a.opt_text("startDate");
-               const auto end = a.opt_text("endDate");
-               return list_cash_flows(mgr, start, end, a.source());
-             }});
-  table.add({"add_manual_cash_flow",
-             Kind::Sync,
-             {"effectiveDate", "amount", "flowType", "description", "source"},
-             [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const std::string date = a.text("effectiveDate");
-               const double amount = a.number("amount");
-               const std::string flow_type = a.text("flowType");
-               const auto description = a.opt_text("description");
-               return add_manual_cash_flow(mgr, date, amount, flow_type, description, a.source());
-             }});
-  table.add({"delete_cash_flow", Kind::Sync, {"id", "source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const std::int64_t id = a.i64("id");
-               delete_cash_flow(mgr, id, a.source());
-             }});
-  table.add({"toggle_cash_flow_performance", Kind::Sync, {"id", "included", "source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const std::int64_t id = a.i64("id");
-               const bool included = a.boolean("included");
-               toggle_cash_flow_performance(mgr, id, included, a.source());
-             }});
-  table.add({"get_modified_dietz", Kind::Sync, {"days", "source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const auto days = a.opt_i32("days");
-               return get_modified_dietz(mgr, days, a.source(), text::utc_date_of(a.app().clock()));
-             }});
+  using namespace dispatch;
+  table.add(command("list_cash_flows", Kind::Sync,
+                    params(opt<Text>("startDate"), opt<Text>("endDate"), source),
+                    [](Db db, const MaybeText& start, const MaybeText& end, MaybeSource source) {
+                      return list_cash_flows(db.mgr, start, end, source);
+                    }));
+  table.add(command("add_manual_cash_flow", Kind::Sync,
+                    params(arg<Text>("effectiveDate"), arg<Number>("amount"), arg<Text>("flowType"),
+                           opt<Text>("description"), source),
+                    [](Db db, const std::string& date, double amount, const std::string& flow_type,
+                       const MaybeText& description, MaybeSource source) {
+                      return add_manual_cash_flow(db.mgr, date, amount, flow_type, description,
+                                                  source);
+                    }));
+  table.add(command(
+      "delete_cash_flow", Kind::Sync, params(arg<I64>("id"), source),
+      [](Db db, std::int64_t id, MaybeSource source) { delete_cash_flow(db.mgr, id, source); }));
+  table.add(command("toggle_cash_flow_performance", Kind::Sync,
+                    params(arg<I64>("id"), arg<Bool>("included"), source),
+                    [](Db db, std::int64_t id, bool included, MaybeSource source) {
+                      toggle_cash_flow_performance(db.mgr, id, included, source);
+                    }));
+  table.add(command("get_modified_dietz", Kind::Sync, params(opt<I32>("days"), source),
+                    [](Db db, std::optional<std::int32_t> days, MaybeSource source) {
+                      return get_modified_dietz(db.mgr, days, source,
+                                                text::utc_date_of(db.app.clock()));
+                    }));
 }
 
 }  // namespace zarn::host::commands

@@ -40,22 +40,18 @@ std::vector<std::string> remove_cashlike_inclusion(ConnectionManager& mgr, std::
 }
 
 void register_cashlike_inclusions_commands(dispatch::CommandTable& table) {
-  using dispatch::Args;
-  using dispatch::Kind;
-  table.add({"list_cashlike_inclusions", Kind::Sync, {"source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               return list_cashlike_inclusions(mgr, a.source());
-             }});
-  table.add({"add_cashlike_inclusion", Kind::Sync, {"symbol", "source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const std::string symbol = a.text("symbol");
-               return add_cashlike_inclusion(mgr, symbol, a.source());
-             }});
-  table.add({"remove_cashlike_inclusion", Kind::Sync, {"symbol", "source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const std::string symbol = a.text("symbol");
-               return remove_cashlike_inclusion(mgr, symbol, a.source());
-             }});
+  using namespace dispatch;
+  table.add(
+      command("list_cashlike_inclusions", Kind::Sync, params(source),
+              [](Db db, MaybeSource source) { return list_cashlike_inclusions(db.mgr, source); }));
+  table.add(command("add_cashlike_inclusion", Kind::Sync, params(arg<Text>("symbol"), source),
+                    [](Db db, const std::string& symbol, MaybeSource source) {
+                      return add_cashlike_inclusion(db.mgr, symbol, source);
+                    }));
+  table.add(command("remove_cashlike_inclusion", Kind::Sync, params(arg<Text>("symbol"), source),
+                    [](Db db, const std::string& symbol, MaybeSource source) {
+                      return remove_cashlike_inclusion(db.mgr, symbol, source);
+                    }));
 }
 
 }  // namespace zarn::host::commands

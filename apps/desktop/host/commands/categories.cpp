@@ -166,39 +166,31 @@ std::string reset_categories(ConnectionManager& mgr, std::optional<DataSource> s
 }
 
 void register_categories_commands(dispatch::CommandTable& table) {
-  using dispatch::Args;
-  using dispatch::Kind;
-  table.add({"list_categories", Kind::Sync, {"source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               return list_categories(mgr, a.source());
-             }});
-  table.add({"create_category", Kind::Sync, {"name", "source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const std::string name = a.text("name");
-               return create_category(mgr, name, a.source());
-             }});
-  table.add({"rename_category", Kind::Sync, {"oldCategory", "newCategory", "source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const std::string old_name = a.text("oldCategory");
-               const std::string new_name = a.text("newCategory");
-               return rename_category(mgr, old_name, new_name, a.source());
-             }});
-  table.add({"delete_category", Kind::Sync, {"name", "source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const std::string name = a.text("name");
-               return delete_category(mgr, name, a.source());
-             }});
-  table.add(
-      {"update_symbol_category", Kind::Sync, {"symbol", "newCategory", "source"}, [](Args& a) {
-         auto& mgr = a.conn_mgr();
-         const std::string symbol = a.text("symbol");
-         const std::string category = a.text("newCategory");
-         return update_symbol_category(mgr, symbol, category, a.source());
-       }});
-  table.add({"reset_categories", Kind::Sync, {"source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               return reset_categories(mgr, a.source());
-             }});
+  using namespace dispatch;
+  table.add(command("list_categories", Kind::Sync, params(source),
+                    [](Db db, MaybeSource source) { return list_categories(db.mgr, source); }));
+  table.add(command("create_category", Kind::Sync, params(arg<Text>("name"), source),
+                    [](Db db, const std::string& name, MaybeSource source) {
+                      return create_category(db.mgr, name, source);
+                    }));
+  table.add(command(
+      "rename_category", Kind::Sync,
+      params(arg<Text>("oldCategory"), arg<Text>("newCategory"), source),
+      [](Db db, const std::string& old_name, const std::string& new_name, MaybeSource source) {
+        return rename_category(db.mgr, old_name, new_name, source);
+      }));
+  table.add(command("delete_category", Kind::Sync, params(arg<Text>("name"), source),
+                    [](Db db, const std::string& name, MaybeSource source) {
+                      return delete_category(db.mgr, name, source);
+                    }));
+  table.add(command(
+      "update_symbol_category", Kind::Sync,
+      params(arg<Text>("symbol"), arg<Text>("newCategory"), source),
+      [](Db db, const std::string& symbol, const std::string& category, MaybeSource source) {
+        return update_symbol_category(db.mgr, symbol, category, source);
+      }));
+  table.add(command("reset_categories", Kind::Sync, params(source),
+                    [](Db db, MaybeSource source) { return reset_categories(db.mgr, source); }));
 }
 
 }  // namespace zarn::host::commands

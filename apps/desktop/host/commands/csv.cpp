@@ -53,11 +53,11 @@ void write(json::Writer& w, const HoldingsImportResult& r) {
 }
 
 void register_csv_commands(dispatch::CommandTable& table) {
-  table.add({"import_fidelity_csvs", dispatch::Kind::Task, {"csvPaths"}, [](dispatch::Args& a) {
-               auto& mgr = a.conn_mgr();
-               const std::vector<std::string> paths = a.text_list("csvPaths");
-               return import_fidelity_csvs(mgr, paths);
-             }});
+  using namespace dispatch;
+  table.add(command("import_fidelity_csvs", Kind::Task, params(arg<TextList>("csvPaths")),
+                    [](Db db, const std::vector<std::string>& paths) {
+                      return import_fidelity_csvs(db.mgr, paths);
+                    }));
 }
 
 }  // namespace zarn::host::commands

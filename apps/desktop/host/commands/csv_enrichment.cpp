@@ -45,19 +45,17 @@ EnrichmentResult enrich_portfolio_with_categories(ConnectionManager& mgr, std::s
 }
 
 void register_csv_enrichment_commands(dispatch::CommandTable& table) {
-  using dispatch::Args;
-  using dispatch::Kind;
-  table.add({"import_yields_from_csv", Kind::Sync, {"yieldsCsvPath", "source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const std::string path = a.text("yieldsCsvPath");
-               return import_yields_from_csv(mgr, path, a.source());
-             }});
-  table.add(
-      {"enrich_portfolio_with_categories", Kind::Sync, {"lookupCsvPath", "source"}, [](Args& a) {
-         auto& mgr = a.conn_mgr();
-         const std::string path = a.text("lookupCsvPath");
-         return enrich_portfolio_with_categories(mgr, path, a.source());
-       }});
+  using namespace dispatch;
+  table.add(command("import_yields_from_csv", Kind::Sync,
+                    params(arg<Text>("yieldsCsvPath"), source),
+                    [](Db db, const std::string& path, MaybeSource source) {
+                      return import_yields_from_csv(db.mgr, path, source);
+                    }));
+  table.add(command("enrich_portfolio_with_categories", Kind::Sync,
+                    params(arg<Text>("lookupCsvPath"), source),
+                    [](Db db, const std::string& path, MaybeSource source) {
+                      return enrich_portfolio_with_categories(db.mgr, path, source);
+                    }));
 }
 
 }  // namespace zarn::host::commands

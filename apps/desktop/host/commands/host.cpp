@@ -74,14 +74,12 @@ void init_database(ConnectionManager& mgr, std::optional<DataSource> source) {
 }
 
 void register_host_commands(dispatch::CommandTable& table) {
-  using dispatch::Args;
-  using dispatch::Kind;
-  table.add({"health_check", Kind::Sync, {}, [](Args&) { return true; }});
-  table.add({"open_downloads_folder", Kind::Sync, {}, [](Args&) { open_downloads_folder(); }});
-  table.add({"init_database", Kind::Sync, {"source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               init_database(mgr, a.source());
-             }});
+  using namespace dispatch;
+  table.add(command("health_check", Kind::Sync, params(), [](AppContext&) { return true; }));
+  table.add(command("open_downloads_folder", Kind::Sync, params(),
+                    [](AppContext&) { open_downloads_folder(); }));
+  table.add(command("init_database", Kind::Sync, params(source),
+                    [](Db db, MaybeSource source) { init_database(db.mgr, source); }));
 }
 
 }  // namespace zarn::host::commands

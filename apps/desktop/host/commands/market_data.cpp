@@ -77,12 +77,12 @@ void write(json::Writer& w, const MarketDataUpdateResult& r) {
 }
 
 void register_market_data_commands(dispatch::CommandTable& table) {
-  using dispatch::Args;
-  table.add({"update_market_data_fields", dispatch::Kind::Sync, {"updates", "source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const auto updates = a.record_list<MarketDataUpdate>("updates");
-               return update_market_data_fields(mgr, updates, a.source());
-             }});
+  using namespace dispatch;
+  table.add(command("update_market_data_fields", Kind::Sync,
+                    params(arg<RecordList<MarketDataUpdate>>("updates"), source),
+                    [](Db db, const std::vector<MarketDataUpdate>& updates, MaybeSource source) {
+                      return update_market_data_fields(db.mgr, updates, source);
+                    }));
 }
 
 }  // namespace zarn::host::commands

@@ -186,18 +186,15 @@ void write(json::Writer& w, const OnboardingState& s) {
 }
 
 void register_onboarding_commands(dispatch::CommandTable& table) {
-  using dispatch::Args;
-  using dispatch::Kind;
-  table.add({"get_onboarding_state", Kind::Task, {}, [](Args& a) {
-               return get_onboarding_state(a.conn_mgr());
-             }});
-  table.add({"reconcile_onboarding_state", Kind::Task, {}, [](Args& a) {
-               reconcile_onboarding_state(a.conn_mgr());
-             }});
-  table.add({"complete_onboarding", Kind::Task, {}, [](Args& a) {
-               complete_onboarding(a.conn_mgr(), std::chrono::system_clock::now());
-             }});
-  table.add({"mark_export_done", Kind::Task, {}, [](Args& a) { mark_export_done(a.conn_mgr()); }});
+  using namespace dispatch;
+  table.add(command("get_onboarding_state", Kind::Task, params(),
+                    [](Db db) { return get_onboarding_state(db.mgr); }));
+  table.add(command("reconcile_onboarding_state", Kind::Task, params(),
+                    [](Db db) { reconcile_onboarding_state(db.mgr); }));
+  table.add(command("complete_onboarding", Kind::Task, params(),
+                    [](Db db) { complete_onboarding(db.mgr, std::chrono::system_clock::now()); }));
+  table.add(
+      command("mark_export_done", Kind::Task, params(), [](Db db) { mark_export_done(db.mgr); }));
 }
 
 }  // namespace zarn::host::commands

@@ -11,12 +11,12 @@ std::vector<PortfolioSymbolRow> get_portfolio_data(ConnectionManager& mgr,
 }
 
 void register_portfolio_commands(dispatch::CommandTable& table) {
+  using namespace dispatch;
   // Two names for one body; the front-end calls only the first.
   for (const char* name : {"get_portfolio_data", "export_portfolio_json"}) {
-    table.add({name, dispatch::Kind::Sync, {"source"}, [](dispatch::Args& a) {
-                 auto& mgr = a.conn_mgr();
-                 return get_portfolio_data(mgr, a.source());
-               }});
+    table.add(command(name, Kind::Sync, params(source), [](Db db, MaybeSource source) {
+      return get_portfolio_data(db.mgr, source);
+    }));
   }
 }
 

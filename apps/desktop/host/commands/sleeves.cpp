@@ -237,86 +237,65 @@ void write(json::Writer& w, const SleevePerformancePoint& p) {
 }
 
 void register_sleeves_commands(dispatch::CommandTable& table) {
-  using dispatch::Args;
-  using dispatch::Kind;
-  const auto list = [](const auto& items) { return items; };
-  table.add({"get_sleeves", Kind::Sync, {"source"}, [list](Args& a) {
-               auto& mgr = a.conn_mgr();
-               return list(get_sleeves(mgr, a.source()));
-             }});
-  table.add({"create_sleeve",
-             Kind::Sync,
-             {"sleeveId", "name", "role", "notesMarkdown", "source"},
-             [list](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const std::string id = a.text("sleeveId");
-               const std::string name = a.text("name");
-               const auto role = a.opt_text("role");
-               const auto notes = a.opt_text("notesMarkdown");
-               return list(create_sleeve(mgr, id, name, role, notes, a.source()));
-             }});
-  table.add({"update_sleeve",
-             Kind::Sync,
-             {"sleeveId", "name", "role", "notesMarkdown", "source"},
-             [list](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const std::string id = a.text("sleeveId");
-               const auto name = a.opt_text("name");
-               const auto role = a.opt_text("role");
-               const auto notes = a.opt_text("notesMarkdown");
-               return list(update_sleeve(mgr, id, name, role, notes, a.source()));
-             }});
-  table.add({"delete_sleeve", Kind::Sync, {"sleeveId", "source"}, [list](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const std::string id = a.text("sleeveId");
-               return list(delete_sleeve(mgr, id, a.source()));
-             }});
-  table.add({"reorder_sleeves", Kind::Sync, {"sleeveIds", "source"}, [list](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const auto ids = a.text_list("sleeveIds");
-               return list(reorder_sleeves(mgr, ids, a.source()));
-             }});
-  table.add({"add_symbol_to_sleeve", Kind::Sync, {"sleeveId", "symbol", "source"}, [list](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const std::string id = a.text("sleeveId");
-               const std::string symbol = a.text("symbol");
-               return list(add_symbol_to_sleeve(mgr, id, symbol, a.source()));
-             }});
+  using namespace dispatch;
+  table.add(command("get_sleeves", Kind::Sync, params(source),
+                    [](Db db, MaybeSource source) { return get_sleeves(db.mgr, source); }));
+  table.add(command("create_sleeve", Kind::Sync,
+                    params(arg<Text>("sleeveId"), arg<Text>("name"), opt<Text>("role"),
+                           opt<Text>("notesMarkdown"), source),
+                    [](Db db, const std::string& id, const std::string& name, const MaybeText& role,
+                       const MaybeText& notes, MaybeSource source) {
+                      return create_sleeve(db.mgr, id, name, role, notes, source);
+                    }));
+  table.add(command("update_sleeve", Kind::Sync,
+                    params(arg<Text>("sleeveId"), opt<Text>("name"), opt<Text>("role"),
+                           opt<Text>("notesMarkdown"), source),
+                    [](Db db, const std::string& id, const MaybeText& name, const MaybeText& role,
+                       const MaybeText& notes, MaybeSource source) {
+                      return update_sleeve(db.mgr, id, name, role, notes, source);
+                    }));
+  table.add(command("delete_sleeve", Kind::Sync, params(arg<Text>("sleeveId"), source),
+                    [](Db db, const std::string& id, MaybeSource source) {
+                      return delete_sleeve(db.mgr, id, source);
+                    }));
+  table.add(command("reorder_sleeves", Kind::Sync, params(arg<TextList>("sleeveIds"), source),
+                    [](Db db, const std::vector<std::string>& ids, MaybeSource source) {
+                      return reorder_sleeves(db.mgr, ids, source);
+                    }));
   table.add(
-      {"remove_symbol_from_sleeve", Kind::Sync, {"sleeveId", "symbol", "source"}, [list](Args& a) {
-         auto& mgr = a.conn_mgr();
-         const std::string id = a.text("sleeveId");
-         const std::string symbol = a.text("symbol");
-         return list(remove_symbol_from_sleeve(mgr, id, symbol, a.source()));
-       }});
+      command("add_symbol_to_sleeve", Kind::Sync,
+              params(arg<Text>("sleeveId"), arg<Text>("symbol"), source),
+              [](Db db, const std::string& id, const std::string& symbol, MaybeSource source) {
+                return add_symbol_to_sleeve(db.mgr, id, symbol, source);
+              }));
   table.add(
-      {"get_sleeve_value_history", Kind::Sync, {"sleeveId", "days", "source"}, [list](Args& a) {
-         auto& mgr = a.conn_mgr();
-         const std::string id = a.text("sleeveId");
-         const auto days = a.opt_i32("days");
-         return list(get_sleeve_value_history(mgr, id, days, a.source(),
-                                              text::utc_date_of(a.app().clock())));
-       }});
-  table.add({"get_sleeve_transactions", Kind::Sync, {"sleeveId", "source"}, [list](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const std::string id = a.text("sleeveId");
-               return list(get_sleeve_transactions(mgr, id, a.source()));
-             }});
-  table.add({"get_sleeve_performance_history",
-             Kind::Sync,
-             {"sleeveId", "days", "source"},
-             [list](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const std::string id = a.text("sleeveId");
-               const auto days = a.opt_i32("days");
-               return list(get_sleeve_performance_history(mgr, id, days, a.source(),
-                                                          text::utc_date_of(a.app().clock())));
-             }});
-  table.add({"get_sleeve_symbol_history", Kind::Sync, {"sleeveId", "source"}, [list](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const std::string id = a.text("sleeveId");
-               return list(get_sleeve_symbol_history(mgr, id, a.source()));
-             }});
+      command("remove_symbol_from_sleeve", Kind::Sync,
+              params(arg<Text>("sleeveId"), arg<Text>("symbol"), source),
+              [](Db db, const std::string& id, const std::string& symbol, MaybeSource source) {
+                return remove_symbol_from_sleeve(db.mgr, id, symbol, source);
+              }));
+  table.add(command(
+      "get_sleeve_value_history", Kind::Sync,
+      params(arg<Text>("sleeveId"), opt<I32>("days"), source),
+      [](Db db, const std::string& id, std::optional<std::int32_t> days, MaybeSource source) {
+        return get_sleeve_value_history(db.mgr, id, days, source,
+                                        text::utc_date_of(db.app.clock()));
+      }));
+  table.add(command("get_sleeve_transactions", Kind::Sync, params(arg<Text>("sleeveId"), source),
+                    [](Db db, const std::string& id, MaybeSource source) {
+                      return get_sleeve_transactions(db.mgr, id, source);
+                    }));
+  table.add(command(
+      "get_sleeve_performance_history", Kind::Sync,
+      params(arg<Text>("sleeveId"), opt<I32>("days"), source),
+      [](Db db, const std::string& id, std::optional<std::int32_t> days, MaybeSource source) {
+        return get_sleeve_performance_history(db.mgr, id, days, source,
+                                              text::utc_date_of(db.app.clock()));
+      }));
+  table.add(command("get_sleeve_symbol_history", Kind::Sync, params(arg<Text>("sleeveId"), source),
+                    [](Db db, const std::string& id, MaybeSource source) {
+                      return get_sleeve_symbol_history(db.mgr, id, source);
+                    }));
 }
 
 }  // namespace zarn::host::commands

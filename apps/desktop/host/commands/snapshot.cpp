@@ -120,51 +120,40 @@ void write(json::Writer& w, const PricePoint& p) {
 }
 
 void register_snapshot_commands(dispatch::CommandTable& table) {
-  using dispatch::Args;
-  using dispatch::Kind;
-  table.add({"create_snapshot", Kind::Sync, {"snapshotDate", "source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               auto date = a.opt_text("snapshotDate");
-               return create_snapshot(mgr, std::move(date), a.source(),
-                                      text::local_date_of(a.app().clock()));
-             }});
-  table.add({"get_snapshot_holdings", Kind::Sync, {"snapshotId", "source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const std::int64_t id = a.i64("snapshotId");
-               return get_snapshot_holdings(mgr, id, a.source());
-             }});
-  table.add({"get_portfolio_changes", Kind::Sync, {"days", "source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const auto days = a.opt_i32("days");
-               return get_portfolio_changes(mgr, days, a.source(),
-                                            text::utc_date_of(a.app().clock()));
-             }});
-  table.add({"get_portfolio_changes_by_id",
-             Kind::Sync,
-             {"oldSnapshotId", "newSnapshotId", "source"},
-             [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const std::int64_t old_id = a.i64("oldSnapshotId");
-               const std::int64_t new_id = a.i64("newSnapshotId");
-               return get_portfolio_changes_by_id(mgr, old_id, new_id, a.source());
-             }});
-  table.add({"get_portfolio_history", Kind::Sync, {"days", "source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const auto days = a.opt_i32("days");
-               return get_portfolio_history(mgr, days, a.source(),
-                                            text::utc_date_of(a.app().clock()));
-             }});
-  table.add({"get_snapshots_summary", Kind::Sync, {"source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               return get_snapshots_summary(mgr, a.source());
-             }});
-  table.add({"get_symbol_price_history", Kind::Sync, {"symbol", "days", "source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const std::string symbol = a.text("symbol");
-               const auto days = a.opt_i32("days");
-               return get_symbol_price_history(mgr, symbol, days, a.source(),
-                                               text::utc_date_of(a.app().clock()));
-             }});
+  using namespace dispatch;
+  table.add(command("create_snapshot", Kind::Sync, params(opt<Text>("snapshotDate"), source),
+                    [](Db db, MaybeText date, MaybeSource source) {
+                      return create_snapshot(db.mgr, std::move(date), source,
+                                             text::local_date_of(db.app.clock()));
+                    }));
+  table.add(command("get_snapshot_holdings", Kind::Sync, params(arg<I64>("snapshotId"), source),
+                    [](Db db, std::int64_t id, MaybeSource source) {
+                      return get_snapshot_holdings(db.mgr, id, source);
+                    }));
+  table.add(command("get_portfolio_changes", Kind::Sync, params(opt<I32>("days"), source),
+                    [](Db db, std::optional<std::int32_t> days, MaybeSource source) {
+                      return get_portfolio_changes(db.mgr, days, source,
+                                                   text::utc_date_of(db.app.clock()));
+                    }));
+  table.add(command("get_portfolio_changes_by_id", Kind::Sync,
+                    params(arg<I64>("oldSnapshotId"), arg<I64>("newSnapshotId"), source),
+                    [](Db db, std::int64_t old_id, std::int64_t new_id, MaybeSource source) {
+                      return get_portfolio_changes_by_id(db.mgr, old_id, new_id, source);
+                    }));
+  table.add(command("get_portfolio_history", Kind::Sync, params(opt<I32>("days"), source),
+                    [](Db db, std::optional<std::int32_t> days, MaybeSource source) {
+                      return get_portfolio_history(db.mgr, days, source,
+                                                   text::utc_date_of(db.app.clock()));
+                    }));
+  table.add(
+      command("get_snapshots_summary", Kind::Sync, params(source),
+              [](Db db, MaybeSource source) { return get_snapshots_summary(db.mgr, source); }));
+  table.add(command(
+      "get_symbol_price_history", Kind::Sync, params(arg<Text>("symbol"), opt<I32>("days"), source),
+      [](Db db, const std::string& symbol, std::optional<std::int32_t> days, MaybeSource source) {
+        return get_symbol_price_history(db.mgr, symbol, days, source,
+                                        text::utc_date_of(db.app.clock()));
+      }));
 }
 
 }  // namespace zarn::host::commands

@@ -407,41 +407,32 @@ void write(json::Writer& w, const NetFlowBySymbol& r) {
 }
 
 void register_transactions_commands(dispatch::CommandTable& table) {
-  using dispatch::Args;
-  using dispatch::Kind;
-  table.add({"import_transaction_csvs", Kind::Sync, {"csvPaths", "source"}, [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const std::vector<std::string> paths = a.text_list("csvPaths");
-               return import_transaction_csvs(mgr, paths, a.source(),
-                                              text::local_date_of(a.app().clock()));
-             }});
-  table.add({"get_transactions_for_symbol",
-             Kind::Sync,
-             {"symbol", "startDate", "endDate", "source"},
-             [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const std::string symbol = a.text("symbol");
-               const auto start = a.opt_text("startDate");
-               const auto end = a.opt_text("endDate");
-               return get_transactions_for_symbol(mgr, symbol, start, end, a.source());
-             }});
-  table.add({"get_aggregated_transactions_for_symbol",
-             Kind::Sync,
-             {"symbol", "startDate", "endDate", "source"},
-             [](Args& a) {
-               auto& mgr = a.conn_mgr();
-               const std::string symbol = a.text("symbol");
-               const auto start = a.opt_text("startDate");
-               const auto end = a.opt_text("endDate");
-               return get_aggregated_transactions_for_symbol(mgr, symbol, start, end, a.source());
-             }});
+  using namespace dispatch;
+  table.add(command(
+      "import_transaction_csvs", Kind::Sync, params(arg<TextList>("csvPaths"), source),
+      [](Db db, const std::vector<std::string>& paths, MaybeSource source) {
+        return import_transaction_csvs(db.mgr, paths, source, text::local_date_of(db.app.clock()));
+      }));
   table.add(
-      {"get_net_flows_by_symbol", Kind::Sync, {"startDate", "endDate", "source"}, [](Args& a) {
-         auto& mgr = a.conn_mgr();
-         const std::string start = a.text("startDate");
-         const std::string end = a.text("endDate");
-         return get_net_flows_by_symbol(mgr, start, end, a.source());
-       }});
+      command("get_transactions_for_symbol", Kind::Sync,
+              params(arg<Text>("symbol"), opt<Text>("startDate"), opt<Text>("endDate"), source),
+              [](Db db, const std::string& symbol, const MaybeText& start, const MaybeText& end,
+                 MaybeSource source) {
+                return get_transactions_for_symbol(db.mgr, symbol, start, end, source);
+              }));
+  table.add(
+      command("get_aggregated_transactions_for_symbol", Kind::Sync,
+              params(arg<Text>("symbol"), opt<Text>("startDate"), opt<Text>("endDate"), source),
+              [](Db db, const std::string& symbol, const MaybeText& start, const MaybeText& end,
+                 MaybeSource source) {
+                return get_aggregated_transactions_for_symbol(db.mgr, symbol, start, end, source);
+              }));
+  table.add(
+      command("get_net_flows_by_symbol", Kind::Sync,
+              params(arg<Text>("startDate"), arg<Text>("endDate"), source),
+              [](Db db, const std::string& start, const std::string& end, MaybeSource source) {
+                return get_net_flows_by_symbol(db.mgr, start, end, source);
+              }));
 }
 
 }  // namespace zarn::host::commands

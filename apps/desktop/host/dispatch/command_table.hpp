@@ -1,14 +1,18 @@
 #pragma once
 
-#include <concepts>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "dispatch/args.hpp"
+#include "dispatch/params.hpp"
+#include "dispatch/script_type.hpp"
+#include "dispatch/signature.hpp"
 #include "json/writer.hpp"
 
 namespace zarn::host::dispatch {
@@ -17,38 +21,87 @@ namespace zarn::host::dispatch {
 // the market-data service.
 enum class Kind { Sync, Task, NetworkTask };
 
-// Writes the command's result into the answer. Made from a function of the
-// arguments that returns the result (written with json::Writer::value) or
-// nothing (answered null), or from one that writes the result itself.
-class Body {
+// What a body of a call on the database is handed besides its arguments.
+struct Db {
+  ConnectionManager& mgr;
+  AppContext& app;
+};
+
+// Lets a body size the answer before writing it.
+template <typename T>
+class Answer {
  public:
-  template <typename F>
-  requires std::invocable<F&, Args&, json::Writer&> Body(F f)
-      : run_(std::move(f)) {}  // NOLINT(google-explicit-constructor)
-
-  template <typename F>
-  requires std::invocable<F&, Args&> Body(F f)  // NOLINT(google-explicit-constructor)
-      : run_([f = std::move(f)](Args& args, json::Writer& out) mutable {
-          if constexpr (std::is_void_v<std::invoke_result_t<F&, Args&>>) {
-            f(args);
-            out.null();
-          } else {
-            out.value(f(args));
-          }
-        }) {}
-
-  void operator()(Args& args, json::Writer& out) const { run_(args, out); }
+  explicit Answer(json::Writer& out) : out_(out) {}
+  void reserve(std::size_t bytes) { out_.reserve(bytes); }
+  void write(const T& value) { out_.value(value); }
 
  private:
-  std::function<void(Args&, json::Writer&)> run_;
+  json::Writer& out_;
 };
 
 struct Command {
   std::string name;
   Kind kind;
-  std::vector<std::string> keys;  // payload keys in declaration order (after connMgr/appHandle)
-  Body body;
+  std::vector<Param> params;      // payload arguments in decoding order (after connMgr/appHandle)
+  std::vector<std::string> keys;  // their keys, for the decoder
+  std::string result;             // the answer's type as the front-end names it
+  // Decodes the arguments and writes the command's result into the answer.
+  std::function<void(Args&, json::Writer&)> body;
 };
+
+template <typename... P>
+constexpr std::tuple<P...> params(P... p) {
+  return {p...};
+}
+
+// A command from its declared arguments and a body taking, after its context
+// (Db, or AppContext& when it needs no database), exactly their decoded values
+// in order. The body returns its result (void: answered null) or, when its last
+// parameter is an Answer<T>&, writes it there.
+template <typename... P, typename F>
+Command command(std::string name, Kind kind, std::tuple<P...> declared, F body) {
+  using Sig = detail::Signature<F>;
+  using Context = typename Sig::Context;
+  constexpr bool database = std::is_same_v<Context, Db>;
+  static_assert(database || std::is_same_v<Context, AppContext&>,
+                "a body's first parameter is Db or AppContext&");
+  constexpr bool writes = Sig::Values::size == sizeof...(P) + 1;
+  static_assert(std::is_same_v<typename Sig::Values::template Decayed<sizeof...(P)>,
+                               std::tuple<typename P::Value...>>,
+                "a body's parameters are the declared arguments' values, in order");
+  using Result = typename detail::ResultOf<Sig, writes>::type;
+
+  Command out{std::move(name), kind, {}, {}, script_type<Result>(), {}};
+  std::apply([&](const P&... p) { (out.params.push_back(p.describe()), ...); }, declared);
+  for (const Param& p : out.params) out.keys.push_back(p.key);
+  out.body = [declared, body = std::move(body)](Args& a, json::Writer& writer) {
+    // The database is asked for before any argument is decoded.
+    Context context = [&]() -> Context {
+      if constexpr (database) {
+        return Db{a.conn_mgr(), a.app()};
+      } else {
+        return a.app();
+      }
+    }();
+    // A braced list decodes in declaration order.
+    auto values = std::apply(
+        [&](const P&... p) { return std::tuple<typename P::Value...>{p.read(a)...}; }, declared);
+    std::apply(
+        [&](auto&&... v) {
+          if constexpr (writes) {
+            Answer<Result> answer(writer);
+            body(context, std::move(v)..., answer);
+          } else if constexpr (std::is_void_v<Result>) {
+            body(context, std::move(v)...);
+            writer.null();
+          } else {
+            writer.value(body(context, std::move(v)...));
+          }
+        },
+        std::move(values));
+  };
+  return out;
+}
 
 class CommandTable {
  public:

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace zarn::host::dispatch {
+
+namespace detail {
+
+// T's unqualified name, read from the compiler's name of this function
+// ("... [with T = zarn::PortfolioSymbolRow; ...]" or "... [T = zarn::PortfolioSymbolRow]").
+template <typename T>
+std::string_view record_name() {
+  const std::string_view f = std::source_location::current().function_name();
+  const std::size_t start = f.find("T = ") + 4;
+  const std::string_view name = f.substr(start, f.find_first_of(";]", start) - start);
+  const std::size_t scope = name.rfind("::");
+  return scope == std::string_view::npos ? name : name.substr(scope + 2);
+}
+
+template <typename T>
+struct IsOptional : std::false_type {};
+template <typename T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+template <typename T>
+struct IsVector : std::false_type {};
+template <typename T>
+struct IsVector<std::vector<T>> : std::true_type {};
+
+}  // namespace detail
+
+// How the front-end names a result of type T: a record by its C++ name,
+// which its TypeScript interface shares.
+template <typename T>
+std::string script_type() {
+  if constexpr (std::is_void_v<T>) {
+    return "null";
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return "boolean";
+  } else if constexpr (std::is_arithmetic_v<T>) {
+    return "number";
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return "string";
+  } else if constexpr (detail::IsOptional<T>::value) {
+    return script_type<typename T::value_type>() + " | null";
+  } else if constexpr (detail::IsVector<T>::value) {
+    const std::string element = script_type<typename T::value_type>();
+    return element.find(' ') == std::string::npos ? element + "[]" : "(" + element + ")[]";
+  } else {
+    return std::string(detail::record_name<T>());
+  }
+}
+
+}  // namespace zarn::host::dispatch
