@@ -2,8 +2,6 @@
 // that a file holds exactly that declaration:
 //   zarn_vocabulary OUTPUT.ts
 //   zarn_vocabulary --check FILE.ts
-#include <fmt/format.h>
-
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -22,33 +20,15 @@ std::string read_file(const std::string& path) {
   return text.str();
 }
 
-// The first line where `found` departs from `expected`, named for a reader.
-std::string first_difference(std::string_view expected, std::string_view found) {
-  std::istringstream want{std::string(expected)};
-  std::istringstream have{std::string(found)};
-  std::string w;
-  std::string h;
-  for (int line = 1;; ++line) {
-    const bool more_wanted = static_cast<bool>(std::getline(want, w));
-    const bool more_found = static_cast<bool>(std::getline(have, h));
-    if (!more_wanted && !more_found) return "they differ only in line endings";
-    if (!more_wanted || !more_found || w != h) {
-      return fmt::format("line {}:\n  back end:  {}\n  front-end: {}", line,
-                         more_wanted ? w : "(end)", more_found ? h : "(end)");
-    }
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string vocabulary =
       zarn::host::dispatch::script_vocabulary(zarn::host::dispatch::build_command_table());
   if (argc == 3 && std::string_view(argv[1]) == "--check") {
-    const std::string found = read_file(argv[2]);
-    if (found == vocabulary) return 0;
-    std::cerr << argv[2] << " does not declare the back end's commands; at "
-              << first_difference(vocabulary, found)
+    const auto mismatch = zarn::host::dispatch::vocabulary_mismatch(vocabulary, read_file(argv[2]));
+    if (!mismatch) return 0;
+    std::cerr << argv[2] << " does not declare the back end's commands; at " << *mismatch
               << "\n(`cmake --build build --target update_vocabulary` rewrites it)\n";
     return 1;
   }

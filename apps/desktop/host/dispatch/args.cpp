@@ -292,8 +292,8 @@ void Args::reject(std::string_view key, std::string_view reason) const {
 }
 
 const Json* Args::lookup(std::string_view key) {
-  // The table's key list is what the table test checks; a body that reads
-  // keys in another order would make it lie.
+  // The key list is the command's declaration, which the front-end's types are
+  // written from; reading keys in another order would make it lie.
   if (next_key_ >= keys_.size() || keys_[next_key_] != key) {
     throw std::logic_error(
         fmt::format("command {} reads key {} out of its declared order", command_, key));

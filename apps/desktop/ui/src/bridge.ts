@@ -1,4 +1,5 @@
-import type { ArgsOf, CommandName, DataSource, FileDialogOptions, ResultOf } from './records';
+import type { ArgsOf, CommandName, ResultOf } from './commands';
+import type { DataSource, FileDialogOptions } from './records';
 
 export interface ZarnBridge {
   invoke(cmd: string, args: Record<string, unknown>): Promise<unknown>;

@@ -1,14 +1,3 @@
-import type {
-  AccountAlias,
-  AccountIdSummary,
-  AllocationDecision,
-  AllocationProposal,
-  ConfirmDecisionInput,
-  CounterfactualResult,
-  FetchedPrice,
-  PriceRefreshResult,
-} from './decisions/records';
-
 // The JSON answers of the desktop program's commands, field names exactly as
 // the back end writes them (camelCase and snake_case mixed where it mixes them).
 // Absent values and non-finite numbers arrive as null.
@@ -180,6 +169,11 @@ export interface MarketDataUpdate {
   current_price?: number | null;
 }
 
+export interface SetAccountAliasInput {
+  account_id: string;
+  display_name: string;
+}
+
 export interface MarketDataUpdateResult {
   total_updated: number;
   successful: number;
@@ -190,6 +184,13 @@ export interface MarketDataUpdateResult {
 export interface PricePoint {
   snapshotDate: string;
   currentPrice: number | null;
+}
+
+export interface NetFlowBySymbol {
+  symbol: string;
+  buyCost: number;
+  sellProceeds: number;
+  netQuantity: number;
 }
 
 export interface AggregatedTransaction {
@@ -269,75 +270,3 @@ export interface IndexPricePoint {
   price_date: string;
   close_price: number | null;
 }
-
-type NoArgs = Record<string, never>;
-type SleeveArgs = { sleeveId: string };
-
-// Every command the page sends: its arguments (without `source`, which
-// `invokeForSource` adds) and the JSON it answers with.
-export interface Commands {
-  get_portfolio_data: { args: NoArgs; result: PortfolioSymbolRow[] };
-  get_portfolio_history: { args: { days: number | null }; result: SnapshotSummary[] };
-  get_snapshot_holdings: { args: { snapshotId: number }; result: SnapshotWithHoldings };
-  get_sleeves: { args: NoArgs; result: SleeveSummary[] };
-  get_sleeve_value_history: { args: SleeveArgs; result: SleeveValuePoint[] };
-  get_sleeve_transactions: { args: SleeveArgs; result: SleeveTransaction[] };
-  get_sleeve_performance_history: { args: SleeveArgs; result: SleevePerformancePoint[] };
-  get_sleeve_symbol_history: { args: SleeveArgs; result: SleeveSymbolValuePoint[] };
-  list_cashlike_inclusions: { args: NoArgs; result: string[] };
-  list_categories: { args: NoArgs; result: string[] };
-  get_onboarding_state: { args: NoArgs; result: OnboardingState };
-  mark_export_done: { args: NoArgs; result: null };
-  complete_onboarding: { args: NoArgs; result: null };
-  import_fidelity_csvs: { args: { csvPaths: string[] }; result: HoldingsImportResult };
-  get_symbol_price_history: { args: { symbol: string; days: number | null }; result: PricePoint[] };
-  get_aggregated_transactions_for_symbol: {
-    args: { symbol: string; startDate: string | null; endDate: string | null };
-    result: AggregatedTransaction[];
-  };
-  get_transactions_for_symbol: {
-    args: { symbol: string; startDate: string | null; endDate: string | null };
-    result: TransactionRow[];
-  };
-  update_market_data_fields: { args: { updates: MarketDataUpdate[] }; result: MarketDataUpdateResult };
-  add_cashlike_inclusion: { args: { symbol: string }; result: string[] };
-  remove_cashlike_inclusion: { args: { symbol: string }; result: string[] };
-  open_downloads_folder: { args: NoArgs; result: null };
-  import_transaction_csvs: { args: { csvPaths: string[] }; result: TransactionImportResult };
-  import_yields_from_csv: { args: { yieldsCsvPath: string }; result: EnrichmentResult };
-  backup_database: { args: { backupPath?: string }; result: string };
-  restore_database: { args: { backupFilePath: string }; result: string };
-  enrich_portfolio_with_categories: { args: { lookupCsvPath: string }; result: EnrichmentResult };
-  reset_categories: { args: NoArgs; result: string };
-  create_snapshot: { args: { snapshotDate: null }; result: CreatedSnapshot };
-  get_snapshots_summary: { args: NoArgs; result: SnapshotsSummary };
-  fetch_benchmark_data_cmd: { args: NoArgs; result: string };
-  get_benchmark_status_cmd: { args: { indexSymbol: string }; result: BenchmarkStatus };
-  list_account_aliases: { args: NoArgs; result: AccountAlias[] };
-  list_account_id_summary: { args: NoArgs; result: AccountIdSummary[] };
-  set_account_alias: { args: { input: { account_id: string; display_name: string } }; result: null };
-  delete_account_alias: { args: { accountId: string }; result: null };
-  list_allocation_decisions: { args: { status: null }; result: AllocationDecision[] };
-  propose_allocation_decisions: { args: { accountId: null; lookbackDays: number }; result: AllocationProposal[] };
-  confirm_allocation_decision: { args: { input: ConfirmDecisionInput }; result: number };
-  dismiss_proposal: { args: { input: ConfirmDecisionInput }; result: number };
-  delete_allocation_decision: { args: { id: number }; result: null };
-  get_counterfactual: { args: { decisionId: number }; result: CounterfactualResult };
-  fetch_current_price: { args: { symbol: string }; result: FetchedPrice };
-  refresh_decision_source_prices: { args: NoArgs; result: PriceRefreshResult };
-  get_portfolio_changes: { args: { days: number | null }; result: PortfolioChanges };
-  get_portfolio_changes_by_id: { args: { oldSnapshotId: number; newSnapshotId: number }; result: PortfolioChanges };
-  get_modified_dietz: { args: { days: number | null }; result: ModifiedDietzResult };
-  get_benchmark_data_cmd: { args: { indexSymbol: string }; result: IndexPricePoint[] };
-  add_manual_cash_flow: {
-    args: { effectiveDate: string; amount: number; flowType: string; description: string | null };
-    result: CashFlow;
-  };
-  toggle_cash_flow_performance: { args: { id: number; included: boolean }; result: null };
-  delete_cash_flow: { args: { id: number }; result: null };
-  'plugin:dialog|open': { args: { options: FileDialogOptions }; result: string | string[] | null };
-}
-
-export type CommandName = keyof Commands;
-export type ArgsOf<C extends CommandName> = Commands[C]['args'];
-export type ResultOf<C extends CommandName> = Commands[C]['result'];

@@ -1,6 +1,7 @@
 import { hasBridge, invokeAhead, withSource } from '../bridge';
 import { comparedSnapshots } from '../portfolio';
-import type { ArgsOf, CommandName, DataSource, SleeveSummary } from '../records';
+import type { ArgsOf, CommandName } from '../commands';
+import type { DataSource, SleeveSummary } from '../records';
 import { storedDataSource } from '../storage';
 import { sleeveSeriesCommands, sleevesToLoad } from './sleeveSeries';
 

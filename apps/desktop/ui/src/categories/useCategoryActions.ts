@@ -2,7 +2,6 @@ import { useCallback, useMemo, useState } from 'react';
 import { beginLoad } from '../app/sourceSession';
 import { invoke } from '../bridge';
 import { classifyCommandError, errorText } from '../errors';
-import '../structure/commands';
 import type { StructureContext } from '../structure/context';
 import { symbolsLabel } from '../structure/drops';
 import { droppedCategoryText, isInType, renameReached, typeSeparator } from './categoryText';

@@ -1,4 +1,5 @@
-import type { ArgsOf, CashFlow } from '../records';
+import type { ArgsOf } from '../commands';
+import type { CashFlow } from '../records';
 import { groupedNumber } from '../format';
 
 export interface ManualFlowForm {

@@ -2,7 +2,6 @@ import { useCallback } from 'react';
 import { beginLoad } from '../app/sourceSession';
 import { classifyCommandError, errorText } from '../errors';
 import type { SleeveSummary } from '../records';
-import './commands';
 import type { StructureContext } from './context';
 import { addedMessage, sleeveOf } from './drops';
 
