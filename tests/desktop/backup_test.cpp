@@ -85,9 +85,36 @@ TEST(Backup, WritesACopyThatOpensWithTheSameRows) {
   fs::create_directory(quoted);
   EXPECT_EQ(backup_database(dbs.mgr, dbs.dir.path(), quoted.string(), dbs.now),
             "Database backed up to: " + (quoted / ("zarn_backup_" + dbs.stamp + ".db")).string());
+}
+
+// A second backup in the same second takes the next free name; the copy is
+// written under a name no backup has and only then renamed into place.
+TEST(Backup, SecondBackupInTheSameSecondGetsItsOwnName) {
+  BackupDatabases dbs;
+  dbs.add_symbol("ONE");
+  backup_database(dbs.mgr, dbs.dir.path(), std::nullopt, dbs.now);
+  dbs.add_symbol("TWO");
+  const fs::path second = dbs.dir / ("zarn_backup_" + dbs.stamp + "_2.db");
+  EXPECT_EQ(backup_database(dbs.mgr, dbs.dir.path(), std::nullopt, dbs.now),
+            "Database backed up to: " + second.string());
+  EXPECT_EQ(symbols_of(dbs.dir / ("zarn_backup_" + dbs.stamp + ".db")),
+            std::vector<std::string>{"ONE"});
+  EXPECT_EQ(symbols_of(second), (std::vector<std::string>{"ONE", "TWO"}));
+  EXPECT_TRUE(files_starting(dbs.dir.path(), ".unfinished_").empty());
+}
+
+// A copy that fails leaves nothing behind, under either name.
+TEST(Backup, AFailedCopyLeavesNoFile) {
+  BackupDatabases dbs;
+  const fs::path folder = dbs.dir / "backups";
+  fs::create_directory(folder);
+  // A folder in the way of the unfinished copy makes SQLite refuse it.
+  fs::create_directory(folder / (".unfinished_zarn_backup_" + dbs.stamp + ".db"));
+  fs::create_directory(folder / (".unfinished_zarn_backup_" + dbs.stamp + ".db") / "x");
   EXPECT_TRUE(error_of([&] {
-                backup_database(dbs.mgr, dbs.dir.path(), quoted.string(), dbs.now);
+                backup_database(dbs.mgr, dbs.dir.path(), folder.string(), dbs.now);
               }).starts_with("io error: VACUUM INTO failed: "));
+  EXPECT_TRUE(files_starting(folder, "zarn_backup_").empty());
 }
 
 TEST(Backup, RefusesMissingFoldersAndFiles) {

@@ -84,7 +84,6 @@ TEST(Migrations, LegacyHoldingHistoryGainsCostColumnsAndBackfill) {
   };
   EXPECT_EQ(rows(), (std::vector<std::string>{"AAA:0.0:1", "OLD:0.0:1"}));
 
-  // Only rows without a cost basis are filled, from the current holdings.
   conn.execute(
       "INSERT INTO holdings(symbol, account_name, quantity, cost_basis) VALUES "
       "('AAA', 'X', 1, 70), ('AAA', 'Y', 1, 30)");
@@ -94,6 +93,13 @@ TEST(Migrations, LegacyHoldingHistoryGainsCostColumnsAndBackfill) {
   conn.execute(
       "UPDATE holding_history SET cost_basis = 5, is_cost_basis_approximate = 0 "
       "WHERE symbol = 'OLD'");
+  // A database with every migration recorded is not written at all.
+  zarn::host::run_migrations(conn);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"AAA::0", "OLD:5.0:0"}));
+
+  // Until the backfill is recorded, it fills only rows without a cost basis,
+  // from the current holdings.
+  conn.execute("DELETE FROM schema_migrations WHERE name = '009_holding_history_cost_basis'");
   zarn::host::run_migrations(conn);
   EXPECT_EQ(rows(), (std::vector<std::string>{"AAA:100.0:1", "OLD:5.0:0"}));
 }
@@ -108,6 +114,7 @@ TEST(Migrations, CashBackfillTouchesOnlyConfirmedDecisions) {
       (1, 'X', 'confirmed'), (2, 'X', 'confirmed'), (3, 'X', 'dismissed');
     INSERT INTO allocation_decision_legs(decision_id, transaction_id, role, amount_attributed)
       VALUES (2, 1, 'destination', 10);
+    DELETE FROM schema_migrations WHERE name = '012_allocation_decision_backfill_cash_type';
   )sql");
   zarn::host::run_migrations(conn);
   EXPECT_EQ(conn.query_all<std::string>(

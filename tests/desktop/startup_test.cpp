@@ -143,16 +143,22 @@ TEST(Startup, JunkDemoCopyStartsAndFailsOnFirstUse) {
 
 }  // namespace
 
-TEST(Startup, RemovesWhatARestoreCutShortLeftBehind) {
+TEST(Startup, RemovesWhatARestoreOrBackupCutShortLeftBehind) {
   Profile p(true);
   std::filesystem::create_directories(p.app.data_dir);
-  const std::filesystem::path staged = p.app.data_dir / "portfolio.db.restoring";
-  const std::filesystem::path safety = p.app.data_dir / "zarn_pre_restore_20250314_093005.db";
-  for (const auto& path : {staged, std::filesystem::path(staged.string() + "-journal"), safety}) {
-    write_file(path, "half a copy");
-  }
+  const std::filesystem::path& dir = p.app.data_dir;
+  const std::filesystem::path leftovers[] = {
+      dir / "portfolio.db.restoring",
+      dir / "portfolio.db.restoring-journal",
+      dir / ".unfinished_zarn_backup_20250314_093005.db",
+      dir / ".unfinished_zarn_backup_20250314_093005.db-journal",
+      dir / ".unfinished_zarn_pre_restore_20250314_093005.db",
+  };
+  const std::filesystem::path kept[] = {dir / "zarn_pre_restore_20250314_093005.db",
+                                        dir / "zarn_backup_20250314_093005.db"};
+  for (const auto& path : leftovers) write_file(path, "half a copy");
+  for (const auto& path : kept) write_file(path, "a whole copy");
   setup_app(p.app);
-  EXPECT_FALSE(std::filesystem::exists(staged));
-  EXPECT_FALSE(std::filesystem::exists(staged.string() + "-journal"));
-  EXPECT_EQ(read_file(safety), "half a copy");
+  for (const auto& path : leftovers) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+  for (const auto& path : kept) EXPECT_EQ(read_file(path), "a whole copy") << path;
 }
