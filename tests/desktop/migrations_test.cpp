@@ -78,7 +78,7 @@ TEST(Migrations, LegacyHoldingHistoryGainsCostColumnsAndBackfill) {
   zarn::host::run_migrations(conn);
   const auto rows = [&] {
     return conn.query_all<std::string>(
-        "SELECT symbol || ':' || cost_basis || ':' || is_cost_basis_approximate "
+        "SELECT symbol || ':' || ifnull(cost_basis, 'null') || ':' || is_cost_basis_approximate "
         "FROM holding_history ORDER BY symbol",
         {}, [](const Row& r) { return r.get_text(0); });
   };
@@ -95,7 +95,7 @@ TEST(Migrations, LegacyHoldingHistoryGainsCostColumnsAndBackfill) {
       "WHERE symbol = 'OLD'");
   // A database with every migration recorded is not written at all.
   zarn::host::run_migrations(conn);
-  EXPECT_EQ(rows(), (std::vector<std::string>{"AAA::0", "OLD:5.0:0"}));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"AAA:null:0", "OLD:5.0:0"}));
 
   // Until the backfill is recorded, it fills only rows without a cost basis,
   // from the current holdings.
