@@ -154,9 +154,10 @@ void prepare_staged(const fs::path& staged, std::string_view backup_file) {
     refuse("Backup file is not a ZARN Terminal database: ");
   }
   if (state.kind == SchemaState::Kind::Newer) {
-    refuse(fmt::format("Backup file was written by a newer version of ZARN Terminal (it records "
-                       "the migration \"{}\", unknown to this version): ",
-                       state.unknown));
+    refuse(
+        fmt::format("Backup file was written by a newer version of ZARN Terminal (it records "
+                    "the migration \"{}\", unknown to this version): ",
+                    state.unknown));
   }
   if (state.kind == SchemaState::Kind::Current) return;
   try {
@@ -233,8 +234,7 @@ void remove_unfinished_copies(const fs::path& live) {
   remove_sidecars(staged);
   remove_quietly(staged);
   std::error_code ec;
-  for (fs::directory_iterator it(live.parent_path(), ec), end; !ec && it != end;
-       it.increment(ec)) {
+  for (fs::directory_iterator it(live.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
     if (it->path().filename().string().starts_with(kUnfinishedPrefix)) remove_quietly(it->path());
   }
 }

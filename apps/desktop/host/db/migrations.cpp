@@ -265,17 +265,16 @@ SchemaState read_schema_state(db::Connection& conn) {
   if (tables.empty()) return {.kind = SchemaState::Kind::Empty};
   const std::set<std::string> recorded = recorded_names(conn);
   // Before migrations were recorded a database had only tables of ours.
-  const bool ours =
-      std::ranges::any_of(recorded, is_known) ||
-      std::ranges::any_of(tables, [](const std::string& t) { return program_tables().contains(t); });
+  const bool ours = std::ranges::any_of(recorded, is_known) ||
+                    std::ranges::any_of(
+                        tables, [](const std::string& t) { return program_tables().contains(t); });
   if (!ours) return {.kind = SchemaState::Kind::Foreign};
   const auto unknown = std::ranges::find_if_not(recorded, is_known);
   if (unknown != recorded.end()) return {.kind = SchemaState::Kind::Newer, .unknown = *unknown};
-  const bool complete =
-      recorded.contains(std::string(kBaseSchema)) &&
-      std::ranges::all_of(kNamedMigrations, [&](const Migration& m) {
-        return recorded.contains(std::string(m.name));
-      });
+  const bool complete = recorded.contains(std::string(kBaseSchema)) &&
+                        std::ranges::all_of(kNamedMigrations, [&](const Migration& m) {
+                          return recorded.contains(std::string(m.name));
+                        });
   return {.kind = complete ? SchemaState::Kind::Current : SchemaState::Kind::Older};
 }
 
