@@ -32,8 +32,9 @@ int migrate_main(int argc, char** argv) {
   // As long as it may write, the tool holds the folder as the program does.
   std::optional<zarn::host::DataFolderLock> folder_lock;
   try {
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-    folder_lock.emplace(zarn::host::DataFolderLock::acquire(parent.empty() ? "." : parent));
+    const std::filesystem::path folder =
+        std::filesystem::absolute(std::filesystem::path(path)).parent_path();
+    folder_lock.emplace(zarn::host::DataFolderLock::acquire(folder));
   } catch (const zarn::host::AppError& e) {
     fmt::print(stderr, "zarn-migrate: {}\n", e.what());
     return 1;
