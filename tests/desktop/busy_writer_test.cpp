@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "app_error.hpp"
-#include "commands/benchmark.hpp"
+#include "fake_chart_service.hpp"
 #include "startup.hpp"
 #include "table_caller.hpp"
 
@@ -88,7 +88,11 @@ std::string run_while_locked(const std::filesystem::path& db, WaitWatch& watch, 
 }
 
 TEST(BusyWriter, EveryWritingCommandWaitsForTheLock) {
-  TableCaller t;
+  FakeChartService chart({.status = 200,
+                          .body =
+                              R"({"chart":{"result":[{"timestamp":[1706832000],)"
+                              R"("indicators":{"quote":[{"close":[4800.5]}]}}],"error":null}})"});
+  TableCaller t(chart.base_url());
   t.dbs.on_user([](db::Connection& c) {
     c.execute_batch(
         "INSERT INTO symbols (symbol, description) VALUES ('VTI', 'Total');"
@@ -106,6 +110,11 @@ TEST(BusyWriter, EveryWritingCommandWaitsForTheLock) {
       "01/02/2024,YOU BOUGHT SECURITY (Cash),VTI,TOTAL,Cash,10,2,0,,,-20,,01/03/2024\n");
   const auto yields =
       t.dbs.write("yields.csv", "Symbol,Description,30-day SEC yield,12-month yield\nVTI,T,1,2\n");
+  const auto lookup = t.dbs.write("lookup.csv",
+                                  "Symbol,Description,Category,number_of_shares,PE(TTM),"
+                                  "Yield (TTM),current_price\nVTI,T,Growth,1,2,3,4\n");
+  const std::string decision = R"({"input":{"account_id":"X1","legs":[)"
+                               R"({"transaction_id":1,"role":"source","amount_attributed":20}]}})";
   const auto paths = [](const std::filesystem::path& p) {
     return host::dispatch::Json{{"csvPaths", {p.string()}}}.dump();
   };
@@ -117,18 +126,27 @@ TEST(BusyWriter, EveryWritingCommandWaitsForTheLock) {
       {"import_fidelity_csvs", paths(positions)},
       {"import_transaction_csvs", paths(history)},
       {"import_yields_from_csv", R"({"yieldsCsvPath":")" + yields.string() + "\"}"},
+      {"enrich_portfolio_with_categories", R"({"lookupCsvPath":")" + lookup.string() + "\"}"},
+      {"update_market_data_fields", R"({"updates":[{"symbol":"VTI","current_price":101.5}]})"},
+      {"confirm_allocation_decision", decision},
+      {"dismiss_proposal", decision},
+      {"delete_allocation_decision", R"({"id":1})"},
       {"create_snapshot", R"({"snapshotDate":"2024-02-01"})"},
-      {"create_category", R"({"name":"Growth"})"},
+      {"fetch_benchmark_data_cmd", "{}"},
+      {"create_category", R"({"name":"Income"})"},
+      {"update_symbol_category", R"({"symbol":"VTI","newCategory":"Income"})"},
+      {"rename_category", R"({"oldCategory":"Income","newCategory":"Value"})"},
       {"update_symbol_category", R"({"symbol":"VTI","newCategory":"Growth"})"},
-      {"rename_category", R"({"oldCategory":"Growth","newCategory":"Value"})"},
-      {"reset_categories", "{}"},
       {"delete_category", R"({"name":"Value"})"},
+      {"reset_categories", "{}"},
       {"add_cashlike_inclusion", R"({"symbol":"VTI"})"},
       {"remove_cashlike_inclusion", R"({"symbol":"VTI"})"},
       {"set_account_alias", R"({"input":{"account_id":"Z1","display_name":"IRA"}})"},
       {"delete_account_alias", R"({"accountId":"Z1"})"},
       {"add_manual_cash_flow",
        R"({"effectiveDate":"2024-01-05","amount":100,"flowType":"deposit"})"},
+      {"toggle_cash_flow_performance", R"({"id":1,"included":false})"},
+      {"delete_cash_flow", R"({"id":1})"},
       {"create_sleeve", R"({"sleeveId":"a","name":"A"})"},
       {"update_sleeve", R"({"sleeveId":"a","role":"r"})"},
       {"add_symbol_to_sleeve", R"({"sleeveId":"a","symbol":"VTI"})"},
@@ -141,22 +159,6 @@ TEST(BusyWriter, EveryWritingCommandWaitsForTheLock) {
     EXPECT_EQ(run_while_locked(t.dbs.user, watch, [&] { t.call(name, payload); }), "") << name;
     EXPECT_TRUE(watch.waited()) << name << " never waited for the lock";
   }
-}
-
-TEST(BusyWriter, BenchmarkStoreWaitsForTheLock) {
-  HistoryDatabases dbs;
-  WaitWatch watch;
-  watch.install(dbs.mgr.slot(true).conn->handle());
-  const host::commands::ChartClose closes[] = {
-      {.date = std::chrono::year(2024) / 1 / 2, .close = 10.5}};
-  EXPECT_EQ(run_while_locked(dbs.user, watch,
-                             [&] {
-                               dbs.on_user([&](db::Connection& c) {
-                                 host::commands::store_benchmark_prices(c, closes);
-                               });
-                             }),
-            "");
-  EXPECT_TRUE(watch.waited());
 }
 
 // Connections opened from now on have `watch` put in place of their busy
