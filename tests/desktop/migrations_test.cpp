@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app_error.hpp"
+#include "db/connection_manager.hpp"
+#include "temp_dir.hpp"
 #include "test_db.hpp"
 
 using zarn::db::Connection;
@@ -121,4 +123,22 @@ TEST(Migrations, CashBackfillTouchesOnlyConfirmedDecisions) {
                 "SELECT id || ':' || destination_type FROM allocation_decisions ORDER BY id", {},
                 [](const Row& r) { return r.get_text(0); }),
             (std::vector<std::string>{"1:cash", "2:security", "3:security"}));
+}
+
+// A current database is only read: its run needs no write lock, so it goes
+// through at once while another connection holds that lock.
+TEST(Migrations, ACurrentDatabaseIsOnlyRead) {
+  zarn::testing::TempDir dir;
+  const auto path = dir / "current.db";
+  Connection conn = zarn::host::open_user_connection(path);
+  zarn::host::run_migrations(conn);
+  Connection other = zarn::host::open_user_connection(path);
+  other.execute_batch("BEGIN IMMEDIATE");
+  conn.set_busy_timeout(0);
+  EXPECT_NO_THROW(zarn::host::run_migrations(conn));
+
+  // One migration left to run needs the lock.
+  other.execute_batch("DELETE FROM schema_migrations WHERE name = '013_account_aliases'");
+  other.execute_batch("COMMIT; BEGIN IMMEDIATE");
+  EXPECT_THROW(zarn::host::run_migrations(conn), zarn::host::AppError);
 }
