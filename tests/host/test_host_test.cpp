@@ -77,6 +77,19 @@ TEST(TestHost, ASecondWriterOnTheDataFolderIsRefused) {
 
   EXPECT_EQ(std::filesystem::file_size(db), size_before);
   EXPECT_EQ(first_symbol(host.ipc("get_portfolio_data").body), "USER1");
+
+  // A restore swaps the live file under the host's hold: a second host is
+  // refused during and after it alike.
+  const std::string backed_up = nlohmann::json::parse(host.ipc("backup_database").body);
+  const std::string backup = backed_up.substr(backed_up.find('/'));
+  const auto restored =
+      host.ipc("restore_database", nlohmann::json{{"backupFilePath", backup}}.dump());
+  EXPECT_EQ(restored.status, 200) << restored.body;
+  EXPECT_EQ(run_with_errors(scratch, "'" ZARN_TEST_HOST_EXE "' --data-dir '" +
+                                         host.data_dir().string() + "' --port 0")
+                .code,
+            1);
+  EXPECT_EQ(first_symbol(host.ipc("get_portfolio_data").body), "USER1");
 }
 
 TEST(TestHost, QueuedDialogAnswersAndCallLog) {
