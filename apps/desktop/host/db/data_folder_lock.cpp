@@ -13,8 +13,7 @@
 namespace zarn::host {
 
 std::string data_folder_held_text(const std::filesystem::path& folder) {
-  return "a running ZARN Terminal holds the data folder " + folder.string() +
-         "; close it first";
+  return "a running ZARN Terminal holds the data folder " + folder.string() + "; close it first";
 }
 
 DataFolderLock DataFolderLock::acquire(const std::filesystem::path& folder) {
