@@ -31,6 +31,19 @@ constexpr const char* kOpenDialog =
     "return await window.__ZARN_BRIDGE__.invoke('plugin:dialog|open', { options: {"
     " multiple: true, title: 'Probe CSVs', filters: [{ name: 'CSV', extensions: ['csv'] }] } });";
 
+// A frame inside the page calls the host through its own window's handler.
+constexpr const char* kFrameCall =
+    "const frame = document.createElement('iframe');"
+    "document.body.appendChild(frame);"
+    "const inner = frame.contentWindow;"
+    "const handler = inner.webkit && inner.webkit.messageHandlers && "
+    "inner.webkit.messageHandlers.zarn;"
+    "try {"
+    " if (!handler) return 'no handler';"
+    " const message = JSON.stringify({ cmd: 'health_check', args: {} });"
+    " return 'answered ' + await handler.postMessage(message);"
+    "} catch (e) { return 'refused ' + e; } finally { frame.remove(); }";
+
 std::optional<std::string> window_size(GtkWindow* window, WebKitWebView*) {
   int width = 0;
   int height = 0;
@@ -61,6 +74,7 @@ constexpr Step kWindow[] = {
     {"unknown command",
      "try { await window.__ZARN_BRIDGE__.invoke('no_such_command', {}); return 'resolved'; }"
      " catch (e) { return typeof e + ': ' + e; }"},
+    {"frame call", kFrameCall},
     {"shell open refused",
      "try { await window.__ZARN_BRIDGE__.invoke('plugin:shell|open',"
      " { path: 'file:///etc/passwd', with: 'sh' }); return 'opened'; }"
@@ -145,8 +159,6 @@ constexpr Step kUnsaved[] = {
 constexpr const char* kLoadWatch = R"JS((() => {
   localStorage.setItem('zarn_data_source', 'Portfolio');
   localStorage.setItem('zarn:decisionPricesUpdatedAt', String(Date.now()));
-  const handler = window.webkit.messageHandlers.zarn;
-  const send = handler.postMessage.bind(handler);
   const watch = { calls: 0, inFlight: 0, firstSent: 0, lastAnswered: 0, lastDrawn: 0 };
   window.__loadWatch = watch;
   // After the caller's own reaction to the answer, then the frame that shows it.
@@ -157,13 +169,12 @@ constexpr const char* kLoadWatch = R"JS((() => {
       watch.lastDrawn = performance.now();
     }, 0)), 0);
   };
-  handler.postMessage = (message) => {
+  // The bridge's calls and answers pass the document as events.
+  document.addEventListener('zarn-bridge-call', () => {
     if (watch.calls++ === 0) watch.firstSent = performance.now();
     watch.inFlight++;
-    const answer = send(message);
-    answer.then(drawn, drawn);
-    return answer;
-  };
+  });
+  document.addEventListener('zarn-bridge-answer', drawn);
 })();)JS";
 
 // Waits until no call has been in flight for 1.5 s; reports, in ms from the
