@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app_name.hpp"
 #include "app_origin.hpp"
 #include "dialog_options.hpp"
 #include "downloads.hpp"
@@ -15,6 +16,7 @@
 #include "navigation.hpp"
 #include "render_node.hpp"
 #include "scheme.hpp"
+#include "script_dialog.hpp"
 #include "shell_open.hpp"
 #include "web_languages.hpp"
 
@@ -22,7 +24,6 @@ namespace zarn::shell {
 
 namespace {
 
-constexpr const char* kTitle = "ZARN Terminal";
 constexpr int kWidth = 1280;
 constexpr int kHeight = 1024;
 constexpr int kMinWidth = 1024;
@@ -94,12 +95,13 @@ AppWindow::AppWindow(const std::filesystem::path& data_dir, host::dispatch::Exec
         route(name, std::move(payload), std::move(answer));
       });
   lock_navigation(view_, watch.navigation_refused);
+  own_script_dialogs(view_);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(window_);
   gtk_widget_set_name(window_, "main");
   gtk_window_set_role(window, "main");
-  gtk_window_set_title(window, kTitle);
+  gtk_window_set_title(window, kAppName);
   gtk_window_set_default_size(window, kWidth, kHeight);
   GdkGeometry min_size{};
   min_size.min_width = kMinWidth;
