@@ -69,8 +69,8 @@ void set_icon(GtkWindow* window) {
 
 }  // namespace
 
-AppWindow::AppWindow(const std::filesystem::path& data_dir, host::dispatch::Executor& executor,
-                     const WindowWatch& watch)
+AppWindow::AppWindow(GtkApplication* application, const std::filesystem::path& data_dir,
+                     host::dispatch::Executor& executor, const WindowWatch& watch)
     : executor_(executor),
       context_(make_web_context(data_dir)),
       content_(webkit_user_content_manager_new()) {
@@ -99,6 +99,8 @@ AppWindow::AppWindow(const std::filesystem::path& data_dir, host::dispatch::Exec
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(window_);
+  // The application runs as long as it has a window.
+  gtk_window_set_application(window, application);
   gtk_widget_set_name(window_, "main");
   gtk_window_set_role(window, "main");
   gtk_window_set_title(window, kAppName);
@@ -110,22 +112,19 @@ AppWindow::AppWindow(const std::filesystem::path& data_dir, host::dispatch::Exec
   set_icon(window);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   g_signal_connect(window_, "destroy", G_CALLBACK(gtk_widget_destroyed), &window_);
-  g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
   if (watch.opened) watch.opened(window, view_);
   webkit_web_view_load_uri(view_, std::string(kStartUri).c_str());
-  gtk_widget_show_all(window_);
-  gtk_window_present(window);
 }
 
 AppWindow::~AppWindow() {
-  // Closing the window has destroyed it already (and cleared window_). Here
-  // the main loop is not running (or no more), so there is nothing to quit.
-  if (window_ != nullptr) {
-    g_signal_handlers_disconnect_by_func(window_, reinterpret_cast<gpointer>(gtk_main_quit),
-                                         nullptr);
-    gtk_widget_destroy(window_);
-  }
+  // Closing the window has destroyed it already (and cleared window_).
+  if (window_ != nullptr) gtk_widget_destroy(window_);
+}
+
+void AppWindow::show() const {
+  gtk_widget_show_all(window_);
+  gtk_window_present(GTK_WINDOW(window_));
 }
 
 void AppWindow::route(const std::string& name, nlohmann::ordered_json payload, Answer answer) {

@@ -10,6 +10,9 @@ namespace zarn::shell {
 
 namespace {
 
+constexpr const char* kHealthCheck =
+    "return await window.__ZARN_BRIDGE__.invoke('health_check', {});";
+
 constexpr const char* kDownload =
     "const a = document.createElement('a');"
     "a.href = URL.createObjectURL(new Blob(['a,b\\n1,2\\n'], { type: 'text/csv' }));"
@@ -70,7 +73,7 @@ std::optional<std::string> restore(GtkWindow* window, WebKitWebView*) {
 // The bridge, the page's policy, downloads, the file chooser, a refused
 // navigation, local storage and the window size.
 constexpr Step kWindow[] = {
-    {"health_check", "return await window.__ZARN_BRIDGE__.invoke('health_check', {});"},
+    {"health_check", kHealthCheck},
     {"unknown command",
      "try { await window.__ZARN_BRIDGE__.invoke('no_such_command', {}); return 'resolved'; }"
      " catch (e) { return typeof e + ': ' + e; }"},
@@ -203,6 +206,11 @@ constexpr Step kPageLoad[] = {
     {"page load", kLoadTime},
 };
 
+// The window up and answering, for the tests that start a second program beside it.
+constexpr Step kServing[] = {
+    {"health_check", kHealthCheck},
+};
+
 // A new scenario is a step table and a line here; the smoke test names it on
 // the probe's command line.
 constexpr std::array kScenarios = {
@@ -210,6 +218,7 @@ constexpr std::array kScenarios = {
     std::pair{"locale", Scenario{.steps = kLocale}},
     std::pair{"unsaved download", Scenario{.steps = kUnsaved}},
     std::pair{"page load", Scenario{.steps = kPageLoad, .at_document_start = kLoadWatch}},
+    std::pair{"serving", Scenario{.steps = kServing}},
 };
 
 }  // namespace
