@@ -5,7 +5,8 @@
 # are the program's own dialogs, downloads land in Downloads (or are reported
 # when they cannot), never replace the page, navigation away is refused and
 # local storage survives a restart; and that the real zarn_finance, after a
-# failed setup, ends with its text. Writes a screenshot of the first start.
+# failed setup, ends with its text once its dialog is closed. Writes a
+# screenshot of the first start.
 #
 #   window_smoke.sh PROBE ZARN_FINANCE SCREENSHOT_PNG
 set -uo pipefail
@@ -72,8 +73,10 @@ close_probe
 mkdir "$work/bare"
 cp "$app" "$work/bare/zarn_finance"
 env "${profile_env[@]}" XDG_DATA_HOME="$work/data3" "$work/bare/zarn_finance" </dev/null \
-  >"$work/run3.out" 2>"$work/run3.err"
-status=$?
+  >"$work/run3.out" 2>"$work/run3.err" &
+app_pid=$!
+wait_for_failure_dialog
+close_failure_dialog
 ((status == 1)) || fail "missing demo database: exit status $status"
 shipped="$(realpath "$work")/share/zarn-finance/resources/demo.db"
 expected="Failed to setup app: error encountered during setup hook: path error: Bundled demo.db not found at $shipped"

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# How the program starts beside itself, under Xvfb with a session bus: a
-# second launch on the same data folder exits 0 and raises the running window
-# instead of opening another, a launch on another folder runs beside it.
+# How the program starts beside itself and when it cannot start, under Xvfb
+# with a session bus: a second launch on the same data folder exits 0 and
+# raises the running window instead of opening another, a launch on another
+# folder runs beside it; a damaged portfolio.db is named in a dialog whose
+# button opens the data folder, the program exits 1 once it is closed, and the
+# file stays byte for byte as it was. Writes a screenshot of that dialog.
 #
-#   window_start.sh PROBE ZARN_FINANCE
+#   window_start.sh PROBE ZARN_FINANCE SCREENSHOT_PNG
 set -uo pipefail
 
 probe=$1
 app=$2
+shot=$3
 source "$(dirname "$0")/../support/window_session.sh"
 start_session
 export DISPLAY=$display
@@ -47,4 +51,47 @@ kill "$other_pid"
 wait "$other_pid" 2>/dev/null
 close_probe
 
-echo "window start test passed"
+# --- a start-up that fails
+data="$work/broken"
+folder="$data/dev.pellwick.zarnfinance"
+mkdir -p "$folder" "$data/applications"
+# The first pages of a real database: its header promises pages that are gone.
+head -c 16384 "$(dirname "$app")/resources/demo.db" >"$folder/portfolio.db"
+cp "$folder/portfolio.db" "$work/portfolio.db.before"
+
+# A file browser that writes down what it was asked to show.
+cat >"$work/files" <<'SH'
+#!/bin/sh
+printf '%s\n' "$@" >"$0.opened"
+SH
+chmod +x "$work/files"
+cat >"$data/applications/test-files.desktop" <<DESKTOP
+[Desktop Entry]
+Type=Application
+Name=Files
+Exec=$work/files %u
+MimeType=inode/directory;
+DESKTOP
+printf '[Default Applications]\ninode/directory=test-files.desktop\n' >"$work/config/mimeapps.list"
+
+env "${profile_env[@]}" XDG_DATA_HOME="$data" "$app" </dev/null \
+  >"$work/broken.out" 2>"$work/broken.err" &
+app_pid=$!
+wait_for_failure_dialog
+import -display "$display" -window root "$shot" || fail "screenshot failed"
+
+xdotool windowfocus --sync "$dialog" key alt+o
+wait_until 30 "the data folder was not opened" test -s "$work/files.opened"
+opened=$(cat "$work/files.opened")
+# The program hands over the folder's URI; the desktop may pass it on as a path.
+[[ $opened == "file://$folder" || $opened == "$folder" ]] ||
+  fail "the file browser was asked for: $opened"
+kill -0 "$app_pid" 2>/dev/null || fail "opening the folder closed the dialog"
+
+close_failure_dialog
+((status == 1)) || fail "failed start: exit status $status"
+grep -q '^Failed to setup app: error encountered during setup hook: .' "$work/broken.err" ||
+  fail "failed start: no setup failure text"
+cmp -s "$work/portfolio.db.before" "$folder/portfolio.db" || fail "the damaged file was changed"
+
+echo "window start test passed; screenshot at $shot"

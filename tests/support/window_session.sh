@@ -3,8 +3,9 @@
 # program `app_pid` stopped), `fail`, which shows the logs kept in `work`,
 # `start_session`, which starts the X server and a session bus and sets
 # `display` and `profile_env` (fresh HOME and XDG folders and that bus for
-# `env`), `start_probe` and `close_probe`, `wait_for_page`, `wait_until` and
-# `visible_windows`.
+# `env`), `start_probe` and `close_probe`, `wait_for_page`, `wait_until`,
+# `visible_windows` and, for a start that fails, `wait_for_failure_dialog` and
+# `close_failure_dialog`.
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -124,3 +125,26 @@ wait_until() {
 
 # visible_windows TITLE: the ids of the mapped windows of exactly that title.
 visible_windows() { DISPLAY=$display xdotool search --onlyvisible --name "^$1\$" 2>/dev/null; }
+
+# True while the program's one window is the dialog of a failed start.
+failure_dialog_shown() {
+  local id
+  id=$(visible_windows "ZARN Terminal") && [[ $(wc -l <<<"$id") -eq 1 ]] &&
+    DISPLAY=$display xprop -id "$id" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DIALOG
+}
+
+# wait_for_failure_dialog: waits for that dialog; sets `dialog` to its id.
+wait_for_failure_dialog() {
+  wait_until 90 "no dialog over the failed start" failure_dialog_shown
+  dialog=$(visible_windows "ZARN Terminal")
+}
+
+# close_failure_dialog: closes it with Escape and waits for the program
+# `app_pid` to end; sets `status` to its exit status.
+close_failure_dialog() {
+  DISPLAY=$display xdotool windowfocus --sync "$dialog" key Escape
+  wait_until 30 "the program did not end after its dialog" eval '! kill -0 "$app_pid" 2>/dev/null'
+  wait "$app_pid"
+  status=$?
+  app_pid=""
+}

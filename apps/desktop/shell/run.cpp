@@ -20,6 +20,7 @@
 #include "instance_id.hpp"
 #include "resource_dir.hpp"
 #include "startup.hpp"
+#include "startup_failure.hpp"
 
 namespace zarn::shell {
 
@@ -107,7 +108,7 @@ struct Instance {
 void on_activate(GtkApplication* application, gpointer data) {
   auto& instance = *static_cast<Instance*>(data);
   if (instance.activated) {
-    // Sorted by the last focus.
+    // Sorted by the last focus: the window, or the dialog that says why it is not there.
     if (GList* windows = gtk_application_get_windows(application)) {
       gtk_window_present(GTK_WINDOW(windows->data));
     }
@@ -121,6 +122,7 @@ void on_activate(GtkApplication* application, gpointer data) {
     host::setup_app(app);
   } catch (const std::exception& e) {
     instance.status = setup_failed(e.what());
+    show_startup_failure(application, e.what(), host::database_path(app.data_dir), app.data_dir);
     instance.window.reset();
     return;
   }
