@@ -3,8 +3,9 @@
 # with a session bus: a second launch on the same data folder exits 0 and
 # raises the running window instead of opening another, a launch on another
 # folder runs beside it; a damaged portfolio.db is named in a dialog whose
-# button opens the data folder, the program exits 1 once it is closed, and the
-# file stays byte for byte as it was. Writes a screenshot of that dialog.
+# button opens the data folder, the program exits 1 once it is closed, the
+# file stays byte for byte as it was and the web view made nothing beside it.
+# Writes a screenshot of that dialog.
 #
 #   window_start.sh PROBE ZARN_FINANCE SCREENSHOT_PNG
 set -uo pipefail
@@ -93,5 +94,6 @@ close_failure_dialog
 grep -q '^Failed to setup app: error encountered during setup hook: .' "$work/broken.err" ||
   fail "failed start: no setup failure text"
 cmp -s "$work/portfolio.db.before" "$folder/portfolio.db" || fail "the damaged file was changed"
+[[ ! -e $folder/webview ]] || fail "the failed start made the web view's folder"
 
 echo "window start test passed; screenshot at $shot"

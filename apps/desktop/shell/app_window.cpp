@@ -115,16 +115,13 @@ AppWindow::AppWindow(GtkApplication* application, const std::filesystem::path& d
 
   if (watch.opened) watch.opened(window, view_);
   webkit_web_view_load_uri(view_, std::string(kStartUri).c_str());
+  gtk_widget_show_all(window_);
+  gtk_window_present(window);
 }
 
 AppWindow::~AppWindow() {
   // Closing the window has destroyed it already (and cleared window_).
   if (window_ != nullptr) gtk_widget_destroy(window_);
-}
-
-void AppWindow::show() const {
-  gtk_widget_show_all(window_);
-  gtk_window_present(GTK_WINDOW(window_));
 }
 
 void AppWindow::route(const std::string& name, nlohmann::ordered_json payload, Answer answer) {

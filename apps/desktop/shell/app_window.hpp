@@ -25,9 +25,6 @@ class AppWindow {
   AppWindow(const AppWindow&) = delete;
   AppWindow& operator=(const AppWindow&) = delete;
 
-  // Once the setup step has succeeded: a failed start shows only why.
-  void show() const;
-
  private:
   void route(const std::string& name, nlohmann::ordered_json payload, Answer answer);
   void open_dialog(const nlohmann::ordered_json& payload, Answer answer);

@@ -90,8 +90,8 @@ std::filesystem::path resolved(const std::filesystem::path& path) {
   return ec ? path : real;
 }
 
-// What the application's activations share. The first opens the window and
-// runs the setup step; a later one comes from a second launch on the same
+// What the application's activations share. The first runs the setup step and
+// opens the window; a later one comes from a second launch on the same
 // data folder and shows what this one has open instead.
 struct Instance {
   Instance(host::AppContext& app, host::dispatch::Executor& executor, const WindowWatch& watch)
@@ -116,17 +116,16 @@ void on_activate(GtkApplication* application, gpointer data) {
   }
   instance.activated = true;
   host::AppContext& app = instance.app;
-  instance.window.emplace(application, app.data_dir, instance.executor, instance.watch);
-  // Before the main loop goes on, so no bridge call is served ahead of it.
+  // Before the window: a start that fails leaves no trace of the web view in
+  // the data folder, and no bridge call can come ahead of the setup step.
   try {
     host::setup_app(app);
   } catch (const std::exception& e) {
     instance.status = setup_failed(e.what());
     show_startup_failure(application, e.what(), host::database_path(app.data_dir), app.data_dir);
-    instance.window.reset();
     return;
   }
-  instance.window->show();
+  instance.window.emplace(application, app.data_dir, instance.executor, instance.watch);
 }
 
 }  // namespace
