@@ -9,7 +9,7 @@ packages=(
   libcpp-httplib-dev libbrotli-dev brotli uuid-dev libgtest-dev googletest libbenchmark-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev
   clang-19 libclang-rt-19-dev
-  nodejs npm chromium xvfb xauth imagemagick x11-utils
+  nodejs npm chromium xvfb xauth imagemagick x11-utils xdotool dbus-daemon
   dpkg-dev file desktop-file-utils appstream
 )
 
