@@ -1,0 +1,66 @@
+import { expect, type Route } from '@playwright/test';
+import { call, chooseMyPortfolio, writeFile } from './data';
+import { queueDialogAnswer, testWithHost as test } from './host';
+
+// A broker's file with a "Pending Activity" line: stored, and listed nowhere.
+const positionsWithPending = [
+  'Account Name,Symbol,Description,Quantity,Last Price,Current Value,Total Gain/Loss Dollar,Total Gain/Loss Percent,Cost Basis Total',
+  'Brokerage,VTI,Vanguard Total Stock Market ETF,20,$250.00,"$5,000.00",+$500.00,+11.11%,"$4,500.00"',
+  'Brokerage,BND,Vanguard Total Bond Market ETF,40,$75.00,"$3,000.00",-$100.00,-3.23%,"$3,100.00"',
+  'Rollover IRA,VXUS,Vanguard Total International Stock ETF,40,$50.00,"$2,000.00",+$200.00,+11.11%,"$1,800.00"',
+  'Brokerage,Pending Activity,,,,-$250.00,,,',
+].join('\n');
+
+test('with a pending line in the file, the import, the portfolio and the sleeves count and share alike', async ({ page, host }) => {
+  await page.goto(host.url);
+  await chooseMyPortfolio(page);
+  await queueDialogAnswer(host, [writeFile(host, 'Portfolio_Positions.csv', positionsWithPending)]);
+  await page.getByRole('button', { name: 'Settings' }).click();
+  await page.getByRole('button', { name: 'Select & Import CSVs' }).click();
+  await expect(page.getByText('✓ Imported 3 symbols, 3 holdings')).toBeVisible();
+
+  await page.getByRole('button', { name: 'Portfolio', exact: true }).click();
+  const valueCard = page.locator('.summary-card-total');
+  await expect(valueCard.locator('.metric')).toHaveText('$10,000');
+  await expect(valueCard).toContainText('3 symbols');
+
+  // The user database starts with three empty sleeves: one symbol into each.
+  const sleeves = (await call(host, 'get_sleeves', { source: 'Portfolio' })) as { sleeveId: string }[];
+  expect(sleeves).toHaveLength(3);
+  for (const [i, symbol] of ['VTI', 'BND', 'VXUS'].entries()) {
+    await call(host, 'add_symbol_to_sleeve', { sleeveId: sleeves[i]!.sleeveId, symbol, source: 'Portfolio' });
+  }
+  // The page reads the sleeves made behind its back when it starts.
+  await page.reload();
+  await page.getByRole('button', { name: 'Structure', exact: true }).click();
+  const rows = page.locator('table.sleeves tr.sleeve-group-start');
+  await expect(rows).toHaveCount(3);
+  // Column 5 holds the share of the portfolio.
+  await expect(rows.locator('td:nth-child(5)')).toHaveText(['50.0%', '30.0%', '20.0%']);
+  await expect(page.locator('tr.sleeves-total td:nth-child(5)')).toHaveText('100.0%');
+});
+
+test('Decisions shows its figures as loading, never as zero, until the valuations arrive', async ({ page, host }) => {
+  // Prices count as refreshed today, so the visit only loads.
+  await page.addInitScript(() => localStorage.setItem('zarn:decisionPricesUpdatedAt', String(Date.now())));
+  let release: () => void = () => {};
+  const held = new Promise<void>((resolve) => (release = resolve));
+  await page.route('**/ipc/get_counterfactual', async (route: Route) => {
+    await held;
+    await route.continue();
+  });
+
+  await page.goto(host.url);
+  await page.getByRole('button', { name: 'Decisions', exact: true }).click();
+  const screen = page.locator('.decisions-screen');
+  const totals = page.locator('.decision-totals');
+  await expect(totals).toBeVisible();
+  await page.getByRole('button', { name: /^Decisions \(\d+\)$/ }).click();
+  await expect(page.locator('.decision-card').first()).toBeVisible();
+  await expect(totals.locator('td.numeric').nth(1)).toHaveText('…');
+  expect(await screen.innerText()).not.toMatch(/\$0\.00/);
+
+  release();
+  await expect(totals.locator('td.numeric').nth(1)).toHaveText(/\$[\d,]+\.\d\d/);
+  await expect(page.locator('.decision-card__delta').first()).toHaveText(/\$/);
+});
