@@ -37,7 +37,9 @@ test('with a pending line in the file, the import, the portfolio and the sleeves
   await expect(rows).toHaveCount(3);
   // Column 5 holds the share of the portfolio.
   await expect(rows.locator('td:nth-child(5)')).toHaveText(['50.0%', '30.0%', '20.0%']);
-  await expect(page.locator('tr.sleeves-total td:nth-child(5)')).toHaveText('100.0%');
+  const footer = page.locator('tr.sleeves-total');
+  await expect(footer.locator('td:nth-child(5)')).toHaveText('100.0%');
+  await expect(footer.getByRole('cell', { name: 'Total Sleeved' })).toHaveCSS('font-weight', '700');
 });
 
 test('Decisions shows its figures as loading, never as zero, until the valuations arrive', async ({ page, host }) => {
