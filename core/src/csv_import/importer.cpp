@@ -81,7 +81,7 @@ HoldingsImportSummary listed_summary(const PositionMap& totals) {
     summary.total_value += value;
   }
   for (const auto& [key, t] : totals) {
-    if (value_of[key.first] > 0) ++summary.holdings;
+    if (value_of.at(key.first) > 0) ++summary.holdings;
   }
   return summary;
 }
