@@ -1,4 +1,5 @@
 import { expect, type Page } from '@playwright/test';
+import { chooseMyPortfolio } from './data';
 import { screenshotPath, testWithHost as test } from './host';
 import { pageLayoutFaults } from './layout';
 
@@ -93,6 +94,32 @@ const screens: Screen[] = [
   },
 ];
 
+// The user's own database before any import: First Steps and each tab's empty state.
+const emptyScreens: Screen[] = [
+  {
+    name: 'empty-portfolio',
+    open: async (page) => {
+      await chooseMyPortfolio(page);
+      await openTab(page, 'Portfolio');
+      await expect(page.locator('.onboarding-checklist')).toBeVisible();
+    },
+  },
+  ...['Structure', 'Performance', 'Decisions', 'Categories', 'Yields', 'Cash-like'].map((tab) => ({
+    name: `empty-${tab.toLowerCase()}`,
+    open: async (page: Page) => {
+      await openTab(page, tab);
+      await expect(page.locator('.empty-tab-state')).toBeVisible();
+    },
+  })),
+  {
+    name: 'empty-settings',
+    open: async (page) => {
+      await page.getByRole('button', { name: 'Settings' }).click();
+      await expect(page.getByRole('button', { name: 'Select & Import CSVs' })).toBeVisible();
+    },
+  },
+];
+
 for (const size of textSizes) {
   test(`every screen fits the smallest window at ${size} text`, async ({ page, host }) => {
     test.setTimeout(120_000);
@@ -106,7 +133,7 @@ for (const size of textSizes) {
     await expect(page.locator('.holdings-list > *').first()).toBeVisible();
 
     const faults: string[] = [];
-    for (const screen of screens) {
+    for (const screen of [...screens, ...emptyScreens]) {
       await screen.open(page);
       await page.waitForLoadState('networkidle');
       for (const fault of await pageLayoutFaults(page)) faults.push(`${screen.name}: ${fault}`);
