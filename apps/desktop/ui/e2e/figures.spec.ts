@@ -66,3 +66,39 @@ test('Decisions shows its figures as loading, never as zero, until the valuation
   await expect(totals.locator('td.numeric').nth(1)).toHaveText(/\$[\d,]+\.\d\d/);
   await expect(page.locator('.decision-card__delta').first()).toHaveText(/\$/);
 });
+
+test('a decision whose source lacks its price reads as missing, and its row keeps the ledger headers on one line', async ({ page, host }) => {
+  await page.setViewportSize({ width: 1024, height: 700 });
+  await page.addInitScript(() => localStorage.setItem('zarn:decisionPricesUpdatedAt', String(Date.now())));
+  // Every valuation as the program answers it when the first source has no price.
+  await page.route('**/ipc/get_counterfactual', async (route: Route) => {
+    const answer = (await (await route.fetch()).json()) as {
+      sources: { symbol: string; price_needed: boolean; counterfactual_value: number | null }[];
+    } & Record<string, unknown>;
+    const [first] = answer.sources;
+    if (first) Object.assign(first, { price_needed: true, counterfactual_value: null, current_price: null });
+    await route.fulfill({
+      json: { ...answer, price_needed_symbols: first ? [first.symbol] : [], decision_delta: null, decision_delta_percent: null },
+    });
+  });
+
+  await page.goto(host.url);
+  await page.getByRole('button', { name: 'Decisions', exact: true }).click();
+  await expect(page.locator('.decision-ledger').getByText('Price needed').first()).toBeVisible();
+  const headerLines = await page
+    .locator('.decision-ledger th')
+    .evaluateAll((cells) =>
+      cells.map((th) => {
+        const range = document.createRange();
+        range.selectNodeContents(th);
+        return new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size;
+      }),
+    );
+  expect(headerLines.filter((lines) => lines > 1)).toEqual([]);
+
+  await page.getByRole('button', { name: /^Decisions \(\d+\)$/ }).click();
+  const card = page.locator('.decision-card').first();
+  await expect(card).toContainText('Price needed for:');
+  await expect(card).toContainText('Held Course —');
+  expect(await page.locator('.decisions-screen').innerText()).not.toMatch(/\$0\.00/);
+});
