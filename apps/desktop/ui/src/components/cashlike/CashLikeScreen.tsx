@@ -91,6 +91,15 @@ function Picker({ holdings, summary, picker, onPicker, onAdd }: Pick<Props, 'hol
 
 const pct = (x: number) => `${x.toFixed(2)}%`;
 
+/** A range whose line may break between its two figures, never inside one. */
+function RangeFigures({ low, high }: { low: string; high: string }) {
+  return (
+    <>
+      <span className="range-figure">{low} -</span> <span className="range-figure">{high}</span>
+    </>
+  );
+}
+
 export function CashLikeScreen(props: Props) {
   const { holdings, inclusions, picker, onPicker } = props;
   const summary = useMemo(() => cashLikeSummary(holdings, cashLikeSetOf(inclusions)), [holdings, inclusions]);
@@ -108,14 +117,14 @@ export function CashLikeScreen(props: Props) {
         <div className="summary-card">
           <div className="label">Weighted Yield Range</div>
           <div className="metric">
-            {summary.weightedAvgYield12m.toFixed(2)}% - {summary.weightedAvgYield30day.toFixed(2)}%
+            <RangeFigures low={`${summary.weightedAvgYield12m.toFixed(2)}%`} high={`${summary.weightedAvgYield30day.toFixed(2)}%`} />
           </div>
           <div className="card-note">(12M - 30D SEC)</div>
         </div>
         <div className="summary-card">
           <div className="label">Annual Income Range</div>
           <div className="metric" title={`${inc12.full} - ${inc30.full}`}>
-            {inc12.display} - {inc30.display}
+            <RangeFigures low={inc12.display} high={inc30.display} />
           </div>
           <div className="card-note">(12M - 30D SEC)</div>
         </div>
@@ -140,7 +149,7 @@ export function CashLikeScreen(props: Props) {
               {['Symbol', 'Description', 'Taxable', 'Tax-Adv', 'Total', 'Yield 12M', 'Yield 30D', 'Annual Income'].map((c) => (
                 <th key={c}>{c}</th>
               ))}
-              <th style={{ width: 70 }} />
+              <th className="cashlike-remove-col" />
             </tr>
           </thead>
           <tbody>
@@ -160,7 +169,7 @@ export function CashLikeScreen(props: Props) {
                 <td className="numeric income-green">{pct(e.yield12m)}</td>
                 <td className="numeric income-green">{pct(e.yield30day)}</td>
                 <td className="numeric income-green">
-                  {tableDollars(e.annualIncome12m)} - {tableDollars(e.annualIncome30day)}
+                  <RangeFigures low={tableDollars(e.annualIncome12m)} high={tableDollars(e.annualIncome30day)} />
                 </td>
                 <td>
                   {e.isUserIncluded && (
@@ -179,7 +188,7 @@ export function CashLikeScreen(props: Props) {
               <td className="numeric">{pct(summary.weightedAvgYield12m)}</td>
               <td className="numeric">{pct(summary.weightedAvgYield30day)}</td>
               <td className="numeric income-green">
-                {tableDollars(summary.totalAnnualIncome12m)} - {tableDollars(summary.totalAnnualIncome30day)}
+                <RangeFigures low={tableDollars(summary.totalAnnualIncome12m)} high={tableDollars(summary.totalAnnualIncome30day)} />
               </td>
               <td />
             </tr>

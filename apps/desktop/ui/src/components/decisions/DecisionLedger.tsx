@@ -4,6 +4,7 @@ import {
   heldCourse,
   idleDays,
   ledgerTotals,
+  loadingFigure,
   money,
   monthRange,
   nextLedgerSort,
@@ -74,6 +75,7 @@ export function DecisionLedger(props: Props) {
   }
   const rows = sortLedger(confirmed, valuations, sort);
   const totals = ledgerTotals(confirmed, valuations);
+  const total = (text: string) => (totals.loading ? loadingFigure : text);
   return (
     <>
       <PriceStatus {...props} />
@@ -100,6 +102,8 @@ export function DecisionLedger(props: Props) {
             {rows.map((d) => {
               const v = valuations[d.id];
               const needed = priceNeeded(v);
+              // a figure while its valuation loads, a dash when there is none
+              const figure = (text: string) => (v === undefined ? loadingFigure : needed ? '—' : text);
               const days = idleDays(d);
               const title = decisionTitle(d);
               return (
@@ -110,10 +114,10 @@ export function DecisionLedger(props: Props) {
                     <AccountLabelChip accountId={d.account_id} aliases={props.aliases} onConfigure={props.onConfigureLabel} />
                   </td>
                   <td className="numeric">{days ?? '—'}</td>
-                  <td className="numeric">{needed ? '—' : money(v?.actual_value)}</td>
-                  <td className="numeric">{needed ? '—' : money(heldCourse(v))}</td>
+                  <td className="numeric">{figure(money(v?.actual_value))}</td>
+                  <td className="numeric">{figure(money(heldCourse(v)))}</td>
                   <td className="numeric" style={{ color: deltaColour(v?.decision_delta_percent), fontWeight: 600 }}>
-                    {needed ? '—' : percent(v?.decision_delta_percent)}
+                    {figure(percent(v?.decision_delta_percent))}
                   </td>
                   {needed ? (
                     <td className="numeric" style={{ color: '#9f7d7d', fontWeight: 500 }}>
@@ -121,7 +125,7 @@ export function DecisionLedger(props: Props) {
                     </td>
                   ) : (
                     <td className="numeric" style={{ color: deltaColour(v?.decision_delta), fontWeight: 700 }}>
-                      {signedMoney(v?.decision_delta)}
+                      {figure(signedMoney(v?.decision_delta))}
                     </td>
                   )}
                   <td>
@@ -141,13 +145,13 @@ export function DecisionLedger(props: Props) {
               <td>Totals</td>
               <td>{totals.countText}</td>
               <td className="numeric">—</td>
-              <td className="numeric">{money(totals.sumActual)}</td>
-              <td className="numeric">{money(totals.sumHeld)}</td>
+              <td className="numeric">{total(money(totals.sumActual))}</td>
+              <td className="numeric">{total(money(totals.sumHeld))}</td>
               <td className="numeric" style={{ color: deltaColour(totals.deltaPercent) }}>
-                {percent(totals.deltaPercent)}
+                {total(percent(totals.deltaPercent))}
               </td>
               <td className="numeric" style={{ color: deltaColour(totals.delta) }}>
-                {signedMoney(totals.delta)}
+                {total(signedMoney(totals.delta))}
               </td>
               <td />
             </tr>

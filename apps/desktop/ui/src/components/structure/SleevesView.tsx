@@ -13,6 +13,9 @@ import { multiSelectKeyHeld } from './dnd';
 import { SleeveChart, type SleeveSeriesMaps } from './SleeveChart';
 import { SymbolChip } from './SymbolChip';
 
+// The columns' widths are in the screen's style sheet; the sleeve's own column takes the rest.
+const sleeveColumns = ['toggle', 'sleeve', 'value', 'gain', 'share', 'count', 'return', 'delete'] as const;
+
 interface Props {
   state: StructureState;
   sleeves: SleeveSummary[];
@@ -112,8 +115,8 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
     <>
       <table className="zarn-table sleeves">
         <colgroup>
-          {[32, undefined, 150, 190, 130, 90, 170, 40].map((w, i) => (
-            <col key={i} style={w ? { width: w } : undefined} />
+          {sleeveColumns.map((c) => (
+            <col key={c} className={`sleeves-col-${c}`} />
           ))}
         </colgroup>
         <thead>
