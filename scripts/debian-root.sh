@@ -11,7 +11,7 @@
 # 12's Node.js is older than the front-end's build needs, so a bookworm root
 # gets the host's Node.js (NODE_DIR, default the prefix of the `node` on PATH)
 # copied into its /usr/local. A root that already holds a system is used
-# again, with a new clone.
+# again: its clone is brought to the checkout's HEAD and keeps its builds.
 set -euo pipefail
 
 if (($# < 3)); then
@@ -55,8 +55,12 @@ if [[ $suite == bookworm ]]; then
 fi
 
 clone=/root/zarn-terminal
-rm -rf "$target$clone"
-git clone --quiet "$checkout" "$target$clone"
+if [[ -d $target$clone/.git ]]; then
+  git -C "$target$clone" fetch --quiet "$checkout" HEAD
+  git -C "$target$clone" reset --quiet --hard FETCH_HEAD
+else
+  git clone --quiet "$checkout" "$target$clone"
+fi
 
 mounted=()
 unmount_all() {
