@@ -45,6 +45,14 @@ if [[ ! -x $target/usr/bin/apt-get ]]; then
   chmod +x "$target/usr/sbin/policy-rc.d"
 fi
 
+# Certificate authorities added on the host (a proxy's, say) are trusted in
+# the root too: its downloads take the same way out.
+local_cas=(/usr/local/share/ca-certificates/*.crt)
+if [[ -f ${local_cas[0]} ]]; then
+  cp "${local_cas[@]}" "$target/usr/local/share/ca-certificates/"
+  chroot "$target" update-ca-certificates >/dev/null
+fi
+
 if [[ $suite == bookworm ]]; then
   node_dir=${NODE_DIR:-$(dirname "$(dirname "$(readlink -f "$(command -v node)")")")}
   install -D "$node_dir/bin/node" "$target/usr/local/bin/node"
