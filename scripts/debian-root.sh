@@ -60,6 +60,9 @@ if [[ $suite == bookworm ]]; then
   cp -a "$node_dir/lib/node_modules/npm" "$target/usr/local/lib/node_modules/"
   ln -sf ../lib/node_modules/npm/bin/npm-cli.js "$target/usr/local/bin/npm"
   ln -sf ../lib/node_modules/npm/bin/npx-cli.js "$target/usr/local/bin/npx"
+  # That build keeps its own list of authorities; npm is given the system's.
+  mkdir -p "$target/usr/local/etc"
+  echo "cafile=/etc/ssl/certs/ca-certificates.crt" >"$target/usr/local/etc/npmrc"
 fi
 
 clone=/root/zarn-terminal
