@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { Backdrop } from '../Modal';
+import { Modal } from '../Modal';
 
 interface Props {
   isOpen: boolean;
@@ -23,17 +23,14 @@ export function TextPromptDialog({ isOpen, title, placeholder, onSubmit, onCance
     onCancel();
   };
   return (
-    <Backdrop className="text-prompt-overlay" onClose={cancel}>
-      <div className="text-prompt" role="dialog">
-        <h4>{title}</h4>
-        <input
+    <Modal title={title} onClose={cancel} overlayClassName="text-prompt-overlay" boxClassName="text-prompt" headingLevel="h4">
+      <input
           autoFocus
           placeholder={placeholder}
           value={text}
           onChange={(e) => setText(e.target.value)}
           onKeyDown={(e) => {
             if (e.key === 'Enter') submit();
-            else if (e.key === 'Escape') cancel();
           }}
         />
         <div className="text-prompt__actions">
@@ -44,7 +41,6 @@ export function TextPromptDialog({ isOpen, title, placeholder, onSubmit, onCance
             Add
           </button>
         </div>
-      </div>
-    </Backdrop>
+    </Modal>
   );
 }
