@@ -140,7 +140,9 @@ export function CashLikeScreen(props: Props) {
               {['Symbol', 'Description', 'Taxable', 'Tax-Adv', 'Total', 'Yield 12M', 'Yield 30D', 'Annual Income'].map((c) => (
                 <th key={c}>{c}</th>
               ))}
-              <th style={{ width: 70 }} />
+              <th style={{ width: 70 }}>
+                <span className="visually-hidden">Remove</span>
+              </th>
             </tr>
           </thead>
           <tbody>
@@ -164,7 +166,13 @@ export function CashLikeScreen(props: Props) {
                 </td>
                 <td>
                   {e.isUserIncluded && (
-                    <button type="button" className="cashlike-remove" title="Remove from cash-like" onClick={() => props.onRemove(e.symbol)}>
+                    <button
+                      type="button"
+                      className="cashlike-remove"
+                      title="Remove from cash-like"
+                      aria-label={`Remove ${e.symbol} from cash-like`}
+                      onClick={() => props.onRemove(e.symbol)}
+                    >
                       ×
                     </button>
                   )}
