@@ -2,6 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { lineChartText } from './chartText';
 import { priceChartText } from './holding/priceHistory';
 import { performanceChartText } from './performance/chart';
+import type { SleeveSummary } from './records';
+import { flowDiagramText } from './structure/flow';
 import { sleeveChartText } from './structure/sleeveChart';
 
 const dollars = (v: number) => `$${v}`;
@@ -50,5 +52,24 @@ describe('each chart names what it shows and its latest figure', () => {
   ] as const)('plots the figure of the sleeve chart mode %s', (mode, text) => {
     const model = { labels: ['2026-01-01', '2026-02-01'], values: [100, 110], changes: [0, 10], returns: [-2.5, null] };
     expect(sleeveChartText('Core', model, mode)).toBe(text);
+  });
+});
+
+describe('flowDiagramText', () => {
+  it('names each sleeve with its latest value, a sleeve without one too', () => {
+    const sleeves = [
+      { sleeveId: 'a', name: 'Core' },
+      { sleeveId: 'b', name: 'Cash' },
+    ] as SleeveSummary[];
+    const history = {
+      a: [
+        { snapshotDate: '2026-01-01', totalValue: 100 },
+        { snapshotDate: '2026-02-01', totalValue: 120 },
+        { snapshotDate: '2026-03-01', totalValue: null },
+      ],
+    };
+    expect(flowDiagramText(['2026-01-01', '2026-03-01'], sleeves, history)).toBe(
+      'Flow of capital between sleeves from 2026-01-01 to 2026-03-01; latest values: Core $120, Cash no value.',
+    );
   });
 });

@@ -73,7 +73,12 @@ export function useDialogFocus(boxRef: RefObject<HTMLElement | null>, onClose: (
       document.removeEventListener('keydown', onKey, true);
       document.removeEventListener('focusin', onFocusIn);
       openDialogs.splice(openDialogs.indexOf(box), 1);
-      if (opener?.isConnected) opener.focus();
+      // After the key that closed the dialog is done: an Enter pressed in a
+      // field would otherwise go on to press the opener and open it again.
+      // A box still in the page was not closed (a development re-run of effects).
+      setTimeout(() => {
+        if (!box.isConnected && opener?.isConnected) opener.focus();
+      }, 0);
     };
   }, [boxRef, opener]);
 }

@@ -167,7 +167,7 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
               : {
                   role: 'button',
                   tabIndex: 0,
-                  'aria-label': `Edit ${field} of ${sleeve.name}`,
+                  'aria-label': `${field === 'name' ? sleeve.name : sleeve.role}, edit ${field}`,
                   onKeyDown: (e: KeyboardEvent) => {
                     if (e.key !== 'Enter' && e.key !== ' ') return;
                     e.preventDefault();
