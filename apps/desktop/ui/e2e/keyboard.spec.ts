@@ -72,7 +72,9 @@ test('with the Confirm dialog open, Tab and Enter never act behind it, and Escap
   await dialog.getByRole('button', { name: 'Confirm decision' }).focus();
   await page.keyboard.press('Enter');
   await expect(dialog).toHaveCount(0);
-  await page.getByRole('button', { name: /^Dismissed/ }).click();
+  await expectKeyboardModal(page, page.getByRole('button', { name: /^Delete decision VTI → BND/ }), 'Delete allocation decision?', 'delete-decision');
+  await expect(page.locator('.decision-ledger tbody tr')).toHaveCount(2);
+  await page.locator('.inbox-tabs .tab', { hasText: 'Dismissed' }).click();
   await expect(page.getByText('No dismissed proposals.')).toBeVisible();
 });
 

@@ -60,9 +60,9 @@ export function ConfirmDecisionDialog({ draft, busy, error, onChange, onClose, o
         <h4>Destinations (buys) — attributed ${attributedSum(draft.legs, 'BUY')}</h4>
         <LegRows draft={draft} action="BUY" onChange={onChange} />
         {error !== null && (
-          <p className="decision-error" role="alert">
+          <div className="decision-error" role="alert">
             {error}
-          </p>
+          </div>
         )}
         <div className="modal-actions">
           <button type="button" className="zarn-btn zarn-btn--sm" disabled={busy} onClick={onClose}>
