@@ -133,16 +133,20 @@ test('a keyboard alone expands a sleeve, moves a symbol into it, renames a categ
   await expect(page.getByText('Drag symbols here to add them to this sleeve')).toBeVisible();
   await expectKeyboardModal(page, page.getByRole('button', { name: 'Growth, edit name' }), 'Edit Sleeve', 'edit-sleeve');
 
-  // Space picks the chip up, the arrows carry it from zone to zone up to the new sleeve, Space drops it.
+  // Space picks the chip up where it lies; each ArrowUp carries it one zone up, and is heard, until it is
+  // over the new sleeve; Space drops it.
   const chip = page.locator('.capital-drop-zone .symbol-chip__handle', { hasText: 'VTI' });
   const said = page.locator('[id^="DndLiveRegion"]');
   await chip.focus();
   await page.keyboard.press('Space');
-  await expect(said).toHaveText(/^(Picked up VTI|VTI is over Unsleeved Capital)\.$/);
-  await expect(async () => {
+  let heard = 'VTI is over Unsleeved Capital.';
+  await expect(said).toHaveText(heard);
+  for (let zones = 0; heard !== 'VTI is over sleeve Growth.' && zones < 6; zones++) {
     await page.keyboard.press('ArrowUp');
-    await expect(said).toHaveText('VTI is over sleeve Growth.', { timeout: 1000 });
-  }).toPass();
+    await expect(said).not.toHaveText(heard);
+    heard = (await said.textContent()) ?? '';
+  }
+  expect(heard).toBe('VTI is over sleeve Growth.');
   await page.keyboard.press('Space');
   await expect(page.getByText('✓ Added VTI to Growth')).toBeVisible();
   await expect(page.getByRole('button', { name: 'Remove VTI from Growth' }).first()).toBeVisible();
