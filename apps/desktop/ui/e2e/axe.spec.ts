@@ -72,6 +72,11 @@ test('the demo passes the accessibility check on every screen and dialog', async
   test.setTimeout(walkTimeout);
   await page.goto(host.url);
   await walkScreens(page, 'demo');
+  await page.getByRole('button', { name: 'Demo Portfolio' }).click();
+  await page.getByRole('menu').waitFor();
+  await expectAccessible(page, 'demo source menu');
+  await page.keyboard.press('Escape');
+  await expect(page.getByRole('menu')).toHaveCount(0);
 
   await page.getByRole('link', { name: 'How to export from Fidelity' }).or(page.getByRole('button', { name: 'How to export from Fidelity' })).click();
   await expectDialogAccessible(page, 'demo transaction guide', () => page.keyboard.press('Escape'));
@@ -143,6 +148,10 @@ test('an imported portfolio passes the accessibility check on every screen and d
   await expectDialogAccessible(page, 'edit sleeve', () => page.keyboard.press('Escape'));
 
   await walkScreens(page, 'imported');
+  await tab(page, 'Structure');
+  await page.getByRole('button', { name: 'Finish Setup' }).click();
+  await page.getByText('Setup complete. Your portfolio now has structure.').waitFor();
+  await expectAccessible(page, 'setup complete notice');
 
   await tab(page, 'Decisions');
   await page.getByRole('button', { name: 'Scan transactions' }).click();
