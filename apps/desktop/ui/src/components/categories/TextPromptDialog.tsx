@@ -25,22 +25,22 @@ export function TextPromptDialog({ isOpen, title, placeholder, onSubmit, onCance
   return (
     <Modal title={title} onClose={cancel} overlayClassName="text-prompt-overlay" boxClassName="text-prompt" headingLevel="h4">
       <input
-          autoFocus
-          placeholder={placeholder}
-          value={text}
-          onChange={(e) => setText(e.target.value)}
-          onKeyDown={(e) => {
-            if (e.key === 'Enter') submit();
-          }}
-        />
-        <div className="text-prompt__actions">
-          <button type="button" className="zarn-btn zarn-btn--sm" onClick={cancel}>
-            Cancel
-          </button>
-          <button type="button" className="text-prompt__add" onClick={submit}>
-            Add
-          </button>
-        </div>
+        autoFocus
+        placeholder={placeholder}
+        value={text}
+        onChange={(e) => setText(e.target.value)}
+        onKeyDown={(e) => {
+          if (e.key === 'Enter') submit();
+        }}
+      />
+      <div className="text-prompt__actions">
+        <button type="button" className="zarn-btn zarn-btn--sm" onClick={cancel}>
+          Cancel
+        </button>
+        <button type="button" className="text-prompt__add" onClick={submit}>
+          Add
+        </button>
+      </div>
     </Modal>
   );
 }
