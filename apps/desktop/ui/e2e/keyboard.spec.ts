@@ -88,7 +88,8 @@ test('the demo refuses a confirmation inside the dialog, and its dialogs are mod
   const dialog = page.getByRole('dialog', { name: 'Confirm allocation decision' });
   await dialog.getByRole('button', { name: 'Confirm decision' }).click();
   await expect(dialog.getByRole('alert')).toHaveText('demo portfolio is read-only');
-  await expect(page.locator('.decision-error').filter({ hasNot: page.getByRole('dialog') })).toHaveCount(1);
+  // Said once, in the dialog: the inbox behind it shows no error line.
+  await expect(page.getByText('demo portfolio is read-only')).toHaveCount(1);
   await page.screenshot({ path: screenshotPath('dialog-demo-refusal') });
   await page.keyboard.press('Escape');
 
