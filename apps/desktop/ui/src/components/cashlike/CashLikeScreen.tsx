@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef } from 'react';
+import { useEffect, useId, useMemo, useRef } from 'react';
 import {
   cashLikeSetOf,
   cashLikeSummary,
@@ -40,6 +40,7 @@ function MoneyCard({ label, x }: { label: string; x: number }) {
 
 function Picker({ holdings, summary, picker, onPicker, onAdd }: Pick<Props, 'holdings' | 'picker' | 'onPicker' | 'onAdd'> & { summary: CashLikeSummary }) {
   const input = useRef<HTMLInputElement>(null);
+  const listId = useId();
   useEffect(() => {
     const timer = window.setTimeout(() => input.current?.focus(), 50);
     return () => window.clearTimeout(timer);
@@ -54,6 +55,10 @@ function Picker({ holdings, summary, picker, onPicker, onAdd }: Pick<Props, 'hol
         ref={input}
         type="text"
         placeholder="Search symbols..."
+        role="combobox"
+        aria-expanded="true"
+        aria-controls={listId}
+        aria-activedescendant={candidates.length > 0 ? `${listId}-${picker.highlight}` : undefined}
         value={picker.search}
         onChange={(e) => onPicker({ ...picker, search: e.target.value, highlight: 0 })}
         onKeyDown={(e) => {
@@ -67,13 +72,17 @@ function Picker({ holdings, summary, picker, onPicker, onAdd }: Pick<Props, 'hol
           }
         }}
       />
-      <div className="add-asset-picker__list">
+      {/* Focusable so that a long list scrolls by keyboard too. */}
+      <div id={listId} className="add-asset-picker__list" role="listbox" aria-label="Symbols to add" tabIndex={0}>
         {candidates.length === 0 ? (
-          <div className="add-asset-picker__empty">No symbols found</div>
+          <div className="add-asset-picker__empty" role="option" aria-selected="false" aria-disabled="true">
+            No symbols found
+          </div>
         ) : (
           candidates.map((h, i) => (
             <div
               key={h.symbol}
+              id={`${listId}-${i}`}
               role="option"
               aria-selected={i === picker.highlight}
               className="add-asset-picker__item"
@@ -149,7 +158,9 @@ export function CashLikeScreen(props: Props) {
               {['Symbol', 'Description', 'Taxable', 'Tax-Adv', 'Total', 'Yield 12M', 'Yield 30D', 'Annual Income'].map((c) => (
                 <th key={c}>{c}</th>
               ))}
-              <th className="cashlike-remove-col" />
+              <th className="cashlike-remove-col">
+                <span className="visually-hidden">Remove</span>
+              </th>
             </tr>
           </thead>
           <tbody>
@@ -173,7 +184,13 @@ export function CashLikeScreen(props: Props) {
                 </td>
                 <td>
                   {e.isUserIncluded && (
-                    <button type="button" className="cashlike-remove" title="Remove from cash-like" onClick={() => props.onRemove(e.symbol)}>
+                    <button
+                      type="button"
+                      className="cashlike-remove"
+                      title="Remove from cash-like"
+                      aria-label={`Remove ${e.symbol} from cash-like`}
+                      onClick={() => props.onRemove(e.symbol)}
+                    >
                       ×
                     </button>
                   )}

@@ -76,7 +76,7 @@ export function DecisionCard({ decision: d, valuation: v, ...props }: Props) {
         </div>
         {showsName(d) && <div>{d.name}</div>}
         {d.notes && <div className="decision-card__notes">{d.notes}</div>}
-        <button type="button" className="link-btn" onClick={props.onToggleLineage}>
+        <button type="button" className="link-btn" aria-expanded={props.lineageOpen} onClick={props.onToggleLineage}>
           {props.lineageOpen ? 'Hide lineage' : 'View lineage'}
         </button>
         {props.lineageOpen && (

@@ -15,6 +15,7 @@ import {
   type LedgerSort,
 } from '../../decisions/ledger';
 import type { AllocationDecision, Valuations } from '../../decisions/records';
+import { SortHeader } from '../SortHeader';
 import { AccountLabelChip } from './AccountLabelChip';
 
 interface Props {
@@ -83,19 +84,28 @@ export function DecisionLedger(props: Props) {
         <table className="zarn-table decision-ledger">
           <thead>
             <tr>
-              {columns.map((c) => (
-                <th
-                  key={c.label}
-                  className={c.numeric ? 'numeric' : undefined}
-                  title={c.tooltip}
-                  style={c.key ? { cursor: 'pointer' } : undefined}
-                  onClick={c.key ? () => props.onSort(nextLedgerSort(sort, c.key as string)) : undefined}
-                >
-                  {c.label}
-                  {c.key === sort.key && (sort.dir === 'asc' ? ' ▲' : ' ▼')}
-                </th>
-              ))}
-              <th aria-label="Delete" style={{ width: 36 }} />
+              {columns.map(({ key, label, numeric, tooltip }) =>
+                key ? (
+                  <SortHeader
+                    key={label}
+                    className={numeric ? 'numeric' : undefined}
+                    title={tooltip}
+                    style={{ cursor: 'pointer' }}
+                    sort={key === sort.key ? (sort.dir === 'asc' ? 'ascending' : 'descending') : 'none'}
+                    onSort={() => props.onSort(nextLedgerSort(sort, key))}
+                  >
+                    {label}
+                    {key === sort.key && (sort.dir === 'asc' ? ' ▲' : ' ▼')}
+                  </SortHeader>
+                ) : (
+                  <th key={label} className={numeric ? 'numeric' : undefined} title={tooltip}>
+                    {label}
+                  </th>
+                ),
+              )}
+              <th style={{ width: 36 }}>
+                <span className="visually-hidden">Delete</span>
+              </th>
             </tr>
           </thead>
           <tbody>
@@ -133,6 +143,7 @@ export function DecisionLedger(props: Props) {
                       type="button"
                       className="decision-delete"
                       title="Delete this decision (e.g. duplicate)"
+                      aria-label={`Delete decision ${title} • ${monthRange(d)}`}
                       onClick={() => props.onDelete({ id: d.id, label: `${title} • ${monthRange(d)}` })}
                     >
                       ×
