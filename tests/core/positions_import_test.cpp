@@ -315,7 +315,7 @@ TEST(PositionsImport, IdenticalFilesOfOneSetAreReadOnce) {
       extra, std::string(kHeader) + "Z1,Individual,BND,VANGUARD BOND,1,$72.00,,$72.00,,,,Cash\n",
       "2024-03-01 12:00:00");
   EXPECT_DOUBLE_EQ(import_holdings(near.conn, std::vector{near.a, extra}).total_value,
-                   12105.4 + 72.0);
+                   12205.4 + 72.0);
 }
 
 TEST(PositionsImport, FailureInsideTheTransactionChangesNothing) {

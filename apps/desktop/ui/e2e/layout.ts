@@ -29,6 +29,8 @@ export function layoutFaults(scrollers: readonly string[]): string[] {
     if (el.closest('svg')) return false;
     const style = getComputedStyle(el);
     if (style.visibility === 'hidden' || style.display === 'contents') return false;
+    // Text for screen readers only is clipped to nothing and shows no box.
+    if (style.position === 'absolute' && style.clip.startsWith('rect(')) return false;
     const box = el.getBoundingClientRect();
     return box.width > 0 && box.height > 0;
   };
