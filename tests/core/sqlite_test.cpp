@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sqlite/connection.hpp"
+#include "temp_dir.hpp"
 #include "test_db.hpp"
 
 using zarn::db::Connection;
@@ -71,6 +72,51 @@ TEST(Sqlite, SavepointRollsBackUnlessCommitted) {
   EXPECT_FALSE(conn.in_transaction());
 }
 
+// A transaction, and a savepoint opened outside one, hold the write lock from
+// their first moment; left without commit they give it back with nothing written.
+TEST(Sqlite, WriteTransactionsTakeTheLockAtOnce) {
+  zarn::testing::TempDir dir;
+  const std::string path = (dir / "locks.db").string();
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  Connection conn = Connection::open(path, flags);
+  conn.execute_batch("PRAGMA journal_mode = WAL; CREATE TABLE t(x)");
+  Connection other = Connection::open(path, flags);
+  const auto other_can_write = [&] {
+    try {
+      other.execute_batch("BEGIN IMMEDIATE; ROLLBACK");
+      return true;
+    } catch (const Error& e) {
+      EXPECT_STREQ(e.what(), "database is locked");
+      return false;
+    }
+  };
+  const auto rows = [&] {
+    return conn.query_row<std::int64_t>("SELECT count(*) FROM t", {},
+                                        [](const Row& r) { return r.get_i64(0); });
+  };
+  {
+    zarn::db::Transaction transaction(conn);
+    EXPECT_FALSE(other_can_write());
+    conn.execute("INSERT INTO t VALUES (1)");
+    {
+      zarn::db::Savepoint nested(conn, "nested");
+      conn.execute("INSERT INTO t VALUES (2)");
+    }
+    EXPECT_EQ(rows(), 1);
+  }
+  EXPECT_TRUE(other_can_write());
+  EXPECT_EQ(rows(), 0);
+  {
+    zarn::db::Savepoint outermost(conn, "outermost");
+    EXPECT_FALSE(other_can_write());
+    conn.execute("INSERT INTO t VALUES (3)");
+    outermost.commit();
+  }
+  EXPECT_FALSE(conn.in_transaction());
+  EXPECT_TRUE(other_can_write());
+  EXPECT_EQ(rows(), 1);
+}
+
 TEST(Sqlite, KeptStatementsStartAfreshOnEveryRun) {
   const std::filesystem::path path =
       std::filesystem::path(::testing::TempDir()) / "zarn-kept-statements.db";
@@ -102,4 +148,34 @@ TEST(Sqlite, KeptStatementsStartAfreshOnEveryRun) {
     EXPECT_EQ(count({}), 4);
   }
   std::filesystem::remove(path);
+}
+
+// Totals must not depend on the SQLite the program runs on: from 3.43 its own
+// sum() compensates rounding, so 1e16 + 1 - 1e16 would give 1 there and 0
+// before. Every connection adds in row order, and integers stay exact.
+TEST(Sqlite, SumAddsInRowOrderOnEverySqlite) {
+  const struct {
+    const char* values;
+    const char* type;
+    double sum;
+  } cases[] = {
+      {"(1e16), (1.0), (-1e16)", "real", 0.0},
+      {"(0.1), (0.2), (0.3)", "real", 0.1 + 0.2 + 0.3},
+      {"(1), (2), ('3'), (NULL)", "integer", 6},
+      {"(1), (2.5)", "real", 3.5},
+      {"(NULL)", "null", 0},
+  };
+  for (const auto& c : cases) {
+    Connection conn = zarn::testing::memory_db();
+    conn.execute_batch(std::string("CREATE TABLE t(v); INSERT INTO t VALUES ") + c.values);
+    conn.query_row<int>("SELECT typeof(s), coalesce(s, 0) FROM (SELECT sum(v) AS s FROM t)", {},
+                        [&](const Row& r) {
+                          EXPECT_EQ(r.get_text(0), c.type) << c.values;
+                          EXPECT_EQ(r.get_double(1), c.sum) << c.values;
+                          return 0;
+                        });
+  }
+  Connection conn = zarn::testing::memory_db();
+  conn.execute_batch("CREATE TABLE t(v); INSERT INTO t VALUES (9223372036854775807), (1);");
+  EXPECT_THROW(conn.execute("SELECT sum(v) FROM t"), Error);
 }
