@@ -1,7 +1,6 @@
 #pragma once
 
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -15,7 +14,7 @@ namespace detail {
 // ("... [with T = zarn::PortfolioSymbolRow; ...]" or "... [T = zarn::PortfolioSymbolRow]").
 template <typename T>
 std::string_view record_name() {
-  const std::string_view f = std::source_location::current().function_name();
+  const std::string_view f = __PRETTY_FUNCTION__;
   const std::size_t start = f.find("T = ") + 4;
   const std::string_view name = f.substr(start, f.find_first_of(";]", start) - start);
   const std::size_t scope = name.rfind("::");
