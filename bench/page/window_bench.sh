@@ -3,7 +3,7 @@
 # Xvfb, the calls through its message channel to the host in the program), on
 # copies of user databases, with the test-only probe build of the program:
 #
-#   bench/page/window_bench.sh PROBE RUNS NAME=DB [NAME=DB...]
+#   bench/page/window_bench.sh PROBE RUNS NAME=DB[@OTHER_PROBE] ...
 #
 # e.g. bench/page/window_bench.sh build/apps/desktop/shell/zarn_shell_probe 7 \
 #        demo=build/apps/desktop/shell/resources/demo.db 10y=/tmp/zarn-10y.db 30y=/tmp/zarn-30y.db
@@ -12,7 +12,9 @@
 # clicks every tab in turn and waits the same way, reading the memory of the
 # program and of the web engine's processes after each. The databases take
 # turns run by run (each round in another order), so that a slow minute of the
-# machine falls on all of them. Prints every run, then the medians side by side.
+# machine falls on all of them; a database named with another probe build
+# beside it compares two builds the same way. Prints every run, then the
+# medians side by side.
 set -uo pipefail
 
 probe=$1
@@ -20,9 +22,12 @@ runs=$2
 shift 2
 names=()
 dbs=()
+probes=()
 for arg in "$@"; do
   names+=("${arg%%=*}")
-  dbs+=("${arg#*=}")
+  db=${arg#*=}
+  dbs+=("${db%%@*}")
+  [[ $db == *@* ]] && probes+=("${db#*@}") || probes+=("$probe")
 done
 source "$(dirname "$0")/../../tests/support/window_session.sh"
 start_session
@@ -43,13 +48,14 @@ note() {
 }
 
 run_once() {
-  local name=$1 db=$2 out
+  local name=$1 db=$2 build=$3 out
   rm -rf "$work/data" "$work/cache" "$work/config" "$work/home"
   mkdir -p "$work/data/dev.pellwick.zarnfinance" "$work/cache" "$work/config" "$work/home"
   cp "$db" "$work/data/dev.pellwick.zarnfinance/portfolio.db"
+  rm -f "$work/$name".*
   local launched
   launched=$(date +%s%3N)
-  start_probe "$name" "$probe" screens
+  start_probe "$name" "$build" screens
   out="$work/$name.out"
   close_probe
   local shown
@@ -74,7 +80,7 @@ for round in $(seq "$runs"); do
   for i in $(seq 0 $((count - 1))); do
     pick=$(((i + round) % count))
     echo -n "round $round, "
-    run_once "${names[$pick]}" "${dbs[$pick]}"
+    run_once "${names[$pick]}" "${dbs[$pick]}" "${probes[$pick]}"
   done
 done
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
