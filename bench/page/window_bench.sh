@@ -41,6 +41,10 @@ field() {
   sed -n "s/^probe $2: .*\"$3\":\([0-9]*\).*/\1/p" "$1"
 }
 
+kib() {
+  [[ -n $1 ]] && echo $(($1 / 1024))
+}
+
 # note DB FIGURE VALUE: one figure of one run, for the medians.
 note() {
   [[ -n $3 ]] || fail "no figure $2 ($1)"
@@ -64,8 +68,12 @@ run_once() {
   note "$name" "launch to first screen" $((shown - launched))
   note "$name" "launch to navigation" $(($(field "$out" "first screen" navigatedAt) - launched))
   note "$name" "page load (last start-up call drawn)" "$(field "$out" "first screen" load)"
+  note "$name" "first screen: answers (kB)" "$(kib "$(field "$out" "first screen" answerBytes)")"
+  note "$name" "first screen: answers read by JSON.parse (ms)" "$(field "$out" "first screen" parseMs)"
   for tab in "${tabs[@]}"; do
     note "$name" "tab $tab" "$(field "$out" "tab $tab" ms)"
+    note "$name" "tab $tab: answers (kB)" "$(kib "$(field "$out" "tab $tab" answerBytes)")"
+    note "$name" "tab $tab: answers read by JSON.parse (ms)" "$(field "$out" "tab $tab" parseMs)"
     note "$name" "memory after $tab: all processes, peak" "$(field "$out" "memory $tab" peak)"
   done
   note "$name" "memory: all processes, resident at the end" "$(field "$out" "memory Portfolio" rss)"
