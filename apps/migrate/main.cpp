@@ -9,6 +9,7 @@
 
 #include "app_error.hpp"
 #include "db/connection_manager.hpp"
+#include "db/data_folder_lock.hpp"
 #include "db/migrations.hpp"
 
 namespace {
@@ -25,6 +26,17 @@ int migrate_main(int argc, char** argv) {
   const auto status = std::filesystem::status(path, ec);
   if (ec || status.type() == std::filesystem::file_type::not_found) {
     fmt::print(stderr, "zarn-migrate: database not found: {}\n", path);
+    return 1;
+  }
+
+  // As long as it may write, the tool holds the folder as the program does.
+  std::optional<zarn::host::DataFolderLock> folder_lock;
+  try {
+    const std::filesystem::path folder =
+        std::filesystem::absolute(std::filesystem::path(path)).parent_path();
+    folder_lock.emplace(zarn::host::DataFolderLock::acquire(folder));
+  } catch (const zarn::host::AppError& e) {
+    fmt::print(stderr, "zarn-migrate: {}\n", e.what());
     return 1;
   }
 

@@ -291,6 +291,31 @@ TEST(PositionsImport, SameFileTwiceReplacesItsSnapshotInPlace) {
   EXPECT_EQ(dump(f.conn, "SELECT count(*) AS line FROM holding_history"), "4");
 }
 
+// One export chosen under its own name and a copy's (and the same path twice)
+// counts once; a file that differs, even only a little, is still folded in.
+TEST(PositionsImport, IdenticalFilesOfOneSetAreReadOnce) {
+  Fixture once;
+  ::testing::internal::CaptureStderr();
+  const auto expected = import_holdings(once.conn, std::vector{once.a, once.b});
+  Fixture twice;
+  const fs::path copy = twice.dir / "Portfolio_Positions_A (1).csv";
+  fs::copy_file(twice.a, copy);
+  const auto summary = import_holdings(twice.conn, std::vector{twice.a, copy, twice.b, twice.a});
+  ::testing::internal::GetCapturedStderr();
+
+  EXPECT_DOUBLE_EQ(summary.total_value, expected.total_value);
+  EXPECT_EQ(summary.holdings, expected.holdings);
+  EXPECT_EQ(everything(twice.conn), everything(once.conn));
+
+  Fixture near;
+  const fs::path extra = near.dir / "Portfolio_Positions_A2.csv";
+  write_dated_file(
+      extra, std::string(kHeader) + "Z1,Individual,BND,VANGUARD BOND,1,$72.00,,$72.00,,,,Cash\n",
+      "2024-03-01 12:00:00");
+  EXPECT_DOUBLE_EQ(import_holdings(near.conn, std::vector{near.a, extra}).total_value,
+                   12105.4 + 72.0);
+}
+
 TEST(PositionsImport, FailureInsideTheTransactionChangesNothing) {
   Fixture f;
   ::testing::internal::CaptureStderr();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sqlite/connection.hpp"
+#include "temp_dir.hpp"
 #include "test_db.hpp"
 
 using zarn::db::Connection;
@@ -69,6 +70,51 @@ TEST(Sqlite, SavepointRollsBackUnlessCommitted) {
                                          [](const Row& r) { return std::stoll(r.get_text(0)); }),
             2);
   EXPECT_FALSE(conn.in_transaction());
+}
+
+// A transaction, and a savepoint opened outside one, hold the write lock from
+// their first moment; left without commit they give it back with nothing written.
+TEST(Sqlite, WriteTransactionsTakeTheLockAtOnce) {
+  zarn::testing::TempDir dir;
+  const std::string path = (dir / "locks.db").string();
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  Connection conn = Connection::open(path, flags);
+  conn.execute_batch("PRAGMA journal_mode = WAL; CREATE TABLE t(x)");
+  Connection other = Connection::open(path, flags);
+  const auto other_can_write = [&] {
+    try {
+      other.execute_batch("BEGIN IMMEDIATE; ROLLBACK");
+      return true;
+    } catch (const Error& e) {
+      EXPECT_STREQ(e.what(), "database is locked");
+      return false;
+    }
+  };
+  const auto rows = [&] {
+    return conn.query_row<std::int64_t>("SELECT count(*) FROM t", {},
+                                        [](const Row& r) { return r.get_i64(0); });
+  };
+  {
+    zarn::db::Transaction transaction(conn);
+    EXPECT_FALSE(other_can_write());
+    conn.execute("INSERT INTO t VALUES (1)");
+    {
+      zarn::db::Savepoint nested(conn, "nested");
+      conn.execute("INSERT INTO t VALUES (2)");
+    }
+    EXPECT_EQ(rows(), 1);
+  }
+  EXPECT_TRUE(other_can_write());
+  EXPECT_EQ(rows(), 0);
+  {
+    zarn::db::Savepoint outermost(conn, "outermost");
+    EXPECT_FALSE(other_can_write());
+    conn.execute("INSERT INTO t VALUES (3)");
+    outermost.commit();
+  }
+  EXPECT_FALSE(conn.in_transaction());
+  EXPECT_TRUE(other_can_write());
+  EXPECT_EQ(rows(), 1);
 }
 
 TEST(Sqlite, KeptStatementsStartAfreshOnEveryRun) {

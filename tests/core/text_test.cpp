@@ -32,7 +32,8 @@ TEST(Dates, StrictParseAndFormat) {
       {"2024-01-05", "2024-01-05"}, {"2024-1-5", "2024-01-05"}, {"2024-02-29", "2024-02-29"},
       {"2023-02-29", nullptr},      {"2024-13-01", nullptr},    {"20240105", nullptr},
       {"2024-01-05 ", nullptr},     {"24-01-05", nullptr},      {"", nullptr},
-      {"2024-01-x5", nullptr}};
+      {"2024-01-x5", nullptr},      {"2026-02-30", nullptr},    {"2026-04-31", nullptr},
+      {"2026-00-10", nullptr},      {"2026-01-00", nullptr}};
   for (const Case& c : cases) {
     const auto d = text::parse_date(c.in);
     if (c.out == nullptr) {

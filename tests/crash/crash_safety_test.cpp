@@ -234,15 +234,11 @@ class CrashSafety : public ::testing::Test {
     const std::string after = checked_contents(profile() / "portfolio.db");
     ASSERT_NE(before, after) << "the command changed nothing";
 
-    std::mt19937 rng(crash_seed() ^ salt);
-    // A little past the end too: a kill after the last write must find it all there.
-    std::uniform_int_distribution<std::int64_t> moment(
-        0, std::chrono::duration_cast<std::chrono::microseconds>(whole.command_time).count() * 11 /
-               10);
     int before_seen = 0;
     int after_seen = 0;
+    const std::vector<std::chrono::microseconds> moments = kill_moments(whole.command_time, salt);
     for (int kill = 0; kill < kKillsPerCommand; ++kill) {
-      const std::chrono::microseconds at(moment(rng));
+      const std::chrono::microseconds at = moments[kill];
       SCOPED_TRACE(fmt::format("kill {} at {} us", kill, at.count()));
       copy_folder(before_dir, profile());
       run_child(profile(), resources(), market_url_, command, at);
@@ -257,6 +253,18 @@ class CrashSafety : public ::testing::Test {
     }
     std::printf("%s: %d kills found the state before, %d the state after\n", command[0].c_str(),
                 before_seen, after_seen);
+  }
+
+  // kKillsPerCommand moments drawn from the seed, up to a little past the
+  // end: a kill after the last write must find it all there.
+  static std::vector<std::chrono::microseconds> kill_moments(Clock::duration command_time,
+                                                             std::uint32_t salt) {
+    std::mt19937 rng(crash_seed() ^ salt);
+    std::uniform_int_distribution<std::int64_t> moment(
+        0, std::chrono::duration_cast<std::chrono::microseconds>(command_time).count() * 11 / 10);
+    std::vector<std::chrono::microseconds> out;
+    for (int kill = 0; kill < kKillsPerCommand; ++kill) out.emplace_back(moment(rng));
+    return out;
   }
 
   static TempDir* files_;
@@ -298,6 +306,45 @@ TEST_F(CrashSafety, Restore) {
   ASSERT_TRUE(backup);
   kill_repeatedly(
       {}, {"restore_database", nlohmann::json{{"backupFilePath", backup->string()}}.dump()}, 4);
+}
+
+// A backup killed anywhere leaves either a whole backup under a backup's
+// name or none; what it left unfinished is gone after the next start.
+TEST_F(CrashSafety, Backup) {
+  const fs::path before_dir = work_ / "before";
+  ASSERT_TRUE(run_child(before_dir, resources(), market_url_,
+                        {"import_transaction_csvs", json_paths(history_file())})
+                  .finished);
+  const std::string content = checked_contents(before_dir / "portfolio.db");
+  const auto files_named = [&](std::string_view prefix) {
+    std::vector<fs::path> out;
+    for (const auto& entry : fs::directory_iterator(profile())) {
+      if (entry.path().filename().string().starts_with(prefix)) out.push_back(entry.path());
+    }
+    return out;
+  };
+
+  copy_folder(before_dir, profile());
+  const ChildRun whole = run_child(profile(), resources(), market_url_, {"backup_database", "{}"});
+  ASSERT_TRUE(whole.finished) << whole.output;
+  ASSERT_EQ(files_named("zarn_backup_").size(), 1u);
+
+  int whole_seen = 0;
+  const std::vector<std::chrono::microseconds> moments = kill_moments(whole.command_time, 5);
+  for (int kill = 0; kill < kKillsPerCommand; ++kill) {
+    SCOPED_TRACE(fmt::format("kill {} at {} us", kill, moments[kill].count()));
+    copy_folder(before_dir, profile());
+    run_child(profile(), resources(), market_url_, {"backup_database", "{}"}, moments[kill]);
+    for (const fs::path& backup : files_named("zarn_backup_")) {
+      EXPECT_EQ(checked_contents(backup), content) << backup;
+      ++whole_seen;
+    }
+    const ChildRun restart = run_child(profile(), resources(), market_url_, {});
+    ASSERT_TRUE(restart.finished) << "no clean start after the kill: " << restart.output;
+    EXPECT_TRUE(files_named(".unfinished_").empty());
+  }
+  std::printf("backup_database: %d of %d kills left a whole backup, the others none\n", whole_seen,
+              kKillsPerCommand);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 using namespace zarn::host;
 using dispatch::Args;
@@ -289,6 +290,38 @@ TEST(Args, TextsAboveTheLimitAreRefused) {
     Args accepted = args_over(fits, keys, app);
     EXPECT_NO_THROW(read(accepted));
     const Json over = payload(key, too_long);
+    Args refused = args_over(over, keys, app);
+    try {
+      read(refused);
+      ADD_FAILURE() << "accepted";
+    } catch (const dispatch::Rejection& e) {
+      EXPECT_EQ(std::string(e.what()), "invalid args `" + key + "` for command `cmd`: " + why);
+    }
+  }
+}
+
+// Every list on the wire, of texts or of records, is measured before any of
+// its elements is read.
+TEST(Args, ListsAboveTheLimitAreRefused) {
+  AppContext app;
+  const std::size_t longest = dispatch::decode::kMaxListLength;
+  const std::string why = fmt::format(
+      "invalid length {}, expected a sequence of at most {} elements", longest + 1, longest);
+  const Json leg = {{"transaction_id", 1}, {"role", "sell"}, {"amount", 2}};
+  const std::vector<std::tuple<std::string, Json, std::function<void(Args&)>>> readers = {
+      {"csvPaths", "a.csv", [](Args& a) { a.text_list("csvPaths"); }},
+      {"legs", leg, read_legs},
+  };
+  for (const auto& [key, element, read] : readers) {
+    SCOPED_TRACE(key);
+    const std::vector<std::string> keys = {key};
+    const Json fits = {{key, Json(std::vector<Json>(longest, element))}};
+    Args accepted = args_over(fits, keys, app);
+    EXPECT_NO_THROW(read(accepted));
+    // The element past the limit is not even of the right type: the length
+    // is what refuses it.
+    Json over = fits;
+    over[key].push_back(nullptr);
     Args refused = args_over(over, keys, app);
     try {
       read(refused);

@@ -85,9 +85,36 @@ TEST(Backup, WritesACopyThatOpensWithTheSameRows) {
   fs::create_directory(quoted);
   EXPECT_EQ(backup_database(dbs.mgr, dbs.dir.path(), quoted.string(), dbs.now),
             "Database backed up to: " + (quoted / ("zarn_backup_" + dbs.stamp + ".db")).string());
+}
+
+// A second backup in the same second takes the next free name; the copy is
+// written under a name no backup has and only then renamed into place.
+TEST(Backup, SecondBackupInTheSameSecondGetsItsOwnName) {
+  BackupDatabases dbs;
+  dbs.add_symbol("ONE");
+  backup_database(dbs.mgr, dbs.dir.path(), std::nullopt, dbs.now);
+  dbs.add_symbol("TWO");
+  const fs::path second = dbs.dir / ("zarn_backup_" + dbs.stamp + "_2.db");
+  EXPECT_EQ(backup_database(dbs.mgr, dbs.dir.path(), std::nullopt, dbs.now),
+            "Database backed up to: " + second.string());
+  EXPECT_EQ(symbols_of(dbs.dir / ("zarn_backup_" + dbs.stamp + ".db")),
+            std::vector<std::string>{"ONE"});
+  EXPECT_EQ(symbols_of(second), (std::vector<std::string>{"ONE", "TWO"}));
+  EXPECT_TRUE(files_starting(dbs.dir.path(), ".unfinished_").empty());
+}
+
+// A copy that fails leaves nothing behind, under either name.
+TEST(Backup, AFailedCopyLeavesNoFile) {
+  BackupDatabases dbs;
+  const fs::path folder = dbs.dir / "backups";
+  fs::create_directory(folder);
+  // A folder in the way of the unfinished copy makes SQLite refuse it.
+  fs::create_directory(folder / (".unfinished_zarn_backup_" + dbs.stamp + ".db"));
+  fs::create_directory(folder / (".unfinished_zarn_backup_" + dbs.stamp + ".db") / "x");
   EXPECT_TRUE(error_of([&] {
-                backup_database(dbs.mgr, dbs.dir.path(), quoted.string(), dbs.now);
+                backup_database(dbs.mgr, dbs.dir.path(), folder.string(), dbs.now);
               }).starts_with("io error: VACUUM INTO failed: "));
+  EXPECT_TRUE(files_starting(folder, "zarn_backup_").empty());
 }
 
 TEST(Backup, RefusesMissingFoldersAndFiles) {
@@ -149,6 +176,12 @@ TEST(Restore, RefusalsLeaveEverythingAsItWas) {
   const fs::path foreign = dbs.dir / "foreign.db";
   zarn::db::Connection::open(foreign.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
       .execute_batch("CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('mine')");
+  const fs::path newer = dbs.dir / "newer.db";
+  {
+    zarn::db::Connection conn = open_write_connection(newer);
+    run_migrations(conn);
+    conn.execute("INSERT INTO schema_migrations (name) VALUES ('014_future_table')");
+  }
   const std::vector<std::pair<std::string, std::string>> cases = {
       {(dbs.dir / "missing.db").string(), "io error: Backup file does not exist: "},
       {dbs.dir.path().string(), "io error: Backup path is not a file: "},
@@ -158,6 +191,9 @@ TEST(Restore, RefusalsLeaveEverythingAsItWas) {
       {dbs.write("fake.db", header_only).string(),
        "io error: Backup file is not a SQLite database: "},
       {foreign.string(), "io error: Backup file is not a ZARN Terminal database: "},
+      {newer.string(),
+       "io error: Backup file was written by a newer version of ZARN Terminal (it records the "
+       "migration \"014_future_table\", unknown to this version): "},
       {dbs.user.string(), "io error: Backup file is the live database: "},
       {(dbs.dir / "." / "portfolio.db").string(), "io error: Backup file is the live database: "},
   };
@@ -169,6 +205,16 @@ TEST(Restore, RefusalsLeaveEverythingAsItWas) {
   EXPECT_TRUE(files_starting(dbs.dir.path(), "zarn_pre_restore_").empty());
   EXPECT_TRUE(files_starting(dbs.dir.path(), "portfolio.db.").empty());
   EXPECT_EQ(dbs.user_symbols(), std::vector<std::string>{"KEEP"});
+}
+
+// The header is read before anything is copied: a file that is no database
+// never reaches the staging name (a folder there would fail the copy).
+TEST(Restore, ANonDatabaseIsRefusedBeforeAnyCopy) {
+  BackupDatabases dbs;
+  fs::create_directories(dbs.dir / "portfolio.db.restoring" / "in_the_way");
+  const std::string junk = dbs.write("big.bin", std::string(1 << 20, 'x')).string();
+  EXPECT_EQ(error_of([&] { restore_database(dbs.mgr, dbs.dir.path(), junk, dbs.now); }),
+            "io error: Backup file is not a SQLite database: " + junk);
 }
 
 // A backup from before a schema step comes back on the current schema: every

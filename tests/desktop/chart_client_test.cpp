@@ -143,20 +143,37 @@ TEST(ChartClient, UndecodableAnswersAreParseFailures) {
       R"({"chart":{"result":[{"meta":{"a":1,"a":2},"timestamp":[0],"indicators":{"quote":[{"close":[1]}]}}]}})"));
 }
 
-TEST(ChartClient, HttpStatusIsNotExaminedButTheBodyIs) {
-  FakeChartService service(
-      {.status = 404,
-       .body =
-           R"({"chart":{"result":null,"error":{"description":"No data found","code":"Not Found"}}})"});
-  EXPECT_EQ(error_of([&] {
-              fetch_chart_closes(service.base_url(), "NOPE", date("2024-01-02"),
-                                 date("2024-01-02"));
-            }),
-            R"(Yahoo Finance API error: {"code":"Not Found","description":"No data found"})");
-  service.set_reply({.status = 502, .body = "Bad Gateway"});
-  EXPECT_TRUE(error_of([&] {
+// A refused request names its status, unless the service said why itself;
+// a refusal that carries a full result is still a refusal.
+TEST(ChartClient, AnswersOutside2xxSayTheServiceErrorOrTheStatus) {
+  const struct {
+    int status;
+    std::string body;
+    std::string expected;
+  } cases[] = {
+      {404,
+       R"({"chart":{"result":null,"error":{"description":"No data found","code":"Not Found"}}})",
+       R"(Yahoo Finance API error: {"code":"Not Found","description":"No data found"})"},
+      {429, "Too Many Requests\r\n", "Yahoo Finance request failed: HTTP 429"},
+      {502, "<html>Bad Gateway</html>", "Yahoo Finance request failed: HTTP 502"},
+      {503, "", "Yahoo Finance request failed: HTTP 503"},
+      {500, R"({"chart":{"error":null)", "Yahoo Finance request failed: HTTP 500"},
+      {500, chart_body("0", "1"), "Yahoo Finance request failed: HTTP 500"},
+      {301, "", "Yahoo Finance request failed: HTTP 301"},
+  };
+  FakeChartService service({});
+  for (const auto& c : cases) {
+    service.set_reply({.status = c.status, .body = c.body});
+    EXPECT_EQ(error_of([&] {
                 fetch_chart_closes(service.base_url(), "X", date("2024-01-02"), date("2024-01-02"));
-              }).starts_with("Failed to parse Yahoo Finance response: "));
+              }),
+              c.expected)
+        << c.status << " " << c.body;
+  }
+  service.set_reply({.status = 203, .body = chart_body("0", "1")});
+  EXPECT_EQ(
+      fetch_chart_closes(service.base_url(), "X", date("2024-01-02"), date("2024-01-02")).size(),
+      1u);
 }
 
 TEST(ChartClient, TransportFailuresAndLimits) {

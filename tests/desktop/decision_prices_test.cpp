@@ -193,8 +193,6 @@ TEST(DecisionPrices, CommandsAgainstChartService) {
   const auto refreshed = db.call("refresh_decision_source_prices", {}, service.base_url());
   EXPECT_EQ(refreshed["symbols_attempted"], Json::array({"SPY"}));
   ASSERT_EQ(refreshed["symbols_failed"].size(), 1u);
-  EXPECT_TRUE(refreshed["symbols_failed"][0][1].get<std::string>().starts_with(
-      "Failed to parse Yahoo Finance response: "))
-      << refreshed.dump();
+  EXPECT_EQ(refreshed["symbols_failed"][0][1], "Yahoo Finance request failed: HTTP 500");
   EXPECT_EQ(db.stored(), (Stored{{"SPY", "2024-06-28", 500.5}}));
 }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app_error.hpp"
+#include "fake_chart_service.hpp"
 #include "history_test_support.hpp"
 #include "table_caller.hpp"
 
@@ -278,6 +279,91 @@ TEST(Executor, HangingFetchesNeitherBlockOtherTasksNorTheEnd) {
     EXPECT_EQ(a.count, 1);
     EXPECT_FALSE(a.ok);
     EXPECT_EQ(a.text, R"("Yahoo Finance request failed: the program is closing")");
+  }
+}
+
+// A chart service whose answers for the symbol HUNG wait until release(),
+// while every other symbol is answered at once.
+class GatedChartService {
+ public:
+  GatedChartService() {
+    server_.Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
+      if (req.path.ends_with("/HUNG")) {
+        std::unique_lock lock(mutex_);
+        ++hung_;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return released_; });
+      }
+      res.set_content(zarn::testing::chart_body("1704153600", "1"), "application/json");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+  }
+  ~GatedChartService() {
+    release();
+    server_.stop();
+    thread_.join();
+  }
+  GatedChartService(const GatedChartService&) = delete;
+  GatedChartService& operator=(const GatedChartService&) = delete;
+
+  std::string base_url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  bool wait_for_hung(int count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(10), [&] { return hung_ >= count; });
+  }
+  void release() {
+    const std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  httplib::Server server_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int hung_ = 0;
+  bool released_ = false;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+// However many fetches hang on the service, the next one, such as the
+// benchmark's, is sent and answered without waiting for them.
+TEST(Executor, HungFetchesDoNotHoldUpTheNextOne) {
+  GatedChartService market;
+  zarn::testing::TableCaller t(market.base_url());
+  t.dbs.on_user([](zarn::db::Connection& c) {
+    c.execute(
+        "INSERT INTO portfolio_snapshots (snapshot_date, total_value, in_market_value, "
+        "ballast_value, num_holdings) VALUES ('2024-01-02', 1, 1, 0, 1)");
+  });
+  MainQueue main;
+  dispatch::Executor executor(t.table, t.app, [&](auto w) { main.post(std::move(w)); });
+  std::vector<Answer> hung(4);
+  for (Answer& a : hung) {
+    executor.invoke("fetch_current_price", Json{{"symbol", "HUNG"}}, [&a](bool ok, std::string) {
+      ++a.count;
+      a.ok = ok;
+    });
+  }
+  ASSERT_TRUE(market.wait_for_hung(static_cast<int>(hung.size())));
+
+  Answer benchmark;
+  executor.invoke("fetch_benchmark_data_cmd", Json::object(), [&](bool ok, std::string text) {
+    ++benchmark.count;
+    benchmark.ok = ok;
+    benchmark.text = std::move(text);
+  });
+  main.run_one();
+  EXPECT_EQ(benchmark.count, 1);
+  EXPECT_TRUE(benchmark.ok) << benchmark.text;
+
+  market.release();
+  for (std::size_t i = 0; i < hung.size(); ++i) main.run_one();
+  for (const Answer& a : hung) {
+    EXPECT_EQ(a.count, 1);
+    EXPECT_TRUE(a.ok);
   }
 }
 

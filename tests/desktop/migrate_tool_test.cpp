@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <array>
@@ -6,6 +7,9 @@
 #include <fstream>
 #include <string>
 
+#include "db/connection_manager.hpp"
+#include "db/data_folder_lock.hpp"
+#include "db/migrations.hpp"
 #include "temp_dir.hpp"
 
 namespace {
@@ -67,4 +71,43 @@ TEST(MigrateTool, MessagesAndExitCodes) {
     EXPECT_EQ(ok.out, "zarn-migrate: ok (empty.db)\n");
     EXPECT_EQ(ok.err, "");
   }
+}
+
+// Databases the tool does not own are refused and left as they were.
+TEST(MigrateTool, RefusesDatabasesOfOthersUntouched) {
+  zarn::testing::TempDir dir;
+  zarn::db::Connection::open((dir / "foreign.db").string(),
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
+      .execute_batch("CREATE TABLE notes (body TEXT)");
+  {
+    zarn::db::Connection newer = zarn::host::open_write_connection(dir / "newer.db");
+    zarn::host::run_migrations(newer);
+    newer.execute("INSERT INTO schema_migrations (name) VALUES ('014_future_table')");
+  }
+  const std::pair<const char*, std::string> cases[] = {
+      {"foreign.db", zarn::host::foreign_database_text()},
+      {"newer.db", zarn::host::newer_database_text("014_future_table")},
+  };
+  for (const auto& [file, text] : cases) {
+    const std::string before = slurp(dir / file);
+    const Outcome refused = run_tool(dir, file);
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.err,
+              "zarn-migrate: migration failed for " + std::string(file) + ": " + text + "\n");
+    EXPECT_EQ(slurp(dir / file), before) << file;
+  }
+}
+
+// While a program holds the folder, the tool writes nothing into it.
+TEST(MigrateTool, RefusedWhileTheFolderIsHeld) {
+  zarn::testing::TempDir dir;
+  std::ofstream(dir / "empty.db").close();
+  {
+    const zarn::host::DataFolderLock held = zarn::host::DataFolderLock::acquire(dir.path());
+    const Outcome refused = run_tool(dir, "empty.db");
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.err, "zarn-migrate: " + zarn::host::data_folder_held_text(dir.path()) + "\n");
+    EXPECT_EQ(std::filesystem::file_size(dir / "empty.db"), 0u);
+  }
+  EXPECT_EQ(run_tool(dir, "empty.db").code, 0);
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app_error.hpp"
+#include "db/connection_manager.hpp"
+#include "temp_dir.hpp"
 #include "test_db.hpp"
 
 using zarn::db::Connection;
@@ -78,13 +80,12 @@ TEST(Migrations, LegacyHoldingHistoryGainsCostColumnsAndBackfill) {
   zarn::host::run_migrations(conn);
   const auto rows = [&] {
     return conn.query_all<std::string>(
-        "SELECT symbol || ':' || cost_basis || ':' || is_cost_basis_approximate "
+        "SELECT symbol || ':' || ifnull(cost_basis, 'null') || ':' || is_cost_basis_approximate "
         "FROM holding_history ORDER BY symbol",
         {}, [](const Row& r) { return r.get_text(0); });
   };
   EXPECT_EQ(rows(), (std::vector<std::string>{"AAA:0.0:1", "OLD:0.0:1"}));
 
-  // Only rows without a cost basis are filled, from the current holdings.
   conn.execute(
       "INSERT INTO holdings(symbol, account_name, quantity, cost_basis) VALUES "
       "('AAA', 'X', 1, 70), ('AAA', 'Y', 1, 30)");
@@ -94,6 +95,13 @@ TEST(Migrations, LegacyHoldingHistoryGainsCostColumnsAndBackfill) {
   conn.execute(
       "UPDATE holding_history SET cost_basis = 5, is_cost_basis_approximate = 0 "
       "WHERE symbol = 'OLD'");
+  // A database with every migration recorded is not written at all.
+  zarn::host::run_migrations(conn);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"AAA:null:0", "OLD:5.0:0"}));
+
+  // Until the backfill is recorded, it fills only rows without a cost basis,
+  // from the current holdings.
+  conn.execute("DELETE FROM schema_migrations WHERE name = '009_holding_history_cost_basis'");
   zarn::host::run_migrations(conn);
   EXPECT_EQ(rows(), (std::vector<std::string>{"AAA:100.0:1", "OLD:5.0:0"}));
 }
@@ -108,10 +116,29 @@ TEST(Migrations, CashBackfillTouchesOnlyConfirmedDecisions) {
       (1, 'X', 'confirmed'), (2, 'X', 'confirmed'), (3, 'X', 'dismissed');
     INSERT INTO allocation_decision_legs(decision_id, transaction_id, role, amount_attributed)
       VALUES (2, 1, 'destination', 10);
+    DELETE FROM schema_migrations WHERE name = '012_allocation_decision_backfill_cash_type';
   )sql");
   zarn::host::run_migrations(conn);
   EXPECT_EQ(conn.query_all<std::string>(
                 "SELECT id || ':' || destination_type FROM allocation_decisions ORDER BY id", {},
                 [](const Row& r) { return r.get_text(0); }),
             (std::vector<std::string>{"1:cash", "2:security", "3:security"}));
+}
+
+// A current database is only read: its run needs no write lock, so it goes
+// through at once while another connection holds that lock.
+TEST(Migrations, ACurrentDatabaseIsOnlyRead) {
+  zarn::testing::TempDir dir;
+  const auto path = dir / "current.db";
+  Connection conn = zarn::host::open_user_connection(path);
+  zarn::host::run_migrations(conn);
+  Connection other = zarn::host::open_user_connection(path);
+  other.execute_batch("BEGIN IMMEDIATE");
+  conn.set_busy_timeout(0);
+  EXPECT_NO_THROW(zarn::host::run_migrations(conn));
+
+  // One migration left to run needs the lock.
+  other.execute_batch("DELETE FROM schema_migrations WHERE name = '013_account_aliases'");
+  other.execute_batch("COMMIT; BEGIN IMMEDIATE");
+  EXPECT_THROW(zarn::host::run_migrations(conn), zarn::host::AppError);
 }

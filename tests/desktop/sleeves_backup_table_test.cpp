@@ -62,3 +62,18 @@ TEST(SleeveBenchmarkBackupTable, BodiesDecodeTheirArguments) {
       t.call("restore_database", Json{{"backupFilePath", backup.substr(prefix.size())}}.dump());
   EXPECT_TRUE(restored.starts_with("Database restored successfully."));
 }
+
+// A list far beyond any portfolio is refused by the decoder, before the body
+// walks it one id at a time.
+TEST(SleeveBenchmarkBackupTable, AHugeReorderIsRefusedUntouched) {
+  TableCaller t;
+  t.call("create_sleeve", R"({"sleeveId":"a","name":"A"})");
+  t.call("create_sleeve", R"({"sleeveId":"b","name":"B"})");
+  std::string payload = R"({"sleeveIds":["b")";
+  for (int i = 0; i < 3'000'000; ++i) payload += R"(,"a")";
+  payload += "]}";
+  EXPECT_EQ(error_of([&] { t.call("reorder_sleeves", payload); }),
+            "invalid args `sleeveIds` for command `reorder_sleeves`: invalid length 3000001, "
+            "expected a sequence of at most 100000 elements");
+  EXPECT_EQ(t.call("get_sleeves", "{}")[0]["sleeveId"], "a");
+}

@@ -1,13 +1,18 @@
 #include "startup.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 
 #include "app_error.hpp"
 #include "commands/portfolio.hpp"
+#include "db/data_folder_lock.hpp"
 #include "db/migrations.hpp"
+#include "history_test_support.hpp"
 #include "scoped_env.hpp"
 #include "temp_dir.hpp"
 
@@ -143,16 +148,110 @@ TEST(Startup, JunkDemoCopyStartsAndFailsOnFirstUse) {
 
 }  // namespace
 
-TEST(Startup, RemovesWhatARestoreCutShortLeftBehind) {
+TEST(Startup, RemovesWhatARestoreOrBackupCutShortLeftBehind) {
   Profile p(true);
   std::filesystem::create_directories(p.app.data_dir);
-  const std::filesystem::path staged = p.app.data_dir / "portfolio.db.restoring";
-  const std::filesystem::path safety = p.app.data_dir / "zarn_pre_restore_20250314_093005.db";
-  for (const auto& path : {staged, std::filesystem::path(staged.string() + "-journal"), safety}) {
-    write_file(path, "half a copy");
-  }
+  const std::filesystem::path& dir = p.app.data_dir;
+  const std::filesystem::path leftovers[] = {
+      dir / "portfolio.db.restoring",
+      dir / "portfolio.db.restoring-journal",
+      dir / ".unfinished_zarn_backup_20250314_093005.db",
+      dir / ".unfinished_zarn_backup_20250314_093005.db-journal",
+      dir / ".unfinished_zarn_pre_restore_20250314_093005.db",
+  };
+  const std::filesystem::path kept[] = {dir / "zarn_pre_restore_20250314_093005.db",
+                                        dir / "zarn_backup_20250314_093005.db"};
+  for (const auto& path : leftovers) write_file(path, "half a copy");
+  for (const auto& path : kept) write_file(path, "a whole copy");
   setup_app(p.app);
-  EXPECT_FALSE(std::filesystem::exists(staged));
-  EXPECT_FALSE(std::filesystem::exists(staged.string() + "-journal"));
-  EXPECT_EQ(read_file(safety), "half a copy");
+  for (const auto& path : leftovers) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+  for (const auto& path : kept) EXPECT_EQ(read_file(path), "a whole copy") << path;
+}
+
+TEST(Startup, ASecondStartOnTheSameDataFolderIsRefused) {
+  Profile p(true);
+  setup_app(p.app);
+  AppContext second{.conn_mgr = nullptr,
+                    .data_dir = p.app.data_dir,
+                    .resource_dir = p.app.resource_dir,
+                    .market_base_url = ""};
+  EXPECT_EQ(zarn::testing::error_of([&] { setup_app(second); }),
+            data_folder_held_text(p.app.data_dir));
+  EXPECT_EQ(second.conn_mgr, nullptr);
+
+  // The lock goes with the program's last use of its databases.
+  p.app.conn_mgr.reset();
+  EXPECT_NO_THROW(setup_app(second));
+}
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> folder_contents(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    out[e.path().filename().string()] = read_file(e.path());
+  }
+  return out;
+}
+
+// A database this build cannot own, or cannot read, stops the start and is
+// left byte for byte as it was, with nothing new beside it.
+TEST(Startup, DatabasesItDoesNotOwnAreLeftUntouched) {
+  const auto make = [](const std::filesystem::path& db, std::string_view sql) {
+    zarn::db::Connection conn =
+        zarn::db::Connection::open(db.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    conn.execute_batch(sql);
+  };
+  const auto ours = [](const std::filesystem::path& db, std::string_view sql) {
+    zarn::db::Connection conn = open_user_connection(db);
+    run_migrations(conn);
+    conn.execute_batch(sql);
+  };
+  const std::string rows =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+      "INSERT INTO symbols (symbol, description) SELECT 'S' || i, printf('%.200c', 'x') FROM n";
+  const struct {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> prepare;
+    std::string error;
+  } cases[] = {
+      {"another program's",
+       [&](const auto& db) {
+         make(db, "CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('x')");
+       },
+       foreign_database_text()},
+      {"another program's migrations",
+       [&](const auto& db) { make(db, "CREATE TABLE schema_migrations (version TEXT)"); },
+       foreign_database_text()},
+      {"a newer version's",
+       [&](const auto& db) {
+         ours(db, "INSERT INTO schema_migrations (name) VALUES ('014_future_table')");
+       },
+       newer_database_text("014_future_table")},
+      {"truncated",
+       [&](const auto& db) {
+         ours(db, rows);
+         std::filesystem::resize_file(db, std::filesystem::file_size(db) / 2);
+       },
+       "database error: database disk image is malformed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Profile p(true);
+    const std::filesystem::path db = database_path(p.app.data_dir);
+    std::filesystem::create_directories(p.app.data_dir);
+    c.prepare(db);
+    ASSERT_FALSE(std::filesystem::exists(db.string() + "-wal"));
+    const auto before = folder_contents(p.app.data_dir);
+    EXPECT_EQ(zarn::testing::error_of([&] { setup_app(p.app); }), c.error);
+    EXPECT_TRUE(folder_contents(p.app.data_dir) == before);
+    EXPECT_EQ(p.app.conn_mgr, nullptr);
+  }
+}
+
+TEST(Startup, AnEmptyFileIsANewDatabase) {
+  Profile p(true);
+  std::filesystem::create_directories(p.app.data_dir);
+  write_file(database_path(p.app.data_dir), "");
+  setup_app(p.app);
+  EXPECT_GT(migrations_recorded(database_path(p.app.data_dir)), 0);
 }

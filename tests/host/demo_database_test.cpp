@@ -1,8 +1,10 @@
 // The shipped demo database: a sound file made the same way on every build,
 // and a portfolio that every screen of the program has something to show of.
+#include <fmt/chrono.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -13,8 +15,10 @@
 
 #include "child_process.hpp"
 #include "db/connection_manager.hpp"
+#include "snapshot/snapshot.hpp"
 #include "temp_dir.hpp"
 #include "test_host_process.hpp"
+#include "text/dates.hpp"
 
 namespace {
 
@@ -26,9 +30,15 @@ std::string read_bytes(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The build's source date, which the demo is dated from.
+const std::chrono::sys_seconds kSourceInstant{std::chrono::seconds(ZARN_DEMO_SOURCE_DATE)};
+const zarn::text::Date kSourceDay = zarn::text::utc_date_of(kSourceInstant);
+
 // The generator's exit code; what it prints goes on to the test's log.
-int run_generator(const fs::path& out, const fs::path& inputs) {
-  zarn::testing::ChildProcess generator(ZARN_MAKE_DEMO_DB_EXE, {out.string(), inputs.string()});
+int run_generator(const fs::path& out, const fs::path& inputs,
+                  std::int64_t source_date = ZARN_DEMO_SOURCE_DATE) {
+  zarn::testing::ChildProcess generator(
+      ZARN_MAKE_DEMO_DB_EXE, {out.string(), inputs.string(), std::to_string(source_date)});
   while (const std::optional<std::string> line = generator.read_line())
     std::fputs(line->c_str(), stdout);
   const int status = generator.wait();
@@ -59,8 +69,9 @@ TEST(DemoDatabase, GeneratorWritesTheSameSoundFileOnEveryRun) {
   EXPECT_EQ(count("SELECT COUNT(*) FROM schema_migrations"), 12);
   EXPECT_EQ(text("PRAGMA journal_mode"), "delete");
   // Every stored time is the build's own instant, never the clock of the machine.
+  const std::string built = fmt::format("{:%Y-%m-%d %H:%M:%S}", kSourceInstant);
   EXPECT_EQ(text("SELECT MIN(created_at) || ' ' || MAX(created_at) FROM allocation_decisions"),
-            "2026-12-01 18:00:00 2026-12-01 18:00:00");
+            built + " " + built);
   EXPECT_EQ(text("SELECT value FROM app_state WHERE key = 'onboarding.state'"), "onboarded");
 }
 
@@ -108,9 +119,49 @@ TEST_F(DemoPortfolio, HoldsAbout20HoldingsInThreeAccountsWithYieldsAndCashLikeFu
   EXPECT_EQ(demo("list_account_aliases").size(), 3u);
 }
 
-TEST_F(DemoPortfolio, HasEighteenSnapshotsSleeveHistoriesAndFlows) {
+// On the day its source is dated, the day it ships, a demo is current: the
+// last snapshot is that day's, every range of the performance screen holds
+// more than one, and some trades fall on snapshot days, where the holdings'
+// charts flag them.
+void expect_current_on(const fs::path& demo_db, zarn::text::Date day) {
+  auto conn = zarn::host::open_demo_connection(demo_db);
+  for (const std::optional<std::int32_t> days :
+       {std::optional<std::int32_t>(7), {30}, {182}, {365}, {}}) {
+    const auto range = zarn::list_snapshots(conn, days, day);
+    SCOPED_TRACE(days ? std::to_string(*days) : "all");
+    ASSERT_GE(range.size(), 2u);
+    EXPECT_EQ(range.front().snapshot_date, zarn::text::format_date(day));
+  }
+  const auto flagged = conn.query_all<std::string>(
+      "SELECT DISTINCT t.symbol FROM transactions t "
+      "JOIN portfolio_snapshots s ON s.snapshot_date = t.order_date "
+      "JOIN holding_history h ON h.snapshot_id = s.snapshot_id AND h.symbol = t.symbol "
+      "WHERE t.order_date >= date(?1, '-30 days')",
+      {zarn::text::format_date(day)}, [](const zarn::db::Row& r) { return r.get_text(0); });
+  EXPECT_GE(flagged.size(), 2u);
+}
+
+TEST(DemoDatabase, IsCurrentOnTheSourceDay) {
+  expect_current_on(ZARN_DEMO_DB, kSourceDay);
+}
+
+// Whatever weekday the source day falls on, before or after the story's own
+// last day; a weekend's export shows Friday's closes.
+TEST(DemoDatabase, IsCurrentOnAnySourceDay) {
+  const zarn::testing::TempDir dir;
+  for (const char* day : {"2026-12-01", "2026-12-05", "2026-12-06", "2027-03-15", "2025-11-20"}) {
+    SCOPED_TRACE(day);
+    const auto date = *zarn::text::parse_date(day);
+    const std::chrono::sys_seconds noon = std::chrono::sys_days(date) + std::chrono::hours(12);
+    const fs::path db = dir / (std::string(day) + ".db");
+    ASSERT_EQ(run_generator(db, dir / "inputs", noon.time_since_epoch().count()), 0);
+    expect_current_on(db, date);
+  }
+}
+
+TEST_F(DemoPortfolio, HasSnapshotsSleeveHistoriesAndFlows) {
   const json history = demo("get_portfolio_history", {{"days", nullptr}});
-  ASSERT_EQ(history.size(), 18u);
+  ASSERT_GE(history.size(), 18u);
   for (const json& s : history) EXPECT_GT(s["ballast_value"].get<double>(), 0) << s;
 
   const json sleeves = demo("get_sleeves");
@@ -119,7 +170,7 @@ TEST_F(DemoPortfolio, HasEighteenSnapshotsSleeveHistoriesAndFlows) {
     EXPECT_GT(sleeve["totalValue"].get<double>(), 0) << sleeve["name"];
     const json values =
         demo("get_sleeve_value_history", {{"sleeveId", sleeve["sleeveId"]}, {"days", nullptr}});
-    EXPECT_EQ(values.size(), 18u) << sleeve["name"];
+    EXPECT_EQ(values.size(), history.size()) << sleeve["name"];
   }
 
   const json dietz = demo("get_modified_dietz", {{"days", nullptr}});
@@ -128,9 +179,11 @@ TEST_F(DemoPortfolio, HasEighteenSnapshotsSleeveHistoriesAndFlows) {
 }
 
 TEST_F(DemoPortfolio, HasDecisionsWithPricesAProposalWaitingAndABenchmark) {
-  // The demo's trades lie in the past; a window wide enough keeps this true in later years.
-  const json proposals = demo("propose_allocation_decisions", {{"lookbackDays", 3650}});
-  EXPECT_GE(proposals.size(), 1u);
+  // The scan's year back from the source day, whatever day the test runs on.
+  const long long since_source = zarn::text::days_between(kSourceDay, zarn::text::today_utc());
+  const json proposals =
+      demo("propose_allocation_decisions", {{"lookbackDays", 365 + since_source}});
+  EXPECT_GE(proposals.size(), 3u);
 
   const json confirmed = demo("list_allocation_decisions", {{"status", "confirmed"}});
   ASSERT_EQ(confirmed.size(), 2u);

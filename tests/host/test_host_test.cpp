@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "db/data_folder_lock.hpp"
 #include "temp_dir.hpp"
 #include "test_host_process.hpp"
 
@@ -39,6 +42,54 @@ TEST(TestHost, AnswersCommandsOverHttp) {
   EXPECT_EQ(unknown.status, 404);
   EXPECT_EQ(unknown.body, "\"Command nope not found\"");
   EXPECT_EQ(host.ipc("Health_check").status, 404);
+}
+
+struct Exit {
+  int code;
+  std::string err;
+};
+
+// Runs `command` (our own temporary paths, quoted) with its error output caught.
+Exit run_with_errors(const zarn::testing::TempDir& dir, const std::string& command) {
+  const auto err = dir / "stderr.txt";
+  const int status = std::system((command + " 2>'" + err.string() + "' >/dev/null").c_str());
+  std::ifstream in(err);
+  return {WEXITSTATUS(status), std::string(std::istreambuf_iterator<char>(in), {})};
+}
+
+// One running host holds its data folder: a second host and the migration
+// tool on it are refused at once, and the database is left as it was.
+TEST(TestHost, ASecondWriterOnTheDataFolderIsRefused) {
+  TestHost host;
+  zarn::testing::TempDir scratch;
+  const std::string held = zarn::host::data_folder_held_text(host.data_dir());
+  const std::filesystem::path db = host.data_dir() / "portfolio.db";
+  const auto size_before = std::filesystem::file_size(db);
+
+  const Exit second = run_with_errors(
+      scratch, "'" ZARN_TEST_HOST_EXE "' --data-dir '" + host.data_dir().string() + "' --port 0");
+  EXPECT_EQ(second.code, 1);
+  EXPECT_EQ(second.err, "zarn_test_host: setup failed: " + held + "\n");
+
+  const Exit migrate = run_with_errors(scratch, "'" ZARN_MIGRATE_EXE "' '" + db.string() + "'");
+  EXPECT_EQ(migrate.code, 1);
+  EXPECT_EQ(migrate.err, "zarn-migrate: " + held + "\n");
+
+  EXPECT_EQ(std::filesystem::file_size(db), size_before);
+  EXPECT_EQ(first_symbol(host.ipc("get_portfolio_data").body), "USER1");
+
+  // A restore swaps the live file under the host's hold: a second host is
+  // refused during and after it alike.
+  const std::string backed_up = nlohmann::json::parse(host.ipc("backup_database").body);
+  const std::string backup = backed_up.substr(backed_up.find('/'));
+  const auto restored =
+      host.ipc("restore_database", nlohmann::json{{"backupFilePath", backup}}.dump());
+  EXPECT_EQ(restored.status, 200) << restored.body;
+  EXPECT_EQ(run_with_errors(scratch, "'" ZARN_TEST_HOST_EXE "' --data-dir '" +
+                                         host.data_dir().string() + "' --port 0")
+                .code,
+            1);
+  EXPECT_EQ(first_symbol(host.ipc("get_portfolio_data").body), "USER1");
 }
 
 TEST(TestHost, QueuedDialogAnswersAndCallLog) {

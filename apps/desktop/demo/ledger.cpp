@@ -161,9 +161,9 @@ Ledger run_ledger(const Market& market) {
       std::visit([&](const auto* x) { run.apply(*x); }, *next);
     }
   };
-  for (const text::Date month_end : last_market_days_of_months(first_day(), last_day())) {
-    play_until(month_end);
-    run.record_export(month_end);
+  for (const text::Date day : export_days()) {
+    play_until(day);
+    run.record_export(day);
   }
   play_until(last_day());
   return run.finish();

@@ -42,7 +42,7 @@ struct PositionsExport {
 
 struct Ledger {
   std::map<std::string, std::vector<HistoryRow>, std::less<>> history;  // by account id
-  std::vector<PositionsExport> exports;  // one per month, oldest first
+  std::vector<PositionsExport> exports;  // one per export day, oldest first
 };
 
 Ledger run_ledger(const Market& market);

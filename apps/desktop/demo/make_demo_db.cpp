@@ -1,11 +1,17 @@
-// zarn_make_demo_db OUT_PATH INPUT_DIR: builds the demo database shipped
-// beside the program. The demo user's downloads are written into INPUT_DIR
+// zarn_make_demo_db OUT_PATH INPUT_DIR SOURCE_DATE: builds the demo database
+// shipped beside the program, dated from SOURCE_DATE (Unix seconds: the
+// build's source date). The demo user's downloads are written into INPUT_DIR
 // and imported through the program's own commands; the same inputs and the
-// same fixed clock give the same file on every run.
+// same clock, fixed at SOURCE_DATE, give the same file on every run.
 #include <fmt/format.h>
 
+#include <charconv>
+#include <chrono>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <string_view>
+#include <system_error>
 
 #include "builder.hpp"
 #include "db/connection_manager.hpp"
@@ -24,11 +30,17 @@ void compact(const fs::path& path) {
   conn.execute_batch("PRAGMA journal_mode = DELETE; VACUUM;");
 }
 
+bool whole_number(std::string_view text, std::int64_t& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    fmt::print(stderr, "usage: zarn_make_demo_db OUT_PATH INPUT_DIR\n");
+  std::int64_t source_date = 0;
+  if (argc != 4 || !whole_number(argv[3], source_date)) {
+    fmt::print(stderr, "usage: zarn_make_demo_db OUT_PATH INPUT_DIR SOURCE_DATE\n");
     return 2;
   }
   const fs::path out = argv[1];
@@ -37,6 +49,7 @@ int main(int argc, char** argv) {
   // database where the build expects a finished one.
   const fs::path tmp = fs::path(out).concat(".tmp");
   try {
+    zarn::demo::date_demo(std::chrono::sys_seconds(std::chrono::seconds(source_date)));
     zarn::demo::fix_sqlite_clock(zarn::demo::built_at());
     fs::remove(tmp);
     fs::remove_all(input_dir);

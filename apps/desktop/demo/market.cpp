@@ -22,7 +22,8 @@ constexpr double kMarketDrift = 0.08;
 constexpr double kMarketVolatility = 0.15;
 constexpr double kBenchmarkStart = 5480;
 
-// The dip: three weeks of heavy selling, then two months of recovery.
+// The dip, on days of the story: three weeks of heavy selling, then two
+// months of recovery.
 constexpr text::Date kDipStart = ymd(2026, 4, 6);
 constexpr text::Date kDipEnd = ymd(2026, 4, 24);
 constexpr text::Date kRecoveryEnd = ymd(2026, 6, 19);
@@ -45,8 +46,8 @@ class Normal {
 };
 
 double market_shock(text::Date day) {
-  if (day >= kDipStart && day <= kDipEnd) return kDipDaily;
-  if (day > kDipEnd && day <= kRecoveryEnd) return kRecoveryDaily;
+  if (day >= dated(kDipStart) && day <= dated(kDipEnd)) return kDipDaily;
+  if (day > dated(kDipEnd) && day <= dated(kRecoveryEnd)) return kRecoveryDaily;
   return 0;
 }
 
@@ -83,12 +84,12 @@ Market::Market() : days_(market_days(first_day(), last_day())) {
 
 double Market::close(std::string_view symbol, text::Date day) const {
   const auto series = closes_.find(symbol);
-  const auto at = std::lower_bound(days_.begin(), days_.end(), day);
-  if (series == closes_.end() || at == days_.end() || *at != day) {
+  const auto after = std::upper_bound(days_.begin(), days_.end(), day);
+  if (series == closes_.end() || after == days_.begin() || day > last_day()) {
     throw std::logic_error("no demo close for " + std::string(symbol) + " on " +
                            text::format_date(day));
   }
-  return series->second[static_cast<std::size_t>(at - days_.begin())];
+  return series->second[static_cast<std::size_t>(after - days_.begin() - 1)];
 }
 
 std::vector<host::commands::ChartClose> Market::closes(std::string_view symbol, text::Date from,

@@ -1,7 +1,10 @@
 #include "plan.hpp"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "calendar.hpp"
@@ -100,6 +103,10 @@ constexpr std::array kTrades = {
     Trade{ymd(2026, 6, 23), kTaxable, "ORLG", 0, 5000},
     Trade{ymd(2026, 8, 25), kTaxable, "HLINX", 0, 4000},
     Trade{ymd(2026, 10, 14), kTaxable, "KOVR", -150},
+    // Payroll put to work in the last fortnight, when exports come daily: the
+    // holdings' charts show these trades on their points.
+    Trade{ymd(2026, 11, 24), kTaxable, "HLTSX", 0, 3000},
+    Trade{ymd(2026, 12, 1), kTaxable, "BRVK", 20},
     Trade{ymd(2025, 7, 3), kRoth, "ORSM", 0, 500},
     Trade{ymd(2025, 8, 5), kRoth, "ORSM", 0, 500},
     Trade{ymd(2025, 9, 4), kRoth, "ORSM", 0, 500},
@@ -134,14 +141,48 @@ constexpr std::array kOneOffMovements = {
     CashMovement{ymd(2026, 9, 15), kRollover, "CHECK PAID DISTRIBUTION (Cash)", -3000},
 };
 
-// Payroll deposits into the taxable account on the first market day of each
-// month between the first and the last export.
-std::vector<CashMovement> build_cash_movements() {
-  std::vector<CashMovement> out(kOneOffMovements.begin(), kOneOffMovements.end());
+constexpr text::Date kStoryStart = ymd(2025, 6, 2);
+constexpr text::Date kStoryEnd = ymd(2026, 12, 1);
+
+struct Dating {
+  std::chrono::sys_seconds instant;
+  long long shift_days = 0;
+  std::vector<Trade> trades;
+  std::vector<CashMovement> movements;
+};
+
+std::optional<Dating>& dating() {
+  static std::optional<Dating> d;
+  return d;
+}
+
+const Dating& the_dating() {
+  if (!dating()) throw std::logic_error("the demo plan is not dated");
+  return *dating();
+}
+
+// The one-off movements on their dated days, and payroll deposits into the
+// taxable account on the first market day of each month between the first
+// and the last export.
+std::vector<CashMovement> dated_cash_movements() {
+  std::vector<CashMovement> out;
+  for (CashMovement m : kOneOffMovements) {
+    m.date = dated(m.date);
+    out.push_back(m);
+  }
   const std::vector<text::Date> days =
       first_market_days_of_months(first_day(), text::add_days(last_day(), -1));
   for (std::size_t i = 1; i < days.size(); ++i) {
     out.push_back(CashMovement{days[i], kTaxable, kPayroll, 1500});
+  }
+  return out;
+}
+
+std::vector<Trade> dated_trades() {
+  std::vector<Trade> out;
+  for (Trade t : kTrades) {
+    t.date = dated(t.date);
+    out.push_back(t);
   }
   return out;
 }
@@ -178,11 +219,10 @@ std::span<const Opening> openings() {
   return kOpenings;
 }
 std::span<const Trade> trades() {
-  return kTrades;
+  return the_dating().trades;
 }
 std::span<const CashMovement> cash_movements() {
-  static const std::vector<CashMovement> all = build_cash_movements();
-  return all;
+  return the_dating().movements;
 }
 std::span<const Sleeve> sleeves() {
   return kSleeves;
@@ -191,14 +231,39 @@ std::span<const std::string_view> cashlike_symbols() {
   return kCashLike;
 }
 
-text::Date first_day() {
-  return ymd(2025, 6, 2);
+void date_demo(std::chrono::sys_seconds source_instant) {
+  const text::Date source_day = text::utc_date_of(source_instant);
+  const long long behind = text::days_between(kStoryEnd, source_day);
+  // Whole weeks, rounded down, also for a day before the story's end.
+  const long long weeks = behind >= 0 ? behind / 7 : -((-behind + 6) / 7);
+  dating().emplace(Dating{.instant = source_instant, .shift_days = weeks * 7});
+  dating()->trades = dated_trades();
+  dating()->movements = dated_cash_movements();
 }
-std::chrono::sys_seconds built_at() {
-  return std::chrono::sys_days(ymd(2026, 12, 1)) + std::chrono::hours(18);
+
+text::Date dated(text::Date story_day) {
+  return text::add_days(story_day, the_dating().shift_days);
+}
+
+text::Date first_day() {
+  return dated(kStoryStart);
 }
 text::Date last_day() {
-  return ymd(2026, 12, 1);
+  return text::utc_date_of(the_dating().instant);
+}
+std::chrono::sys_seconds built_at() {
+  return the_dating().instant;
+}
+
+std::vector<text::Date> export_days() {
+  std::vector<text::Date> out = last_market_days_of_months(first_day(), last_day());
+  const std::vector<text::Date> recent = market_days(text::add_days(last_day(), -13), last_day());
+  out.insert(out.end(), recent.begin(), recent.end());
+  out.push_back(last_day());
+  std::ranges::sort(out);
+  const auto [end, last] = std::ranges::unique(out);
+  out.erase(end, last);
+  return out;
 }
 
 }  // namespace zarn::demo

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "text/dates.hpp"
 
@@ -85,9 +86,22 @@ std::span<const Sleeve> sleeves();
 // Symbols counted as cash although their category does not say so.
 std::span<const std::string_view> cashlike_symbols();
 
-// The first and last market day of the demo; one positions export closes each month.
+// Dates the demo from the build's source instant; call it once, before
+// anything else is asked of the plan. The story is written to end on
+// 2026-12-01 and moves by whole weeks, so that every day keeps its weekday,
+// to end in the week before the instant's day, which is the demo's last day.
+void date_demo(std::chrono::sys_seconds source_instant);
+// A day of the story as the dated demo has it.
+text::Date dated(text::Date story_day);
+
+// The first market day of the demo, and its last day (the source day).
 text::Date first_day();
 text::Date last_day();
+// The days the demo user downloads a positions export, oldest first: the last
+// market day of each month and every market day of the last two weeks, so
+// that every range of the performance screen holds several on the last day,
+// which has one too.
+std::vector<text::Date> export_days();
 // The moment the demo database is made: every stored time stamp reads this.
 std::chrono::sys_seconds built_at();
 

@@ -12,6 +12,7 @@
 #include "app_error.hpp"
 #include "commands/backup.hpp"
 #include "commands/onboarding.hpp"
+#include "db/data_folder_lock.hpp"
 #include "db/migrations.hpp"
 #include "heap_policy.hpp"
 
@@ -38,8 +39,10 @@ bool force_demo_extract() {
   return v != nullptr && std::strcmp(v, "1") == 0;
 }
 
+// Opened without turning it to write-ahead form, so a database that is
+// refused, or that cannot be read, is left as it was.
 void migrate_user_database(const std::filesystem::path& path) {
-  db::Connection conn = open_user_connection(path);
+  db::Connection conn = open_write_connection(path);
   run_migrations(conn);
 }
 
@@ -84,21 +87,25 @@ std::filesystem::path demo_copy_path(const std::filesystem::path& data_dir) {
 
 void setup_app(AppContext& app) {
   keep_freed_heap_memory();
-  const std::filesystem::path user_path = database_path(app.data_dir);
-  // A restore cut short leaves its staged copy; the live file never depends on it.
-  commands::remove_restore_leftovers(user_path);
-  migrate_user_database(user_path);
-
   std::error_code ec;
   std::filesystem::create_directories(app.data_dir, ec);
   if (ec) throw AppError::io(os_error_message(ec.value()));
+  // Taken before anything in the folder is touched: a running program may be
+  // in the middle of a restore.
+  DataFolderLock folder_lock = DataFolderLock::acquire(app.data_dir);
+
+  const std::filesystem::path user_path = database_path(app.data_dir);
+  // A restore or a backup cut short leaves its unfinished copy; the live file
+  // never depends on it.
+  commands::remove_unfinished_copies(user_path);
+  migrate_user_database(user_path);
 
   const std::filesystem::path demo_path = demo_copy_path(app.data_dir);
   if (force_demo_extract() || !metadata_readable(demo_path)) {
     place_demo_copy(app.resource_dir, demo_path);
   }
 
-  auto mgr = std::make_shared<ConnectionManager>(demo_path, user_path);
+  auto mgr = std::make_shared<ConnectionManager>(demo_path, user_path, std::move(folder_lock));
   commands::reconcile_onboarding_state(*mgr);
   app.conn_mgr = std::move(mgr);
 }

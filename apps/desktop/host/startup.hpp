@@ -18,9 +18,12 @@ std::filesystem::path database_path(const std::filesystem::path& data_dir);
 // The versioned demo copy inside the data directory.
 std::filesystem::path demo_copy_path(const std::filesystem::path& data_dir);
 
-// Prepares both databases and stores the ConnectionManager in `app`; runs
-// once before any command is served. Throws CoreError (opening the user
-// database) or AppError (every later step).
+// Takes the data folder's lock, prepares both databases and stores the
+// ConnectionManager, which keeps the lock, in `app`; runs once before any
+// command is served. Throws CoreError (opening the user database) or AppError
+// (every later step; Message when another process holds the folder or the
+// user database belongs to another program or a newer version, which are
+// then left untouched).
 void setup_app(AppContext& app);
 
 }  // namespace zarn::host

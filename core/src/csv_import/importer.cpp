@@ -106,6 +106,10 @@ HoldingsImportSummary import_holdings(db::Connection& conn,
   const std::string import_date = text::format_date(text::utc_date_of(modification_time(paths[0])));
 
   return translate_db_errors([&] {
+    // A savepoint, so that a caller can put its own writes into the same
+    // commit; begun before the stored date is read, so the write that
+    // follows cannot find the date changed under it.
+    db::Savepoint savepoint(conn, "import_holdings");
     const std::optional<std::string> stored = stored_import_date(conn);
     const bool replaces_holdings = !stored || import_date >= *stored;
 
@@ -120,9 +124,6 @@ HoldingsImportSummary import_holdings(db::Connection& conn,
     }
     double total_value = 0;
     for (const auto& [key, t] : totals) total_value += t.current_value.value_or(0.0);
-
-    // A savepoint, so that a caller can put its own writes into the same commit.
-    db::Savepoint savepoint(conn, "import_holdings");
 
     write_symbols(conn, descriptions);
     if (replaces_holdings) conn.execute("DELETE FROM holdings");

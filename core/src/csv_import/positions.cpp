@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdio>
+#include <string>
+#include <unordered_set>
 
 #include "csv_import/csv_reader.hpp"
 #include "error.hpp"
@@ -147,8 +149,10 @@ void accumulate_position(PositionTotals& totals, const PositionRecord& row) {
   }
 }
 
-std::vector<PositionRecord> read_positions_file(const std::filesystem::path& path) {
-  const std::string data = io::read_input_file(path);
+namespace {
+
+// The accepted rows of one file's content; `path` names it in warnings.
+std::vector<PositionRecord> rows_of(std::string_view data, const std::filesystem::path& path) {
   csv::Reader reader(csv::strip_bom(data));
   std::optional<csv::Record> header = reader.next();
   if (!header) return {};
@@ -184,10 +188,21 @@ std::vector<PositionRecord> read_positions_file(const std::filesystem::path& pat
   return rows;
 }
 
+}  // namespace
+
+std::vector<PositionRecord> read_positions_file(const std::filesystem::path& path) {
+  return rows_of(io::read_input_file(path), path);
+}
+
 std::vector<PositionRecord> read_positions_files(std::span<const std::filesystem::path> paths) {
   std::vector<PositionRecord> rows;
+  // One export picked twice, under its own name and a copy's, would count
+  // every holding twice: a content already read is passed over.
+  std::unordered_set<std::string> contents;
   for (const std::filesystem::path& path : paths) {
-    std::vector<PositionRecord> file_rows = read_positions_file(path);
+    auto [content, first] = contents.insert(io::read_input_file(path));
+    if (!first) continue;
+    std::vector<PositionRecord> file_rows = rows_of(*content, path);
     rows.insert(rows.end(), std::make_move_iterator(file_rows.begin()),
                 std::make_move_iterator(file_rows.end()));
   }

@@ -52,7 +52,8 @@ void accumulate_position(PositionTotals& totals, const PositionRecord& row);
 // rows and rows without symbol or account are skipped silently.
 // Throws CoreError::Io (open) or CoreError::Csv (header).
 std::vector<PositionRecord> read_positions_file(const std::filesystem::path& path);
-// Every file's rows, file after file; the first failing file ends the read.
+// Every file's rows, file after file; a file whose content equals an earlier
+// one's is read once. The first failing file ends the read.
 // Throws CoreError::MissingCsvFiles when no path is given or no row accepted.
 std::vector<PositionRecord> read_positions_files(std::span<const std::filesystem::path> paths);
 

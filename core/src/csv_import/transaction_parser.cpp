@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "csv_import/csv_reader.hpp"
+#include "text/dates.hpp"
 #include "text/numbers.hpp"
 #include "text/unicode.hpp"
 
@@ -167,7 +168,11 @@ std::expected<std::string, CoreError> parse_us_date(std::string_view text) {
   if (!month) return std::unexpected(CoreError::io("Invalid month"));
   const auto day = parse_u32(parts[1]);
   if (!day) return std::unexpected(CoreError::io("Invalid day"));
-  return fmt::format("{}-{:02}-{:02}", parts[2], *month, *day);
+  // Stored dates are read back and compared as "%Y-%m-%d" texts, so 2/30/2026
+  // or 12/31/24 must not get that far.
+  const auto date = text::parse_date(fmt::format("{}-{}-{}", parts[2], *month, *day));
+  if (!date) return std::unexpected(CoreError::io("Invalid date"));
+  return text::format_date(*date);
 }
 
 void read_history_records(std::string_view text,

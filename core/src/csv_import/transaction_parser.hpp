@@ -49,9 +49,9 @@ struct ParsedTransaction {
 // stem, a trailing copy number such as " (1)" ignored. Throws CoreError::Io.
 std::string account_id_from_filename(const std::filesystem::path& path);
 
-// "1/5/2024" -> "2024-01-05". Month and day are checked as numbers only, not
-// as calendar values; the year is copied as written. The error is
-// CoreError::Io "Invalid date format", "Invalid month" or "Invalid day".
+// "1/5/2024" -> "2024-01-05": only a day that exists, with a four-digit year.
+// The error is CoreError::Io "Invalid date format", "Invalid month",
+// "Invalid day" or, for a day no calendar holds, "Invalid date".
 std::expected<std::string, CoreError> parse_us_date(std::string_view text);
 
 // Calls `on_record` for every row of a history file's text that decodes:

@@ -91,12 +91,37 @@ void Connection::set_busy_timeout(int milliseconds) {
   sqlite3_busy_timeout(db_.get(), milliseconds);
 }
 
+void Connection::roll_back_open_transaction() {
+  if (in_transaction()) execute_batch("ROLLBACK");
+}
+
+Transaction::Transaction(Connection& conn) : conn_(conn) {
+  conn_.execute_batch("BEGIN IMMEDIATE");
+}
+
+Transaction::~Transaction() {
+  if (done_) return;
+  try {
+    conn_.roll_back_open_transaction();
+  } catch (const Error&) {
+    // Nothing more can be done while unwinding; a connection left in a
+    // transaction is retired by the connection manager.
+  }
+}
+
+void Transaction::commit() {
+  conn_.execute_batch("COMMIT");
+  done_ = true;
+}
+
 Savepoint::Savepoint(Connection& conn, std::string_view name) : conn_(conn), name_(name) {
+  if (!conn_.in_transaction()) outer_.emplace(conn_);
   conn_.execute_batch(fmt::format("SAVEPOINT {}", name_));
 }
 
 Savepoint::~Savepoint() {
-  if (done_) return;
+  // The outer transaction, when this savepoint opened one, rolls back all.
+  if (done_ || outer_) return;
   try {
     conn_.execute_batch(fmt::format("ROLLBACK TO {0}; RELEASE {0}", name_));
   } catch (const Error&) {
@@ -107,6 +132,7 @@ Savepoint::~Savepoint() {
 
 void Savepoint::commit() {
   conn_.execute_batch(fmt::format("RELEASE {}", name_));
+  if (outer_) outer_->commit();
   done_ = true;
 }
 

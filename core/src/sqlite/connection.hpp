@@ -77,6 +77,8 @@ class Connection {
 
   std::int64_t last_insert_rowid() const;
   bool in_transaction() const;
+  // Rolls back whatever transaction is open; nothing when none is.
+  void roll_back_open_transaction();
   void set_busy_timeout(int milliseconds);
 
  private:
@@ -93,7 +95,25 @@ class Connection {
   StatementCache cache_;
 };
 
+// A write transaction: begun IMMEDIATE, so it takes the write lock at once
+// and waits for it under the busy timeout (a deferred one that reads first
+// fails at its first write while another connection writes). Committed by
+// commit(), rolled back when left any other way.
+class Transaction {
+ public:
+  explicit Transaction(Connection& conn);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+  void commit();
+
+ private:
+  Connection& conn_;
+  bool done_ = false;
+};
+
 // Savepoint released on commit(), rolled back when left without commit().
+// Outside any transaction it opens a write Transaction of its own.
 class Savepoint {
  public:
   Savepoint(Connection& conn, std::string_view name);
@@ -105,6 +125,7 @@ class Savepoint {
  private:
   Connection& conn_;
   std::string name_;
+  std::optional<Transaction> outer_;
   bool done_ = false;
 };
 

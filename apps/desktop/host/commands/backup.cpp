@@ -6,15 +6,11 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <ctime>
-#include <fstream>
 #include <mutex>
-#include <set>
 #include <system_error>
-#include <vector>
 
 #include "app_error.hpp"
 #include "db/migrations.hpp"
@@ -54,6 +50,16 @@ void flush(const fs::path& p, int extra_flags = 0) {
   ::close(fd);
 }
 
+// The system's error number when the file's data cannot be put on disk (a
+// full disk may show only here), else 0.
+int sync_error(const fs::path& p) {
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  const int err = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  return err;
+}
+
 // The user's own texts for a path that cannot serve as input.
 template <typename F>
 auto input_checked(F&& work) {
@@ -91,13 +97,21 @@ void copy_backup(io::InputFile& from, const fs::path& target) {
   ::close(fd);
 }
 
-// The SQLite header, and a database the library opens and finds sound.
-bool is_sqlite_database(const fs::path& p) {
+// The first bytes of every SQLite database, read where the file begins
+// without moving the descriptor's position.
+bool has_sqlite_header(int fd) {
   static constexpr std::array<char, 16> kMagic = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
                                                   'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
   std::array<char, 16> header{};
-  std::ifstream in(p, std::ios::binary);
-  if (!in.read(header.data(), header.size()) || header != kMagic) return false;
+  ssize_t n;
+  do {
+    n = ::pread(fd, header.data(), header.size(), 0);
+  } while (n < 0 && errno == EINTR);
+  return n == static_cast<ssize_t>(header.size()) && header == kMagic;
+}
+
+// A database the library opens and finds sound.
+bool is_sound_database(const fs::path& p) {
   try {
     db::Connection conn = db::Connection::open(p.string(), SQLITE_OPEN_READONLY);
     const std::string verdict = conn.query_row<std::string>(
@@ -108,48 +122,9 @@ bool is_sqlite_database(const fs::path& p) {
   }
 }
 
-std::set<std::string> texts_of(db::Connection& conn, std::string_view sql) {
-  const std::vector<std::string> rows =
-      conn.query_all<std::string>(sql, {}, [](const db::Row& r) { return r.get_text(0); });
-  return {rows.begin(), rows.end()};
-}
-
-std::set<std::string> table_names(db::Connection& conn) {
-  return texts_of(
-      conn, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
-}
-
-// The tables and migration records of a database of this program, read
-// from a fresh one.
-struct ProgramSchema {
-  std::set<std::string> tables;
-  std::set<std::string> migrations;
-};
-
-const ProgramSchema& program_schema() {
-  static const ProgramSchema schema = [] {
-    db::Connection fresh = db::Connection::open(":memory:", SQLITE_OPEN_READWRITE);
-    run_migrations(fresh);
-    return ProgramSchema{table_names(fresh), texts_of(fresh, "SELECT name FROM schema_migrations")};
-  }();
-  return schema;
-}
-
-// Foreign: none of the program's tables (an old database of the program may
-// lack the later ones). Current: every migration recorded.
-enum class SchemaState { Foreign, Older, Current };
-
-SchemaState schema_state(const fs::path& p) {
-  const ProgramSchema& program = program_schema();
+SchemaState schema_state_of(const fs::path& p) {
   db::Connection conn = db::Connection::open(p.string(), SQLITE_OPEN_READONLY);
-  const std::set<std::string> tables = table_names(conn);
-  if (std::ranges::none_of(tables, [&](const auto& t) { return program.tables.contains(t); })) {
-    return SchemaState::Foreign;
-  }
-  if (!tables.contains("schema_migrations")) return SchemaState::Older;
-  const std::set<std::string> recorded = texts_of(conn, "SELECT name FROM schema_migrations");
-  return std::ranges::includes(recorded, program.migrations) ? SchemaState::Current
-                                                             : SchemaState::Older;
+  return schema_state(conn);
 }
 
 // Runs the migrations on the staged file and leaves it whole in the main
@@ -172,11 +147,19 @@ void prepare_staged(const fs::path& staged, std::string_view backup_file) {
     remove_quietly(staged);
     throw AppError::io(std::string(why) + std::string(backup_file));
   };
-  if (!is_sqlite_database(staged)) refuse("Backup file is not a SQLite database: ");
-  const SchemaState state = schema_state(staged);
+  if (!is_sound_database(staged)) refuse("Backup file is not a SQLite database: ");
+  const SchemaState state = schema_state_of(staged);
   remove_sidecars(staged);
-  if (state == SchemaState::Foreign) refuse("Backup file is not a ZARN Terminal database: ");
-  if (state == SchemaState::Current) return;
+  if (state.kind == SchemaState::Kind::Empty || state.kind == SchemaState::Kind::Foreign) {
+    refuse("Backup file is not a ZARN Terminal database: ");
+  }
+  if (state.kind == SchemaState::Kind::Newer) {
+    refuse(
+        fmt::format("Backup file was written by a newer version of ZARN Terminal (it records "
+                    "the migration \"{}\", unknown to this version): ",
+                    state.unknown));
+  }
+  if (state.kind == SchemaState::Kind::Current) return;
   try {
     bring_to_current_schema(staged);
   } catch (const std::exception& e) {
@@ -192,18 +175,52 @@ fs::path unique_path(const fs::path& dir, const std::string& stem) {
   return candidate;
 }
 
+// Where a copy is written before it is renamed to `target`: a name no backup
+// or safety copy ever has, so a copy cut short is never taken for one.
+constexpr std::string_view kUnfinishedPrefix = ".unfinished_";
+
+fs::path unfinished_path(const fs::path& target) {
+  return target.parent_path() / (std::string(kUnfinishedPrefix) + target.filename().string());
+}
+
+// Writes the database as SQLite sees it (a log's commits included) to a new
+// "<stem>.db" (or "<stem>_N.db") in `folder`: into the unfinished name first,
+// flushed, then renamed into place. A failure leaves no file of either name
+// and throws AppError::IoError `failure` + the cause.
+fs::path copy_into_place(db::Connection& conn, const fs::path& folder, const std::string& stem,
+                         std::string_view failure) {
+  // Bound as a parameter, never spliced into the statement.
+  const fs::path target = fs::absolute(unique_path(folder, stem));
+  const fs::path unfinished = unfinished_path(target);
+  const auto fail = [&](const std::string& cause) {
+    remove_sidecars(unfinished);
+    remove_quietly(unfinished);
+    throw AppError::io(std::string(failure) + cause);
+  };
+  remove_sidecars(unfinished);
+  remove_quietly(unfinished);
+  try {
+    conn.execute("VACUUM INTO ?1", {unfinished.string()});
+  } catch (const db::Error& e) {
+    fail(e.what());
+  }
+  if (const int err = sync_error(unfinished); err != 0) fail(os_error_message(err));
+  std::error_code ec;
+  fs::rename(unfinished, target, ec);
+  if (ec) fail(os_error_message(ec.value()));
+  flush(folder, O_DIRECTORY);
+  return target;
+}
+
 // The live content as SQLite sees it, a journal's commits included.
 fs::path take_safety_copy(db::Connection& live, const fs::path& folder, const std::string& stamp) {
-  const fs::path safety = unique_path(folder, "zarn_pre_restore_" + stamp);
   try {
-    if (live.in_transaction()) live.execute_batch("ROLLBACK");
-    live.execute("VACUUM INTO ?1", {safety.string()});
+    live.roll_back_open_transaction();
   } catch (const db::Error& e) {
-    remove_quietly(safety);
     throw AppError::io(std::string("Failed to create safety backup: ") + e.what());
   }
-  flush(safety);
-  return safety;
+  return copy_into_place(live, folder, "zarn_pre_restore_" + stamp,
+                         "Failed to create safety backup: ");
 }
 
 fs::path restore_staging_path(const fs::path& live) {
@@ -212,10 +229,14 @@ fs::path restore_staging_path(const fs::path& live) {
 
 }  // namespace
 
-void remove_restore_leftovers(const fs::path& live) {
+void remove_unfinished_copies(const fs::path& live) {
   const fs::path staged = restore_staging_path(live);
   remove_sidecars(staged);
   remove_quietly(staged);
+  std::error_code ec;
+  for (fs::directory_iterator it(live.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->path().filename().string().starts_with(kUnfinishedPrefix)) remove_quietly(it->path());
+  }
 }
 
 std::string backup_stamp(std::chrono::system_clock::time_point now) {
@@ -236,14 +257,9 @@ std::string backup_database(ConnectionManager& mgr, const fs::path& data_dir,
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) throw AppError::io("Failed to create backup directory: " + os_error_message(ec.value()));
-  // Bound as a parameter, never spliced into the statement.
-  const fs::path target = fs::absolute(folder / ("zarn_backup_" + backup_stamp(now) + ".db"));
-  with_connection(mgr, true, false, [&](db::Connection& conn) {
-    try {
-      conn.execute("VACUUM INTO ?1", {target.string()});
-    } catch (const db::Error& e) {
-      throw AppError::io(std::string("VACUUM INTO failed: ") + e.what());
-    }
+  const fs::path target = with_connection(mgr, true, false, [&](db::Connection& conn) {
+    return copy_into_place(conn, folder, "zarn_backup_" + backup_stamp(now),
+                           "VACUUM INTO failed: ");
   });
   return "Database backed up to: " + target.string();
 }
@@ -267,6 +283,10 @@ std::string restore_database(ConnectionManager& mgr, const fs::path& data_dir,
   }
   io::InputFile source =
       input_checked([&] { return io::InputFile::open(backup, io::kMaxDatabaseFileBytes); });
+  // Before anything is copied: a large file that is no database is refused at once.
+  if (!has_sqlite_header(source.descriptor())) {
+    throw AppError::io("Backup file is not a SQLite database: " + std::string(backup_file));
+  }
 
   // No step runs on the user database until it is back in service.
   ConnectionManager::Slot& slot = mgr.slot(true);
@@ -274,7 +294,8 @@ std::string restore_database(ConnectionManager& mgr, const fs::path& data_dir,
 
   // The copy that is checked and migrated is the one that goes into place.
   const fs::path staged = restore_staging_path(live);
-  remove_restore_leftovers(live);
+  remove_sidecars(staged);
+  remove_quietly(staged);
   copy_backup(source, staged);
   prepare_staged(staged, backup_file);
 

@@ -14,9 +14,11 @@ namespace zarn::host::commands {
 // "%Y%m%d_%H%M%S" in local time, the stamp of backup and safety-copy names.
 std::string backup_stamp(std::chrono::system_clock::time_point now);
 
-// Writes a compacted copy of the user database, "zarn_backup_<stamp>.db", into
-// `backup_dir` (absent: `data_dir`), holding the user connection's lock for
-// the copy. Returns the user's report. Throws AppError.
+// Writes a compacted copy of the user database, "zarn_backup_<stamp>.db" (a
+// name taken: "zarn_backup_<stamp>_2.db", ...), into `backup_dir` (absent:
+// `data_dir`), holding the user connection's lock for the copy. The copy
+// appears under its name only once whole. Returns the user's report. Throws
+// AppError.
 std::string backup_database(ConnectionManager& mgr, const std::filesystem::path& data_dir,
                             const std::optional<std::string>& backup_dir,
                             std::chrono::system_clock::time_point now);
@@ -32,8 +34,8 @@ std::string restore_database(ConnectionManager& mgr, const std::filesystem::path
                              std::string_view backup_file,
                              std::chrono::system_clock::time_point now);
 
-// Removes what a restore that never finished left beside `live`.
-void remove_restore_leftovers(const std::filesystem::path& live);
+// Removes what a restore or a backup that never finished left beside `live`.
+void remove_unfinished_copies(const std::filesystem::path& live);
 
 void register_backup_commands(dispatch::CommandTable& table);
 

@@ -41,34 +41,24 @@ SnapshotSpan snapshot_span(ConnectionManager& mgr, std::optional<DataSource> sou
 }  // namespace
 
 std::int64_t store_benchmark_prices(db::Connection& conn, std::span<const ChartClose> closes) {
-  conn.execute_batch("BEGIN DEFERRED");
-  try {
-    db::Statement upsert = conn.prepare(
-        "INSERT INTO market_index_history (index_symbol, index_name, price_date, close_price, "
-        "updated_at)\n"
-        "VALUES (?1, ?2, ?3, ?4, CURRENT_TIMESTAMP)\n"
-        "ON CONFLICT(index_symbol, price_date) DO UPDATE SET\n"
-        "close_price = excluded.close_price,\n"
-        "updated_at = CURRENT_TIMESTAMP");
-    std::int64_t count = 0;
-    for (const ChartClose& c : closes) {
-      const std::string date = text::format_date(c.date);
-      upsert.reset();
-      upsert.bind({kBenchmarkSymbol, kBenchmarkName, date, c.close});
-      upsert.step();
-      ++count;
-    }
-    conn.execute_batch("COMMIT");
-    return count;
-  } catch (...) {
-    // A rollback that fails too leaves the transaction to the caller's step,
-    // which rolls back or retires the connection.
-    try {
-      if (conn.in_transaction()) conn.execute_batch("ROLLBACK");
-    } catch (const db::Error&) {
-    }
-    throw;
+  db::Transaction transaction(conn);
+  db::Statement upsert = conn.prepare(
+      "INSERT INTO market_index_history (index_symbol, index_name, price_date, close_price, "
+      "updated_at)\n"
+      "VALUES (?1, ?2, ?3, ?4, CURRENT_TIMESTAMP)\n"
+      "ON CONFLICT(index_symbol, price_date) DO UPDATE SET\n"
+      "close_price = excluded.close_price,\n"
+      "updated_at = CURRENT_TIMESTAMP");
+  std::int64_t count = 0;
+  for (const ChartClose& c : closes) {
+    const std::string date = text::format_date(c.date);
+    upsert.reset();
+    upsert.bind({kBenchmarkSymbol, kBenchmarkName, date, c.close});
+    upsert.step();
+    ++count;
   }
+  transaction.commit();
+  return count;
 }
 
 std::string fetch_benchmark_data(ConnectionManager& mgr, std::optional<DataSource> source,

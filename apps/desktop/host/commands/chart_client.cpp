@@ -322,7 +322,12 @@ CURLcode perform(CURL* h, const std::stop_token& stop) {
   return result;
 }
 
-std::string get(const std::string& url, const ChartLimits& limits) {
+struct Answer {
+  long status = 0;
+  std::string body;
+};
+
+Answer get(const std::string& url, const ChartLimits& limits) {
   give_up_when_stopped(limits.stop);
   init_curl_once();
   const CurlPtr<CURL> curl(curl_easy_init());
@@ -352,15 +357,34 @@ std::string get(const std::string& url, const ChartLimits& limits) {
   if (body.too_large) {
     parse_failure(fmt::format("response body larger than {} bytes", limits.max_body_bytes));
   }
+  long status = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   if (rc != CURLE_OK) {
     const std::string description = errbuf[0] != '\0' ? errbuf : curl_easy_strerror(rc);
-    long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     // With the response head in, the failure lies in reading the body.
     if (status != 0) parse_failure(description);
     throw AppError::message("Yahoo Finance request failed: " + description);
   }
-  return std::move(body.data);
+  return {status, std::move(body.data)};
+}
+
+[[noreturn]] void api_error(const Json& error) {
+  throw AppError::message("Yahoo Finance API error: " + error.dump());
+}
+
+// A refused request (429 when the service throttles, 5xx) is told by the
+// service's own error value when its body carries one, else by its status;
+// a proxy's HTML page would only give the JSON reader's complaint.
+[[noreturn]] void refused(const Answer& answer) {
+  std::optional<Json> error;
+  try {
+    const Json doc = parse_document(answer.body);
+    if (const Json* e = chart_of(doc).error) error = *e;
+  } catch (const AppError&) {
+    // Not the service's answer.
+  }
+  if (error) api_error(*error);
+  throw AppError::message(fmt::format("Yahoo Finance request failed: HTTP {}", answer.status));
 }
 
 }  // namespace
@@ -377,8 +401,7 @@ std::string chart_url(std::string_view base_url, std::string_view symbol, text::
 std::vector<ChartClose> parse_chart_closes(std::string_view body) {
   const Json doc = parse_document(body);
   const Chart chart = chart_of(doc);
-  if (chart.error != nullptr)
-    throw AppError::message("Yahoo Finance API error: " + chart.error->dump());
+  if (chart.error != nullptr) api_error(*chart.error);
   if (!chart.result) throw AppError::message("Yahoo Finance returned no result");
   if (chart.result->empty()) throw AppError::message("Yahoo Finance returned empty result array");
   const ChartResult& first = chart.result->front();
@@ -402,7 +425,9 @@ std::vector<ChartClose> parse_chart_closes(std::string_view body) {
 std::vector<ChartClose> fetch_chart_closes(std::string_view base_url, std::string_view symbol,
                                            text::Date start, text::Date end,
                                            const ChartLimits& limits) {
-  return parse_chart_closes(get(chart_url(base_url, symbol, start, end), limits));
+  const Answer answer = get(chart_url(base_url, symbol, start, end), limits);
+  if (answer.status < 200 || answer.status > 299) refused(answer);
+  return parse_chart_closes(answer.body);
 }
 
 }  // namespace zarn::host::commands

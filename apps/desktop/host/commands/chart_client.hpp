@@ -39,8 +39,9 @@ std::vector<ChartClose> parse_chart_closes(std::string_view body);
 
 // Daily closes of `symbol` over [start, end] from the chart service at
 // `base_url` (empty: the default service). HTTPS only, except plain HTTP to
-// 127.0.0.1. Blocks the calling thread: never call it holding a connection
-// lock. Throws AppError::Message.
+// 127.0.0.1. An answer outside 2xx fails with the service's error value, or
+// else "Yahoo Finance request failed: HTTP <status>". Blocks the calling
+// thread: never call it holding a connection lock. Throws AppError::Message.
 std::vector<ChartClose> fetch_chart_closes(std::string_view base_url, std::string_view symbol,
                                            text::Date start, text::Date end,
                                            const ChartLimits& limits = {});

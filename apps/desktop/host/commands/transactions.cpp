@@ -190,7 +190,7 @@ bool builds_indexes_after(db::Connection& conn, const ImportRows& rows) {
 void insert_in_transaction(db::Connection& conn, std::span<const csv::HistoryFile> files,
                            TransactionImportResult& result) {
   const ImportRows rows = import_rows(files);
-  conn.execute_batch("BEGIN");
+  db::Transaction transaction(conn);
   std::vector<std::string> deferred_indexes;
   try {
     if (builds_indexes_after(conn, rows)) deferred_indexes = drop_trade_indexes(conn);
@@ -199,16 +199,16 @@ void insert_in_transaction(db::Connection& conn, std::span<const csv::HistoryFil
     if (conn.in_transaction()) {
       try {
         create_indexes(conn, deferred_indexes);
-        conn.execute_batch("COMMIT");
+        transaction.commit();
       } catch (const db::Error&) {
         // The insert's failure is the one to report; what could not be
-        // committed is rolled back by the caller.
+        // committed is rolled back with the transaction.
       }
     }
     throw;
   }
   create_indexes(conn, deferred_indexes);
-  conn.execute_batch("COMMIT");
+  transaction.commit();
 }
 
 // The connection settings the import runs under, and those it returns to.
@@ -239,7 +239,7 @@ ImportSettings import_settings(db::Connection& conn) {
 // before the usual settings return.
 void restore_settings_after_failure(db::Connection& conn, const ImportSettings& settings) {
   try {
-    if (conn.in_transaction()) conn.execute_batch("ROLLBACK");
+    conn.roll_back_open_transaction();
     conn.execute_batch(settings.after);
   } catch (const db::Error&) {
     // The import's own failure is the one to report; a connection whose

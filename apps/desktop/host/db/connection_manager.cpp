@@ -52,7 +52,9 @@ db::Connection open_demo_connection(const std::filesystem::path& path) {
 }
 
 ConnectionManager::ConnectionManager(const std::filesystem::path& demo_path,
-                                     const std::filesystem::path& user_path) {
+                                     const std::filesystem::path& user_path,
+                                     std::optional<DataFolderLock> folder_lock)
+    : folder_lock_(std::move(folder_lock)) {
   demo_.conn.emplace(open_demo_connection(demo_path));
   try {
     user_.conn.emplace(open_user_connection(user_path));

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "app_error.hpp"
+#include "db/data_folder_lock.hpp"
 #include "db/data_source.hpp"
 #include "error.hpp"
 #include "sqlite/connection.hpp"
@@ -25,9 +26,11 @@ db::Connection open_demo_connection(const std::filesystem::path& path);
 
 // One connection per database, each behind its own mutex. A step holds the
 // lock for exactly one call of the work and never across a network request.
+// The program's manager keeps its data folder's lock for as long as it lives.
 class ConnectionManager {
  public:
-  ConnectionManager(const std::filesystem::path& demo_path, const std::filesystem::path& user_path);
+  ConnectionManager(const std::filesystem::path& demo_path, const std::filesystem::path& user_path,
+                    std::optional<DataFolderLock> folder_lock = std::nullopt);
 
   struct Slot {
     std::mutex mutex;
@@ -38,6 +41,7 @@ class ConnectionManager {
   Slot& slot(bool user) { return user ? user_ : demo_; }
 
  private:
+  std::optional<DataFolderLock> folder_lock_;
   Slot demo_;
   Slot user_;
 };
@@ -54,12 +58,10 @@ auto run_step(ConnectionManager::Slot& slot, F&& work) -> std::invoke_result_t<F
   }
   db::Connection& conn = *slot.conn;
   const auto roll_back_open_transaction = [&] {
-    if (conn.in_transaction()) {
-      try {
-        conn.execute_batch("ROLLBACK");
-      } catch (const db::Error&) {
-        slot.broken = true;
-      }
+    try {
+      conn.roll_back_open_transaction();
+    } catch (const db::Error&) {
+      slot.broken = true;
     }
   };
   try {

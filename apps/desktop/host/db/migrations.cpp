@@ -1,5 +1,10 @@
 #include "db/migrations.hpp"
 
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -181,18 +186,12 @@ END;)sql");
 
 void nothing(db::Connection&) {}
 
-void roll_back(db::Connection& conn) {
-  try {
-    conn.execute_batch("ROLLBACK TO migrations; RELEASE migrations");
-  } catch (const db::Error&) {
-    // The run's own error is the one to report.
-  }
-}
-
 struct Migration {
   std::string_view name;
   void (*apply)(db::Connection&);
 };
+
+constexpr std::string_view kBaseSchema = "001_create_base_schema";
 
 constexpr Migration kNamedMigrations[] = {
     {"002_create_transactions_table", nothing},
@@ -208,35 +207,120 @@ constexpr Migration kNamedMigrations[] = {
     {"013_account_aliases", account_aliases},
 };
 
+bool is_known(std::string_view name) {
+  return name == kBaseSchema ||
+         std::ranges::any_of(kNamedMigrations, [&](const Migration& m) { return m.name == name; });
+}
+
+// Every step, each repeatable on a database that has it already.
+void apply_all(db::Connection& conn) {
+  create_record_table(conn);
+  try {
+    apply_base_schema(conn);
+  } catch (const CoreError& e) {
+    throw AppError::core(e);
+  }
+  record(conn, kBaseSchema);
+  for (const Migration& m : kNamedMigrations) {
+    m.apply(conn);
+    record(conn, m.name);
+  }
+}
+
+std::set<std::string> texts_of(db::Connection& conn, std::string_view sql) {
+  std::set<std::string> out;
+  conn.for_each_row(sql, {}, [&](const db::Row& r) { out.insert(r.get_text(0)); });
+  return out;
+}
+
+std::set<std::string> table_names(db::Connection& conn) {
+  return texts_of(
+      conn, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+}
+
+// The tables of a database of this program, read from a fresh one.
+const std::set<std::string>& program_tables() {
+  static const std::set<std::string> tables = [] {
+    db::Connection fresh = db::Connection::open(":memory:", SQLITE_OPEN_READWRITE);
+    apply_all(fresh);
+    std::set<std::string> names = table_names(fresh);
+    names.erase("schema_migrations");
+    return names;
+  }();
+  return tables;
+}
+
+// The names in schema_migrations; none when the table or its name column is
+// missing (another program may keep a table of that name).
+std::set<std::string> recorded_names(db::Connection& conn) {
+  const bool has_names = conn.query_row<bool>(
+      "SELECT count(*) > 0 FROM pragma_table_info('schema_migrations') WHERE name = 'name'", {},
+      [](const db::Row& r) { return r.get_i64(0) != 0; });
+  if (!has_names) return {};
+  return texts_of(conn, "SELECT name FROM schema_migrations WHERE typeof(name) = 'text'");
+}
+
+SchemaState read_schema_state(db::Connection& conn) {
+  const std::set<std::string> tables = table_names(conn);
+  if (tables.empty()) return {.kind = SchemaState::Kind::Empty};
+  const std::set<std::string> recorded = recorded_names(conn);
+  // Before migrations were recorded a database had only tables of ours.
+  const bool ours = std::ranges::any_of(recorded, is_known) ||
+                    std::ranges::any_of(
+                        tables, [](const std::string& t) { return program_tables().contains(t); });
+  if (!ours) return {.kind = SchemaState::Kind::Foreign};
+  const auto unknown = std::ranges::find_if_not(recorded, is_known);
+  if (unknown != recorded.end()) return {.kind = SchemaState::Kind::Newer, .unknown = *unknown};
+  const bool complete = recorded.contains(std::string(kBaseSchema)) &&
+                        std::ranges::all_of(kNamedMigrations, [&](const Migration& m) {
+                          return recorded.contains(std::string(m.name));
+                        });
+  return {.kind = complete ? SchemaState::Kind::Current : SchemaState::Kind::Older};
+}
+
 }  // namespace
 
-void run_migrations(db::Connection& conn) {
-  // One transaction for the whole run: a single commit instead of one per
-  // statement, and a failed run leaves the file as it was.
+SchemaState schema_state(db::Connection& conn) {
   try {
-    conn.execute_batch("SAVEPOINT migrations");
+    return read_schema_state(conn);
   } catch (const db::Error& e) {
     throw AppError::database(e);
   }
+}
+
+std::string foreign_database_text() {
+  return "the database is not a ZARN Terminal database and was left unchanged";
+}
+
+std::string newer_database_text(std::string_view unknown_migration) {
+  return fmt::format(
+      "the database was written by a newer version of ZARN Terminal (it records the migration "
+      "\"{}\", unknown to this version) and was left unchanged",
+      unknown_migration);
+}
+
+void run_migrations(db::Connection& conn) {
+  const SchemaState state = schema_state(conn);
+  switch (state.kind) {
+    case SchemaState::Kind::Foreign:
+      throw AppError::message(foreign_database_text());
+    case SchemaState::Kind::Newer:
+      throw AppError::message(newer_database_text(state.unknown));
+    case SchemaState::Kind::Current:
+      // Nothing to write: a start on a current database costs no write.
+      return;
+    case SchemaState::Kind::Empty:
+    case SchemaState::Kind::Older:
+      break;
+  }
+  // One transaction for the whole run: a single commit instead of one per
+  // statement, and a failed run leaves the file as it was.
   try {
-    create_record_table(conn);
-    try {
-      apply_base_schema(conn);
-    } catch (const CoreError& e) {
-      throw AppError::core(e);
-    }
-    record(conn, "001_create_base_schema");
-    for (const Migration& m : kNamedMigrations) {
-      m.apply(conn);
-      record(conn, m.name);
-    }
-    conn.execute_batch("RELEASE migrations");
+    db::Transaction transaction(conn);
+    apply_all(conn);
+    transaction.commit();
   } catch (const db::Error& e) {
-    roll_back(conn);
     throw AppError::database(e);
-  } catch (...) {
-    roll_back(conn);
-    throw;
   }
 }
 

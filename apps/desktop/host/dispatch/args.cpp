@@ -180,8 +180,18 @@ bool boolean(const Json& v) {
   return v.get<bool>();
 }
 
-std::vector<std::string> text_list(const Json& v) {
+void check_list(const Json& v) {
   if (!v.is_array()) invalid_type(v, "a sequence");
+  // Refused before any work: a body would walk it, and some do so per element
+  // in SQL.
+  if (v.size() > kMaxListLength) {
+    throw DecodeError(fmt::format("invalid length {}, expected a sequence of at most {} elements",
+                                  v.size(), kMaxListLength));
+  }
+}
+
+std::vector<std::string> text_list(const Json& v) {
+  check_list(v);
   std::vector<std::string> out;
   out.reserve(v.size());
   for (const Json& element : v) out.push_back(text(element));

@@ -34,6 +34,8 @@ namespace decode {
 
 // Far beyond any name, path or note a user types or picks.
 inline constexpr std::size_t kMaxTextBytes = std::size_t{1} << 20;
+// Far beyond the symbols, sleeves or legs of any real portfolio.
+inline constexpr std::size_t kMaxListLength = 100'000;
 
 // How a value is named in a type message: "null", "integer `5`", "string \"x\"", ...
 std::string unexpected(const Json& v);
@@ -46,6 +48,9 @@ double number(const Json& v);
 bool boolean(const Json& v);
 std::vector<std::string> text_list(const Json& v);
 DataSource data_source(const Json& v);
+// Refuses a value that is no array, or one longer than kMaxListLength, before
+// any element is read.
+void check_list(const Json& v);
 
 }  // namespace decode
 
@@ -104,7 +109,7 @@ T record(const Json& v) {
 
 template <typename T>
 std::vector<T> record_list(const Json& v) {
-  if (!v.is_array()) invalid_type(v, "a sequence");
+  check_list(v);
   std::vector<T> out;
   out.reserve(v.size());
   for (const Json& element : v) out.push_back(record<T>(element));

@@ -62,11 +62,7 @@ std::string current_error_text() {
 
 Executor::Executor(const CommandTable& table, AppContext& app, PostToMain post_to_main,
                    std::size_t workers)
-    : table_(table),
-      app_(app),
-      post_to_main_(std::move(post_to_main)),
-      tasks_(workers),
-      network_tasks_(workers) {}
+    : table_(table), app_(app), post_to_main_(std::move(post_to_main)), tasks_(workers) {}
 
 Executor::~Executor() {
   app_.transfers.request_stop();
@@ -101,13 +97,17 @@ bool Executor::invoke(std::string_view name, std::optional<Json> payload, Reply 
     deliver(reply, std::move(outcome));
     return true;
   }
-  WorkerPool& pool = command->kind == Kind::NetworkTask ? network_tasks_ : tasks_;
-  pool.post([this, command, payload = std::move(payload), reply = std::move(reply)]() mutable {
+  std::function<void()> job = [this, command, payload = std::move(payload),
+                               reply = std::move(reply)]() mutable {
     Outcome outcome = run(*command, std::move(payload));
     post_to_main_([reply = std::move(reply), outcome = std::move(outcome)]() mutable {
       deliver(reply, std::move(outcome));
     });
-  });
+  };
+  // Without a thread of its own, a network task queues with the others
+  // rather than going unanswered.
+  if (command->kind == Kind::NetworkTask && network_tasks_.try_post(job)) return true;
+  tasks_.post(std::move(job));
   return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "app_context.hpp"
 #include "dispatch/command_table.hpp"
+#include "dispatch/job_threads.hpp"
 #include "dispatch/worker_pool.hpp"
 
 namespace zarn::host::dispatch {
@@ -19,8 +20,9 @@ using Reply = std::function<void(bool ok, std::string json_text)>;
 // Runs `work` on the main thread (the GTK main loop, the test host's own thread).
 using PostToMain = std::function<void(std::function<void()> work)>;
 
-// Runs sync commands on the calling (main) thread and task commands on small
-// worker pools, whose answers are posted back to the main thread. Every
+// Runs sync commands on the calling (main) thread, task commands on a small
+// worker pool and network tasks each on a thread of its own; the answers of
+// both are posted back to the main thread. Every
 // exception of a body or a decoder ends here as the rejection text.
 class Executor {
  public:
@@ -51,9 +53,9 @@ class Executor {
   AppContext& app_;
   PostToMain post_to_main_;
   WorkerPool tasks_;
-  // Network tasks wait on answers for up to their timeout: on threads of
-  // their own they never hold up the database tasks.
-  WorkerPool network_tasks_;
+  // Network tasks wait on answers for up to their timeout: each on a thread
+  // of its own, they hold up neither the database tasks nor one another.
+  JobThreads network_tasks_;
 };
 
 // The rejection text of whatever a body or decoder threw (call inside a catch).

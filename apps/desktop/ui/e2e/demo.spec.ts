@@ -1,4 +1,6 @@
 import { expect, type Page } from '@playwright/test';
+import type { SnapshotsSummary } from '../src/records';
+import { call } from './data';
 import { screenshotPath, testWithHost as test, type TestHost } from './host';
 
 // A fresh profile opens on the shipped demo portfolio: every screen has
@@ -78,7 +80,8 @@ test('a fresh profile lands on the demo portfolio and every tab has content', as
   await expect(page.getByText(/^Prices updated:/)).toBeVisible({ timeout: 30_000 });
   await expect(page.getByRole('button', { name: 'Scan transactions' })).toBeEnabled();
   await page.getByRole('button', { name: 'Scan transactions' }).click();
-  // The scan looks back a year from today, and the demo's trades have fixed dates.
+  // The scan looks back a year from today; the demo is dated from its build's
+  // source, so a build of sources more than a year old has nothing left to scan.
   if ((await scannedProposals(host)) > 0) {
     await expect(page.locator('.proposal-card').first()).toBeVisible();
     await showsNoEmptyState(page, 'decisions');
@@ -95,4 +98,37 @@ test('a fresh profile lands on the demo portfolio and every tab has content', as
   await page.getByRole('button', { name: 'Settings' }).click();
   await expect(page.getByLabel('Label for Y82640173')).toHaveValue('Taxable Brokerage');
   await showsNoEmptyState(page, 'settings');
+});
+
+test('on the day its build is dated, every Performance range of the demo holds a comparison', async ({ page, host }) => {
+  const summary = (await call(host, 'get_snapshots_summary', { source: 'Demo' })) as SnapshotsSummary;
+  const today = new Date().toISOString().slice(0, 10);
+  test.skip(summary.to_date !== today, `the demo is dated ${summary.to_date}, not today`);
+  await page.goto(host.url);
+  await openTab(page, 'Performance');
+  const range = page.getByRole('combobox', { name: 'Range' });
+  const period = page.locator('.perf-period');
+  const daysAgo = (days: number) => new Date(Date.now() - days * 86_400_000).toISOString().slice(0, 10);
+  // Widest first: each range's comparison starts later than the wider one's did,
+  // so the first day of the period tells that the range's own answer is shown.
+  const ranges: [string, string][] = [
+    ['All Time', '0000-00-00'],
+    ['1 Year', daysAgo(365)],
+    ['6 Months', daysAgo(182)],
+    ['30 Days', daysAgo(30)],
+    ['7 Days', daysAgo(7)],
+  ];
+  for (const [label, earliest] of ranges) {
+    await range.selectOption({ label });
+    // From the range's oldest snapshot, an earlier day inside it, to today's.
+    await expect
+      .poll(async () => {
+        const match = /^From (\d{4}-\d{2}-\d{2}) to (\d{4}-\d{2}-\d{2})$/.exec((await period.textContent()) ?? '');
+        const [, from = '', to = ''] = match ?? [];
+        return from >= earliest && from !== '' && from < today && to === today;
+      }, { message: label })
+      .toBe(true);
+    await expect(page.locator('#performanceChart'), label).toBeVisible();
+    await expect(page.locator('.neo-notice'), label).toHaveCount(0);
+  }
 });
