@@ -157,8 +157,19 @@ constexpr const char* kLoadWatch = R"JS((() => {
   localStorage.setItem('zarn:decisionPricesUpdatedAt', String(Date.now()));
   const handler = window.webkit.messageHandlers.zarn;
   const send = handler.postMessage.bind(handler);
-  const watch = { calls: 0, inFlight: 0, firstSent: 0, lastAnswered: 0, lastDrawn: 0, lastShown: 0 };
+  const watch = { calls: 0, inFlight: 0, firstSent: 0, lastAnswered: 0, lastDrawn: 0, lastShown: 0,
+    answerBytes: 0, parseMs: 0 };
   window.__loadWatch = watch;
+  // The bridge reads every answer with JSON.parse: its time, summed.
+  const parse = JSON.parse;
+  JSON.parse = function (...args) {
+    const start = performance.now();
+    try {
+      return parse.apply(this, args);
+    } finally {
+      watch.parseMs += performance.now() - start;
+    }
+  };
   // After the caller's own reaction to the answer, then the frame that shows it.
   const drawn = () => {
     watch.lastAnswered = performance.now();
@@ -171,7 +182,10 @@ constexpr const char* kLoadWatch = R"JS((() => {
     if (watch.calls++ === 0) watch.firstSent = performance.now();
     watch.inFlight++;
     const answer = send(message);
-    answer.then(drawn, drawn);
+    answer.then((text) => {
+      watch.answerBytes += typeof text === 'string' ? text.length : 0;
+      drawn();
+    }, drawn);
     return answer;
   };
   let framePending = false;
@@ -207,12 +221,13 @@ constexpr const char* kLoadWatch = R"JS((() => {
     const tab = [...document.querySelectorAll('nav.tabs button.tab')]
       .find((b) => b.textContent === label);
     if (!tab) return 'no tab ' + label;
-    const calls = watch.calls;
+    const { calls, answerBytes, parseMs } = watch;
     const start = performance.now();
     tab.click();
     const last = await watch.settled(start);
     if (last === null) return 'not settled';
-    return { ms: Math.round(last - start), calls: watch.calls - calls };
+    return { ms: Math.round(last - start), calls: watch.calls - calls,
+      answerBytes: watch.answerBytes - answerBytes, parseMs: Math.round(watch.parseMs - parseMs) };
   };
 })();)JS";
 
@@ -225,7 +240,8 @@ constexpr const char* kFirstScreen =
     "if (last === null) return 'not settled';"
     "return { navigatedAt: Math.round(performance.timeOrigin),"
     " shownAt: Math.round(performance.timeOrigin + last), load: Math.round(watch.lastDrawn),"
-    " calls: watch.calls, firstSent: Math.round(watch.firstSent),"
+    " calls: watch.calls, firstSent: Math.round(watch.firstSent), answerBytes: watch.answerBytes,"
+    " parseMs: Math.round(watch.parseMs),"
     " holdings: document.querySelectorAll('.portfolio-holding-item').length };";
 
 // The memory of the program's process and of every process it started (the
