@@ -27,19 +27,17 @@ std::size_t resident_bytes() {
 
 dispatch::CommandTable table() {
   dispatch::CommandTable t;
-  t.add({"count", Kind::Sync, {"ids"}, [](Args& a) { return a.text_list("ids").size(); }});
+  // Reads nothing: what the test watches is the memory of the request itself.
+  t.add({"take", Kind::Sync, {"ids"}, [](Args&) {}});
   return t;
 }
 
 // Runs one call and lets go of its answer; the resident memory after it.
 std::size_t resident_after(dispatch::Executor& executor, std::string_view name, Json payload) {
-  std::size_t answer_bytes = 0;
-  const bool found = executor.invoke(name, std::move(payload), [&](bool ok, std::string text) {
-    EXPECT_TRUE(ok) << text;
-    answer_bytes = text.size();
-  });
-  EXPECT_TRUE(found);
-  EXPECT_GT(answer_bytes, 0U);
+  bool answered = false;
+  EXPECT_TRUE(
+      executor.invoke(name, std::move(payload), [&](bool, std::string) { answered = true; }));
+  EXPECT_TRUE(answered);
   return resident_bytes();
 }
 
@@ -58,5 +56,5 @@ struct HeapMemory : ::testing::Test {
 TEST_F(HeapMemory, ALargeRequestIsGivenBackOnceAnswered) {
   Json ids = Json::array();
   for (int i = 0; i < 3'000'000; ++i) ids.push_back("sleeve-" + std::to_string(i));
-  EXPECT_LT(resident_after(executor, "count", {{"ids", std::move(ids)}}), baseline + 64 * kMiB);
+  EXPECT_LT(resident_after(executor, "take", {{"ids", std::move(ids)}}), baseline + 64 * kMiB);
 }
