@@ -204,9 +204,11 @@ TEST(PositionsImport, FoldsTheFileSetIntoHoldingsMarketDataAndSnapshot) {
   const auto summary = import_holdings(f.conn, f.all());
   const std::string warnings = ::testing::internal::GetCapturedStderr();
 
-  EXPECT_EQ(summary.symbols, 4u);
-  EXPECT_EQ(summary.holdings, 5u);
-  EXPECT_DOUBLE_EQ(summary.total_value, 12605.4);
+  // The "Pending Activity" line (-$100) is stored but, as the portfolio leaves
+  // it out, neither counted nor summed.
+  EXPECT_EQ(summary.symbols, 3u);
+  EXPECT_EQ(summary.holdings, 4u);
+  EXPECT_DOUBLE_EQ(summary.total_value, 12705.4);
 
   EXPECT_EQ(holdings(f.conn),
             "BND|Individual|100.0|7250.0|7200.0|72.0|-50.0|-0.689655\n"

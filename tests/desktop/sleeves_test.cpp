@@ -132,6 +132,24 @@ TEST(SleeveCommands, MembershipOrderAndDelete) {
   EXPECT_EQ(names(delete_sleeve(dbs.mgr, "nobody", {})), "Alpha:0,1X,VTI,aapl");
 }
 
+TEST(SleeveCommands, SharesAreOfTheListedPortfolio) {
+  SleeveDatabases dbs;
+  // A broker's "Pending Activity" line is stored but listed nowhere.
+  dbs.on_user([](zarn::db::Connection& c) {
+    c.execute_batch(
+        "INSERT INTO symbols (symbol, description) VALUES ('Pending Activity', '');"
+        "INSERT INTO holdings (symbol, account_name, quantity, current_value) "
+        "VALUES ('Pending Activity', 'Brokerage', 0, -250);");
+  });
+  create_sleeve(dbs.mgr, "a", "Alpha", {}, {}, {});
+  add_symbol_to_sleeve(dbs.mgr, "a", "VTI", {});
+  add_symbol_to_sleeve(dbs.mgr, "a", "BND", {});
+  const Sleeves list = add_symbol_to_sleeve(dbs.mgr, "a", "CASH", {});
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].total_value, 1000.0);
+  EXPECT_EQ(list[0].percent_of_portfolio, 100.0);
+}
+
 TEST(SleeveCommands, WritersRefuseTheDemoDatabaseFirst) {
   SleeveDatabases dbs;
   const auto demo = DataSource::Demo;

@@ -63,9 +63,10 @@ TEST(StoredNumbers, ImportsStoreOnlyFiniteNumbers) {
   }
 
   const auto positions_path = t.dbs.write("positions.csv", positions);
+  // Stored without a value, so listed and counted nowhere.
   EXPECT_EQ(t.call("import_fidelity_csvs",
                    Json{{"csvPaths", {positions_path.string()}}}.dump())["holdings"],
-            kNotFinite.size());
+            0);
   const auto history_path = t.dbs.write("History_for_Account_Z1.csv", history);
   const Json imported =
       t.call("import_transaction_csvs", Json{{"csvPaths", {history_path.string()}}}.dump());
@@ -80,6 +81,9 @@ TEST(StoredNumbers, ImportsStoreOnlyFiniteNumbers) {
 
   t.dbs.on_user([](db::Connection& conn) {
     EXPECT_EQ(non_finite_values(conn), std::vector<std::string>{});
+    EXPECT_EQ(conn.query_row<std::int64_t>("SELECT COUNT(*) FROM holdings", {},
+                                           [](const db::Row& r) { return r.get_i64(0); }),
+              static_cast<std::int64_t>(kNotFinite.size()));
     EXPECT_EQ(
         conn.query_row<std::int64_t>("SELECT COUNT(*) FROM cash_flows WHERE status != 'processing'",
                                      {}, [](const db::Row& r) { return r.get_i64(0); }),

@@ -44,11 +44,17 @@ case $mode in
     [[ $(dpkg-deb -f "$deb" Package) == zarn-finance ]] || fail "package name"
     [[ $(dpkg-deb -f "$deb" Version) == 0.11.0 ]] || fail "package version"
     depends=$(dpkg-deb -f "$deb" Depends)
-    for lib in libwebkit2gtk-4.1-0 libgtk-3-0 libsqlite3-0 libcurl4 libicu72; do
+    dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x failed"
+    # The packages that hold these libraries on this machine: their names
+    # differ between releases (libicu72 or libicu76, libgtk-3-0t64, ...).
+    needed=$(for bin in "$root/usr/bin"/*; do objdump -p "$bin"; done | sed -n 's/^ *NEEDED *//p')
+    for soname in libwebkit2gtk-4.1.so.0 libgtk-3.so.0 libsqlite3.so.0 libcurl.so.4 'libicuuc.so.*'; do
+      soname=$(grep -x -m 1 "$soname" <<<"$needed") || fail "the programs do not link $soname"
+      lib=$(dpkg -S "*/$soname" | sed -n '1s/[:,].*//p')
+      [[ -n $lib ]] || fail "no installed package holds $soname"
       [[ $depends == *"$lib "* || $depends == *"$lib,"* || $depends == *"$lib" ]] ||
         fail "Depends lacks $lib: $depends"
     done
-    dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x failed"
     ;;
   *) fail "unknown mode $mode" ;;
 esac

@@ -1,4 +1,5 @@
 #include <fnmatch.h>
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include "app_origin.hpp"
 #include "dialog_options.hpp"
 #include "download_name.hpp"
+#include "instance_id.hpp"
 #include "render_node.hpp"
 #include "resource_dir.hpp"
 #include "temp_dir.hpp"
@@ -74,6 +76,27 @@ TEST(AppOrigin, ShellOpensOnlyWebMailAndPhoneAddresses) {
       {" https://example.org", false},
   };
   for (const auto& c : cases) EXPECT_EQ(shell_open_allowed(c.target), c.allowed) << c.target;
+}
+
+TEST(InstanceId, OneInstancePerDataFolder) {
+  const std::string base = "dev.pellwick.zarnfinance";
+  const std::filesystem::path usual = "/home/u/.local/share/dev.pellwick.zarnfinance";
+  // However it is spelled, the usual folder keeps the id the desktop entry names.
+  for (const char* same : {"/home/u/.local/share/dev.pellwick.zarnfinance",
+                           "/home/u/.local/share/dev.pellwick.zarnfinance/",
+                           "/home/u/.local/./share//dev.pellwick.zarnfinance"}) {
+    EXPECT_EQ(instance_id(base, same, usual), base) << same;
+  }
+  // Other folders run beside it and beside each other, each under one valid id.
+  const std::string a = instance_id(base, "/tmp/a/dev.pellwick.zarnfinance", usual);
+  const std::string b = instance_id(base, "/tmp/b/dev.pellwick.zarnfinance", usual);
+  const std::string home = instance_id(base, "/home/u/.local/share/zarn", usual);
+  EXPECT_EQ(a, instance_id(base, "/tmp/a/dev.pellwick.zarnfinance/", usual));
+  EXPECT_NE(a, b);
+  for (const std::string& id : {a, b, home}) {
+    EXPECT_NE(id, base);
+    EXPECT_TRUE(g_application_id_is_valid(id.c_str())) << id;
+  }
 }
 
 TEST(DownloadName, KeepsTheBareNameAndNeverReusesOne) {

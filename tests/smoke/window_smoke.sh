@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Starts the shell under Xvfb with fresh HOME and XDG folders and checks,
 # through the test-only probe build of it, that the window comes up, the
-# bridge answers, downloads land in Downloads (or are reported when they
-# cannot), never replace the page, navigation away is refused and
+# bridge answers the page and no frame in it, the page's confirm and alert
+# are the program's own dialogs, downloads land in Downloads (or are reported
+# when they cannot), never replace the page, navigation away is refused and
 # local storage survives a restart; and that the real zarn_finance, after a
-# failed setup, ends with its text. Writes a screenshot of the first start.
+# failed setup, ends with its text once its dialog is closed. Writes a
+# screenshot of the first start.
 #
 #   window_smoke.sh PROBE ZARN_FINANCE SCREENSHOT_PNG
 set -uo pipefail
@@ -23,8 +25,15 @@ start_probe run1 "$probe"
 wait_for_page "$shot"
 expect_line 1 'probe health_check: true'
 expect_line 1 'probe unknown command: "string: Command no_such_command not found"'
+expect_line 1 'probe frame call: "no handler"'
 expect_line 1 'probe shell open refused: "string: only http, https, mailto and tel addresses can be opened"'
 expect_line 1 'probe inline script: "blocked"'
+expect_line 1 'probe message dialog: ZARN Terminal / Dismiss all 3 proposals?'
+expect_line 1 'probe confirm: true'
+expect_line 1 'probe message dialog: ZARN Terminal / Dismiss?'
+expect_line 1 'probe confirm cancelled: false'
+expect_line 1 'probe message dialog: ZARN Terminal / Saved.'
+expect_line 1 'probe alert: "closed"'
 expect_line 1 'probe dialog title: Probe CSVs'
 expect_line 1 "probe dialog: [\"$work/home/Downloads/Probe-Export.CSV\"]"
 expect_line 1 'probe dialog cancelled: null'
@@ -64,8 +73,10 @@ close_probe
 mkdir "$work/bare"
 cp "$app" "$work/bare/zarn_finance"
 env "${profile_env[@]}" XDG_DATA_HOME="$work/data3" "$work/bare/zarn_finance" </dev/null \
-  >"$work/run3.out" 2>"$work/run3.err"
-status=$?
+  >"$work/run3.out" 2>"$work/run3.err" &
+app_pid=$!
+wait_for_failure_dialog
+close_failure_dialog
 ((status == 1)) || fail "missing demo database: exit status $status"
 shipped="$(realpath "$work")/share/zarn-finance/resources/demo.db"
 expected="Failed to setup app: error encountered during setup hook: path error: Bundled demo.db not found at $shipped"

@@ -1,15 +1,20 @@
 # Sourced by the tests that start the program under Xvfb. Gives them a scratch
-# folder `work` (removed at exit, with the X server and the program `app_pid`
-# stopped), `fail`, which shows the logs kept in `work`, `start_session`, which
-# starts the X server and sets `display` and `profile_env` (fresh HOME and XDG
-# folders for `env`), `start_probe` and `close_probe`, and `wait_for_page`.
+# folder `work` (removed at exit, with the X server, the session bus and the
+# program `app_pid` stopped), `fail`, which shows the logs kept in `work`,
+# `start_session`, which starts the X server and a session bus and sets
+# `display` and `profile_env` (fresh HOME and XDG folders and that bus for
+# `env`), `start_probe` and `close_probe`, `wait_for_page`, `wait_until`,
+# `visible_windows` and, for a start that fails, `wait_for_failure_dialog` and
+# `close_failure_dialog`.
 
 work=$(mktemp -d)
 xvfb_pid=""
+bus_pid=""
 app_pid=""
 
 cleanup() {
   [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
+  [[ -n $bus_pid ]] && kill "$bus_pid" 2>/dev/null
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
@@ -35,8 +40,36 @@ start_session() {
   for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
   [[ -s $work/display ]] || fail "Xvfb did not start"
   display=":$(tr -d '\n' <"$work/display")"
+  start_bus
   profile_env=(HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/config"
-    XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$display")
+    XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime" DISPLAY="$display"
+    DBUS_SESSION_BUS_ADDRESS="$bus")
+}
+
+# A session bus of the test's own, as a desktop has one: the program finds a
+# running instance of itself there. It starts no services, so nothing outlives
+# the test.
+start_bus() {
+  bus="unix:path=$work/runtime/bus"
+  cat >"$work/bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>$bus</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+  dbus-daemon --config-file="$work/bus.conf" --nofork --nopidfile --print-address=5 \
+    5>"$work/bus.address" 2>"$work/bus.log" &
+  bus_pid=$!
+  for _ in $(seq 100); do [[ -s $work/bus.address ]] && break; sleep 0.1; done
+  [[ -s $work/bus.address ]] || fail "the session bus did not start"
 }
 
 # wait_for_page SHOT_PNG: screenshots the display until it shows more than a
@@ -80,4 +113,38 @@ close_probe() {
   local status=$?
   app_pid=""
   [[ $status -eq 0 ]] || fail "the probe exited with status $status"
+}
+
+# wait_until SECONDS WHAT COMMAND...: polls COMMAND until it succeeds.
+wait_until() {
+  local tries=$(($1 * 10)) what=$2
+  shift 2
+  for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
+  fail "$what"
+}
+
+# visible_windows TITLE: the ids of the mapped windows of exactly that title.
+visible_windows() { DISPLAY=$display xdotool search --onlyvisible --name "^$1\$" 2>/dev/null; }
+
+# True while the program's one window is the dialog of a failed start.
+failure_dialog_shown() {
+  local id
+  id=$(visible_windows "ZARN Terminal") && [[ $(wc -l <<<"$id") -eq 1 ]] &&
+    DISPLAY=$display xprop -id "$id" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DIALOG
+}
+
+# wait_for_failure_dialog: waits for that dialog; sets `dialog` to its id.
+wait_for_failure_dialog() {
+  wait_until 90 "no dialog over the failed start" failure_dialog_shown
+  dialog=$(visible_windows "ZARN Terminal")
+}
+
+# close_failure_dialog: closes it with Escape and waits for the program
+# `app_pid` to end; sets `status` to its exit status.
+close_failure_dialog() {
+  DISPLAY=$display xdotool windowfocus --sync "$dialog" key Escape
+  wait_until 30 "the program did not end after its dialog" eval '! kill -0 "$app_pid" 2>/dev/null'
+  wait "$app_pid"
+  status=$?
+  app_pid=""
 }

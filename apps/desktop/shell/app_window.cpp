@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app_name.hpp"
 #include "app_origin.hpp"
 #include "dialog_options.hpp"
 #include "downloads.hpp"
@@ -15,6 +16,7 @@
 #include "navigation.hpp"
 #include "render_node.hpp"
 #include "scheme.hpp"
+#include "script_dialog.hpp"
 #include "shell_open.hpp"
 #include "web_languages.hpp"
 
@@ -22,7 +24,6 @@ namespace zarn::shell {
 
 namespace {
 
-constexpr const char* kTitle = "ZARN Terminal";
 constexpr int kWidth = 1280;
 constexpr int kHeight = 1024;
 constexpr int kMinWidth = 1024;
@@ -68,8 +69,8 @@ void set_icon(GtkWindow* window) {
 
 }  // namespace
 
-AppWindow::AppWindow(const std::filesystem::path& data_dir, host::dispatch::Executor& executor,
-                     const WindowWatch& watch)
+AppWindow::AppWindow(GtkApplication* application, const std::filesystem::path& data_dir,
+                     host::dispatch::Executor& executor, const WindowWatch& watch)
     : executor_(executor),
       context_(make_web_context(data_dir)),
       content_(webkit_user_content_manager_new()) {
@@ -94,12 +95,15 @@ AppWindow::AppWindow(const std::filesystem::path& data_dir, host::dispatch::Exec
         route(name, std::move(payload), std::move(answer));
       });
   lock_navigation(view_, watch.navigation_refused);
+  own_script_dialogs(view_);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(window_);
+  // The application runs as long as it has a window.
+  gtk_window_set_application(window, application);
   gtk_widget_set_name(window_, "main");
   gtk_window_set_role(window, "main");
-  gtk_window_set_title(window, kTitle);
+  gtk_window_set_title(window, kAppName);
   gtk_window_set_default_size(window, kWidth, kHeight);
   GdkGeometry min_size{};
   min_size.min_width = kMinWidth;
@@ -108,7 +112,6 @@ AppWindow::AppWindow(const std::filesystem::path& data_dir, host::dispatch::Exec
   set_icon(window);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   g_signal_connect(window_, "destroy", G_CALLBACK(gtk_widget_destroyed), &window_);
-  g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
   if (watch.opened) watch.opened(window, view_);
   webkit_web_view_load_uri(view_, std::string(kStartUri).c_str());
@@ -117,13 +120,8 @@ AppWindow::AppWindow(const std::filesystem::path& data_dir, host::dispatch::Exec
 }
 
 AppWindow::~AppWindow() {
-  // Closing the window has destroyed it already (and cleared window_). Here
-  // the main loop is not running (or no more), so there is nothing to quit.
-  if (window_ != nullptr) {
-    g_signal_handlers_disconnect_by_func(window_, reinterpret_cast<gpointer>(gtk_main_quit),
-                                         nullptr);
-    gtk_widget_destroy(window_);
-  }
+  // Closing the window has destroyed it already (and cleared window_).
+  if (window_ != nullptr) gtk_widget_destroy(window_);
 }
 
 void AppWindow::route(const std::string& name, nlohmann::ordered_json payload, Answer answer) {

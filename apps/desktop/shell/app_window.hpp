@@ -15,12 +15,12 @@
 
 namespace zarn::shell {
 
-// The window "main" with its webview on the app origin. The page starts
-// loading at once; its bridge calls are served from the main loop.
+// The window "main" of `application` with its webview on the app origin.
+// The page starts loading at once; its bridge calls are served from the main loop.
 class AppWindow {
  public:
-  AppWindow(const std::filesystem::path& data_dir, host::dispatch::Executor& executor,
-            const WindowWatch& watch);
+  AppWindow(GtkApplication* application, const std::filesystem::path& data_dir,
+            host::dispatch::Executor& executor, const WindowWatch& watch);
   ~AppWindow();
   AppWindow(const AppWindow&) = delete;
   AppWindow& operator=(const AppWindow&) = delete;

@@ -12,13 +12,30 @@ namespace {
 
 constexpr const char* kHandlerName = "zarn";
 
-// Runs before any page script. The message is JSON text so that the host
-// reads exactly what JSON.stringify made of the arguments; the answer is an
-// envelope that tells a result from an error text.
-constexpr const char* kBridgeScript = R"JS((() => {
-  const handler = window.webkit && window.webkit.messageHandlers &&
-    window.webkit.messageHandlers.zarn;
-  if (!handler || window.__ZARN_BRIDGE__) return;
+// The handler exists only in this script world, which no page script can
+// enter, and only the main frame's bridge runs in it: no frame has a handler
+// of its own, and a frame of another origin cannot reach the main frame's.
+constexpr const char* kWorld = "zarn-bridge";
+
+// The page's side of the bridge, run before any page script. The message is
+// JSON text so that the host reads exactly what JSON.stringify made of the
+// arguments; the answer is an envelope that tells a result from an error
+// text. Calls and answers cross to the bridge's world as DOM events whose
+// detail is "ID TEXT": texts are all that pass between script worlds.
+constexpr const char* kPageScript = R"JS((() => {
+  if (window.__ZARN_BRIDGE__) return;
+  const pending = new Map();
+  let last = 0;
+  document.addEventListener('zarn-bridge-answer', (event) => {
+    const detail = String(event.detail);
+    const space = detail.indexOf(' ');
+    const id = Number(detail.slice(0, space));
+    const call = pending.get(id);
+    if (!call) return;
+    pending.delete(id);
+    const reply = JSON.parse(detail.slice(space + 1));
+    if (reply.ok) call.resolve(reply.value); else call.reject(reply.error);
+  });
   const invoke = (cmd, args) => {
     let message;
     try {
@@ -26,11 +43,10 @@ constexpr const char* kBridgeScript = R"JS((() => {
     } catch (e) {
       return Promise.reject(String(e));
     }
-    return handler.postMessage(message).then((answer) => {
-      const reply = JSON.parse(answer);
-      if (reply.ok) return reply.value;
-      throw reply.error;
-    });
+    const id = ++last;
+    const answer = new Promise((resolve, reject) => pending.set(id, { resolve, reject }));
+    document.dispatchEvent(new CustomEvent('zarn-bridge-call', { detail: id + ' ' + message }));
+    return answer;
   };
   Object.defineProperty(window, '__ZARN_BRIDGE__', { value: Object.freeze({ invoke }) });
   // Links that open a new window go to the system's handler instead.
@@ -42,6 +58,33 @@ constexpr const char* kBridgeScript = R"JS((() => {
     invoke('plugin:shell|open', { path: anchor.href }).catch(() => {});
   }, true);
 })();)JS";
+
+// The bridge's world: hands each call to the host and its answer back.
+constexpr const char* kWorldScript = R"JS((() => {
+  const handler = window.webkit.messageHandlers.zarn;
+  const answer = (id, text) => document.dispatchEvent(
+    new CustomEvent('zarn-bridge-answer', { detail: id + ' ' + text }));
+  document.addEventListener('zarn-bridge-call', (event) => {
+    const detail = String(event.detail);
+    const space = detail.indexOf(' ');
+    const id = detail.slice(0, space);
+    handler.postMessage(detail.slice(space + 1)).then((text) => answer(id, text),
+      (e) => answer(id, JSON.stringify({ ok: false, error: String(e) })));
+  });
+})();)JS";
+
+// In the page's own world when `world` is null.
+void add_top_frame_script(WebKitUserContentManager* manager, const char* source,
+                          const char* world) {
+  constexpr auto frames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
+  constexpr auto time = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
+  WebKitUserScript* script =
+      world == nullptr
+          ? webkit_user_script_new(source, frames, time, nullptr, nullptr)
+          : webkit_user_script_new_for_world(source, frames, time, world, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+}
 
 }  // namespace
 
@@ -70,15 +113,12 @@ void Answer::reject(std::string_view text) const {
 
 Bridge::Bridge(WebKitUserContentManager* manager, WebKitWebView* view, Handler handler)
     : view_(view), handler_(std::move(handler)) {
-  WebKitUserScript* script =
-      webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(manager, script);
-  webkit_user_script_unref(script);
+  add_top_frame_script(manager, kPageScript, nullptr);
+  add_top_frame_script(manager, kWorldScript, kWorld);
   g_signal_connect(manager, "script-message-with-reply-received::zarn", G_CALLBACK(on_message),
                    this);
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName,
-                                                                         nullptr);
+                                                                         kWorld);
 }
 
 gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message,

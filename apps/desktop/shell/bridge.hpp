@@ -25,8 +25,9 @@ class Answer {
   std::shared_ptr<JSCContext> context_;
 };
 
-// window.__ZARN_BRIDGE__ in the top frame, carried by a script-message
-// handler with reply. Calls from pages outside the app origin are refused.
+// window.__ZARN_BRIDGE__ in the main frame, carried by a script-message
+// handler with reply that only the main frame's bridge can reach. Calls from
+// pages outside the app origin are refused.
 class Bridge {
  public:
   using Handler =

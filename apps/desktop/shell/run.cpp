@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -16,8 +17,10 @@
 #include "dispatch/command_table.hpp"
 #include "dispatch/executor.hpp"
 #include "gtk_util.hpp"
+#include "instance_id.hpp"
 #include "resource_dir.hpp"
 #include "startup.hpp"
+#include "startup_failure.hpp"
 
 namespace zarn::shell {
 
@@ -71,6 +74,60 @@ int setup_failed(const char* text) {
   return 1;
 }
 
+// The data folder as it is when XDG_DATA_HOME names none: the one a launch
+// from the desktop's menu uses. Empty without a home folder.
+std::filesystem::path usual_data_dir() {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') return {};
+  return std::filesystem::path(home) / ".local" / "share" / host::kAppIdentifier;
+}
+
+// Links resolved, so that every spelling of one folder names one instance.
+std::filesystem::path resolved(const std::filesystem::path& path) {
+  if (path.empty()) return path;
+  std::error_code ec;
+  auto real = std::filesystem::weakly_canonical(path, ec);
+  return ec ? path : real;
+}
+
+// What the application's activations share. The first runs the setup step and
+// opens the window; a later one comes from a second launch on the same
+// data folder and shows what this one has open instead.
+struct Instance {
+  Instance(host::AppContext& app, host::dispatch::Executor& executor, const WindowWatch& watch)
+      : app(app), executor(executor), watch(watch) {}
+
+  host::AppContext& app;
+  host::dispatch::Executor& executor;
+  const WindowWatch& watch;
+  bool activated = false;
+  std::optional<AppWindow> window;
+  int status = 0;
+};
+
+void on_activate(GtkApplication* application, gpointer data) {
+  auto& instance = *static_cast<Instance*>(data);
+  if (instance.activated) {
+    // Sorted by the last focus: the window, or the dialog that says why it is not there.
+    if (GList* windows = gtk_application_get_windows(application)) {
+      gtk_window_present(GTK_WINDOW(windows->data));
+    }
+    return;
+  }
+  instance.activated = true;
+  host::AppContext& app = instance.app;
+  // Before the window: a start that fails leaves no trace of the web view in
+  // the data folder, and no bridge call can come ahead of the setup step.
+  try {
+    host::setup_app(app);
+  } catch (const std::exception& e) {
+    instance.status = setup_failed(e.what());
+    show_startup_failure(application, e.what(), host::database_path(app.data_dir), app.data_dir);
+    return;
+  }
+  instance.window.emplace(application, app.data_dir, instance.executor, instance.watch);
+}
+
 }  // namespace
 
 int run(const WindowWatch& watch) {
@@ -113,15 +170,13 @@ int run(const WindowWatch& watch) {
 
   const host::dispatch::CommandTable commands = host::dispatch::build_command_table();
   host::dispatch::Executor executor(commands, app, post_to_main);
-  AppWindow window(app.data_dir, executor, watch);
-  // Before the main loop runs, so no bridge call is served ahead of it.
-  try {
-    host::setup_app(app);
-  } catch (const std::exception& e) {
-    return setup_failed(e.what());
-  }
-  gtk_main();
-  return 0;
+  Instance instance(app, executor, watch);
+  const std::string id = instance_id(app_id, resolved(app.data_dir), resolved(usual_data_dir()));
+  const GObjectPtr<GtkApplication> application(
+      gtk_application_new(id.c_str(), G_APPLICATION_DEFAULT_FLAGS));
+  g_signal_connect(application.get(), "activate", G_CALLBACK(on_activate), &instance);
+  const int status = g_application_run(G_APPLICATION(application.get()), 0, nullptr);
+  return status != 0 ? status : instance.status;
 }
 
 }  // namespace zarn::shell

@@ -68,6 +68,24 @@ void write_holdings(db::Connection& conn, const PositionMap& totals) {
   }
 }
 
+// The file set as the portfolio lists it afterwards: a symbol whose value does
+// not come to more than zero (a "Pending Activity" line) is neither counted nor
+// summed, so the import's figures match the screens'.
+HoldingsImportSummary listed_summary(const PositionMap& totals) {
+  std::map<std::string_view, double> value_of;
+  for (const auto& [key, t] : totals) value_of[key.first] += t.current_value.value_or(0.0);
+  HoldingsImportSummary summary;
+  for (const auto& [symbol, value] : value_of) {
+    if (value <= 0) continue;
+    ++summary.symbols;
+    summary.total_value += value;
+  }
+  for (const auto& [key, t] : totals) {
+    if (value_of.at(key.first) > 0) ++summary.holdings;
+  }
+  return summary;
+}
+
 void write_market_data(db::Connection& conn, const PositionMap& totals) {
   struct Market {
     double shares = 0;
@@ -122,8 +140,6 @@ HoldingsImportSummary import_holdings(db::Connection& conn,
       descriptions.try_emplace(symbol, text::trim(row.description));
       accumulate_position(totals[{symbol, account}], row);
     }
-    double total_value = 0;
-    for (const auto& [key, t] : totals) total_value += t.current_value.value_or(0.0);
 
     write_symbols(conn, descriptions);
     if (replaces_holdings) conn.execute("DELETE FROM holdings");
@@ -144,7 +160,7 @@ HoldingsImportSummary import_holdings(db::Connection& conn,
           {import_date});
     }
     savepoint.commit();
-    return HoldingsImportSummary{descriptions.size(), totals.size(), total_value};
+    return listed_summary(totals);
   });
 }
 

@@ -10,9 +10,10 @@
 namespace zarn::csv_import {
 
 struct HoldingsImportSummary {
+  // Only symbols whose value comes to more than zero count, as the portfolio lists them.
   std::size_t symbols = 0;   // distinct symbols of the file set
-  std::size_t holdings = 0;  // distinct (symbol, account) pairs
-  double total_value = 0;    // sum of the pairs' current values
+  std::size_t holdings = 0;  // distinct (symbol, account) pairs of those symbols
+  double total_value = 0;    // sum of those symbols' current values
 };
 
 // The file's last-modification time. Throws CoreError::Io.

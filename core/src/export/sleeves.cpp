@@ -6,9 +6,15 @@ namespace zarn {
 
 namespace {
 
+// A share of the portfolio as it is listed (symbols worth more than zero), the
+// total the screens show; the view's share also counts a "Pending Activity" line.
 constexpr std::string_view kSummarySql =
     "SELECT sleeve_id, name, role, notes_markdown, display_order, symbol_count, total_value, "
-    "total_cost_basis, percent_of_portfolio, created_at, updated_at FROM sleeve_summary";
+    "total_cost_basis, "
+    "CASE WHEN (SELECT SUM(total_value) FROM portfolio_summary WHERE total_value > 0) > 0 "
+    "THEN ROUND(total_value / (SELECT SUM(total_value) FROM portfolio_summary "
+    "WHERE total_value > 0) * 100, 2) ELSE 0 END, "
+    "created_at, updated_at FROM sleeve_summary";
 
 std::vector<std::string> member_symbols(db::Connection& conn, const std::string& sleeve_id) {
   return conn.query_all<std::string>(

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include "sqlite/plain_sum.hpp"
+
 namespace zarn::db {
 
 void throw_last_error(sqlite3* db) {
@@ -40,6 +42,7 @@ Connection Connection::open(std::string_view path, int flags) {
     throw Error(fmt::format("{}: {}", msg, p), rc & 0xff, ext);
   }
   sqlite3_extended_result_codes(raw, 1);
+  use_plain_sum(raw);
   return conn;
 }
 

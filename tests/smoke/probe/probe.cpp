@@ -80,6 +80,33 @@ gboolean answer_chooser(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+GtkMessageDialog* find_message_dialog() {
+  GtkMessageDialog* found = nullptr;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* it = windows; it != nullptr; it = it->next) {
+    if (GTK_IS_MESSAGE_DIALOG(it->data) && gtk_widget_get_visible(GTK_WIDGET(it->data))) {
+      found = GTK_MESSAGE_DIALOG(it->data);
+    }
+  }
+  g_list_free(windows);
+  return found;
+}
+
+// Polled until the dialog is up.
+gboolean answer_message_dialog(gpointer data) {
+  auto* probe = static_cast<Probe*>(data);
+  GtkMessageDialog* dialog = find_message_dialog();
+  if (dialog == nullptr) return G_SOURCE_CONTINUE;
+  char* text = nullptr;
+  g_object_get(dialog, "text", &text, nullptr);
+  const GCharPtr owned(text);
+  probe_line("message dialog",
+             fmt::format("{} / {}", gtk_window_get_title(GTK_WINDOW(dialog)), text ? text : ""));
+  const bool ok = probe->steps[probe->step].reply == Reply::Ok;
+  gtk_dialog_response(GTK_DIALOG(dialog), ok ? GTK_RESPONSE_OK : GTK_RESPONSE_CANCEL);
+  return G_SOURCE_REMOVE;
+}
+
 void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   auto* probe = static_cast<Probe*>(data);
   if (event != WEBKIT_LOAD_FINISHED) return;
@@ -125,6 +152,7 @@ void Probe::run_step() {
     chooser_pointed = false;
     g_timeout_add(200, answer_chooser, this);
   }
+  if (current.reply != Reply::None) g_timeout_add(100, answer_message_dialog, this);
   if (current.script != nullptr) {
     webkit_web_view_call_async_javascript_function(view, current.script, -1, nullptr, nullptr,
                                                    nullptr, nullptr, on_script_done, this);

@@ -14,6 +14,10 @@ namespace zarn::shell {
 // How the probe answers a file chooser that a step opens.
 enum class Chooser { None, PickDownload, Cancel };
 
+// How the probe answers a message dialog that a step opens, after reporting
+// its title and text as "probe message dialog".
+enum class Reply { None, Ok, Cancel };
+
 // One thing the probe does in the window and reports as "probe NAME: VALUE".
 struct Step {
   const char* name;
@@ -22,6 +26,7 @@ struct Step {
   // Or an action on the window itself; it reports what it returns, if anything.
   std::optional<std::string> (*native)(GtkWindow* window, WebKitWebView* view) = nullptr;
   Chooser chooser = Chooser::None;
+  Reply reply = Reply::None;
   // Time the page or the window gets to act on the step before the next one.
   int settle_ms = 0;
 };

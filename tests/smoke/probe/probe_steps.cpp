@@ -18,6 +18,9 @@ namespace zarn::shell {
 
 namespace {
 
+constexpr const char* kHealthCheck =
+    "return await window.__ZARN_BRIDGE__.invoke('health_check', {});";
+
 constexpr const char* kDownload =
     "const a = document.createElement('a');"
     "a.href = URL.createObjectURL(new Blob(['a,b\\n1,2\\n'], { type: 'text/csv' }));"
@@ -38,6 +41,19 @@ constexpr const char* kPageKept =
 constexpr const char* kOpenDialog =
     "return await window.__ZARN_BRIDGE__.invoke('plugin:dialog|open', { options: {"
     " multiple: true, title: 'Probe CSVs', filters: [{ name: 'CSV', extensions: ['csv'] }] } });";
+
+// A frame inside the page calls the host through its own window's handler.
+constexpr const char* kFrameCall =
+    "const frame = document.createElement('iframe');"
+    "document.body.appendChild(frame);"
+    "const inner = frame.contentWindow;"
+    "const handler = inner.webkit && inner.webkit.messageHandlers && "
+    "inner.webkit.messageHandlers.zarn;"
+    "try {"
+    " if (!handler) return 'no handler';"
+    " const message = JSON.stringify({ cmd: 'health_check', args: {} });"
+    " return 'answered ' + await handler.postMessage(message);"
+    "} catch (e) { return 'refused ' + e; } finally { frame.remove(); }";
 
 std::optional<std::string> window_size(GtkWindow* window, WebKitWebView*) {
   int width = 0;
@@ -65,10 +81,11 @@ std::optional<std::string> restore(GtkWindow* window, WebKitWebView*) {
 // The bridge, the page's policy, downloads, the file chooser, a refused
 // navigation, local storage and the window size.
 constexpr Step kWindow[] = {
-    {"health_check", "return await window.__ZARN_BRIDGE__.invoke('health_check', {});"},
+    {"health_check", kHealthCheck},
     {"unknown command",
      "try { await window.__ZARN_BRIDGE__.invoke('no_such_command', {}); return 'resolved'; }"
      " catch (e) { return typeof e + ': ' + e; }"},
+    {"frame call", kFrameCall},
     {"shell open refused",
      "try { await window.__ZARN_BRIDGE__.invoke('plugin:shell|open',"
      " { path: 'file:///etc/passwd', with: 'sh' }); return 'opened'; }"
@@ -81,6 +98,13 @@ constexpr Step kWindow[] = {
     {"download again", kDownload},
     {.name = "download by a name the engine refuses", .script = kUnsavable, .settle_ms = 1500},
     {"page kept", kPageKept},
+    {.name = "confirm",
+     .script = "return window.confirm('Dismiss all 3 proposals?');",
+     .reply = Reply::Ok},
+    {.name = "confirm cancelled",
+     .script = "return window.confirm('Dismiss?');",
+     .reply = Reply::Cancel},
+    {.name = "alert", .script = "window.alert('Saved.'); return 'closed';", .reply = Reply::Ok},
     {.name = "dialog", .script = kOpenDialog, .chooser = Chooser::PickDownload},
     {.name = "dialog cancelled", .script = kOpenDialog, .chooser = Chooser::Cancel},
     {.name = "navigate",
@@ -155,8 +179,6 @@ constexpr Step kUnsaved[] = {
 constexpr const char* kLoadWatch = R"JS((() => {
   localStorage.setItem('zarn_data_source', 'Portfolio');
   localStorage.setItem('zarn:decisionPricesUpdatedAt', String(Date.now()));
-  const handler = window.webkit.messageHandlers.zarn;
-  const send = handler.postMessage.bind(handler);
   const watch = { calls: 0, inFlight: 0, firstSent: 0, lastAnswered: 0, lastDrawn: 0, lastShown: 0,
     answerBytes: 0, parseMs: 0 };
   window.__loadWatch = watch;
@@ -178,16 +200,16 @@ constexpr const char* kLoadWatch = R"JS((() => {
       watch.lastDrawn = performance.now();
     }, 0)), 0);
   };
-  handler.postMessage = (message) => {
+  // The bridge's calls and answers pass the document as events.
+  document.addEventListener('zarn-bridge-call', () => {
     if (watch.calls++ === 0) watch.firstSent = performance.now();
     watch.inFlight++;
-    const answer = send(message);
-    answer.then((text) => {
-      watch.answerBytes += typeof text === 'string' ? text.length : 0;
-      drawn();
-    }, drawn);
-    return answer;
-  };
+  });
+  // The answer event's detail is the call's number, a space and the answer's text.
+  document.addEventListener('zarn-bridge-answer', (event) => {
+    watch.answerBytes += String(event.detail).length;
+    drawn();
+  });
   let framePending = false;
   const changed = () => {
     if (framePending) return;
@@ -308,6 +330,11 @@ constexpr Step kScreens[] = {
     {.name = "memory Portfolio", .native = memory},
 };
 
+// The window up and answering, for the tests that start a second program beside it.
+constexpr Step kServing[] = {
+    {"health_check", kHealthCheck},
+};
+
 // A new scenario is a step table and a line here; the smoke test names it on
 // the probe's command line.
 constexpr std::array kScenarios = {
@@ -315,6 +342,7 @@ constexpr std::array kScenarios = {
     std::pair{"locale", Scenario{.steps = kLocale}},
     std::pair{"unsaved download", Scenario{.steps = kUnsaved}},
     std::pair{"screens", Scenario{.steps = kScreens, .at_document_start = kLoadWatch}},
+    std::pair{"serving", Scenario{.steps = kServing}},
 };
 
 }  // namespace

@@ -50,6 +50,7 @@ test('a transaction history imported in Settings is scanned, proposed and confir
   const ledgerRows = page.locator('.decision-ledger tbody tr');
   await expect(ledgerRows).toHaveCount(2);
   await expect(ledgerRows.first()).toContainText('VTI → BND');
+  await expect(ledgerRows.first()).toContainText('Account Z12345678 · Configure label');
   await expect(page.locator('.decision-totals')).toContainText('1 decision');
   await expect(page.locator('.decision-card')).toContainText('Rotated into bonds');
   await expect(page.locator('.proposal-card')).toHaveCount(0);

@@ -30,7 +30,7 @@ import { appState as deriveAppState, needsFirstSteps as deriveNeedsFirstSteps } 
 import { usePerformance } from './performance/usePerformance';
 import { summarize, visibleHoldings, type HoldingsSort } from './portfolio';
 import type { DataSource } from './records';
-import type { TabId } from './tabs';
+import { screenName, type TabId } from './tabs';
 import { CashLikeScreen, type PickerState } from './components/cashlike/CashLikeScreen';
 import { DecisionsScreen } from './components/decisions/DecisionsScreen';
 import { HoldingDetail } from './components/holding/HoldingDetail';
@@ -300,6 +300,8 @@ export function App() {
         <FirstStepsBanner steps={onboarding.onboardingSteps} onContinue={() => setActiveTab('structure')} />
       )}
       <main className="app-screen">
+        {/* Names the screen for assistive technology; the sections under it are level 3. */}
+        <h2 className="visually-hidden">{`${screenName(activeTab)} screen`}</h2>
         {activeTab === 'portfolio' && needsFirstSteps && (
           <FirstStepsChecklist
             steps={onboarding.onboardingSteps}

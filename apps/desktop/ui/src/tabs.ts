@@ -31,3 +31,8 @@ const emptyTabHeadings: Partial<Record<TabId, string>> = {
 export function emptyTabHeading(tab: TabId): string {
   return emptyTabHeadings[tab] ?? 'This tab needs portfolio data.';
 }
+
+/** The screen's name as its tab (or, for Settings, the header's button) says it. */
+export function screenName(tab: TabId): string {
+  return tabButtons.find((t) => t.id === tab)?.label ?? 'Settings';
+}

@@ -2,8 +2,7 @@ import { Modal } from './Modal';
 
 export function DemoReadOnlyDialog({ onClose, onSwitch }: { onClose: () => void; onSwitch: () => void }) {
   return (
-    <Modal onClose={onClose}>
-      <h3>Demo Portfolio is Read Only</h3>
+    <Modal title="Demo Portfolio is Read Only" onClose={onClose}>
       <p>
         The demo portfolio is a read-only preview. Switch to My Portfolio to import, organise and manage your own data.
       </p>

@@ -4,7 +4,7 @@ import './onboarding.css';
 export function FirstStepsBanner({ steps, onContinue }: { steps: OnboardingSteps; onContinue: () => void }) {
   const structureDone = steps.stepStructureDone;
   return (
-    <div className="onboarding-banner">
+    <section className="onboarding-banner" aria-label="First Steps">
       <div className="onboarding-banner-header">
         <span className="onboarding-banner-title">First Steps</span>
         <span className="onboarding-banner-progress">{stepsDoneCount(steps)} of 3 done</span>
@@ -21,6 +21,6 @@ export function FirstStepsBanner({ steps, onContinue }: { steps: OnboardingSteps
           )}
         </span>
       </div>
-    </div>
+    </section>
   );
 }

@@ -6,8 +6,7 @@ const brokerSite = 'fidelity.com';
 
 export function TransactionExportGuide({ onClose }: { onClose: () => void }) {
   return (
-    <Modal onClose={onClose}>
-      <h3>Export from Fidelity (CSV)</h3>
+    <Modal title="Export from Fidelity (CSV)" onClose={onClose}>
       <div className="guide-columns">
         <div>
           <h4>Required fields</h4>
@@ -52,8 +51,7 @@ interface PositionsGuideProps {
 
 export function PositionsExportGuide({ onClose, onViewDemo, onHaveCsvs }: PositionsGuideProps) {
   return (
-    <Modal onClose={onClose} className="fidelity-guide-modal">
-      <h3>Export positions from Fidelity</h3>
+    <Modal title="Export positions from Fidelity" onClose={onClose} className="fidelity-guide-modal">
       <p className="guide-lead">You'll export one "Positions" CSV per account.</p>
       <ol className="fidelity-guide-steps">
         <li>
@@ -68,6 +66,9 @@ export function PositionsExportGuide({ onClose, onViewDemo, onHaveCsvs }: Positi
       </ol>
       <p className="guide-hint">ZARN works best with positions (current holdings), not transactions.</p>
       <div className="modal-actions">
+        <button type="button" className="zarn-btn zarn-btn--sm" onClick={onClose}>
+          Close
+        </button>
         <button type="button" className="zarn-btn zarn-btn--sm" onClick={onViewDemo}>
           View demo portfolio
         </button>

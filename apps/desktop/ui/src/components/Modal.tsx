@@ -1,10 +1,11 @@
-import { useRef, type ReactNode } from 'react';
+import { useId, useRef, type ReactNode } from 'react';
+import { useDialogFocus } from './useDialogFocus';
 
 /**
  * A backdrop that closes on a click begun and ended on it: a press inside the
  * box that is dragged out (selecting a field's text) closes nothing.
  */
-export function Backdrop({ className, onClose, children }: { className: string; onClose: () => void; children: ReactNode }) {
+function Backdrop({ className, onClose, children }: { className: string; onClose: () => void; children: ReactNode }) {
   const pressedHere = useRef(false);
   return (
     <div
@@ -22,11 +23,45 @@ export function Backdrop({ className, onClose, children }: { className: string; 
   );
 }
 
-/** Backdrop and box: a click on the backdrop closes, clicks inside the box do not. */
-export function Modal({ onClose, className, children }: { onClose: () => void; className?: string; children: ReactNode }) {
+interface ModalProps {
+  /** The heading, which also names the dialog. */
+  title: ReactNode;
+  onClose: () => void;
+  className?: string;
+  overlayClassName?: string;
+  boxClassName?: string;
+  headingLevel?: 'h3' | 'h4';
+  children: ReactNode;
+}
+
+/**
+ * Backdrop and box: a click on the backdrop or Escape closes, clicks inside
+ * the box do not. The box holds the keyboard while it is open and hands the
+ * focus back to what opened it.
+ */
+export function Modal({
+  title,
+  onClose,
+  className,
+  overlayClassName = 'modal-overlay',
+  boxClassName = 'modal',
+  headingLevel: Heading = 'h3',
+  children,
+}: ModalProps) {
+  const box = useRef<HTMLDivElement>(null);
+  const titleId = useId();
+  useDialogFocus(box, onClose);
   return (
-    <Backdrop className="modal-overlay" onClose={onClose}>
-      <div className={className ? `modal ${className}` : 'modal'} role="dialog">
+    <Backdrop className={overlayClassName} onClose={onClose}>
+      <div
+        ref={box}
+        className={className ? `${boxClassName} ${className}` : boxClassName}
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={titleId}
+        tabIndex={-1}
+      >
+        <Heading id={titleId}>{title}</Heading>
         {children}
       </div>
     </Backdrop>

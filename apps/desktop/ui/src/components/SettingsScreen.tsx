@@ -92,7 +92,9 @@ function AccountLabels({ aliases, accountSummaries, labelEdits }: Pick<Props, 'a
                 <th>Symbols seen</th>
                 <th className="numeric">Txns</th>
                 <th>Last txn</th>
-                <th />
+                <th>
+                  <span className="visually-hidden">Actions</span>
+                </th>
               </tr>
             </thead>
             <tbody>

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import {
   decisionTitle,
   failedPricesText,
+  heldCourse,
   idleDays,
   isPriceRefreshDue,
   ledgerTotals,
@@ -144,6 +145,21 @@ describe('ledger order and totals', () => {
     const t = ledgerTotals(rows, { ...valuations, 2: { ...valued(50, 40), price_needed_symbols: ['X'] } });
     expect(t).toMatchObject({ sumActual: 400, sumHeld: 400, delta: 0, countText: '3 decisions (excludes price-needed)' });
     expect(ledgerTotals([rows[0]!], valuations).countText).toBe('1 decision');
+  });
+
+  it('has no sums while a valuation is on its way or when no row is valued', () => {
+    const loading = ledgerTotals(rows, valuations);
+    expect(loading).toMatchObject({ loading: true, countText: '3 decisions' });
+    const none = ledgerTotals([rows[1]!], { 2: { ...valued(50, 40), price_needed_symbols: ['X'] } });
+    expect(none).toMatchObject({ loading: false, sumActual: null, sumHeld: null, delta: null, deltaPercent: null });
+  });
+
+  it('has no held course while a source lacks its price', () => {
+    const v = valued(100, 90);
+    const unpriced = { ...v.sources[0]!, symbol: 'B', current_price: null, price_needed: true, counterfactual_value: null };
+    expect(heldCourse(v)).toBe(90);
+    expect(heldCourse({ ...v, sources: [...v.sources, unpriced], price_needed_symbols: ['B'] })).toBeNull();
+    expect(heldCourse({ ...v, sources: [] })).toBeNull();
   });
 
   it('has no delta percent when nothing is held', () => {

@@ -50,10 +50,15 @@ export function failedPricesText(result: PriceRefreshResult): string | null {
   return `Some prices failed to update: ${failed.map(([symbol, message]) => `${symbol} (${message})`).join(', ')}`;
 }
 
+/** What the sold positions would be worth now; none while a source lacks its price. */
 export function heldCourse(v: Valuation | undefined): number | null {
-  if (!v?.sources) return null;
-  return v.sources.reduce((sum, s) => sum + (s.counterfactual_value ?? 0), 0);
+  const sources = v?.sources ?? [];
+  if (sources.length === 0 || sources.some((s) => s.counterfactual_value == null)) return null;
+  return sources.reduce((sum, s) => sum + (s.counterfactual_value ?? 0), 0);
 }
+
+/** Shown in place of a figure whose valuation has not arrived yet. */
+export const loadingFigure = '…';
 
 export function priceNeeded(v: Valuation | undefined): boolean {
   return (v?.price_needed_symbols?.length ?? 0) > 0;
@@ -149,34 +154,38 @@ export function nextLedgerSort(current: LedgerSort, key: string): LedgerSort {
   return { key, dir: key === 'dateRange' ? 'asc' : 'desc' };
 }
 
+/** The sums are none when no row is valued; `loading` while a row's valuation has not arrived. */
 export interface LedgerTotals {
   countText: string;
-  sumActual: number;
-  sumHeld: number;
-  delta: number;
+  loading: boolean;
+  sumActual: number | null;
+  sumHeld: number | null;
+  delta: number | null;
   deltaPercent: number | null;
 }
 
 export function ledgerTotals(rows: readonly AllocationDecision[], valuations: Valuations): LedgerTotals {
   let sumActual = 0;
   let sumHeld = 0;
-  let excluded = false;
+  let valued = 0;
+  let loading = false;
   for (const d of rows) {
     const v = valuations[d.id];
-    if (!isValued(v)) {
-      excluded = true;
-      continue;
-    }
+    if (v === undefined) loading = true;
+    if (!isValued(v)) continue;
+    valued += 1;
     sumActual += v?.actual_value ?? 0;
     sumHeld += heldCourse(v) ?? 0;
   }
   const delta = sumActual - sumHeld;
   const n = rows.length;
+  const excluded = !loading && valued < n;
   return {
     countText: `${n} decision${n === 1 ? '' : 's'}${excluded ? ' (excludes price-needed)' : ''}`,
-    sumActual,
-    sumHeld,
-    delta,
-    deltaPercent: sumHeld > 0 ? (delta / sumHeld) * 100 : null,
+    loading,
+    sumActual: valued > 0 ? sumActual : null,
+    sumHeld: valued > 0 ? sumHeld : null,
+    delta: valued > 0 ? delta : null,
+    deltaPercent: valued > 0 && sumHeld > 0 ? (delta / sumHeld) * 100 : null,
   };
 }

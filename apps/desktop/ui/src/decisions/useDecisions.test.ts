@@ -117,7 +117,8 @@ describe('opening the Decisions screen', () => {
     act(() => result.current.openConfirm(0));
     listFails = true;
     await act(() => result.current.saveConfirm());
-    expect(result.current.error).toBe('database is locked');
+    expect(result.current.confirmError).toBe('database is locked');
+    expect(result.current.error).toBeNull();
     expect(result.current.confirmDraft?.savedId).toBe(9);
     expect(result.current.proposals).toEqual([]);
     listFails = false;

@@ -37,6 +37,7 @@ export function useDecisions(session: SessionRef, dataSource: DataSource, shown:
   const [inboxTab, setInboxTab] = useState<InboxTab>('proposed');
   const [confirmDraft, setConfirmDraft] = useState<Draft | null>(null);
   const [confirmBusy, setConfirmBusy] = useState(false);
+  const [confirmError, setConfirmError] = useState<string | null>(null);
   const [lineageOpen, setLineageOpen] = useState<Record<number, boolean>>({});
   const [fetchingSymbols, setFetchingSymbols] = useState<Record<string, boolean>>({});
 
@@ -175,13 +176,20 @@ export function useDecisions(session: SessionRef, dataSource: DataSource, shown:
     }
   }, [session, proposals, reloadList]);
 
-  const openConfirm = useCallback((index: number) => setConfirmDraft(openDraft(proposals, index)), [proposals]);
+  const openConfirm = useCallback(
+    (index: number) => {
+      setConfirmError(null);
+      setConfirmDraft(openDraft(proposals, index));
+    },
+    [proposals],
+  );
 
   const saveConfirm = useCallback(async () => {
     const draft = confirmDraft;
     if (!draft) return;
     const { call } = beginLoad(session);
     setConfirmBusy(true);
+    setConfirmError(null);
     try {
       let id = draft.savedId;
       if (id === undefined) {
@@ -203,7 +211,7 @@ export function useDecisions(session: SessionRef, dataSource: DataSource, shown:
       setConfirmDraft(null);
       setInboxTab('decisions');
     } catch (e) {
-      setError(errorText(e));
+      setConfirmError(errorText(e));
     } finally {
       setConfirmBusy(false);
     }
@@ -255,6 +263,7 @@ export function useDecisions(session: SessionRef, dataSource: DataSource, shown:
     inboxTab,
     confirmDraft,
     confirmBusy,
+    confirmError,
     lineageOpen,
     fetchingSymbols,
     loadDecisions,

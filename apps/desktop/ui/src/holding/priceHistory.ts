@@ -1,4 +1,6 @@
-import type { AggregatedTransaction, TransactionRow } from '../records';
+import { lineChartText } from '../chartText';
+import { formatDollarsCents } from '../format';
+import type { AggregatedTransaction, PricePoint, TransactionRow } from '../records';
 
 // The price chart's trade markers and flag, and the transaction list of an open holding.
 
@@ -80,4 +82,13 @@ export function flagTransform(p: FlagPlacement): string {
 
 export function flagText(row: AggregatedTransaction): string {
   return `${row.action_type} ${(row.net_quantity ?? 0).toFixed(1)} @ $${(row.weighted_avg_price ?? 0).toFixed(2)}`;
+}
+
+/** The price chart's text alternative: the symbol's price over time and its latest price. */
+export function priceChartText(symbol: string, points: readonly PricePoint[]): string {
+  return lineChartText(
+    `${symbol} price`,
+    points.map((p) => ({ date: p.snapshotDate, value: p.currentPrice })),
+    (v) => formatDollarsCents(v),
+  );
 }

@@ -1,5 +1,6 @@
 import type { ChartConfiguration, ChartDataset } from 'chart.js';
-import { groupedNumber, localDate } from '../format';
+import { lineChartText } from '../chartText';
+import { formatDollarsCents, groupedNumber, localDate } from '../format';
 import type { CashFlow, IndexPricePoint, SnapshotSummary } from '../records';
 import { localDateText, num, rangeDays } from './range';
 import type { VisibleLines } from './visibleLines';
@@ -205,4 +206,10 @@ export function performanceChartConfig(input: ChartInput): ChartConfiguration<'l
       },
     },
   };
+}
+
+/** The chart's text alternative: the portfolio's total over the range and its latest value. */
+export function performanceChartText(history: readonly SnapshotSummary[], rangeLabel: string): string {
+  const oldestFirst = [...history].reverse().map((s) => ({ date: s.snapshot_date, value: s.total_value }));
+  return lineChartText(`Portfolio total value, ${rangeLabel}`, oldestFirst, (v) => formatDollarsCents(v));
 }

@@ -1,4 +1,4 @@
-import { chartPalette, cleanSymbol, moneyMarketSymbols, sampleEvenly } from '../format';
+import { chartPalette, cleanSymbol, formatDollarsCents, moneyMarketSymbols, sampleEvenly } from '../format';
 import type { SleeveSummary, SleeveSymbolValuePoint, SleeveTransaction, SleeveValuePoint } from '../records';
 
 type Series<T> = Readonly<Record<string, readonly T[]>>;
@@ -334,4 +334,14 @@ export function nameTagAnchors(nodes: readonly FlowNode[], lastCol: number, righ
     anchors.set(name, ongoing ? { right: rightEdge, bottom: (highest.get(name) as FlowNode).y0 } : { right: end.x1, bottom: end.y0 });
   }
   return anchors;
+}
+
+/** The flow diagram's text alternative: the dates it spans and each sleeve's latest value. */
+export function flowDiagramText(dates: readonly string[], sleeves: readonly SleeveSummary[], valueHistory: Series<SleeveValuePoint>): string {
+  const latest = sleeves.map((s) => {
+    const value = [...(valueHistory[s.sleeveId] ?? [])].reverse().find((p) => p.totalValue != null)?.totalValue;
+    return value == null ? `${s.name} no value` : `${s.name} ${formatDollarsCents(value)}`;
+  });
+  const span = dates.length > 1 ? `from ${dates[0]} to ${dates[dates.length - 1]}` : `on ${dates[0] ?? 'no date'}`;
+  return `Flow of capital between sleeves ${span}; latest values: ${latest.join(', ')}.`;
 }

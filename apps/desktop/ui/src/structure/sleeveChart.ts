@@ -1,5 +1,6 @@
 import type { SleevePerformancePoint, SleeveSymbolValuePoint, SleeveTransaction, SleeveValuePoint } from '../records';
-import { groupedNumber, localDate, localeDateText } from '../format';
+import { lineChartText } from '../chartText';
+import { formatDollarsCents, formatSignedPercent, groupedNumber, localDate, localeDateText } from '../format';
 
 export type SleeveChartMode = 'value' | 'change' | 'return';
 
@@ -211,4 +212,12 @@ export function distinctTicks(min: number, max: number, label: (value: number) =
     }
   }
   return [min, max];
+}
+
+/** The sleeve chart's text alternative: what its mode plots and the latest figure. */
+export function sleeveChartText(name: string, model: Pick<SleeveChartModel, 'labels' | 'values' | 'changes' | 'returns'>, mode: SleeveChartMode): string {
+  const series = mode === 'value' ? model.values : mode === 'change' ? model.changes : model.returns;
+  const what = { value: 'value', change: 'change in value since the first snapshot', return: 'return on cost basis' }[mode];
+  const figure = mode === 'value' ? (v: number) => formatDollarsCents(v) : formatSignedPercent;
+  return lineChartText(`${name} sleeve ${what}`, model.labels.map((date, i) => ({ date, value: series[i] })), figure);
 }

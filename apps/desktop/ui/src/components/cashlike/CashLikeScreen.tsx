@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef } from 'react';
+import { useEffect, useId, useMemo, useRef } from 'react';
 import {
   cashLikeSetOf,
   cashLikeSummary,
@@ -40,6 +40,7 @@ function MoneyCard({ label, x }: { label: string; x: number }) {
 
 function Picker({ holdings, summary, picker, onPicker, onAdd }: Pick<Props, 'holdings' | 'picker' | 'onPicker' | 'onAdd'> & { summary: CashLikeSummary }) {
   const input = useRef<HTMLInputElement>(null);
+  const listId = useId();
   useEffect(() => {
     const timer = window.setTimeout(() => input.current?.focus(), 50);
     return () => window.clearTimeout(timer);
@@ -54,6 +55,10 @@ function Picker({ holdings, summary, picker, onPicker, onAdd }: Pick<Props, 'hol
         ref={input}
         type="text"
         placeholder="Search symbols..."
+        role="combobox"
+        aria-expanded="true"
+        aria-controls={listId}
+        aria-activedescendant={candidates.length > 0 ? `${listId}-${picker.highlight}` : undefined}
         value={picker.search}
         onChange={(e) => onPicker({ ...picker, search: e.target.value, highlight: 0 })}
         onKeyDown={(e) => {
@@ -67,13 +72,17 @@ function Picker({ holdings, summary, picker, onPicker, onAdd }: Pick<Props, 'hol
           }
         }}
       />
-      <div className="add-asset-picker__list">
+      {/* Focusable so that a long list scrolls by keyboard too. */}
+      <div id={listId} className="add-asset-picker__list" role="listbox" aria-label="Symbols to add" tabIndex={0}>
         {candidates.length === 0 ? (
-          <div className="add-asset-picker__empty">No symbols found</div>
+          <div className="add-asset-picker__empty" role="option" aria-selected="false" aria-disabled="true">
+            No symbols found
+          </div>
         ) : (
           candidates.map((h, i) => (
             <div
               key={h.symbol}
+              id={`${listId}-${i}`}
               role="option"
               aria-selected={i === picker.highlight}
               className="add-asset-picker__item"
@@ -90,6 +99,15 @@ function Picker({ holdings, summary, picker, onPicker, onAdd }: Pick<Props, 'hol
 }
 
 const pct = (x: number) => `${x.toFixed(2)}%`;
+
+/** A range whose line may break between its two figures, never inside one. */
+function RangeFigures({ low, high }: { low: string; high: string }) {
+  return (
+    <>
+      <span className="range-figure">{low} -</span> <span className="range-figure">{high}</span>
+    </>
+  );
+}
 
 export function CashLikeScreen(props: Props) {
   const { holdings, inclusions, picker, onPicker } = props;
@@ -108,14 +126,14 @@ export function CashLikeScreen(props: Props) {
         <div className="summary-card">
           <div className="label">Weighted Yield Range</div>
           <div className="metric">
-            {summary.weightedAvgYield12m.toFixed(2)}% - {summary.weightedAvgYield30day.toFixed(2)}%
+            <RangeFigures low={`${summary.weightedAvgYield12m.toFixed(2)}%`} high={`${summary.weightedAvgYield30day.toFixed(2)}%`} />
           </div>
           <div className="card-note">(12M - 30D SEC)</div>
         </div>
         <div className="summary-card">
           <div className="label">Annual Income Range</div>
           <div className="metric" title={`${inc12.full} - ${inc30.full}`}>
-            {inc12.display} - {inc30.display}
+            <RangeFigures low={inc12.display} high={inc30.display} />
           </div>
           <div className="card-note">(12M - 30D SEC)</div>
         </div>
@@ -140,7 +158,9 @@ export function CashLikeScreen(props: Props) {
               {['Symbol', 'Description', 'Taxable', 'Tax-Adv', 'Total', 'Yield 12M', 'Yield 30D', 'Annual Income'].map((c) => (
                 <th key={c}>{c}</th>
               ))}
-              <th style={{ width: 70 }} />
+              <th className="cashlike-remove-col">
+                <span className="visually-hidden">Remove</span>
+              </th>
             </tr>
           </thead>
           <tbody>
@@ -160,11 +180,17 @@ export function CashLikeScreen(props: Props) {
                 <td className="numeric income-green">{pct(e.yield12m)}</td>
                 <td className="numeric income-green">{pct(e.yield30day)}</td>
                 <td className="numeric income-green">
-                  {tableDollars(e.annualIncome12m)} - {tableDollars(e.annualIncome30day)}
+                  <RangeFigures low={tableDollars(e.annualIncome12m)} high={tableDollars(e.annualIncome30day)} />
                 </td>
                 <td>
                   {e.isUserIncluded && (
-                    <button type="button" className="cashlike-remove" title="Remove from cash-like" onClick={() => props.onRemove(e.symbol)}>
+                    <button
+                      type="button"
+                      className="cashlike-remove"
+                      title="Remove from cash-like"
+                      aria-label={`Remove ${e.symbol} from cash-like`}
+                      onClick={() => props.onRemove(e.symbol)}
+                    >
                       ×
                     </button>
                   )}
@@ -179,7 +205,7 @@ export function CashLikeScreen(props: Props) {
               <td className="numeric">{pct(summary.weightedAvgYield12m)}</td>
               <td className="numeric">{pct(summary.weightedAvgYield30day)}</td>
               <td className="numeric income-green">
-                {tableDollars(summary.totalAnnualIncome12m)} - {tableDollars(summary.totalAnnualIncome30day)}
+                <RangeFigures low={tableDollars(summary.totalAnnualIncome12m)} high={tableDollars(summary.totalAnnualIncome30day)} />
               </td>
               <td />
             </tr>

@@ -18,7 +18,7 @@ interface Props {
   keyLabel: string;
 }
 
-type ChipFactory = (symbol: string, onRemove?: () => void, removeTitle?: string) => JSX.Element;
+type ChipFactory = (symbol: string, onRemove?: () => void, removeTitle?: string, removeLabel?: string) => JSX.Element;
 
 function InvestmentTypeZone({
   category,
@@ -52,6 +52,7 @@ function InvestmentTypeZone({
           className={removable ? 'type-zone__remove' : 'type-zone__remove type-zone__remove--locked'}
           disabled={!removable}
           title={removable ? 'Remove this investment type' : 'Cannot remove - symbols still in this type'}
+          aria-label={`Remove ${investmentType} from ${category}`}
           onClick={(e) => {
             e.stopPropagation();
             actions.removeInvestmentType(category, investmentType);
@@ -62,7 +63,12 @@ function InvestmentTypeZone({
       </div>
       <div className="type-zone__chips">
         {typeData.symbols.map((symbol) =>
-          chip(symbol, () => void actions.uncategorizeSymbol(symbol), `Remove ${symbol} from category`),
+          chip(
+            symbol,
+            () => void actions.uncategorizeSymbol(symbol),
+            `Remove ${symbol} from category`,
+            `Remove ${symbol} from ${category}: ${investmentType}`,
+          ),
         )}
       </div>
     </div>
@@ -105,7 +111,18 @@ function CategoryGroupRows({
         }}
       >
         <td>
-          <span className="category-caret">{expanded ? '▼' : '▶'}</span>
+          <button
+            type="button"
+            className="row-toggle"
+            aria-expanded={expanded}
+            aria-label={category}
+            onClick={(e) => {
+              e.stopPropagation();
+              state.setExpandedCategories((c) => ({ ...c, [category]: !c[category] }));
+            }}
+          >
+            <span className="category-caret">{expanded ? '▼' : '▶'}</span>
+          </button>
           <InlineEdit
             value={category}
             isEditing={editing}
@@ -118,6 +135,7 @@ function CategoryGroupRows({
               type="button"
               className="category-delete"
               title="Delete empty category"
+              aria-label={`Delete category ${category}`}
               onClick={(e) => {
                 e.stopPropagation();
                 void actions.deleteCategory(category);
@@ -168,7 +186,7 @@ function CategoryGroupRows({
 export function ClassificationView({ state, explicitCategories, accountRows, keyLabel }: Props) {
   const total = state.portfolioTotal;
   const selected = new Set(state.selectedSymbols);
-  const chip: ChipFactory = (symbol, onRemove, removeTitle) => (
+  const chip: ChipFactory = (symbol, onRemove, removeTitle, removeLabel) => (
     <SymbolChip
       key={symbol}
       symbol={symbol}
@@ -177,6 +195,7 @@ export function ClassificationView({ state, explicitCategories, accountRows, key
       onSelect={state.toggleSelected}
       onRemove={onRemove}
       removeTitle={removeTitle}
+      removeLabel={removeLabel}
       multiSelectKey={multiSelectKeyHeld}
       draggedSymbol={state.draggedSymbol}
     />

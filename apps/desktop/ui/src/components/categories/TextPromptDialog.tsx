@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { Backdrop } from '../Modal';
+import { Modal } from '../Modal';
 
 interface Props {
   isOpen: boolean;
@@ -23,28 +23,24 @@ export function TextPromptDialog({ isOpen, title, placeholder, onSubmit, onCance
     onCancel();
   };
   return (
-    <Backdrop className="text-prompt-overlay" onClose={cancel}>
-      <div className="text-prompt" role="dialog">
-        <h4>{title}</h4>
-        <input
-          autoFocus
-          placeholder={placeholder}
-          value={text}
-          onChange={(e) => setText(e.target.value)}
-          onKeyDown={(e) => {
-            if (e.key === 'Enter') submit();
-            else if (e.key === 'Escape') cancel();
-          }}
-        />
-        <div className="text-prompt__actions">
-          <button type="button" className="zarn-btn zarn-btn--sm" onClick={cancel}>
-            Cancel
-          </button>
-          <button type="button" className="text-prompt__add" onClick={submit}>
-            Add
-          </button>
-        </div>
+    <Modal title={title} onClose={cancel} overlayClassName="text-prompt-overlay" boxClassName="text-prompt" headingLevel="h4">
+      <input
+        autoFocus
+        placeholder={placeholder}
+        value={text}
+        onChange={(e) => setText(e.target.value)}
+        onKeyDown={(e) => {
+          if (e.key === 'Enter') submit();
+        }}
+      />
+      <div className="text-prompt__actions">
+        <button type="button" className="zarn-btn zarn-btn--sm" onClick={cancel}>
+          Cancel
+        </button>
+        <button type="button" className="text-prompt__add" onClick={submit}>
+          Add
+        </button>
       </div>
-    </Backdrop>
+    </Modal>
   );
 }

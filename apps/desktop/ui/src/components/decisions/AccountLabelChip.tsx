@@ -23,7 +23,7 @@ export function AccountLabelChip({ accountId, aliases, onConfigure }: Props) {
       onClick={onConfigure}
       onKeyDown={(e) => e.key === 'Enter' && onConfigure()}
     >
-      Account {accountId.slice(0, 8)} · Configure label
+      Account {accountId} · Configure label
     </span>
   );
 }

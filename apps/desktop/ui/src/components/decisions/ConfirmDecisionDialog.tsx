@@ -5,6 +5,8 @@ import { Modal } from '../Modal';
 interface Props {
   draft: Draft;
   busy: boolean;
+  /** Why the last save failed; shown in the dialog, which stays open. */
+  error: string | null;
   onChange: (draft: Draft) => void;
   onClose: () => void;
   onSave: () => void;
@@ -38,11 +40,10 @@ function LegRows({ draft, action, onChange }: { draft: Draft; action: 'SELL' | '
   );
 }
 
-export function ConfirmDecisionDialog({ draft, busy, onChange, onClose, onSave }: Props) {
+export function ConfirmDecisionDialog({ draft, busy, error, onChange, onClose, onSave }: Props) {
   const p = draft.proposal;
   return (
-    <Modal className="confirm-decision-modal" onClose={onClose}>
-        <h3>Confirm allocation decision</h3>
+    <Modal title="Confirm allocation decision" className="confirm-decision-modal" onClose={() => !busy && onClose()}>
         <p>
           {p.source_symbols.join(', ')} → {p.destination_symbols.join(' / ')} • {p.idle_days} idle days
         </p>
@@ -58,6 +59,11 @@ export function ConfirmDecisionDialog({ draft, busy, onChange, onClose, onSave }
         <LegRows draft={draft} action="SELL" onChange={onChange} />
         <h4>Destinations (buys) — attributed ${attributedSum(draft.legs, 'BUY')}</h4>
         <LegRows draft={draft} action="BUY" onChange={onChange} />
+        {error !== null && (
+          <div className="decision-error" role="alert">
+            {error}
+          </div>
+        )}
         <div className="modal-actions">
           <button type="button" className="zarn-btn zarn-btn--sm" disabled={busy} onClick={onClose}>
             Cancel

@@ -1,4 +1,4 @@
-import { decisionTitle, deltaColour, heldCourse, idleDays, money, signedMoney } from '../../decisions/ledger';
+import { decisionTitle, deltaColour, heldCourse, idleDays, loadingFigure, money, signedMoney } from '../../decisions/ledger';
 import { lineageAmounts, lineageTrade, showsName } from '../../decisions/proposals';
 import type { AllocationDecision, DecisionLeg, Valuation } from '../../decisions/records';
 import { AccountLabelChip } from './AccountLabelChip';
@@ -33,11 +33,11 @@ export function DecisionCard({ decision: d, valuation: v, ...props }: Props) {
   const pct = v?.decision_delta_percent;
   const days = idleDays(d);
   const needed = v?.price_needed_symbols ?? [];
-  const held = (v?.sources?.length ?? 0) > 0 ? heldCourse(v) : null;
+  const figure = (text: string) => (v === undefined ? loadingFigure : text);
   return (
     <div className="portfolio-section decision-card">
       <div className="decision-card__headline" style={{ color: deltaColour(v?.decision_delta) }}>
-        <span className="decision-card__delta">{signedMoney(v?.decision_delta)}</span>
+        <span className="decision-card__delta">{figure(signedMoney(v?.decision_delta))}</span>
         {pct != null && (
           <span className="decision-card__pct">
             {pct >= 0 ? '+' : ''}
@@ -46,7 +46,7 @@ export function DecisionCard({ decision: d, valuation: v, ...props }: Props) {
         )}
       </div>
       <div>
-        Actual {money(v?.actual_value)} • Held Course {money(held)} <em>· Excludes dividends</em>
+        Actual {figure(money(v?.actual_value))} • Held Course {figure(money(heldCourse(v)))} <em>· Excludes dividends</em>
       </div>
       {needed.length > 0 && (
         <div className="decision-card__needed">
@@ -76,7 +76,7 @@ export function DecisionCard({ decision: d, valuation: v, ...props }: Props) {
         </div>
         {showsName(d) && <div>{d.name}</div>}
         {d.notes && <div className="decision-card__notes">{d.notes}</div>}
-        <button type="button" className="link-btn" onClick={props.onToggleLineage}>
+        <button type="button" className="link-btn" aria-expanded={props.lineageOpen} onClick={props.onToggleLineage}>
           {props.lineageOpen ? 'Hide lineage' : 'View lineage'}
         </button>
         {props.lineageOpen && (

@@ -4,6 +4,7 @@ import {
   heldCourse,
   idleDays,
   ledgerTotals,
+  loadingFigure,
   money,
   monthRange,
   nextLedgerSort,
@@ -14,6 +15,7 @@ import {
   type LedgerSort,
 } from '../../decisions/ledger';
 import type { AllocationDecision, Valuations } from '../../decisions/records';
+import { SortHeader } from '../SortHeader';
 import { AccountLabelChip } from './AccountLabelChip';
 
 interface Props {
@@ -74,6 +76,7 @@ export function DecisionLedger(props: Props) {
   }
   const rows = sortLedger(confirmed, valuations, sort);
   const totals = ledgerTotals(confirmed, valuations);
+  const total = (text: string) => (totals.loading ? loadingFigure : text);
   return (
     <>
       <PriceStatus {...props} />
@@ -81,25 +84,36 @@ export function DecisionLedger(props: Props) {
         <table className="zarn-table decision-ledger">
           <thead>
             <tr>
-              {columns.map((c) => (
-                <th
-                  key={c.label}
-                  className={c.numeric ? 'numeric' : undefined}
-                  title={c.tooltip}
-                  style={c.key ? { cursor: 'pointer' } : undefined}
-                  onClick={c.key ? () => props.onSort(nextLedgerSort(sort, c.key as string)) : undefined}
-                >
-                  {c.label}
-                  {c.key === sort.key && (sort.dir === 'asc' ? ' ▲' : ' ▼')}
-                </th>
-              ))}
-              <th aria-label="Delete" style={{ width: 36 }} />
+              {columns.map(({ key, label, numeric, tooltip }) =>
+                key ? (
+                  <SortHeader
+                    key={label}
+                    className={numeric ? 'numeric' : undefined}
+                    title={tooltip}
+                    style={{ cursor: 'pointer' }}
+                    sort={key === sort.key ? (sort.dir === 'asc' ? 'ascending' : 'descending') : 'none'}
+                    onSort={() => props.onSort(nextLedgerSort(sort, key))}
+                  >
+                    {label}
+                    {key === sort.key && (sort.dir === 'asc' ? ' ▲' : ' ▼')}
+                  </SortHeader>
+                ) : (
+                  <th key={label} className={numeric ? 'numeric' : undefined} title={tooltip}>
+                    {label}
+                  </th>
+                ),
+              )}
+              <th style={{ width: 36 }}>
+                <span className="visually-hidden">Delete</span>
+              </th>
             </tr>
           </thead>
           <tbody>
             {rows.map((d) => {
               const v = valuations[d.id];
               const needed = priceNeeded(v);
+              // a figure while its valuation loads, a dash when there is none
+              const figure = (text: string) => (v === undefined ? loadingFigure : needed ? '—' : text);
               const days = idleDays(d);
               const title = decisionTitle(d);
               return (
@@ -110,10 +124,10 @@ export function DecisionLedger(props: Props) {
                     <AccountLabelChip accountId={d.account_id} aliases={props.aliases} onConfigure={props.onConfigureLabel} />
                   </td>
                   <td className="numeric">{days ?? '—'}</td>
-                  <td className="numeric">{needed ? '—' : money(v?.actual_value)}</td>
-                  <td className="numeric">{needed ? '—' : money(heldCourse(v))}</td>
+                  <td className="numeric">{figure(money(v?.actual_value))}</td>
+                  <td className="numeric">{figure(money(heldCourse(v)))}</td>
                   <td className="numeric" style={{ color: deltaColour(v?.decision_delta_percent), fontWeight: 600 }}>
-                    {needed ? '—' : percent(v?.decision_delta_percent)}
+                    {figure(percent(v?.decision_delta_percent))}
                   </td>
                   {needed ? (
                     <td className="numeric" style={{ color: '#9f7d7d', fontWeight: 500 }}>
@@ -121,7 +135,7 @@ export function DecisionLedger(props: Props) {
                     </td>
                   ) : (
                     <td className="numeric" style={{ color: deltaColour(v?.decision_delta), fontWeight: 700 }}>
-                      {signedMoney(v?.decision_delta)}
+                      {figure(signedMoney(v?.decision_delta))}
                     </td>
                   )}
                   <td>
@@ -129,6 +143,7 @@ export function DecisionLedger(props: Props) {
                       type="button"
                       className="decision-delete"
                       title="Delete this decision (e.g. duplicate)"
+                      aria-label={`Delete decision ${title} • ${monthRange(d)}`}
                       onClick={() => props.onDelete({ id: d.id, label: `${title} • ${monthRange(d)}` })}
                     >
                       ×
@@ -141,13 +156,13 @@ export function DecisionLedger(props: Props) {
               <td>Totals</td>
               <td>{totals.countText}</td>
               <td className="numeric">—</td>
-              <td className="numeric">{money(totals.sumActual)}</td>
-              <td className="numeric">{money(totals.sumHeld)}</td>
+              <td className="numeric">{total(money(totals.sumActual))}</td>
+              <td className="numeric">{total(money(totals.sumHeld))}</td>
               <td className="numeric" style={{ color: deltaColour(totals.deltaPercent) }}>
-                {percent(totals.deltaPercent)}
+                {total(percent(totals.deltaPercent))}
               </td>
               <td className="numeric" style={{ color: deltaColour(totals.delta) }}>
-                {signedMoney(totals.delta)}
+                {total(signedMoney(totals.delta))}
               </td>
               <td />
             </tr>

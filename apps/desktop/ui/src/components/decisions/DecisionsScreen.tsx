@@ -45,6 +45,7 @@ export function DecisionsScreen({ state, aliases, onConfigureLabel }: Props) {
         <ConfirmDecisionDialog
           draft={state.confirmDraft}
           busy={state.confirmBusy}
+          error={state.confirmError}
           onChange={state.setConfirmDraft}
           onClose={() => state.setConfirmDraft(null)}
           onSave={() => void state.saveConfirm()}

@@ -9,8 +9,7 @@ interface Props {
 
 export function DeleteDecisionDialog({ label, busy, onCancel, onDelete }: Props) {
   return (
-    <Modal className="decision-delete-modal" onClose={() => !busy && onCancel()}>
-        <h3>Delete allocation decision?</h3>
+    <Modal title="Delete allocation decision?" className="decision-delete-modal" onClose={() => !busy && onCancel()}>
         <p>
           <strong>{label}</strong>
         </p>

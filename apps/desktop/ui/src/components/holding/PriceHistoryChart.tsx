@@ -7,6 +7,7 @@ import {
   flagTransform,
   markerKey,
   nearestMarker,
+  priceChartText,
   sameMarker,
   type FlagPlacement,
   type MarkerEntry,
@@ -145,7 +146,7 @@ export function PriceHistoryChart({ symbol, points, markers }: Props) {
   }
   return (
     <div className="price-chart-area">
-      <canvas id={`priceChart-${symbol}`} ref={canvas} />
+      <canvas id={`priceChart-${symbol}`} ref={canvas} role="img" aria-label={priceChartText(symbol, points)} />
       {shown && placement && (
         <div className="flag-anchor" style={{ left: placement.x, top: placement.y, transform: flagTransform(placement) }}>
           <div

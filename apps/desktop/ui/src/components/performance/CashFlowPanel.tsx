@@ -95,7 +95,13 @@ function FlowRow({ flow, rowRef, onToggleFlow, onDelete }: RowProps) {
         />
       </td>
       <td className="text-md">
-        <button type="button" className="perf-flow-delete" title="Delete flow" onClick={() => onDelete(flow.id)}>
+        <button
+          type="button"
+          className="perf-flow-delete"
+          title="Delete flow"
+          aria-label={`Delete flow of ${flow.effective_date}, ${flowAmountText(flow.amount)}`}
+          onClick={() => onDelete(flow.id)}
+        >
           x
         </button>
       </td>
@@ -137,7 +143,9 @@ export function CashFlowPanel({ flows, formOpen, message, onToggleForm, onSave, 
               <th>Account</th>
               <th>Source</th>
               <th>Included</th>
-              <th />
+              <th>
+                <span className="visually-hidden">Delete</span>
+              </th>
             </>
           }
         >

@@ -1,6 +1,6 @@
 import type { Chart } from 'chart.js';
 import { useEffect, useRef } from 'react';
-import { performanceChartConfig } from '../../performance/chart';
+import { performanceChartConfig, performanceChartText } from '../../performance/chart';
 import { performanceRanges, isPerformanceRange, type PerformanceRange } from '../../performance/range';
 import type { LineKey, VisibleLines } from '../../performance/visibleLines';
 import type { CashFlow, IndexPricePoint, SnapshotSummary } from '../../records';
@@ -30,7 +30,12 @@ export function PerformanceChart({ history, range, flows, benchmark, visible }: 
   }, [history, range, flows, benchmark, visible]);
   return (
     <div className="perf-chart-box">
-      <canvas id="performanceChart" ref={canvas} />
+      <canvas
+        id="performanceChart"
+        ref={canvas}
+        role="img"
+        aria-label={performanceChartText(history, performanceRanges.find((r) => r.value === range)?.label ?? 'All Time')}
+      />
     </div>
   );
 }

@@ -71,19 +71,23 @@ function RangeBlock({ perf, onImportTransactions }: { perf: PerformanceState; on
   );
 }
 
-/** Snapshots exist, none in the chosen range: the range can still be changed. */
-function EmptyRange({ perf }: { perf: PerformanceState }) {
+/**
+ * Other snapshots exist outside the chosen range, which holds one or none:
+ * the range can still be changed.
+ */
+function ThinRange({ perf, status }: { perf: PerformanceState; status: string }) {
   return (
     <>
       <RangeHeading perf={perf} />
-      <p className="perf-status">No snapshots in this range.</p>
+      <p className="perf-status">{status}</p>
     </>
   );
 }
 
 function Body({ perf, onImportTransactions }: { perf: PerformanceState; onImportTransactions: () => void }) {
   const { history, summary } = perf;
-  if (perf.loading) return <p className="perf-status">Loading performance data...</p>;
+  // Once a range is on screen, the next one loads behind it so the page keeps its place.
+  if (perf.loading && !summary) return <p className="perf-status">Loading performance data...</p>;
   if (!summary || summary.total_snapshots === 0) {
     return (
       <div className="perf-status">
@@ -97,8 +101,11 @@ function Body({ perf, onImportTransactions }: { perf: PerformanceState; onImport
     <>
       {newest && <ValueCards newest={newest} summary={summary} />}
       <AllTimeGainersBlock lists={perf.allTime} />
-      {history.length === 0 && <EmptyRange perf={perf} />}
-      {history.length === 1 && <OneSnapshotNotice date={summary.to_date ?? ''} />}
+      {history.length === 0 && <ThinRange perf={perf} status="No snapshots in this range." />}
+      {history.length === 1 && summary.total_snapshots === 1 && <OneSnapshotNotice date={summary.to_date ?? ''} />}
+      {history.length === 1 && summary.total_snapshots > 1 && (
+        <ThinRange perf={perf} status="This range holds one snapshot: choose a longer range to compare." />
+      )}
       {history.length >= 2 && <RangeBlock perf={perf} onImportTransactions={onImportTransactions} />}
       {summary.from_date && summary.to_date && (
         <p className="perf-footer">
@@ -111,7 +118,7 @@ function Body({ perf, onImportTransactions }: { perf: PerformanceState; onImport
 
 export function PerformanceScreen(props: { perf: PerformanceState; onImportTransactions: () => void }) {
   return (
-    <section className="portfolio-section performance-screen">
+    <section className="portfolio-section performance-screen" aria-busy={props.perf.loading}>
       <h3>Performance &amp; History</h3>
       <Body {...props} />
     </section>

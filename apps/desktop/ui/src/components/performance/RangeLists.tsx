@@ -1,6 +1,7 @@
 import type { HoldingComparison } from '../../performance/compare';
 import { localNumber, sortedGainers, usd } from '../../performance/figures';
 import type { GainersSort } from '../../performance/usePerformance';
+import { SortHeader } from '../SortHeader';
 import { FramedTable } from './FramedTable';
 
 interface GainersProps {
@@ -9,12 +10,12 @@ interface GainersProps {
   onSort: (sort: GainersSort) => void;
 }
 
-function SortHeader({ label, active, onClick }: { label: string; active: boolean; onClick: () => void }) {
+function GainersSortHeader({ label, active, onClick }: { label: string; active: boolean; onClick: () => void }) {
   return (
-    <th className={active ? 'perf-sort perf-sort--active' : 'perf-sort'} onClick={onClick}>
+    <SortHeader className={active ? 'perf-sort perf-sort--active' : 'perf-sort'} sort={active ? 'descending' : 'none'} onSort={onClick}>
       {label}
       {active && '↓'}
-    </th>
+    </SortHeader>
   );
 }
 
@@ -40,8 +41,8 @@ export function GainersAndLosers({ lists, sort, onSort }: GainersProps) {
               head={
                 <>
                   <th>Symbol</th>
-                  <SortHeader label="Change " active={sort === 'dollar'} onClick={() => onSort('dollar')} />
-                  <SortHeader label="% " active={sort === 'percent'} onClick={() => onSort('percent')} />
+                  <GainersSortHeader label="Change " active={sort === 'dollar'} onClick={() => onSort('dollar')} />
+                  <GainersSortHeader label="% " active={sort === 'percent'} onClick={() => onSort('percent')} />
                 </>
               }
             >

@@ -1,9 +1,10 @@
 import type { ChartDataset, Plugin } from 'chart.js';
-import { useEffect, useRef } from 'react';
+import { useEffect, useMemo, useRef } from 'react';
 import type { SleeveSeries } from '../../app/useSleeveData';
 import type { SleeveSummary } from '../../records';
 import {
   sleeveChartModel,
+  sleeveChartText,
   tooltipExtras,
   transactionMarkers,
   valueLineText,
@@ -50,14 +51,26 @@ export function SleeveChart({ sleeve, series, mode }: { sleeve: SleeveSummary; s
   const loaded = history !== undefined;
   const enough = (history?.length ?? 0) >= 2;
 
+  const model = useMemo(
+    () =>
+      enough && history
+        ? sleeveChartModel(
+            {
+              name: sleeve.name,
+              valueHistory: history,
+              performance: performance ?? [],
+              symbolHistory: symbolHistory ?? [],
+              transactions: transactions ?? [],
+            },
+            mode,
+          )
+        : null,
+    [enough, history, transactions, performance, symbolHistory, sleeve.name, mode],
+  );
+
   useEffect(() => {
-    if (!enough || !canvas.current || !history) return;
+    if (!canvas.current || !model) return;
     const trades = transactions ?? [];
-    const model = sleeveChartModel(
-      { name: sleeve.name, valueHistory: history, performance: performance ?? [], symbolHistory: symbolHistory ?? [], transactions: trades },
-      mode,
-    );
-    if (!model) return;
     const zeroBaseline: Plugin<'line'> = {
       id: 'zeroBaseline',
       beforeDatasetsDraw(chart) {
@@ -164,9 +177,9 @@ export function SleeveChart({ sleeve, series, mode }: { sleeve: SleeveSummary; s
       },
     });
     return () => chart.destroy();
-  }, [enough, history, transactions, performance, symbolHistory, sleeve.name, mode]);
+  }, [model, transactions, mode]);
 
   if (!loaded) return <div className="sleeve-chart-note">Loading history...</div>;
   if (!enough) return <div className="sleeve-chart-note">Not enough history yet</div>;
-  return <canvas ref={canvas} />;
+  return <canvas ref={canvas} role="img" aria-label={model ? sleeveChartText(sleeve.name, model, mode) : undefined} />;
 }

@@ -1,4 +1,4 @@
-import { useState, type FormEvent, type KeyboardEvent } from 'react';
+import { useState, type FormEvent } from 'react';
 import { Modal } from '../Modal';
 import type { EditingSleeve } from '../../structure/useStructure';
 import type { SleeveEdits } from '../../structure/useSleeveActions';
@@ -18,8 +18,7 @@ export function CreateSleeveDialog({
     onCreate(name, role, notes);
   };
   return (
-    <Modal onClose={onCancel} className="sleeve-dialog sleeve-dialog--create">
-      <h3>Create Sleeve</h3>
+    <Modal title="Create Sleeve" onClose={onCancel} className="sleeve-dialog sleeve-dialog--create">
       <form onSubmit={submit} className="sleeve-form">
         <label>
           Name <span className="required-mark">*</span>
@@ -64,16 +63,12 @@ export function EditSleeveDialog({
   const [name, setName] = useState(sleeve.name);
   const [role, setRole] = useState(sleeve.role);
   const [notes, setNotes] = useState(sleeve.currentNotes);
-  const escape = (e: KeyboardEvent) => {
-    if (e.key === 'Escape') onCancel();
-  };
   const submit = (e: FormEvent) => {
     e.preventDefault();
     onSave(sleeve.sleeveId, { name, role, notesMarkdown: notes });
   };
   return (
-    <Modal onClose={onCancel} className="sleeve-dialog sleeve-dialog--edit">
-      <h3>Edit Sleeve</h3>
+    <Modal title="Edit Sleeve" onClose={onCancel} className="sleeve-dialog sleeve-dialog--edit">
       <form onSubmit={submit} className="sleeve-form">
         <label>
           Name
@@ -83,7 +78,6 @@ export function EditSleeveDialog({
             autoFocus={sleeve.focusField === 'name'}
             value={name}
             onChange={(e) => setName(e.target.value)}
-            onKeyDown={escape}
           />
         </label>
         <label>
@@ -95,7 +89,6 @@ export function EditSleeveDialog({
             autoFocus={sleeve.focusField === 'role'}
             value={role}
             onChange={(e) => setRole(e.target.value)}
-            onKeyDown={escape}
           />
         </label>
         <label>
@@ -107,7 +100,6 @@ export function EditSleeveDialog({
             autoFocus={sleeve.focusField === 'notes'}
             value={notes}
             onChange={(e) => setNotes(e.target.value)}
-            onKeyDown={escape}
           />
         </label>
         <div className="modal-actions">

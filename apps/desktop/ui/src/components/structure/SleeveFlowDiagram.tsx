@@ -5,6 +5,7 @@ import {
   bandPath,
   changeColor,
   computeSleeveFlows,
+  flowDiagramText,
   flowMargin,
   formatFlowChange,
   layoutFlow,
@@ -87,7 +88,7 @@ export function SleeveFlowDiagram(props: Props) {
 
   return (
     <div ref={ref} className="flow-diagram">
-      <svg width={W} height={H} style={{ fontFamily: 'Inter' }}>
+      <svg width={W} height={H} style={{ fontFamily: 'Inter' }} role="img" aria-label={flowDiagramText(sampledDates, sleevesData, sleeveValueHistory)}>
         {hover.interval !== null &&
           intervalZones
             .filter((z) => z.intervalIdx === hover.interval)

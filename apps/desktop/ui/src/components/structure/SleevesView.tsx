@@ -1,5 +1,5 @@
 import { useDroppable } from '@dnd-kit/core';
-import { Fragment, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
+import { Fragment, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 import { formatDollars, formatDollarsCents } from '../../format';
 import type { PortfolioSymbolRow, SleevePerformancePoint, SleeveSummary } from '../../records';
 import { allTimeGainCell, holdingGainCell, rangeReturnCell, type GainCell } from '../../structure/cells';
@@ -12,6 +12,9 @@ import { CapitalDropZone } from './CapitalDropZone';
 import { multiSelectKeyHeld } from './dnd';
 import { SleeveChart, type SleeveSeriesMaps } from './SleeveChart';
 import { SymbolChip } from './SymbolChip';
+
+// The columns' widths are in the screen's style sheet; the sleeve's own column takes the rest.
+const sleeveColumns = ['toggle', 'sleeve', 'value', 'gain', 'share', 'count', 'return', 'delete'] as const;
 
 interface Props {
   state: StructureState;
@@ -74,7 +77,7 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
   const total = allTimeGain(sleeved);
   const mode = chartModes.find((m) => m.mode === state.sleeveChartMode);
   const selected = new Set(state.selectedSymbols);
-  const chip = (symbol: string, onRemove?: () => void, children?: ReactNode, removeTitle?: string) => (
+  const chip = (symbol: string, onRemove?: () => void, children?: ReactNode, removeLabel?: string) => (
     <SymbolChip
       key={symbol}
       symbol={symbol}
@@ -82,7 +85,7 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
       selectedCount={state.selectedSymbols.length}
       onSelect={state.toggleSelected}
       onRemove={onRemove}
-      removeTitle={removeTitle}
+      removeLabel={removeLabel}
       multiSelectKey={multiSelectKeyHeld}
       draggedSymbol={state.draggedSymbol}
     >
@@ -112,13 +115,15 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
     <>
       <table className="zarn-table sleeves">
         <colgroup>
-          {[32, undefined, 150, 190, 130, 90, 170, 40].map((w, i) => (
-            <col key={i} style={w ? { width: w } : undefined} />
+          {sleeveColumns.map((c) => (
+            <col key={c} className={`sleeves-col-${c}`} />
           ))}
         </colgroup>
         <thead>
           <tr>
-            <th />
+            <th>
+              <span className="visually-hidden">Expand</span>
+            </th>
             <th>SLEEVE</th>
             <th>VALUE</th>
             <th title="All-time unrealized gain vs. purchase cost basis">ALL-TIME GAIN/LOSS</th>
@@ -140,7 +145,9 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
                 ))}
               </select>
             </th>
-            <th />
+            <th>
+              <span className="visually-hidden">Delete</span>
+            </th>
           </tr>
         </thead>
         {sleeves.map((sleeve, index) => {
@@ -148,19 +155,36 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
           const own = sleeveHoldings(holdings, sleeve);
           const gain = allTimeGain(own);
           const sleeveValue = sleeve.totalValue ?? 0;
+          const edit = (field: 'name' | 'role' | 'notes') =>
+            state.setEditingSleeve({
+              sleeveId: sleeve.sleeveId,
+              name: sleeve.name,
+              role: sleeve.role ?? '',
+              currentNotes: sleeve.notesMarkdown ?? '',
+              focusField: field,
+            });
+          // The notes hold their own more/less button, so the keyboard reaches their edit through the name's dialog.
+          const keyboardEdit = (field: 'name' | 'role' | 'notes') =>
+            field === 'notes'
+              ? {}
+              : {
+                  role: 'button',
+                  tabIndex: 0,
+                  'aria-label': `${field === 'name' ? sleeve.name : sleeve.role}, edit ${field}`,
+                  onKeyDown: (e: KeyboardEvent) => {
+                    if (e.key !== 'Enter' && e.key !== ' ') return;
+                    e.preventDefault();
+                    edit(field);
+                  },
+                };
           const editable = (field: 'name' | 'role' | 'notes', content: ReactNode, className: string) =>
             expanded ? (
               <div
                 className={`${className} sleeve-editable`}
+                {...keyboardEdit(field)}
                 onClick={(e) => {
                   e.stopPropagation();
-                  state.setEditingSleeve({
-                    sleeveId: sleeve.sleeveId,
-                    name: sleeve.name,
-                    role: sleeve.role ?? '',
-                    currentNotes: sleeve.notesMarkdown ?? '',
-                    focusField: field,
-                  });
+                  edit(field);
                 }}
               >
                 {content}
@@ -179,7 +203,20 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
                     className={`sleeve-group-start ${isOver ? 'sleeve-row--over' : index % 2 === 0 ? 'row-even' : 'row-odd'}`}
                     onClick={() => state.toggleSleeve(sleeve.sleeveId)}
                   >
-                    <td>{expanded ? '▼' : '▶'}</td>
+                    <td>
+                      <button
+                        type="button"
+                        className="row-toggle"
+                        aria-expanded={expanded}
+                        aria-label={sleeve.name}
+                        onClick={(e) => {
+                          e.stopPropagation();
+                          state.toggleSleeve(sleeve.sleeveId);
+                        }}
+                      >
+                        {expanded ? '▼' : '▶'}
+                      </button>
+                    </td>
                     <td>
                       {editable('name', sleeve.name, 'sleeve-name')}
                       {sleeve.role && editable('role', sleeve.role, 'sleeve-role')}
@@ -208,6 +245,7 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
                         type="button"
                         className="row-delete"
                         title="Delete sleeve"
+                        aria-label={`Delete sleeve ${sleeve.name}`}
                         onClick={(e) => {
                           e.stopPropagation();
                           void state.sleeveActions.deleteSleeve(sleeve.sleeveId);
@@ -243,7 +281,7 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
                           <td />
                           <td>
                             <span className="sleeve-holding-chip">
-                              {chip(h.symbol, removeFrom(sleeve.sleeveId, h.symbol))}
+                              {chip(h.symbol, removeFrom(sleeve.sleeveId, h.symbol), undefined, `Remove ${h.symbol} from ${sleeve.name}`)}
                             </span>
                             <span className="sleeve-detail">{h.description}</span>
                           </td>
@@ -259,6 +297,7 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
                               type="button"
                               className="row-delete"
                               title={`Remove ${h.symbol} from sleeve`}
+                              aria-label={`Remove ${h.symbol} from ${sleeve.name}`}
                               onClick={removeFrom(sleeve.sleeveId, h.symbol)}
                             >
                               ✕

@@ -1,4 +1,5 @@
-import { DndContext, DragOverlay, rectIntersection, useSensor, useSensors } from '@dnd-kit/core';
+import { DndContext, DragOverlay, KeyboardSensor, rectIntersection, useSensor, useSensors } from '@dnd-kit/core';
+import { useMemo } from 'react';
 import type { SleeveSeries } from '../../app/useSleeveData';
 import { categorySummaryMarkdown, summaryExportMessage, summaryFileName } from '../../categories/summaryExport';
 import type { PortfolioSymbolRow, SleeveSummary } from '../../records';
@@ -7,7 +8,8 @@ import { chartModes } from '../../structure/sleeveChart';
 import { actionMessageTone } from '../../holding/exportCsv';
 import type { StructureState, StructureView } from '../../structure/useStructure';
 import { ClassificationView } from '../categories/ClassificationView';
-import { ChipPointerSensor, multiSelectKeyHeld } from './dnd';
+import { dragAnnouncements, dragInstructions } from '../../structure/keyboardDrag';
+import { ChipPointerSensor, multiSelectKeyHeld, zoneToZone } from './dnd';
 import { FlowView } from './FlowView';
 import { CreateSleeveDialog, EditSleeveDialog } from './SleeveDialogs';
 import { SleevesView } from './SleevesView';
@@ -60,7 +62,14 @@ function Joined<T extends string>({
 
 export function StructureScreen(props: Props) {
   const { state } = props;
-  const sensors = useSensors(useSensor(ChipPointerSensor, { activationConstraint: { distance: 8 } }));
+  const sensors = useSensors(
+    useSensor(ChipPointerSensor, { activationConstraint: { distance: 8 } }),
+    useSensor(KeyboardSensor, { coordinateGetter: zoneToZone }),
+  );
+  const accessibility = useMemo(
+    () => ({ announcements: dragAnnouncements(props.sleeves), screenReaderInstructions: { draggable: dragInstructions } }),
+    [props.sleeves],
+  );
   const view = state.structureView;
   const mode = chartModes.find((m) => m.mode === state.sleeveChartMode);
   const exportSummary = () => {
@@ -72,6 +81,7 @@ export function StructureScreen(props: Props) {
   return (
     <DndContext
       sensors={sensors}
+      accessibility={accessibility}
       collisionDetection={rectIntersection}
       onDragStart={state.onDragStart}
       onDragCancel={state.onDragCancel}

@@ -1,5 +1,5 @@
 import { useDraggable } from '@dnd-kit/core';
-import type { ReactNode } from 'react';
+import type { KeyboardEventHandler, PointerEventHandler, ReactNode } from 'react';
 
 interface Props {
   symbol: string;
@@ -9,38 +9,49 @@ interface Props {
   onSelect: (symbol: string) => void;
   onRemove?: () => void;
   removeTitle?: string;
+  /** What the "✕" removes and from where, for assistive technology. */
+  removeLabel?: string;
   multiSelectKey: (e: { metaKey: boolean; ctrlKey: boolean }) => boolean;
   draggedSymbol: string | null;
   children?: ReactNode;
 }
 
-/** A draggable symbol; its "✕" never starts a drag. */
+/**
+ * A draggable symbol; its "✕" never starts a drag. The pointer drags the
+ * whole chip; the keyboard drags its handle, which the "✕" stands beside
+ * rather than inside, so no control sits within another.
+ */
 export function SymbolChip(props: Props) {
   const { symbol, isSelected, selectedCount, onSelect, onRemove, draggedSymbol } = props;
-  const { attributes, listeners, setNodeRef, isDragging } = useDraggable({ id: symbol });
+  const { attributes, listeners, setNodeRef, setActivatorNodeRef, isDragging } = useDraggable({ id: symbol });
   const classes = ['symbol-chip'];
   if (draggedSymbol === symbol) classes.push('symbol-chip--dragged');
   else if (isSelected) classes.push('symbol-chip--selected');
+  // The library types its listeners loosely; these are the two its sensors register.
+  const { onPointerDown, onKeyDown } = (listeners ?? {}) as { onPointerDown?: PointerEventHandler; onKeyDown?: KeyboardEventHandler };
+  const removeTitle = props.removeTitle ?? `Remove ${symbol}`;
   return (
     <span
       ref={setNodeRef}
       className={classes.join(' ')}
       data-symbol-chip=""
-      {...attributes}
-      {...listeners}
+      onPointerDown={onPointerDown}
       onClick={(e) => {
         if (props.multiSelectKey(e)) onSelect(symbol);
       }}
     >
-      <span className="symbol-chip__symbol">{symbol}</span>
-      {props.children}
-      {isDragging && selectedCount > 1 && <span className="selection-badge">{selectedCount}</span>}
+      <span ref={setActivatorNodeRef} className="symbol-chip__handle" {...attributes} onKeyDown={onKeyDown}>
+        <span className="symbol-chip__symbol">{symbol}</span>
+        {props.children}
+        {isDragging && selectedCount > 1 && <span className="selection-badge">{selectedCount}</span>}
+      </span>
       {onRemove && !isDragging && (
         <button
           type="button"
           className="symbol-chip__remove"
           data-no-drag=""
-          title={props.removeTitle ?? `Remove ${symbol}`}
+          title={removeTitle}
+          aria-label={props.removeLabel ?? removeTitle}
           onPointerDown={(e) => e.stopPropagation()}
           onClick={(e) => {
             e.stopPropagation();

@@ -12,6 +12,7 @@ import {
   type YieldsSort,
   type YieldsSortKey,
 } from '../../yields/yields';
+import { SortHeader } from '../SortHeader';
 import './yields.css';
 
 interface Props {
@@ -118,16 +119,21 @@ export function YieldsScreen({ holdings, totalPortfolioValue, onEdit }: Props) {
       <table className="zarn-table yields-table">
         <thead>
           <tr>
-            {sortHeaders.map(({ key, label }) => (
-              <th
-                key={label}
-                className={key ? 'sort-header' : undefined}
-                onClick={key ? () => setSort(nextYieldsSort(sort, key)) : undefined}
-              >
-                {label}
-                {key !== null && sort.key === key && (sort.dir === 'asc' ? ' ↑' : ' ↓')}
-              </th>
-            ))}
+            {sortHeaders.map(({ key, label }) =>
+              key === null ? (
+                <th key={label}>{label}</th>
+              ) : (
+                <SortHeader
+                  key={label}
+                  className="sort-header"
+                  sort={sort.key === key ? (sort.dir === 'asc' ? 'ascending' : 'descending') : 'none'}
+                  onSort={() => setSort(nextYieldsSort(sort, key))}
+                >
+                  {label}
+                  {sort.key === key && (sort.dir === 'asc' ? ' ↑' : ' ↓')}
+                </SortHeader>
+              ),
+            )}
           </tr>
         </thead>
         <tbody>

@@ -1,0 +1,104 @@
+import { expect, type Route } from '@playwright/test';
+import { call, chooseMyPortfolio, writeFile } from './data';
+import { queueDialogAnswer, testWithHost as test } from './host';
+
+// A broker's file with a "Pending Activity" line: stored, and listed nowhere.
+const positionsWithPending = [
+  'Account Name,Symbol,Description,Quantity,Last Price,Current Value,Total Gain/Loss Dollar,Total Gain/Loss Percent,Cost Basis Total',
+  'Brokerage,VTI,Vanguard Total Stock Market ETF,20,$250.00,"$5,000.00",+$500.00,+11.11%,"$4,500.00"',
+  'Brokerage,BND,Vanguard Total Bond Market ETF,40,$75.00,"$3,000.00",-$100.00,-3.23%,"$3,100.00"',
+  'Rollover IRA,VXUS,Vanguard Total International Stock ETF,40,$50.00,"$2,000.00",+$200.00,+11.11%,"$1,800.00"',
+  'Brokerage,Pending Activity,,,,-$250.00,,,',
+].join('\n');
+
+test('with a pending line in the file, the import, the portfolio and the sleeves count and share alike', async ({ page, host }) => {
+  await page.goto(host.url);
+  await chooseMyPortfolio(page);
+  await queueDialogAnswer(host, [writeFile(host, 'Portfolio_Positions.csv', positionsWithPending)]);
+  await page.getByRole('button', { name: 'Settings' }).click();
+  await page.getByRole('button', { name: 'Select & Import CSVs' }).click();
+  await expect(page.getByText('✓ Imported 3 symbols, 3 holdings')).toBeVisible();
+
+  await page.getByRole('button', { name: 'Portfolio', exact: true }).click();
+  const valueCard = page.locator('.summary-card-total');
+  await expect(valueCard.locator('.metric')).toHaveText('$10,000');
+  await expect(valueCard).toContainText('3 symbols');
+
+  // The user database starts with three empty sleeves: one symbol into each.
+  const sleeves = (await call(host, 'get_sleeves', { source: 'Portfolio' })) as { sleeveId: string }[];
+  expect(sleeves).toHaveLength(3);
+  for (const [i, symbol] of ['VTI', 'BND', 'VXUS'].entries()) {
+    await call(host, 'add_symbol_to_sleeve', { sleeveId: sleeves[i]!.sleeveId, symbol, source: 'Portfolio' });
+  }
+  // The page reads the sleeves made behind its back when it starts.
+  await page.reload();
+  await page.getByRole('button', { name: 'Structure', exact: true }).click();
+  const rows = page.locator('table.sleeves tr.sleeve-group-start');
+  await expect(rows).toHaveCount(3);
+  // Column 5 holds the share of the portfolio.
+  await expect(rows.locator('td:nth-child(5)')).toHaveText(['50.0%', '30.0%', '20.0%']);
+  const footer = page.locator('tr.sleeves-total');
+  await expect(footer.locator('td:nth-child(5)')).toHaveText('100.0%');
+  await expect(footer.getByRole('cell', { name: 'Total Sleeved' })).toHaveCSS('font-weight', '700');
+});
+
+test('Decisions shows its figures as loading, never as zero, until the valuations arrive', async ({ page, host }) => {
+  // Prices count as refreshed today, so the visit only loads.
+  await page.addInitScript(() => localStorage.setItem('zarn:decisionPricesUpdatedAt', String(Date.now())));
+  let release: () => void = () => {};
+  const held = new Promise<void>((resolve) => (release = resolve));
+  await page.route('**/ipc/get_counterfactual', async (route: Route) => {
+    await held;
+    await route.continue();
+  });
+
+  await page.goto(host.url);
+  await page.getByRole('button', { name: 'Decisions', exact: true }).click();
+  const screen = page.locator('.decisions-screen');
+  const totals = page.locator('.decision-totals');
+  await expect(totals).toBeVisible();
+  await page.getByRole('button', { name: /^Decisions \(\d+\)$/ }).click();
+  await expect(page.locator('.decision-card').first()).toBeVisible();
+  await expect(totals.locator('td.numeric').nth(1)).toHaveText('…');
+  expect(await screen.innerText()).not.toMatch(/\$0\.00/);
+
+  release();
+  await expect(totals.locator('td.numeric').nth(1)).toHaveText(/\$[\d,]+\.\d\d/);
+  await expect(page.locator('.decision-card__delta').first()).toHaveText(/\$/);
+});
+
+test('a decision whose source lacks its price reads as missing, and its row keeps the ledger headers on one line', async ({ page, host }) => {
+  await page.setViewportSize({ width: 1024, height: 700 });
+  await page.addInitScript(() => localStorage.setItem('zarn:decisionPricesUpdatedAt', String(Date.now())));
+  // Every valuation as the program answers it when the first source has no price.
+  await page.route('**/ipc/get_counterfactual', async (route: Route) => {
+    const answer = (await (await route.fetch()).json()) as {
+      sources: { symbol: string; price_needed: boolean; counterfactual_value: number | null }[];
+    } & Record<string, unknown>;
+    const [first] = answer.sources;
+    if (first) Object.assign(first, { price_needed: true, counterfactual_value: null, current_price: null });
+    await route.fulfill({
+      json: { ...answer, price_needed_symbols: first ? [first.symbol] : [], decision_delta: null, decision_delta_percent: null },
+    });
+  });
+
+  await page.goto(host.url);
+  await page.getByRole('button', { name: 'Decisions', exact: true }).click();
+  await expect(page.locator('.decision-ledger').getByText('Price needed').first()).toBeVisible();
+  const headerLines = await page
+    .locator('.decision-ledger th')
+    .evaluateAll((cells) =>
+      cells.map((th) => {
+        const range = document.createRange();
+        range.selectNodeContents(th);
+        return new Set([...range.getClientRects()].map((r) => Math.round(r.top))).size;
+      }),
+    );
+  expect(headerLines.filter((lines) => lines > 1)).toEqual([]);
+
+  await page.getByRole('button', { name: /^Decisions \(\d+\)$/ }).click();
+  const card = page.locator('.decision-card').first();
+  await expect(card).toContainText('Price needed for:');
+  await expect(card).toContainText('Held Course —');
+  expect(await page.locator('.decisions-screen').innerText()).not.toMatch(/\$0\.00/);
+});

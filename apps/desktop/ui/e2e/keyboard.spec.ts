@@ -1,0 +1,185 @@
+import { expect, test as base, type Locator, type Page } from '@playwright/test';
+import { chooseMyPortfolio, historyCsv, importPositions, missingCommands, writeFile } from './data';
+import { calledCommands, installBridge, queueDialogAnswer, screenshotPath, startHost, type TestHost } from './host';
+
+const test = base.extend<{ host: TestHost }>({
+  host: async ({ page }, use) => {
+    const host = await startHost();
+    await installBridge(page);
+    // Prices count as refreshed today: Decisions only loads, and nothing reaches for the network.
+    await page.addInitScript(() => localStorage.setItem('zarn:decisionPricesUpdatedAt', String(Date.now())));
+    await use(host);
+    await host.stop();
+  },
+});
+
+const focusInside = (dialog: Locator) => dialog.evaluate((box) => box.contains(document.activeElement));
+
+/**
+ * Opens a dialog from the keyboard and checks that it is modal for it: the
+ * focus is inside and named, goes round inside on Tab and Shift+Tab, and
+ * Escape closes and gives the focus back to the opener.
+ */
+async function expectKeyboardModal(page: Page, opener: Locator, name: string, shot: string): Promise<void> {
+  await opener.focus();
+  await page.keyboard.press('Enter');
+  const dialog = page.getByRole('dialog', { name });
+  await expect(dialog).toBeVisible();
+  await expect(dialog).toHaveAttribute('aria-modal', 'true');
+  await page.screenshot({ path: screenshotPath(`dialog-${shot}`) });
+  expect(await focusInside(dialog)).toBe(true);
+  for (const key of [...Array<string>(12).fill('Tab'), ...Array<string>(12).fill('Shift+Tab')]) {
+    await page.keyboard.press(key);
+    expect(await focusInside(dialog), `${name} after ${key}`).toBe(true);
+  }
+  await page.keyboard.press('Escape');
+  await expect(dialog).toHaveCount(0);
+  await expect(opener).toBeFocused();
+}
+
+async function importWithHistory(page: Page, host: TestHost): Promise<void> {
+  await page.goto(host.url);
+  await chooseMyPortfolio(page);
+  await importPositions(page, host);
+  await queueDialogAnswer(host, [writeFile(host, 'History_for_Account_Z12345678.csv', historyCsv())]);
+  await page.getByRole('button', { name: 'Select & Import Transaction CSVs' }).click();
+  await page.getByText(/✓ Imported 2 transactions/).waitFor();
+}
+
+test('with the Confirm dialog open, Tab and Enter never act behind it, and Escape leaves the proposal as it was', async ({ page, host }) => {
+  const missing = await missingCommands(host, ['import_transaction_csvs', 'propose_allocation_decisions']);
+  test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
+  await importWithHistory(page, host);
+  await page.getByRole('button', { name: 'Decisions', exact: true }).click();
+  await page.getByRole('button', { name: 'Scan transactions' }).click();
+  const card = page.locator('.proposal-card');
+  await expect(card).toHaveCount(1);
+  const confirm = card.getByRole('button', { name: 'Confirm' });
+  await expectKeyboardModal(page, confirm, 'Confirm allocation decision', 'confirm-decision');
+
+  // Tab to each control in turn and press Enter on the ones that act: only the dialog's own do.
+  await confirm.focus();
+  await page.keyboard.press('Enter');
+  const dialog = page.getByRole('dialog', { name: 'Confirm allocation decision' });
+  const before = await calledCommands(host);
+  for (let i = 0; i < 8; i++) {
+    await page.keyboard.press('Tab');
+    const onCancelOrSave = await page.evaluate(() => /^(Cancel|Confirm decision)$/.test(document.activeElement?.textContent ?? ''));
+    if (!onCancelOrSave) await page.keyboard.press('Enter');
+  }
+  expect(await calledCommands(host)).toEqual(before);
+  await expect(card).toHaveCount(1);
+  await dialog.getByRole('button', { name: 'Confirm decision' }).focus();
+  await page.keyboard.press('Enter');
+  await expect(dialog).toHaveCount(0);
+  await expectKeyboardModal(page, page.getByRole('button', { name: /^Delete decision VTI → BND/ }), 'Delete allocation decision?', 'delete-decision');
+  await expect(page.locator('.decision-ledger tbody tr')).toHaveCount(2);
+  await page.locator('.inbox-tabs .tab', { hasText: 'Dismissed' }).click();
+  await expect(page.getByText('No dismissed proposals.')).toBeVisible();
+});
+
+test('the demo refuses a confirmation inside the dialog, and its dialogs are modal for the keyboard', async ({ page, host }) => {
+  await page.goto(host.url);
+  await page.getByRole('button', { name: 'Decisions', exact: true }).click();
+  await page.getByRole('button', { name: 'Scan transactions' }).click();
+  const card = page.locator('.proposal-card').first();
+  await card.waitFor();
+  await card.getByRole('button', { name: 'Confirm' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Confirm allocation decision' });
+  await dialog.getByRole('button', { name: 'Confirm decision' }).click();
+  await expect(dialog.getByRole('alert')).toHaveText('demo portfolio is read-only');
+  // Said once, in the dialog: the inbox behind it shows no error line.
+  await expect(page.getByText('demo portfolio is read-only')).toHaveCount(1);
+  await page.screenshot({ path: screenshotPath('dialog-demo-refusal') });
+  await page.keyboard.press('Escape');
+
+  await page.getByRole('button', { name: 'Settings' }).click();
+  await expectKeyboardModal(page, page.getByRole('button', { name: 'Select & Import CSVs' }), 'Demo Portfolio is Read Only', 'demo-read-only');
+  await expectKeyboardModal(page, page.getByRole('button', { name: 'How to export from Fidelity' }), 'Export from Fidelity (CSV)', 'transaction-guide');
+});
+
+test('a keyboard alone opens the positions guide and closes it without marking the export done', async ({ page, host }) => {
+  await page.goto(host.url);
+  await chooseMyPortfolio(page);
+  const instructions = page.getByRole('button', { name: 'View instructions' });
+  await expectKeyboardModal(page, instructions, 'Export positions from Fidelity', 'positions-guide');
+  await instructions.focus();
+  await page.keyboard.press('Enter');
+  await page.getByRole('dialog').getByRole('button', { name: 'Close', exact: true }).click();
+  await expect(page.getByRole('dialog')).toHaveCount(0);
+  expect(await calledCommands(host)).not.toContain('mark_export_done');
+});
+
+test('a keyboard alone expands a sleeve, moves a symbol into it, renames a category and sorts a table', async ({ page, host }) => {
+  const missing = await missingCommands(host, ['create_sleeve', 'add_symbol_to_sleeve', 'create_category']);
+  test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
+  test.setTimeout(120_000);
+  await importWithHistory(page, host);
+  await page.getByRole('button', { name: 'Structure', exact: true }).click();
+
+  const create = page.getByRole('button', { name: '+ New sleeve' });
+  await expectKeyboardModal(page, create, 'Create Sleeve', 'create-sleeve');
+  await create.focus();
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('Growth');
+  await page.keyboard.press('Enter');
+  await expect(page.getByRole('dialog')).toHaveCount(0);
+
+  const toggle = page.getByRole('button', { name: 'Growth', exact: true });
+  await toggle.focus();
+  if ((await toggle.getAttribute('aria-expanded')) === 'true') await page.keyboard.press('Enter');
+  await expect(toggle).toHaveAttribute('aria-expanded', 'false');
+  await page.keyboard.press('Enter');
+  await expect(toggle).toHaveAttribute('aria-expanded', 'true');
+  await expect(page.getByText('Drag symbols here to add them to this sleeve')).toBeVisible();
+  await expectKeyboardModal(page, page.getByRole('button', { name: 'Growth, edit name' }), 'Edit Sleeve', 'edit-sleeve');
+
+  // Space picks the chip up where it lies; each ArrowUp carries it one zone up, and is heard, until it is
+  // over the new sleeve; Space drops it.
+  const chip = page.locator('.capital-drop-zone .symbol-chip__handle', { hasText: 'VTI' });
+  const said = page.locator('[id^="DndLiveRegion"]');
+  await chip.focus();
+  await page.keyboard.press('Space');
+  let heard = 'VTI is over Unsleeved Capital.';
+  await expect(said).toHaveText(heard);
+  for (let zones = 0; heard !== 'VTI is over sleeve Growth.' && zones < 6; zones++) {
+    await page.keyboard.press('ArrowUp');
+    await expect(said).not.toHaveText(heard);
+    heard = (await said.textContent()) ?? '';
+  }
+  expect(heard).toBe('VTI is over sleeve Growth.');
+  await page.keyboard.press('Space');
+  await expect(page.getByText('✓ Added VTI to Growth')).toBeVisible();
+  await expect(page.getByRole('button', { name: 'Remove VTI from Growth' }).first()).toBeVisible();
+
+  await page.getByRole('button', { name: 'Categories (Classification)' }).click();
+  const newCategory = page.getByRole('button', { name: '+ New category' });
+  await expectKeyboardModal(page, newCategory, 'New category', 'new-category');
+  await newCategory.focus();
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('Equity');
+  await page.keyboard.press('Enter');
+  const equity = page.getByRole('button', { name: 'Equity', exact: true });
+  await equity.focus();
+  await page.keyboard.press('Enter');
+  await expect(equity).toHaveAttribute('aria-expanded', 'true');
+  const rename = page.getByRole('button', { name: 'Rename Equity' });
+  await rename.focus();
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Escape');
+  await expect(rename).toBeFocused();
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('ControlOrMeta+A');
+  await page.keyboard.type('Stocks');
+  await page.keyboard.press('Enter');
+  await expect(page.getByRole('button', { name: 'Stocks', exact: true })).toBeVisible();
+
+  await page.getByRole('button', { name: 'Yields', exact: true }).click();
+  const valueHeader = page.locator('.yields-table th', { hasText: 'Value' });
+  await expect(valueHeader).toHaveAttribute('aria-sort', /.+/);
+  const sortBefore = await valueHeader.getAttribute('aria-sort');
+  await valueHeader.getByRole('button').focus();
+  await page.keyboard.press('Enter');
+  await expect(valueHeader).not.toHaveAttribute('aria-sort', sortBefore ?? '');
+  await page.screenshot({ path: screenshotPath('keyboard-sorted-yields'), fullPage: true });
+});
