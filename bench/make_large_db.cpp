@@ -1,8 +1,9 @@
-// zarn_make_large_db OUT_PATH [--small] [--last-day YYYY-MM-DD]: writes the
-// benchmarks' user database (ten years of history ending on the last day,
-// today in UTC by default) through the program's own imports.
+// zarn_make_large_db OUT_PATH [--small | --years N] [--last-day YYYY-MM-DD]:
+// writes the benchmarks' user database (ten years of history, or N, ending on
+// the last day, today in UTC by default) through the program's own imports.
 #include <fmt/format.h>
 
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <string_view>
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
     const std::string_view flag = argv[i];
     if (flag == "--small") {
       shape = bench::kSmallPortfolio;
+    } else if (flag == "--years" && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
+      shape = bench::large_portfolio(std::atoi(argv[++i]));
     } else if (flag == "--last-day" && i + 1 < argc) {
       last_day = zarn::text::parse_date(argv[++i]);
     } else {
@@ -24,7 +27,9 @@ int main(int argc, char** argv) {
     }
   }
   if (argc < 2 || !last_day) {
-    fmt::print(stderr, "usage: zarn_make_large_db OUT_PATH [--small] [--last-day YYYY-MM-DD]\n");
+    fmt::print(
+        stderr,
+        "usage: zarn_make_large_db OUT_PATH [--small | --years N] [--last-day YYYY-MM-DD]\n");
     return 2;
   }
   try {

@@ -23,6 +23,16 @@ struct PortfolioShape {
 
 // Ten years of a long-standing user with eleven sleeves.
 inline constexpr PortfolioShape kLargePortfolio{120, 200, 3, 50000, 78, 8};
+
+// The same user over `years` years: as many months, history rows and manual
+// flows a year as the ten-year portfolio holds.
+constexpr PortfolioShape large_portfolio(int years) {
+  PortfolioShape shape = kLargePortfolio;
+  shape.months = kLargePortfolio.months * years / 10;
+  shape.history_rows = kLargePortfolio.history_rows * years / 10;
+  shape.manual_flows = kLargePortfolio.manual_flows * years / 10;
+  return shape;
+}
 // The same kinds of data, small enough for a unit test.
 inline constexpr PortfolioShape kSmallPortfolio{14, 12, 3, 1500, 6, 3};
 

@@ -103,9 +103,9 @@ TEST(Benchmark, StoreIsAllOrNothing) {
   // NaN binds as NULL, which the close column refuses.
   const std::vector<ChartClose> closes = {{d("2024-01-02"), 1.0}, {d("2024-01-03"), std::nan("")}};
   EXPECT_TRUE(error_of([&] {
-                with_connection_mut(dbs.mgr, true, [&](zarn::db::Connection& c) {
-                  return store_benchmark_prices(c, closes);
-                });
+                with_connection(
+                    dbs.mgr, DataSource::Portfolio, Access::Write,
+                    [&](zarn::db::Connection& c) { return store_benchmark_prices(c, closes); });
               }).starts_with("database error: NOT NULL constraint failed"));
   EXPECT_EQ(stored(dbs.mgr), "[]");
   EXPECT_EQ(dbs.on_user([&](zarn::db::Connection& c) {

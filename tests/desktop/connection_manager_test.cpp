@@ -40,20 +40,21 @@ TEST(ConnectionManager, DemoWriteRefusedWithoutLockingWhileDemoReadsGoOn) {
   std::promise<void> locked;
   std::promise<void> release;
   std::thread holder([&] {
-    with_connection(mgr, true, true, [&](Connection&) {
+    with_connection(mgr, DataSource::Portfolio, Access::Write, [&](Connection&) {
       locked.set_value();
       release.get_future().wait();
     });
   });
   locked.get_future().wait();
   try {
-    with_connection(mgr, false, true, [](Connection&) { FAIL() << "body must not run"; });
+    with_connection(mgr, DataSource::Demo, Access::Write,
+                    [](Connection&) { FAIL() << "body must not run"; });
     FAIL();
   } catch (const AppError& e) {
     EXPECT_STREQ(e.what(), "demo portfolio is read-only");
     EXPECT_EQ(e.kind(), AppError::Kind::DemoReadOnly);
   }
-  EXPECT_EQ(with_connection(mgr, false, false, one), 1);
+  EXPECT_EQ(with_connection(mgr, DataSource::Demo, Access::Read, one), 1);
   release.set_value();
   holder.join();
 }
@@ -62,7 +63,7 @@ TEST(ConnectionManager, DemoConnectionRefusesChangesAtTheDatabaseLevel) {
   Fixture f;
   ConnectionManager mgr(f.demo, f.user);
   try {
-    with_connection(mgr, false, false,
+    with_connection(mgr, DataSource::Demo, Access::Read,
                     [](Connection& c) { c.execute("INSERT INTO categories(name) VALUES ('x')"); });
     FAIL();
   } catch (const AppError& e) {
@@ -73,28 +74,30 @@ TEST(ConnectionManager, DemoConnectionRefusesChangesAtTheDatabaseLevel) {
 TEST(ConnectionManager, ErrorsAreTranslatedAndOpenTransactionsRolledBack) {
   Fixture f;
   ConnectionManager mgr(f.demo, f.user);
-  with_connection(mgr, true, true, [](Connection& c) { run_migrations(c); });
-  EXPECT_THROW(with_connection(mgr, true, true,
+  with_connection(mgr, DataSource::Portfolio, Access::Write,
+                  [](Connection& c) { run_migrations(c); });
+  EXPECT_THROW(with_connection(mgr, DataSource::Portfolio, Access::Write,
                                [](Connection& c) {
                                  c.execute_batch("BEGIN");
                                  c.execute("INSERT INTO categories(name) VALUES ('kept?')");
                                  throw zarn::CoreError::missing_csv_files();
                                }),
                AppError);
-  const auto n = with_connection(mgr, true, false, [](Connection& c) {
+  const auto n = with_connection(mgr, DataSource::Portfolio, Access::Read, [](Connection& c) {
     EXPECT_FALSE(c.in_transaction());
     return c.query_row<std::int64_t>("SELECT count(*) FROM categories", {},
                                      [](const Row& r) { return r.get_i64(0); });
   });
   EXPECT_EQ(n, 0);
   try {
-    with_connection(mgr, true, false,
+    with_connection(mgr, DataSource::Portfolio, Access::Read,
                     [](Connection&) -> int { throw zarn::CoreError::missing_csv_files(); });
   } catch (const AppError& e) {
     EXPECT_STREQ(e.what(), "core error: no csv files found in directory");
   }
   try {
-    with_connection(mgr, true, false, [](Connection& c) { c.execute("SELECT * FROM nowhere"); });
+    with_connection(mgr, DataSource::Portfolio, Access::Read,
+                    [](Connection& c) { c.execute("SELECT * FROM nowhere"); });
   } catch (const AppError& e) {
     EXPECT_STREQ(e.what(), "database error: no such table: nowhere");
   }

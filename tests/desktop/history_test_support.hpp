@@ -35,7 +35,8 @@ struct HistoryDatabases : MigratedFiles {
   // Runs `work` on the locked user connection.
   template <typename F>
   auto on_user(F&& work) {
-    return host::with_connection(mgr, true, true, std::forward<F>(work));
+    return host::with_connection(mgr, host::DataSource::Portfolio, host::Access::Write,
+                                 std::forward<F>(work));
   }
 
   std::filesystem::path write(const std::string& name, std::string_view content) const {

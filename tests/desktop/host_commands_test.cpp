@@ -84,7 +84,7 @@ TEST(InitDatabase, AppliesTheBaseSchemaToTheUserDatabaseOnly) {
     EXPECT_EQ(std::string(e.what()), "demo portfolio is read-only");
   }
   const auto has_holdings = [&] {
-    return with_connection(mgr, true, false, [](zarn::db::Connection& c) {
+    return with_connection(mgr, DataSource::Portfolio, Access::Read, [](zarn::db::Connection& c) {
       return c.query_row<std::int64_t>("SELECT COUNT(*) FROM sqlite_master WHERE name = 'holdings'",
                                        {}, [](const zarn::db::Row& r) { return r.get_i64(0); });
     });

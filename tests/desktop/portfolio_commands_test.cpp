@@ -58,7 +58,8 @@ struct Databases {
     }
     mgr = std::make_unique<ConnectionManager>(dir / "demo.db", dir / "portfolio.db");
     if (with_fixture) {
-      with_connection(*mgr, true, true, [](zarn::db::Connection& c) { c.execute_batch(kFixture); });
+      with_connection(*mgr, DataSource::Portfolio, Access::Write,
+                      [](zarn::db::Connection& c) { c.execute_batch(kFixture); });
     }
   }
   std::string answer(std::optional<DataSource> source) {
@@ -81,7 +82,7 @@ TEST(PortfolioData, EmptyDatabaseAnswersEmptyList) {
 
 TEST(PortfolioData, StorageClassFaultsAreCoreErrors) {
   Databases dbs(true);
-  with_connection(*dbs.mgr, true, true, [](zarn::db::Connection& c) {
+  with_connection(*dbs.mgr, DataSource::Portfolio, Access::Write, [](zarn::db::Connection& c) {
     c.execute_batch("UPDATE holdings SET last_price = 'n/a' WHERE symbol = 'BND'");
   });
   try {

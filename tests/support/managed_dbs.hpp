@@ -27,7 +27,8 @@ struct ManagedDbs {
   // Runs `work` on the locked user connection.
   template <typename F>
   auto user(F&& work) {
-    return host::with_connection(*mgr, true, false, std::forward<F>(work));
+    return host::with_connection(*mgr, host::DataSource::Portfolio, host::Access::Read,
+                                 std::forward<F>(work));
   }
 };
 

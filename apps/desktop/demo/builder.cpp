@@ -145,8 +145,9 @@ void record_prices(ConnectionManager& mgr, const Market& market) {
                              refreshed.symbols_failed.front().second);
   }
   const std::vector<cmd::ChartClose> closes = market.benchmark_closes();
-  host::with_connection_mut(
-      mgr, true, [&](db::Connection& conn) { return cmd::store_benchmark_prices(conn, closes); });
+  host::with_connection(
+      mgr, host::DataSource::Portfolio, host::Access::Write,
+      [&](db::Connection& conn) { return cmd::store_benchmark_prices(conn, closes); });
 }
 
 }  // namespace

@@ -20,4 +20,8 @@ void keep_freed_heap_memory() {
   mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
 }
 
+void give_back_freed_heap_memory() {
+  malloc_trim(0);
+}
+
 }  // namespace zarn::host

@@ -10,4 +10,10 @@ namespace zarn::host {
 // of 1.5 s, with 110,000 page faults instead of 1,800.
 void keep_freed_heap_memory();
 
+// Hands the heap's freed memory back to the system. Kept memory pays only
+// when the next answers reuse it: after a request far larger than the
+// ordinary ones (millions of values, each a block of its own) it would
+// otherwise stay with the program for good.
+void give_back_freed_heap_memory();
+
 }  // namespace zarn::host

@@ -1,6 +1,14 @@
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
 #include <utility>
 
 #include "gtk_util.hpp"
@@ -165,12 +173,25 @@ constexpr Step kUnsaved[] = {
 
 // The user's portfolio, with the decisions' prices counted as refreshed today
 // (so nothing reaches for the network), and every call through the bridge
-// counted until its answer was taken and the page drew the next frame.
+// counted until its answer was taken and the page drew the next frame; every
+// change of the page (its elements, texts and canvas drawings) is noted with
+// the frame that shows it.
 constexpr const char* kLoadWatch = R"JS((() => {
   localStorage.setItem('zarn_data_source', 'Portfolio');
   localStorage.setItem('zarn:decisionPricesUpdatedAt', String(Date.now()));
-  const watch = { calls: 0, inFlight: 0, firstSent: 0, lastAnswered: 0, lastDrawn: 0 };
+  const watch = { calls: 0, inFlight: 0, firstSent: 0, lastAnswered: 0, lastDrawn: 0, lastShown: 0,
+    answerBytes: 0, parseMs: 0 };
   window.__loadWatch = watch;
+  // The bridge reads every answer with JSON.parse: its time, summed.
+  const parse = JSON.parse;
+  JSON.parse = function (...args) {
+    const start = performance.now();
+    try {
+      return parse.apply(this, args);
+    } finally {
+      watch.parseMs += performance.now() - start;
+    }
+  };
   // After the caller's own reaction to the answer, then the frame that shows it.
   const drawn = () => {
     watch.lastAnswered = performance.now();
@@ -184,26 +205,129 @@ constexpr const char* kLoadWatch = R"JS((() => {
     if (watch.calls++ === 0) watch.firstSent = performance.now();
     watch.inFlight++;
   });
-  document.addEventListener('zarn-bridge-answer', drawn);
+  // The answer event's detail is the call's number, a space and the answer's text.
+  document.addEventListener('zarn-bridge-answer', (event) => {
+    watch.answerBytes += String(event.detail).length;
+    drawn();
+  });
+  let framePending = false;
+  const changed = () => {
+    if (framePending) return;
+    framePending = true;
+    requestAnimationFrame(() => setTimeout(() => {
+      framePending = false;
+      watch.lastShown = performance.now();
+    }, 0));
+  };
+  new MutationObserver(changed).observe(document,
+    { subtree: true, childList: true, attributes: true, characterData: true });
+  for (const name of ['clearRect', 'fill', 'stroke', 'fillText', 'drawImage']) {
+    const draw = CanvasRenderingContext2D.prototype[name];
+    CanvasRenderingContext2D.prototype[name] = function (...args) {
+      changed();
+      return draw.apply(this, args);
+    };
+  }
+  // Once no call has been in flight and nothing has changed for 1.5 s since
+  // `since`: when the screen last changed, in ms from the navigation.
+  const wait = (ms) => new Promise((r) => setTimeout(r, ms));
+  watch.settled = async (since = 0) => {
+    for (let i = 0; i < 600; i++, await wait(100)) {
+      const last = Math.max(watch.lastDrawn, watch.lastShown, since);
+      if (watch.calls > 0 && watch.inFlight === 0 && performance.now() - last >= 1500) return last;
+    }
+    return null;
+  };
+  // Clicks a tab; how long until its screen stays as it is, and its calls.
+  watch.visit = async (label) => {
+    const tab = [...document.querySelectorAll('nav.tabs button.tab')]
+      .find((b) => b.textContent === label);
+    if (!tab) return 'no tab ' + label;
+    const { calls, answerBytes, parseMs } = watch;
+    const start = performance.now();
+    tab.click();
+    const last = await watch.settled(start);
+    if (last === null) return 'not settled';
+    return { ms: Math.round(last - start), calls: watch.calls - calls,
+      answerBytes: watch.answerBytes - answerBytes, parseMs: Math.round(watch.parseMs - parseMs) };
+  };
 })();)JS";
 
-// Waits until no call has been in flight for 1.5 s; reports, in ms from the
-// navigation, when the last answer was drawn.
-constexpr const char* kLoadTime =
+// When the first screen stopped changing, as the system clock's milliseconds
+// (so that the benchmark can count from the program's launch), and, in ms
+// from the navigation, when the last of its calls was answered and drawn.
+constexpr const char* kFirstScreen =
     "const watch = window.__loadWatch;"
-    "if (!watch) return 'no watch';"
-    "const wait = (ms) => new Promise((r) => setTimeout(r, ms));"
-    "for (let i = 0; i < 600; i++, await wait(100)) {"
-    " if (watch.calls > 0 && watch.inFlight === 0 && performance.now() - watch.lastDrawn >= 1500)"
-    "  return { load: Math.round(watch.lastDrawn), calls: watch.calls,"
-    "   firstSent: Math.round(watch.firstSent), lastAnswered: Math.round(watch.lastAnswered),"
-    "   holdings: document.querySelectorAll('.portfolio-holding-item').length };"
-    "}"
-    "return 'not settled';";
+    "const last = await watch.settled();"
+    "if (last === null) return 'not settled';"
+    "return { navigatedAt: Math.round(performance.timeOrigin),"
+    " shownAt: Math.round(performance.timeOrigin + last), load: Math.round(watch.lastDrawn),"
+    " calls: watch.calls, firstSent: Math.round(watch.firstSent), answerBytes: watch.answerBytes,"
+    " parseMs: Math.round(watch.parseMs),"
+    " holdings: document.querySelectorAll('.portfolio-holding-item').length };";
 
-// The page load in the desktop program's own window, for the page benchmark.
-constexpr Step kPageLoad[] = {
-    {"page load", kLoadTime},
+// The memory of the program's process and of every process it started (the
+// web engine's), in MiB: resident now and at its peak, summed.
+std::optional<std::string> memory(GtkWindow*, WebKitWebView*) {
+  std::map<int, int> parents;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // pid (name) state ppid ...: the name may hold spaces and parentheses.
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    int parent = 0;
+    rest >> state >> parent;
+    parents[std::atoi(line.c_str())] = parent;
+  }
+  std::set<int> tree{static_cast<int>(getpid())};
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const auto& [pid, parent] : parents) {
+      if (tree.contains(parent) && tree.insert(pid).second) grew = true;
+    }
+  }
+  // kB of the status lines "VmRSS:" and "VmHWM:".
+  const auto status_kb = [](int pid, std::string_view key) {
+    std::ifstream status(fmt::format("/proc/{}/status", pid));
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with(key)) return std::atol(line.c_str() + key.size());
+    }
+    return 0L;
+  };
+  long rss = 0;
+  long peak = 0;
+  for (const int pid : tree) {
+    rss += status_kb(pid, "VmRSS:");
+    peak += status_kb(pid, "VmHWM:");
+  }
+  return fmt::format(R"({{"processes":{},"rss":{},"peak":{},"programRss":{},"programPeak":{}}})",
+                     tree.size(), rss / 1024, peak / 1024, status_kb(getpid(), "VmRSS:") / 1024,
+                     status_kb(getpid(), "VmHWM:") / 1024);
+}
+
+// The first screen and every tab in turn, with the memory after each, for the
+// window benchmark.
+constexpr Step kScreens[] = {
+    {"first screen", kFirstScreen},
+    {.name = "memory first screen", .native = memory},
+    {"tab Structure", "return await window.__loadWatch.visit('Structure');"},
+    {.name = "memory Structure", .native = memory},
+    {"tab Performance", "return await window.__loadWatch.visit('Performance');"},
+    {.name = "memory Performance", .native = memory},
+    {"tab Decisions", "return await window.__loadWatch.visit('Decisions');"},
+    {.name = "memory Decisions", .native = memory},
+    {"tab Categories", "return await window.__loadWatch.visit('Categories');"},
+    {.name = "memory Categories", .native = memory},
+    {"tab Yields", "return await window.__loadWatch.visit('Yields');"},
+    {.name = "memory Yields", .native = memory},
+    {"tab Cash-like", "return await window.__loadWatch.visit('Cash-like');"},
+    {.name = "memory Cash-like", .native = memory},
+    {"tab Portfolio", "return await window.__loadWatch.visit('Portfolio');"},
+    {.name = "memory Portfolio", .native = memory},
 };
 
 // The window up and answering, for the tests that start a second program beside it.
@@ -217,7 +341,7 @@ constexpr std::array kScenarios = {
     std::pair{"window", Scenario{.steps = kWindow}},
     std::pair{"locale", Scenario{.steps = kLocale}},
     std::pair{"unsaved download", Scenario{.steps = kUnsaved}},
-    std::pair{"page load", Scenario{.steps = kPageLoad, .at_document_start = kLoadWatch}},
+    std::pair{"screens", Scenario{.steps = kScreens, .at_document_start = kLoadWatch}},
     std::pair{"serving", Scenario{.steps = kServing}},
 };
 

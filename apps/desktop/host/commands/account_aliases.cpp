@@ -22,7 +22,7 @@ void set_account_alias(ConnectionManager& mgr, const SetAccountAliasInput& input
     delete_account_alias(mgr, account_id, source);
     return;
   }
-  with_connection(mgr, use_user_db(source), true, [&](db::Connection& conn) {
+  with_connection(mgr, source, Access::Write, [&](db::Connection& conn) {
     conn.execute(
         "INSERT INTO account_aliases (account_id, display_name)\n"
         "VALUES (?1, ?2)\n"
@@ -35,14 +35,14 @@ void set_account_alias(ConnectionManager& mgr, const SetAccountAliasInput& input
 
 void delete_account_alias(ConnectionManager& mgr, std::string_view account_id,
                           std::optional<DataSource> source) {
-  with_connection(mgr, use_user_db(source), true, [&](db::Connection& conn) {
+  with_connection(mgr, source, Access::Write, [&](db::Connection& conn) {
     conn.execute("DELETE FROM account_aliases WHERE account_id = ?1", {account_id});
   });
 }
 
 std::vector<AccountAlias> list_account_aliases(ConnectionManager& mgr,
                                                std::optional<DataSource> source) {
-  return with_connection(mgr, use_user_db(source), false, [](db::Connection& conn) {
+  return with_connection(mgr, source, Access::Read, [](db::Connection& conn) {
     return conn.query_all<AccountAlias>(
         "SELECT account_id, display_name, created_at, updated_at\n"
         "FROM account_aliases\n"
@@ -59,7 +59,7 @@ std::vector<AccountAlias> list_account_aliases(ConnectionManager& mgr,
 std::vector<AccountIdSummary> list_account_id_summary(ConnectionManager& mgr,
                                                       std::optional<DataSource> source) {
   // One lock for both statements, so the top symbols match the counts.
-  return with_connection(mgr, use_user_db(source), false, [](db::Connection& conn) {
+  return with_connection(mgr, source, Access::Read, [](db::Connection& conn) {
     std::vector<AccountIdSummary> accounts = conn.query_all<AccountIdSummary>(
         "SELECT account_id, COUNT(*) AS n, MAX(order_date) AS last_date\n"
         "FROM transactions\n"

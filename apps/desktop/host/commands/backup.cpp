@@ -257,10 +257,11 @@ std::string backup_database(ConnectionManager& mgr, const fs::path& data_dir,
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (ec) throw AppError::io("Failed to create backup directory: " + os_error_message(ec.value()));
-  const fs::path target = with_connection(mgr, true, false, [&](db::Connection& conn) {
-    return copy_into_place(conn, folder, "zarn_backup_" + backup_stamp(now),
-                           "VACUUM INTO failed: ");
-  });
+  const fs::path target =
+      with_connection(mgr, DataSource::Portfolio, Access::Read, [&](db::Connection& conn) {
+        return copy_into_place(conn, folder, "zarn_backup_" + backup_stamp(now),
+                               "VACUUM INTO failed: ");
+      });
   return "Database backed up to: " + target.string();
 }
 

@@ -25,7 +25,7 @@ text::Date span_date(const std::string& value, std::string_view which) {
 
 SnapshotSpan snapshot_span(ConnectionManager& mgr, std::optional<DataSource> source) {
   using Bounds = std::pair<std::optional<std::string>, std::optional<std::string>>;
-  const Bounds bounds = with_connection(mgr, use_user_db(source), false, [](db::Connection& c) {
+  const Bounds bounds = with_connection(mgr, source, Access::Read, [](db::Connection& c) {
     return c.query_row<Bounds>(
         "SELECT MIN(snapshot_date), MAX(snapshot_date) FROM portfolio_snapshots", {},
         [](const db::Row& r) {
@@ -68,7 +68,7 @@ std::string fetch_benchmark_data(ConnectionManager& mgr, std::optional<DataSourc
   const std::vector<ChartClose> closes =
       fetch_chart_closes(market_base_url, kBenchmarkSymbol, span.first, span.last, limits);
   if (closes.empty()) return "Yahoo Finance returned no data for the requested range.";
-  const std::int64_t count = with_connection_mut(mgr, use_user_db(source), [&](db::Connection& c) {
+  const std::int64_t count = with_connection(mgr, source, Access::Write, [&](db::Connection& c) {
     return store_benchmark_prices(c, closes);
   });
   return fmt::format("Fetched and stored {} S&P 500 daily prices ({} to {}).", count,
@@ -78,7 +78,7 @@ std::string fetch_benchmark_data(ConnectionManager& mgr, std::optional<DataSourc
 std::vector<IndexPricePoint> get_benchmark_data(ConnectionManager& mgr,
                                                 std::string_view index_symbol,
                                                 std::optional<DataSource> source) {
-  return with_connection(mgr, use_user_db(source), false, [&](db::Connection& conn) {
+  return with_connection(mgr, source, Access::Read, [&](db::Connection& conn) {
     return conn.query_all<IndexPricePoint>(
         "SELECT price_date, close_price FROM market_index_history WHERE index_symbol = ? "
         "ORDER BY price_date ASC",
@@ -90,7 +90,7 @@ std::vector<IndexPricePoint> get_benchmark_data(ConnectionManager& mgr,
 
 BenchmarkStatus get_benchmark_status(ConnectionManager& mgr, std::string_view index_symbol,
                                      std::optional<DataSource> source) {
-  return with_connection(mgr, use_user_db(source), false, [&](db::Connection& conn) {
+  return with_connection(mgr, source, Access::Read, [&](db::Connection& conn) {
     return conn.query_row<BenchmarkStatus>(
         "SELECT COUNT(*), MIN(price_date), MAX(price_date) FROM market_index_history "
         "WHERE index_symbol = ?1",

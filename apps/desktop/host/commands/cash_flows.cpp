@@ -41,7 +41,7 @@ std::vector<CashFlow> list_cash_flows(ConnectionManager& mgr,
                                       const std::optional<std::string>& start_date,
                                       const std::optional<std::string>& end_date,
                                       std::optional<DataSource> source) {
-  return with_connection(mgr, use_user_db(source), false, [&](db::Connection& conn) {
+  return with_connection(mgr, source, Access::Read, [&](db::Connection& conn) {
     return query_flows(conn,
                        "WHERE (?1 IS NULL OR effective_date >= ?1) AND "
                        "(?2 IS NULL OR effective_date <= ?2) ORDER BY effective_date DESC",
@@ -62,7 +62,7 @@ CashFlow add_manual_cash_flow(ConnectionManager& mgr, std::string_view effective
                               std::optional<DataSource> source) {
   const std::string fingerprint = source_fingerprint(
       manual_flow_fingerprint_text(effective_date, flow_type, amount, description));
-  return with_connection(mgr, use_user_db(source), true, [&](db::Connection& conn) {
+  return with_connection(mgr, source, Access::Write, [&](db::Connection& conn) {
     conn.execute(
         "INSERT INTO cash_flows (effective_date, amount, flow_type, "
         "status, "
@@ -76,14 +76,14 @@ CashFlow add_manual_cash_flow(ConnectionManager& mgr, std::string_view effective
 
 void toggle_cash_flow_performance(ConnectionManager& mgr, std::int64_t id, bool included,
                                   std::optional<DataSource> source) {
-  with_connection(mgr, use_user_db(source), true, [&](db::Connection& conn) {
+  with_connection(mgr, source, Access::Write, [&](db::Connection& conn) {
     conn.execute("UPDATE cash_flows SET included_in_performance = ?1 WHERE id = ?2",
                  {std::int64_t{included ? 1 : 0}, id});
   });
 }
 
 void delete_cash_flow(ConnectionManager& mgr, std::int64_t id, std::optional<DataSource> source) {
-  with_connection(mgr, use_user_db(source), true, [&](db::Connection& conn) {
+  with_connection(mgr, source, Access::Write, [&](db::Connection& conn) {
     conn.execute("DELETE FROM cash_flows WHERE id = ?1", {id});
   });
 }
@@ -92,7 +92,7 @@ ModifiedDietzResult get_modified_dietz(ConnectionManager& mgr, std::optional<std
                                        std::optional<DataSource> source, text::Date today) {
   // One lock for the snapshot list and both flow queries, so all three see
   // the same state of the database.
-  return with_connection(mgr, use_user_db(source), false, [&](db::Connection& conn) {
+  return with_connection(mgr, source, Access::Read, [&](db::Connection& conn) {
     const std::vector<SnapshotSummary> snapshots = list_snapshots(conn, days, today);
     if (snapshots.size() < 2) {
       throw AppError::message("Need at least 2 snapshots to calculate performance");

@@ -15,7 +15,7 @@ std::vector<std::string> marked_symbols(db::Connection& conn) {
 // Writes `sql` for the normalised symbol, then reads the list under the same lock.
 std::vector<std::string> change_marks(ConnectionManager& mgr, std::string_view sql,
                                       std::string_view symbol, std::optional<DataSource> source) {
-  return with_connection(mgr, use_user_db(source), true, [&](db::Connection& conn) {
+  return with_connection(mgr, source, Access::Write, [&](db::Connection& conn) {
     conn.execute(sql, {text::to_upper(text::trim(symbol))});
     return marked_symbols(conn);
   });
@@ -25,7 +25,7 @@ std::vector<std::string> change_marks(ConnectionManager& mgr, std::string_view s
 
 std::vector<std::string> list_cashlike_inclusions(ConnectionManager& mgr,
                                                   std::optional<DataSource> source) {
-  return with_connection(mgr, use_user_db(source), false, marked_symbols);
+  return with_connection(mgr, source, Access::Read, marked_symbols);
 }
 
 std::vector<std::string> add_cashlike_inclusion(ConnectionManager& mgr, std::string_view symbol,

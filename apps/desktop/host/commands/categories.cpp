@@ -78,12 +78,12 @@ int delete_stored_names(db::Connection& conn, const std::vector<std::string>& na
 }  // namespace
 
 std::vector<std::string> list_categories(ConnectionManager& mgr, std::optional<DataSource> source) {
-  return with_connection(mgr, use_user_db(source), false, category_names);
+  return with_connection(mgr, source, Access::Read, category_names);
 }
 
 std::vector<std::string> create_category(ConnectionManager& mgr, std::string_view name,
                                          std::optional<DataSource> source) {
-  return with_connection(mgr, use_user_db(source), true, [&](db::Connection& conn) {
+  return with_connection(mgr, source, Access::Write, [&](db::Connection& conn) {
     const std::string_view trimmed = non_empty_name(name);
     if (category_taken(conn, trimmed)) throw already_exists(trimmed);
     try {
@@ -99,7 +99,7 @@ std::vector<std::string> create_category(ConnectionManager& mgr, std::string_vie
 std::vector<std::string> rename_category(ConnectionManager& mgr, std::string_view old_name,
                                          std::string_view new_name,
                                          std::optional<DataSource> source) {
-  return with_connection(mgr, use_user_db(source), true, [&](db::Connection& conn) {
+  return with_connection(mgr, source, Access::Write, [&](db::Connection& conn) {
     const std::string_view to = non_empty_name(new_name);
     const std::string_view from = text::trim(old_name);
     // A new name that differs from the old one only in case or blanks is no conflict.
@@ -122,7 +122,7 @@ std::vector<std::string> rename_category(ConnectionManager& mgr, std::string_vie
 
 std::vector<std::string> delete_category(ConnectionManager& mgr, std::string_view name,
                                          std::optional<DataSource> source) {
-  return with_connection(mgr, use_user_db(source), true, [&](db::Connection& conn) {
+  return with_connection(mgr, source, Access::Write, [&](db::Connection& conn) {
     const std::string_view trimmed = non_empty_name(name);
     std::size_t in_use = 0;
     try {
@@ -146,7 +146,7 @@ std::vector<std::string> delete_category(ConnectionManager& mgr, std::string_vie
 std::string update_symbol_category(ConnectionManager& mgr, std::string_view symbol,
                                    std::string_view new_category,
                                    std::optional<DataSource> source) {
-  return with_connection(mgr, use_user_db(source), true, [&](db::Connection& conn) {
+  return with_connection(mgr, source, Access::Write, [&](db::Connection& conn) {
     const std::string_view s = text::trim(symbol);
     const std::string_view category = text::trim(new_category);
     const int changed = conn.execute(
@@ -158,7 +158,7 @@ std::string update_symbol_category(ConnectionManager& mgr, std::string_view symb
 }
 
 std::string reset_categories(ConnectionManager& mgr, std::optional<DataSource> source) {
-  return with_connection(mgr, use_user_db(source), true, [&](db::Connection& conn) {
+  return with_connection(mgr, source, Access::Write, [&](db::Connection& conn) {
     const int changed =
         conn.execute("UPDATE symbols SET category = NULL WHERE category IS NOT NULL");
     return fmt::format("Reset {} symbol categories to NULL. Ready for re-enrichment.", changed);

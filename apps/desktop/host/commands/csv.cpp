@@ -30,7 +30,7 @@ HoldingsImportResult import_fidelity_csvs(ConnectionManager& mgr,
                                           std::chrono::system_clock::time_point now) {
   const std::vector<std::filesystem::path> paths(csv_paths.begin(), csv_paths.end());
   const csv_import::HoldingsImportSummary summary =
-      with_connection_mut(mgr, true, [&](db::Connection& conn) {
+      with_connection(mgr, DataSource::Portfolio, Access::Write, [&](db::Connection& conn) {
         // One commit for the holdings and the stamps that say they were
         // imported: a crash between two commits would leave one without the other.
         db::Savepoint both(conn, "positions_import");

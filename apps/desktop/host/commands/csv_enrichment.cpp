@@ -25,7 +25,7 @@ EnrichmentResult import_yields_from_csv(ConnectionManager& mgr, std::string_view
                                         std::optional<DataSource> source) {
   const auto records = load_file(csv_import::load_yields_csv, path);
   if (records.empty()) return {};
-  return with_connection(mgr, use_user_db(source), true, [&](db::Connection& conn) {
+  return with_connection(mgr, source, Access::Write, [&](db::Connection& conn) {
     return enrichment::apply_yields(conn, records);
   });
 }
@@ -34,7 +34,7 @@ EnrichmentResult enrich_portfolio_with_categories(ConnectionManager& mgr, std::s
                                                   std::optional<DataSource> source) {
   const auto records = load_file(csv_import::load_lookup_csv, path);
   if (records.empty()) return {};
-  return with_connection(mgr, use_user_db(source), true, [&](db::Connection& conn) {
+  return with_connection(mgr, source, Access::Write, [&](db::Connection& conn) {
     const EnrichmentResult categories = enrichment::apply_categories(conn, records);
     const EnrichmentResult market = enrichment::apply_market_data(conn, records);
     return EnrichmentResult{.categories_updated = categories.categories_updated,

@@ -69,7 +69,7 @@ void open_downloads_folder() {
 }
 
 void init_database(ConnectionManager& mgr, std::optional<DataSource> source) {
-  with_connection(mgr, use_user_db(source), true,
+  with_connection(mgr, source, Access::Write,
                   [](db::Connection& conn) { apply_base_schema(conn); });
 }
 

@@ -54,7 +54,7 @@ MarketDataUpdate MarketDataUpdate::from_json(const dispatch::Json&, dispatch::Re
 MarketDataUpdateResult update_market_data_fields(ConnectionManager& mgr,
                                                  std::span<const MarketDataUpdate> updates,
                                                  std::optional<DataSource> source) {
-  return with_connection(mgr, use_user_db(source), true, [&](db::Connection& conn) {
+  return with_connection(mgr, source, Access::Write, [&](db::Connection& conn) {
     MarketDataUpdateResult result;
     result.total_updated = updates.size();
     for (const MarketDataUpdate& u : updates) {

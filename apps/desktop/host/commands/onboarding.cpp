@@ -158,20 +158,20 @@ void complete_onboarding_on(db::Connection& conn, std::chrono::system_clock::tim
 }
 
 OnboardingState get_onboarding_state(ConnectionManager& mgr) {
-  return with_connection(mgr, true, false, read_onboarding_state);
+  return with_connection(mgr, DataSource::Portfolio, Access::Read, read_onboarding_state);
 }
 
 void reconcile_onboarding_state(ConnectionManager& mgr) {
-  with_connection(mgr, true, false, reconcile_onboarding);
+  with_connection(mgr, DataSource::Portfolio, Access::Write, reconcile_onboarding);
 }
 
 void complete_onboarding(ConnectionManager& mgr, std::chrono::system_clock::time_point now) {
-  with_connection(mgr, true, true,
+  with_connection(mgr, DataSource::Portfolio, Access::Write,
                   [&](db::Connection& conn) { complete_onboarding_on(conn, now); });
 }
 
 void mark_export_done(ConnectionManager& mgr) {
-  with_connection(mgr, true, true,
+  with_connection(mgr, DataSource::Portfolio, Access::Write,
                   [](db::Connection& conn) { set_app_state_bool(conn, kExportDone, true); });
 }
 

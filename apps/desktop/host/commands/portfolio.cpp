@@ -6,7 +6,7 @@ namespace zarn::host::commands {
 
 std::vector<PortfolioSymbolRow> get_portfolio_data(ConnectionManager& mgr,
                                                    std::optional<DataSource> source) {
-  return with_connection(mgr, use_user_db(source), false,
+  return with_connection(mgr, source, Access::Read,
                          [](db::Connection& conn) { return export_portfolio(conn); });
 }
 

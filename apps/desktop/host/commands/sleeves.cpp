@@ -17,7 +17,7 @@ constexpr std::string_view kMembers = "(SELECT symbol FROM sleeve_symbols WHERE 
 // Runs the writes of one command on the user connection, then lists the sleeves.
 template <typename F>
 Sleeves write_then_list(ConnectionManager& mgr, std::optional<DataSource> source, F&& writes) {
-  return with_connection(mgr, use_user_db(source), true, [&](db::Connection& conn) {
+  return with_connection(mgr, source, Access::Write, [&](db::Connection& conn) {
     writes(conn);
     return export_sleeves(conn);
   });
@@ -53,7 +53,7 @@ std::vector<T> read_history(ConnectionManager& mgr, std::optional<DataSource> so
                             const std::string& sql, std::string_view sleeve_id,
                             std::optional<std::int32_t> days, text::Date today,
                             const std::function<T(const db::Row&)>& map) {
-  return with_connection(mgr, use_user_db(source), false, [&](db::Connection& conn) {
+  return with_connection(mgr, source, Access::Read, [&](db::Connection& conn) {
     if (!days) return conn.query_all<T>(sql, {sleeve_id}, map);
     return conn.query_all<T>(sql, {sleeve_id, text::format_date(today), days_back_modifier(*days)},
                              map);
@@ -63,7 +63,7 @@ std::vector<T> read_history(ConnectionManager& mgr, std::optional<DataSource> so
 }  // namespace
 
 Sleeves get_sleeves(ConnectionManager& mgr, std::optional<DataSource> source) {
-  return with_connection(mgr, use_user_db(source), false,
+  return with_connection(mgr, source, Access::Read,
                          [](db::Connection& conn) { return export_sleeves(conn); });
 }
 
@@ -141,7 +141,7 @@ std::vector<SleeveTransaction> get_sleeve_transactions(ConnectionManager& mgr,
       "COUNT(*) as num_orders FROM transactions t WHERE t.symbol IN {} "
       "GROUP BY t.order_date, t.symbol, t.action_type ORDER BY t.order_date ASC",
       kMembers);
-  return with_connection(mgr, use_user_db(source), false, [&](db::Connection& conn) {
+  return with_connection(mgr, source, Access::Read, [&](db::Connection& conn) {
     return conn.query_all<SleeveTransaction>(sql, {sleeve_id}, [](const db::Row& r) {
       return SleeveTransaction{r.get_text(0),   r.get_text(1),   r.get_text(2),
                                r.get_double(3), r.get_double(4), r.get_i32(5)};

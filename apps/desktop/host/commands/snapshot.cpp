@@ -26,7 +26,7 @@ CreatedSnapshot create_snapshot(ConnectionManager& mgr, std::optional<std::strin
   if (snapshot_date) check_snapshot_date(*snapshot_date);
   const std::string date = snapshot_date.value_or(text::format_date(today));
   const std::optional<CreatedSnapshot> created = with_connection(
-      mgr, true, true,
+      mgr, DataSource::Portfolio, Access::Write,
       [&](db::Connection& conn) { return create_snapshot_from_holdings(conn, date); });
   if (!created) throw AppError::message("Nothing to record: no holding has a value");
   return *created;
@@ -34,7 +34,7 @@ CreatedSnapshot create_snapshot(ConnectionManager& mgr, std::optional<std::strin
 
 SnapshotWithHoldings get_snapshot_holdings(ConnectionManager& mgr, std::int64_t snapshot_id,
                                            std::optional<DataSource> source) {
-  return with_connection(mgr, use_user_db(source), false, [&](db::Connection& conn) {
+  return with_connection(mgr, source, Access::Read, [&](db::Connection& conn) {
     const std::optional<SnapshotSummary> found = find_snapshot(conn, snapshot_id);
     if (!found) throw AppError::message(fmt::format("Snapshot {} not found", snapshot_id));
     return SnapshotWithHoldings{*found, load_holding_history(conn, snapshot_id)};
@@ -43,7 +43,7 @@ SnapshotWithHoldings get_snapshot_holdings(ConnectionManager& mgr, std::int64_t 
 
 PortfolioChanges get_portfolio_changes(ConnectionManager& mgr, std::optional<std::int32_t> days,
                                        std::optional<DataSource> source, text::Date today) {
-  return with_connection(mgr, use_user_db(source), false, [&](db::Connection& conn) {
+  return with_connection(mgr, source, Access::Read, [&](db::Connection& conn) {
     const std::vector<SnapshotSummary> window = list_snapshots(conn, days, today);
     if (window.size() < 2) {
       throw AppError::message("Need at least 2 snapshots to calculate changes");
@@ -55,7 +55,7 @@ PortfolioChanges get_portfolio_changes(ConnectionManager& mgr, std::optional<std
 PortfolioChanges get_portfolio_changes_by_id(ConnectionManager& mgr, std::int64_t old_id,
                                              std::int64_t new_id,
                                              std::optional<DataSource> source) {
-  return with_connection(mgr, use_user_db(source), false, [&](db::Connection& conn) {
+  return with_connection(mgr, source, Access::Read, [&](db::Connection& conn) {
     return compare_snapshots(conn, old_id, new_id);
   });
 }
@@ -64,12 +64,12 @@ std::vector<SnapshotSummary> get_portfolio_history(ConnectionManager& mgr,
                                                    std::optional<std::int32_t> days,
                                                    std::optional<DataSource> source,
                                                    text::Date today) {
-  return with_connection(mgr, use_user_db(source), false,
+  return with_connection(mgr, source, Access::Read,
                          [&](db::Connection& conn) { return list_snapshots(conn, days, today); });
 }
 
 SnapshotsSummary get_snapshots_summary(ConnectionManager& mgr, std::optional<DataSource> source) {
-  return with_connection(mgr, use_user_db(source), false, [](db::Connection& conn) {
+  return with_connection(mgr, source, Access::Read, [](db::Connection& conn) {
     const std::vector<SnapshotSummary> all = list_snapshots(conn, std::nullopt, text::today_utc());
     if (all.empty()) return SnapshotsSummary{};
     return SnapshotsSummary{static_cast<std::int32_t>(all.size()), all.back().snapshot_date,
@@ -81,7 +81,7 @@ std::vector<PricePoint> get_symbol_price_history(ConnectionManager& mgr, const s
                                                  std::optional<std::int32_t> days,
                                                  std::optional<DataSource> source,
                                                  text::Date today) {
-  return with_connection(mgr, use_user_db(source), false, [&](db::Connection& conn) {
+  return with_connection(mgr, source, Access::Read, [&](db::Connection& conn) {
     const auto point = [](const db::Row& row) {
       return PricePoint{row.get_text(0), row.get_opt_double(1)};
     };

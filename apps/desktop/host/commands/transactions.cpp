@@ -311,7 +311,7 @@ TransactionImportResult import_transaction_csvs(ConnectionManager& mgr,
   } catch (const CoreError& e) {
     throw AppError::core(e);
   }
-  return with_connection(mgr, use_user_db(source), true, [&](db::Connection& conn) {
+  return with_connection(mgr, source, Access::Write, [&](db::Connection& conn) {
     return store_imported_transactions(conn, files, today);
   });
 }
@@ -319,7 +319,7 @@ TransactionImportResult import_transaction_csvs(ConnectionManager& mgr,
 std::vector<TransactionRow> get_transactions_for_symbol(
     ConnectionManager& mgr, std::string_view symbol, const std::optional<std::string>& start_date,
     const std::optional<std::string>& end_date, std::optional<DataSource> source) {
-  return with_connection(mgr, use_user_db(source), false, [&](db::Connection& conn) {
+  return with_connection(mgr, source, Access::Read, [&](db::Connection& conn) {
     return conn.query_all<TransactionRow>(
         "SELECT order_date, settlement_date, symbol, description, action_type, quantity, price, "
         "transaction_type, amount, commission, fees, account_id, account_name "
@@ -332,7 +332,7 @@ std::vector<TransactionRow> get_transactions_for_symbol(
 std::vector<AggregatedTransaction> get_aggregated_transactions_for_symbol(
     ConnectionManager& mgr, std::string_view symbol, const std::optional<std::string>& start_date,
     const std::optional<std::string>& end_date, std::optional<DataSource> source) {
-  return with_connection(mgr, use_user_db(source), false, [&](db::Connection& conn) {
+  return with_connection(mgr, source, Access::Read, [&](db::Connection& conn) {
     return conn.query_all<AggregatedTransaction>(
         "SELECT order_date, symbol, action_type, SUM(ABS(quantity)) as net_quantity, "
         "SUM(ABS(quantity) * price) / SUM(ABS(quantity)) as weighted_avg_price, "
@@ -347,7 +347,7 @@ std::vector<NetFlowBySymbol> get_net_flows_by_symbol(ConnectionManager& mgr,
                                                      std::string_view start_date,
                                                      std::string_view end_date,
                                                      std::optional<DataSource> source) {
-  return with_connection(mgr, use_user_db(source), false, [&](db::Connection& conn) {
+  return with_connection(mgr, source, Access::Read, [&](db::Connection& conn) {
     return conn.query_all<NetFlowBySymbol>(
         "SELECT symbol, "
         "SUM(CASE WHEN action_type = 'BUY' THEN ABS(quantity) * price ELSE 0 END) as buy_cost, "

@@ -87,18 +87,18 @@ auto run_step(ConnectionManager::Slot& slot, F&& work) -> std::invoke_result_t<F
 
 }  // namespace detail
 
-// The one way a command body reaches a database. A write on the demo database
-// is refused before any lock is taken.
-template <typename F>
-auto with_connection(ConnectionManager& mgr, bool use_user_db, bool write, F&& work) {
-  if (write && !use_user_db) throw AppError::demo_read_only();
-  return detail::run_step(mgr.slot(use_user_db), std::forward<F>(work));
-}
+// Whether a step may write; a write on the demo database is refused.
+enum class Access { Read, Write };
 
-// The same with write on, for bodies that run their own transaction.
+// The one way a command body reaches a database: the one `source` selects
+// (absent means the user's). A write on the demo database is refused before
+// any lock is taken.
 template <typename F>
-auto with_connection_mut(ConnectionManager& mgr, bool use_user_db, F&& work) {
-  return with_connection(mgr, use_user_db, true, std::forward<F>(work));
+auto with_connection(ConnectionManager& mgr, std::optional<DataSource> source, Access access,
+                     F&& work) {
+  const bool user = use_user_db(source);
+  if (access == Access::Write && !user) throw AppError::demo_read_only();
+  return detail::run_step(mgr.slot(user), std::forward<F>(work));
 }
 
 }  // namespace zarn::host

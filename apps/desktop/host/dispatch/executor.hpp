@@ -40,10 +40,14 @@ class Executor {
 
  private:
   struct Outcome {
-    bool ok;
+    bool ok = false;
     std::string json_text;
+    // A request far larger than an ordinary one: its memory is given back once answered.
+    bool large = false;
   };
-  Outcome run(const Command& command, const std::optional<nlohmann::ordered_json>& payload);
+  // Runs the call; its request is freed on the way out.
+  Outcome run(const Command& command, std::optional<nlohmann::ordered_json> payload);
+  static void deliver(const Reply& reply, Outcome outcome);
 
   const CommandTable& table_;
   AppContext& app_;

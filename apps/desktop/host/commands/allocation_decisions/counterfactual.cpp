@@ -52,7 +52,7 @@ std::optional<double> security_value(const std::vector<DestinationLeg>& legs) {
 
 CounterfactualResult get_counterfactual(ConnectionManager& mgr, std::int64_t decision_id,
                                         std::optional<DataSource> source, text::Date today) {
-  return with_connection(mgr, use_user_db(source), false, [&](db::Connection& conn) {
+  return with_connection(mgr, source, Access::Read, [&](db::Connection& conn) {
     CounterfactualResult result;
     result.decision_id = decision_id;
     const auto [type, idle_start] =

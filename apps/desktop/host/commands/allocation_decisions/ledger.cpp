@@ -41,7 +41,7 @@ enum class Outcome { Confirmed, Dismissed };
 
 std::int64_t store_decision(ConnectionManager& mgr, const ConfirmDecisionInput& in,
                             std::optional<DataSource> source, Outcome outcome) {
-  return with_connection(mgr, use_user_db(source), true, [&](db::Connection& conn) {
+  return with_connection(mgr, source, Access::Write, [&](db::Connection& conn) {
     // A decision missing some of its legs would misstate where the money
     // went, so the decision and its legs are written together or not at all.
     db::Savepoint savepoint(conn, "store_decision");
@@ -77,7 +77,7 @@ std::int64_t store_decision(ConnectionManager& mgr, const ConfirmDecisionInput& 
 std::vector<AllocationDecision> list_allocation_decisions(ConnectionManager& mgr,
                                                           const std::optional<std::string>& status,
                                                           std::optional<DataSource> source) {
-  return with_connection(mgr, use_user_db(source), false, [&](db::Connection& conn) {
+  return with_connection(mgr, source, Access::Read, [&](db::Connection& conn) {
     std::string sql =
         "SELECT id, account_id, name, notes, status, idle_start, idle_end, confidence_score, "
         "confidence_factors, created_at, confirmed_at, updated_at, "
@@ -116,7 +116,7 @@ void update_allocation_decision(ConnectionManager& mgr, std::int64_t id,
                                 const std::optional<std::string>& name,
                                 const std::optional<std::string>& notes,
                                 std::optional<DataSource> source) {
-  with_connection(mgr, use_user_db(source), true, [&](db::Connection& conn) {
+  with_connection(mgr, source, Access::Write, [&](db::Connection& conn) {
     conn.execute(
         "UPDATE allocation_decisions SET name = COALESCE(?1, name), notes = COALESCE(?2, notes), "
         "updated_at = CURRENT_TIMESTAMP WHERE id = ?3",
@@ -126,7 +126,7 @@ void update_allocation_decision(ConnectionManager& mgr, std::int64_t id,
 
 void delete_allocation_decision(ConnectionManager& mgr, std::int64_t id,
                                 std::optional<DataSource> source) {
-  with_connection(mgr, use_user_db(source), true, [&](db::Connection& conn) {
+  with_connection(mgr, source, Access::Write, [&](db::Connection& conn) {
     conn.execute("DELETE FROM allocation_decisions WHERE id = ?1", {id});
   });
 }

@@ -28,13 +28,12 @@ void upsert_close(db::Connection& conn, const FetchedPrice& p) {
 
 void store_counterfactual_price(ConnectionManager& mgr, std::optional<DataSource> source,
                                 const FetchedPrice& p) {
-  with_connection(mgr, use_user_db(source), true,
-                  [&](db::Connection& conn) { upsert_close(conn, p); });
+  with_connection(mgr, source, Access::Write, [&](db::Connection& conn) { upsert_close(conn, p); });
 }
 
 void store_refreshed_price(ConnectionManager& mgr, std::optional<DataSource> source,
                            const FetchedPrice& p) {
-  with_connection(mgr, use_user_db(source), true, [&](db::Connection& conn) {
+  with_connection(mgr, source, Access::Write, [&](db::Connection& conn) {
     upsert_close(conn, p);
     conn.execute(
         "UPDATE market_data SET current_price = ?1, last_updated = CURRENT_TIMESTAMP "
@@ -45,7 +44,7 @@ void store_refreshed_price(ConnectionManager& mgr, std::optional<DataSource> sou
 
 std::vector<std::string> list_decision_source_symbols(ConnectionManager& mgr,
                                                       std::optional<DataSource> source) {
-  return with_connection(mgr, use_user_db(source), false, [](db::Connection& conn) {
+  return with_connection(mgr, source, Access::Read, [](db::Connection& conn) {
     return conn.query_all<std::string>(
         "SELECT DISTINCT t.symbol FROM allocation_decision_legs l "
         "JOIN transactions t ON t.id = l.transaction_id "

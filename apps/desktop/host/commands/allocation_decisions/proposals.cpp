@@ -290,7 +290,7 @@ Proposals propose_allocation_decisions(ConnectionManager& mgr,
                                        const std::optional<std::string>& account_id,
                                        std::optional<std::int64_t> lookback_days,
                                        std::optional<DataSource> source, text::Date today) {
-  return with_connection(mgr, use_user_db(source), false, [&](db::Connection& conn) {
+  return with_connection(mgr, source, Access::Read, [&](db::Connection& conn) {
     const DecidedSignatures decided = decided_signatures(conn);
     ProposalStorage storage;
     const ScanTrades trades = read_transactions(

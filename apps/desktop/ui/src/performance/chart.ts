@@ -173,6 +173,9 @@ export function performanceChartConfig(input: ChartInput): ChartConfiguration<'l
     options: {
       responsive: true,
       maintainAspectRatio: false,
+      // Drawn at once: the library's entry animation held the finished chart
+      // back by a second on every visit of the tab.
+      animation: false,
       interaction: { mode: 'index', intersect: false },
       plugins: {
         legend: {
