@@ -45,6 +45,8 @@ std::string all_answers() {
   return answers;
 }
 
+using Json = nlohmann::ordered_json;
+
 struct Answer {
   std::string call;
   std::string text;
@@ -78,15 +80,16 @@ TEST(AnswersUnchanged, EveryReadCommandAnswersAsRecorded) {
   ASSERT_EQ(got.size(), want.size()) << "calls recorded and made differ in number";
   for (std::size_t i = 0; i < want.size(); ++i) {
     ASSERT_EQ(got[i].call, want[i].call);
-    // A rejection's text is no JSON: it is compared as it stands.
-    const auto recorded_value = nlohmann::json::parse(want[i].text, nullptr, false);
+    // A rejection's text is no JSON: it is compared as it stands. Keys keep
+    // their order.
+    const auto recorded_value = Json::parse(want[i].text, nullptr, false);
     if (recorded_value.is_discarded()) {
       EXPECT_EQ(got[i].text, want[i].text) << want[i].call;
       continue;
     }
-    const auto value = nlohmann::json::parse(got[i].text, nullptr, false);
-    EXPECT_EQ(value, recorded_value)
-        << want[i].call << "\n  first change: " << nlohmann::json::diff(recorded_value, value)[0];
+    const auto value = Json::parse(got[i].text, nullptr, false);
+    EXPECT_TRUE(value == recorded_value)
+        << want[i].call << "\n  first change: " << Json::diff(recorded_value, value)[0];
   }
 }
 
