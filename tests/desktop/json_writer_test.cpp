@@ -20,7 +20,8 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-// Strings are escaped and repaired as the JSON library's dump does it.
+// Strings, whole numbers and cents are written as the JSON library's dump
+// writes them.
 std::string reference(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
@@ -57,6 +58,10 @@ TEST(JsonWriter, NumbersInTheirShortestForm) {
       {0.1, "0.1"},
       {0.3, "0.3"},
       {4.35, "4.35"},
+      {0.05, "0.05"},
+      {-12.3, "-12.3"},
+      {2.675, "2.675"},
+      {9999999999999.99, "9999999999999.99"},
       {1.0 / 3, "0.3333333333333333"},
       {999999999999999.0, "999999999999999.0"},
       {1e21, "1e+21"},
@@ -91,7 +96,10 @@ TEST(JsonWriter, EveryFiniteDoubleReadsBackTheSame) {
   }
   for (int i = 0; i < 20000; ++i) {
     const double cents = static_cast<double>(rng() % 1000000000000000) / 100;
-    values.push_back(i % 2 == 0 ? cents : -std::floor(cents));
+    const double v = i % 2 == 0 ? cents : -std::floor(cents);
+    values.push_back(v);
+    // their digits are the JSON library's too
+    ASSERT_EQ(zarn::host::json::text(v), reference(Json(v)));
   }
   // One long answer: its room is outgrown many times over.
   const Json parsed = Json::parse(zarn::host::json::text(values));

@@ -95,6 +95,31 @@ char* copy(std::string_view s, char* p) {
   return p + s.size();
 }
 
+// Most doubles in the answers are whole numbers or amounts in cents, whose
+// shortest digits are those of the number or the cents: below 10^15, no
+// other decimal of at most fifteen digits reads back as the same double.
+// Written as such here, they skip the general conversion, which costs
+// several times as much: a tenth of the time of the largest answers'
+// commands. Returns null for any other double.
+char* write_whole_or_cents(char* p, double v) {
+  if (v == 0 && std::signbit(v)) return nullptr;
+  const double a = std::abs(v);
+  if (a < 1e15 && std::trunc(a) == a) {
+    if (v < 0) *p++ = '-';
+    return copy(".0", std::to_chars(p, p + 15, static_cast<std::uint64_t>(a)).ptr);
+  }
+  if (a >= 1e13) return nullptr;
+  const auto cents = static_cast<std::uint64_t>(a * 100 + 0.5);
+  if (static_cast<double>(cents) / 100 != a) return nullptr;
+  if (v < 0) *p++ = '-';
+  p = std::to_chars(p, p + 13, cents / 100).ptr;
+  *p++ = '.';
+  const auto hundredths = static_cast<char>(cents % 100);
+  *p++ = static_cast<char>('0' + hundredths / 10);
+  if (hundredths % 10 != 0) *p++ = static_cast<char>('0' + hundredths % 10);
+  return p;
+}
+
 // The shortest digits that read back as `v`, laid out as the JSON library
 // lays out its own: plain from 0.000d… up to fifteen digits before the
 // point, a whole number with ".0"; otherwise d.ddde±XX.
@@ -185,7 +210,10 @@ void Writer::number(double v) {
     null();
     return;
   }
-  emit(kLongestDouble, [v](char* p) { return write_double(p, v); });
+  emit(kLongestDouble, [v](char* p) {
+    char* const end = write_whole_or_cents(p, v);
+    return end != nullptr ? end : write_double(p, v);
+  });
   after_value_ = true;
 }
 
