@@ -148,8 +148,8 @@ TEST(JsonWriter, StringsEscapedAndRepairedAsTheLibraryDoes) {
     for (char& c : s) c = alphabet[rng() % alphabet.size()];
     ASSERT_EQ(zarn::host::json::text(s), reference(Json(s))) << reference(Json(s));
   }
-  // One byte that needs care at every position of texts of several lengths:
-  // the plain bytes around it are copied as runs.
+  // Plain text is checked eight bytes at a time, the last eight overlapping:
+  // one byte that needs care at every position of texts of several lengths.
   for (const std::size_t size : {8, 13, 21, 24}) {
     for (std::size_t at = 0; at < size; ++at) {
       for (const char c : alphabet) {

@@ -102,6 +102,8 @@ class Writer {
 
  private:
   void separate();
+  // `s` in quotes, escaped and repaired: the rare text that is not plain.
+  void escaped(std::string_view s);
   // Room for `bytes` more after the text, in the string itself: the text is
   // written into it in place, with no check per byte.
   void make_room(std::size_t bytes) {
