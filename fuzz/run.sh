@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (clang, a build folder of their own) and runs each
-# one over its seed corpus and dictionary. Arguments go to every target as
+# Builds the fuzz targets (in the clang sanitizer build) and runs each one
+# over its seed corpus and dictionary. Arguments go to every target as
 # libFuzzer flags, e.g.  fuzz/run.sh -runs=2000   or   fuzz/run.sh -max_total_time=600
 # Fails on the first finding; its input is kept in the build folder.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${ZARN_FUZZ_BUILD_DIR:-$root/build-fuzz}"
-targets=(${ZARN_FUZZ_TARGETS:-positions history cash_activity lookup yields csv_records args chart_answer})
-
-cmake -S "$root/fuzz" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" -j "$(nproc)"
+"$root/scripts/sanitize_build.sh" zarn_fuzz
+build="${ZARN_SANITIZE_BUILD_DIR:-$root/build-sanitize}/fuzz"
+all_targets=()
+for exe in "$build"/fuzz_*; do
+  if [[ -f $exe && -x $exe ]]; then all_targets+=("${exe##*/fuzz_}"); fi
+done
+targets=(${ZARN_FUZZ_TARGETS:-${all_targets[@]}})
 
 mkdir -p "$build/findings"
 for t in "${targets[@]}"; do

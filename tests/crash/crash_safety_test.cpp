@@ -18,6 +18,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -35,8 +36,13 @@ using zarn::testing::ChildProcess;
 using zarn::testing::FakeChartService;
 using zarn::testing::TempDir;
 
-constexpr int kKillsPerCommand = 20;
-constexpr int kHistoryRows = 100'000;
+// The test command's run stays in seconds; the large form (ZARN_CRASH_SIZE=large,
+// run by the `large` label) kills more often, during the import of a history the
+// size of a long-standing user's.
+const bool kLarge = std::getenv("ZARN_CRASH_SIZE") != nullptr &&
+                    std::string_view(std::getenv("ZARN_CRASH_SIZE")) == "large";
+const int kKillsPerCommand = kLarge ? 20 : 10;
+const int kHistoryRows = kLarge ? 100'000 : 5'000;
 
 std::uint32_t crash_seed() {
   static const std::uint32_t seed = [] {

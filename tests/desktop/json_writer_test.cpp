@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -7,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "json/writer.hpp"
@@ -18,8 +20,8 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-// The answers were written by the JSON library's dump; the writer must give
-// the same bytes.
+// Strings, whole numbers and cents are written as the JSON library's dump
+// writes them.
 std::string reference(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
@@ -37,60 +39,76 @@ void write(Writer& w, const Probe& p) {
 
 }  // namespace
 
-TEST(JsonWriter, NumbersAsTheLibraryWritesThem) {
-  const double inf = std::numeric_limits<double>::infinity();
-  const std::vector<double> doubles = {
-      0.0, -0.0, 1.0, 0.1, -2.5, 1e21, 1e15, 1e14, 123456.75, 1e-4, 1e-5, 5e-324, 1e+300,
-      1.7976931348623157e308, 2.2250738585072014e-308, 0.3, 100.0, 1234567.891, -1e-7, 4.35,
-      1.0 / 3,
-      // the library's digits, not the shortest (3133965616700933e1)
-      31339656167009328.0, 1.3800387928367434e-39};
-  for (const double d : doubles) EXPECT_EQ(zarn::host::json::text(d), reference(Json(d))) << d;
-  // Whole numbers take a shorter road; they must land on the same digits,
-  // up to the last one the library writes without an exponent.
-  std::mt19937_64 rng(7);
-  std::vector<double> whole = {999999999999999.0, -999999999999999.0, 1e15 - 2, 9007199254740992.0};
-  for (int i = -20000; i <= 20000; ++i) whole.push_back(i);
-  for (int i = 0; i < 20000; ++i) {
-    const double d = static_cast<double>(rng() % 1000000000000000);
-    whole.push_back(i % 2 == 0 ? d : -d);
-  }
-  for (const double d : whole) ASSERT_EQ(zarn::host::json::text(d), reference(Json(d))) << d;
-  // So do amounts in cents, and values a hair away from them.
-  std::vector<double> cents = {0.01, 0.1, 0.05, 0.5, 9999999999999.99, 0.015, 2.675, 1e13 - 0.01};
-  for (int i = 1; i <= 200000; ++i) cents.push_back(i / 100.0);
-  for (int i = 0; i < 100000; ++i) {
-    const double d = static_cast<double>(rng() % 1000000000000000) / 100;
-    cents.push_back(i % 2 == 0 ? d : -d);
-    cents.push_back(std::nextafter(d, 0.0));
-    cents.push_back(std::nextafter(d, 1e300));
-  }
-  for (const double d : cents) ASSERT_EQ(zarn::host::json::text(d), reference(Json(d))) << d;
-  for (const double d : {inf, -inf, std::numeric_limits<double>::quiet_NaN()}) {
+TEST(JsonWriter, NumbersInTheirShortestForm) {
+  struct Case {
+    double value;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {0.0, "0.0"},
+      {-0.0, "-0.0"},
+      {100.0, "100.0"},
+      {100000.0, "100000.0"},
+      {1234567.891, "1234567.891"},
+      {1e-4, "0.0001"},
+      {-1.5e-4, "-0.00015"},
+      {1e-5, "1e-05"},
+      {1e15, "1e+15"},
+      {-2.5, "-2.5"},
+      {0.1, "0.1"},
+      {0.3, "0.3"},
+      {4.35, "4.35"},
+      {0.05, "0.05"},
+      {-12.3, "-12.3"},
+      {2.675, "2.675"},
+      {9999999999999.99, "9999999999999.99"},
+      {1.0 / 3, "0.3333333333333333"},
+      {999999999999999.0, "999999999999999.0"},
+      {1e21, "1e+21"},
+      {5e-324, "5e-324"},
+      {1.7976931348623157e308, "1.7976931348623157e+308"},
+      // fewer digits than the JSON library's own conversion writes
+      {31339656167009328.0, "3.133965616700933e+16"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(zarn::host::json::text(value), text);
+  for (const double d :
+       {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::quiet_NaN()}) {
     EXPECT_EQ(zarn::host::json::text(d), "null");
   }
 
   const std::int64_t min = std::numeric_limits<std::int64_t>::min();
   const std::uint64_t umax = std::numeric_limits<std::uint64_t>::max();
-  EXPECT_EQ(zarn::host::json::text(min), reference(Json(min)));
-  EXPECT_EQ(zarn::host::json::text(umax), reference(Json(umax)));
+  EXPECT_EQ(zarn::host::json::text(min), "-9223372036854775808");
+  EXPECT_EQ(zarn::host::json::text(umax), "18446744073709551615");
   EXPECT_EQ(zarn::host::json::text(std::int32_t{-7}), "-7");
   EXPECT_EQ(zarn::host::json::text(true), "true");
 }
 
-TEST(JsonWriter, NumbersRepeatedInOneLongAnswer) {
-  // Doubles the library has to work out (no whole numbers, no cents), each
-  // coming back after others have taken its place among the recent ones,
-  // in one answer that outgrows its first room many times over.
-  std::mt19937_64 rng(3);
-  std::vector<double> once;
-  for (int i = 0; i < 3000; ++i) once.push_back(static_cast<double>(rng() % 1000000) / 7);
+TEST(JsonWriter, EveryFiniteDoubleReadsBackTheSame) {
+  // Random bit patterns reach every exponent; cents and whole numbers are
+  // what the answers hold most.
+  std::mt19937_64 rng(7);
   std::vector<double> values;
-  for (int round = 0; round < 3; ++round) {
-    values.insert(values.end(), once.begin(), once.end());
-    values.push_back(-once[round]);
+  while (values.size() < 20000) {
+    const double d = std::bit_cast<double>(rng());
+    if (std::isfinite(d)) values.push_back(d);
   }
-  EXPECT_EQ(zarn::host::json::text(values), reference(Json(values)));
+  for (int i = 0; i < 20000; ++i) {
+    const double cents = static_cast<double>(rng() % 1000000000000000) / 100;
+    const double v = i % 2 == 0 ? cents : -std::floor(cents);
+    values.push_back(v);
+    // their digits are the JSON library's too
+    ASSERT_EQ(zarn::host::json::text(v), reference(Json(v)));
+  }
+  // One long answer: its room is outgrown many times over.
+  const Json parsed = Json::parse(zarn::host::json::text(values));
+  ASSERT_EQ(parsed.size(), values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(parsed[i].get<double>()),
+              std::bit_cast<std::uint64_t>(values[i]))
+        << values[i];
+  }
 }
 
 TEST(JsonWriter, MovedFromAndTakenWritersStartEmpty) {

@@ -13,6 +13,8 @@ export default defineConfig({
   use: {
     browserName: 'chromium',
     viewport: { width: 1280, height: 1024 },
+    // Charts and transitions draw their final picture at once.
+    reducedMotion: 'reduce',
     launchOptions: {
       // Debian's browser; nothing is downloaded.
       executablePath: '/usr/bin/chromium',

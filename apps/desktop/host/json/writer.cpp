@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <nlohmann/json.hpp>
-#include <optional>
 #include <utility>
 
 namespace zarn::host::json {
@@ -15,6 +12,8 @@ namespace zarn::host::json {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+// "-2.2250738585072014e-308" and a ".0" fit with room to spare.
+constexpr std::size_t kLongestDouble = 32;
 
 // 0: copied as it is; 1: escaped; 2: starts a multi-byte sequence (or is no UTF-8).
 constexpr std::array<std::uint8_t, 256> kByteClass = [] {
@@ -106,7 +105,9 @@ bool is_plain_word(const char* p) {
 }
 
 // True when no byte of `s` needs escaping or checking: eight bytes at a time,
-// the last eight overlapping the word before them.
+// the last eight overlapping the word before them. Most texts are plain, and
+// the largest answers are mostly texts: checked byte by byte, they take a
+// twentieth longer.
 bool is_plain(std::string_view s) {
   if (s.size() < 8) {
     return std::ranges::all_of(
@@ -124,41 +125,23 @@ char* copy(std::string_view s, char* p) {
   return p + s.size();
 }
 
-// A double that is a whole number below 10^15 is written by the library as
-// its digits and ".0" (negative zero aside, which keeps its sign).
-bool is_small_whole(double v) {
-  return std::abs(v) < 1e15 && static_cast<double>(static_cast<std::int64_t>(v)) == v &&
-         !(v == 0 && std::signbit(v));
-}
-
-// The number of cents `v` stands for, when `v` is the double nearest to a
-// whole number of cents below 10^13 and lies well inside its own rounding
-// interval: no other number of at most 15 digits lies in that interval, so
-// the library's digits are then exactly those of the cents.
-std::optional<std::uint64_t> exact_cents(double v) {
+// Most doubles in the answers are whole numbers or amounts in cents, whose
+// shortest digits are those of the number or the cents: below 10^15, no
+// other decimal of at most fifteen digits reads back as the same double.
+// Written as such here, they skip the general conversion, which costs
+// several times as much (without this road the proposal scan's answer takes
+// 1.7 ms longer). Returns null for any other double.
+char* write_whole_or_cents(char* p, double v) {
+  if (v == 0 && std::signbit(v)) return nullptr;
   const double a = std::abs(v);
-  if (!(a >= 0.01 && a < 1e13)) return std::nullopt;
-  // Any nearby whole number will do: the test below refuses a wrong one.
+  if (a < 1e15 && std::trunc(a) == a) {
+    if (v < 0) *p++ = '-';
+    return copy(".0", std::to_chars(p, p + 15, static_cast<std::uint64_t>(a)).ptr);
+  }
+  if (a >= 1e13) return nullptr;
   const auto cents = static_cast<std::uint64_t>(a * 100 + 0.5);
-  const auto bits = std::bit_cast<std::uint64_t>(a);
-  constexpr std::uint64_t kHidden = std::uint64_t{1} << 52;
-  const std::uint64_t significand = (bits & (kHidden - 1)) | kHidden;
-  const int shift = 1075 - static_cast<int>(bits >> 52);  // a == significand / 2^shift, 9..59
-  // Distances times 100 * 2^shift: from the cents to `a`, and half the gap to
-  // the neighbouring doubles (the lower gap is half as wide above a power of two).
-  const unsigned __int128 scaled_cents = static_cast<unsigned __int128>(cents) << shift;
-  const unsigned __int128 scaled_a = static_cast<unsigned __int128>(significand) * 100;
-  const unsigned __int128 distance =
-      scaled_cents > scaled_a ? scaled_cents - scaled_a : scaled_a - scaled_cents;
-  const unsigned __int128 half_gap = significand == kHidden ? 25 : 50;
-  // The library narrows the interval by a few parts in 2^62 of `a`; a
-  // sixteenth of it is far more than that.
-  if (distance * 16 >= half_gap * 15) return std::nullopt;
-  return cents;
-}
-
-char* write_cents(char* p, bool negative, std::uint64_t cents) {
-  if (negative) *p++ = '-';
+  if (static_cast<double>(cents) / 100 != a) return nullptr;
+  if (v < 0) *p++ = '-';
   p = std::to_chars(p, p + 13, cents / 100).ptr;
   *p++ = '.';
   const auto hundredths = static_cast<char>(cents % 100);
@@ -167,47 +150,41 @@ char* write_cents(char* p, bool negative, std::uint64_t cents) {
   return p;
 }
 
-}  // namespace
+// The shortest digits that read back as `v`, laid out as the JSON library
+// lays out its own: plain from 0.000d… up to fifteen digits before the
+// point, a whole number with ".0"; otherwise d.ddde±XX.
+char* write_double(char* p, double v) {
+  std::array<char, kLongestDouble> text{};
+  const char* const begin = text.data();
+  const char* const end =
+      std::to_chars(text.data(), text.data() + text.size(), v, std::chars_format::scientific).ptr;
+  const char* const e = std::find(begin, end, 'e');
+  int exponent = 0;
+  std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+  const int point = exponent + 1;  // digits before the point
+  if (point > 15 || point <= -4) return copy(std::string_view(begin, end), p);
 
-class Writer::RecentNumbers {
- public:
-  RecentNumbers() {
-    // No double written here is NaN: no entry starts out matching.
-    for (Entry& e : entries_) e.bits = kNoNumber;
+  const char* c = begin;
+  if (*c == '-') *p++ = *c++;
+  std::array<char, 17> digits{};  // without their point
+  int count = 0;
+  for (; c != e; ++c) {
+    if (*c != '.') digits[count++] = *c;
   }
-
-  // The library's text of `v` at `p`, from the table when `v` is in it.
-  char* write(char* p, double v) {
-    const auto bits = std::bit_cast<std::uint64_t>(v);
-    Entry& e = entries_[(bits * 0x9E3779B97F4A7C15) >> (64 - kIndexBits)];
-    if (e.bits == bits) {
-      // All the entry's bytes, a fixed number of them, are copied in two moves;
-      // those past its text are overwritten next.
-      std::memcpy(p, e.text.data(), e.text.size());
-      return p + e.size;
-    }
-    char* const end = nlohmann::detail::to_chars(p, p + kLongest, v);
-    const auto size = static_cast<std::size_t>(end - p);
-    if (size <= e.text.size()) {
-      e.bits = bits;
-      e.size = static_cast<std::uint8_t>(size);
-      std::memcpy(e.text.data(), p, size);
-    }
-    return end;
-  }
-
-  static constexpr std::size_t kLongest = 64;
-
- private:
-  static constexpr int kIndexBits = 8;
-  static constexpr std::uint64_t kNoNumber = 0x7FF8000000000001;
-  struct Entry {
-    std::uint64_t bits;
-    std::array<char, 23> text;
-    std::uint8_t size;
+  const auto put = [&digits](char* at, int from, int to) {
+    return copy(std::string_view(digits.data() + from, digits.data() + to), at);
   };
-  std::array<Entry, std::size_t{1} << kIndexBits> entries_;
-};
+  if (point <= 0) {
+    p = std::fill_n(copy("0.", p), -point, '0');
+    return put(p, 0, count);
+  }
+  if (count <= point) return copy(".0", std::fill_n(put(p, 0, count), point - count, '0'));
+  p = put(p, 0, point);
+  *p++ = '.';
+  return put(p, point, count);
+}
+
+}  // namespace
 
 Writer::Writer() = default;
 Writer::~Writer() = default;
@@ -215,13 +192,11 @@ Writer::~Writer() = default;
 Writer::Writer(Writer&& other) noexcept
     : out_(std::exchange(other.out_, {})),
       used_(std::exchange(other.used_, 0)),
-      recent_numbers_(std::move(other.recent_numbers_)),
       after_value_(std::exchange(other.after_value_, false)) {}
 
 Writer& Writer::operator=(Writer&& other) noexcept {
   out_ = std::exchange(other.out_, {});
   used_ = std::exchange(other.used_, 0);
-  recent_numbers_ = std::move(other.recent_numbers_);
   after_value_ = std::exchange(other.after_value_, false);
   return *this;
 }
@@ -265,39 +240,25 @@ void Writer::number(double v) {
     null();
     return;
   }
-  constexpr std::size_t kMost = RecentNumbers::kLongest;
-  emit(kMost, [this, v](char* p) {
-    if (is_small_whole(v)) {
-      p = std::to_chars(p, p + 17, static_cast<std::int64_t>(v)).ptr;
-      *p++ = '.';
-      *p++ = '0';
-      return p;
-    }
-    if (const auto cents = exact_cents(v)) return write_cents(p, v < 0, *cents);
-    // The JSON library's own conversion: its digits are not always the
-    // shortest, and the answers must stay as that library wrote them.
-    if (!recent_numbers_) recent_numbers_ = std::make_unique<RecentNumbers>();
-    return recent_numbers_->write(p, v);
+  emit(kLongestDouble, [v](char* p) {
+    char* const end = write_whole_or_cents(p, v);
+    return end != nullptr ? end : write_double(p, v);
   });
   after_value_ = true;
 }
 
 void Writer::string(std::string_view s) {
-  quoted(s);
-  after_value_ = true;
-}
-
-void Writer::quoted(std::string_view s) {
-  if (!is_plain(s)) {
+  if (is_plain(s)) {
+    emit(s.size() + 2, [s](char* p) {
+      *p++ = '"';
+      p = copy(s, p);
+      *p++ = '"';
+      return p;
+    });
+  } else {
     escaped(s);
-    return;
   }
-  emit(s.size() + 2, [&](char* p) {
-    *p++ = '"';
-    p = copy(s, p);
-    *p++ = '"';
-    return p;
-  });
+  after_value_ = true;
 }
 
 void Writer::escaped(std::string_view s) {
@@ -306,11 +267,6 @@ void Writer::escaped(std::string_view s) {
   std::size_t run = 0;  // start of the bytes not yet copied
   std::size_t i = 0;
   while (i < s.size()) {
-    // Mostly plain text around a few special bytes: passed over a word at a time.
-    if (i + 8 <= s.size() && is_plain_word(s.data() + i)) {
-      i += 8;
-      continue;
-    }
     const unsigned char c = static_cast<unsigned char>(s[i]);
     const std::uint8_t kind = kByteClass[c];
     if (kind == 0) {

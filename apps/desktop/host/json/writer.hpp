@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <optional>
 #include <ranges>
 #include <string>
@@ -43,10 +42,9 @@ concept Record = requires(Writer& w, const T& v) {
   write(w, v);
 };
 
-// Streams one JSON value into its text, byte for byte as the JSON library's
-// compact dump writes the same value: keys in the order written, doubles in
-// its shortest round-trip form and null when not finite, bytes that are not
-// UTF-8 as U+FFFD.
+// Streams one JSON value into its text: keys in the order written, doubles in
+// their shortest round-trip form (whole ones with ".0", as the JSON library
+// writes them) and null when not finite, bytes that are not UTF-8 as U+FFFD.
 class Writer {
  public:
   Writer();
@@ -104,11 +102,8 @@ class Writer {
 
  private:
   void separate();
-  // `s` in quotes, escaped and repaired.
-  void quoted(std::string_view s);
-  // The same for text that needs escaping or repair, kept apart from the
-  // common case so that this one stays small.
-  [[gnu::noinline]] void escaped(std::string_view s);
+  // `s` in quotes, escaped and repaired: the rare text that is not plain.
+  void escaped(std::string_view s);
   // Room for `bytes` more after the text, in the string itself: the text is
   // written into it in place, with no check per byte.
   void make_room(std::size_t bytes) {
@@ -133,14 +128,8 @@ class Writer {
   }
   void append(std::string_view s);
 
-  // The library's digits of the doubles written lately that took its slow
-  // path: computed scores and ratios recur in long answers. Made when the
-  // first such double comes.
-  class RecentNumbers;
-
-  std::string out_;       // the text, then the room made after it
-  std::size_t used_ = 0;  // the length of the text
-  std::unique_ptr<RecentNumbers> recent_numbers_;
+  std::string out_;           // the text, then the room made after it
+  std::size_t used_ = 0;      // the length of the text
   bool after_value_ = false;  // a comma comes before the next key or element
 };
 

@@ -66,20 +66,36 @@ export const testWithHost = base.extend<{ host: TestHost }>({
  */
 export async function installBridge(page: Page): Promise<void> {
   await page.addInitScript(() => {
+    // The number of calls not yet answered, for callsAnswered.
+    let inFlight = 0;
+    const count = (change: number) => {
+      inFlight += change;
+      document.documentElement.dataset.callsInFlight = String(inFlight);
+    };
     const post = async (path: string, body: unknown): Promise<unknown> => {
-      const res = await fetch(path, {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json' },
-        body: JSON.stringify(body),
-      });
-      const value: unknown = await res.json();
-      if (!res.ok) throw value;
-      return value;
+      count(1);
+      try {
+        const res = await fetch(path, {
+          method: 'POST',
+          headers: { 'Content-Type': 'application/json' },
+          body: JSON.stringify(body),
+        });
+        const value: unknown = await res.json();
+        if (!res.ok) throw value;
+        return value;
+      } finally {
+        count(-1);
+      }
     };
     window.__ZARN_BRIDGE__ = {
       invoke: (cmd, args) => post(`/ipc/${encodeURIComponent(cmd)}`, args ?? {}),
     };
   });
+}
+
+/** Waits until every command the page has called has been answered. */
+export async function callsAnswered(page: Page): Promise<void> {
+  await page.waitForFunction(() => (document.documentElement.dataset.callsInFlight ?? '0') === '0');
 }
 
 /** Whether the host's command table has the command (a 404 says it has not). */

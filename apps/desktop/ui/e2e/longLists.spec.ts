@@ -64,7 +64,7 @@ test('a long holdings list draws the rows near the view, and scrolling reaches e
     for (const s of drawn) seen.add(s);
     if (seen.has(symbol(holdingCount - 1))) break;
     await page.mouse.wheel(0, 700);
-    await page.waitForTimeout(50);
+    await expect.poll(() => items.allTextContents()).not.toEqual(drawn);
   }
   expect(seen.size).toBe(holdingCount);
 });

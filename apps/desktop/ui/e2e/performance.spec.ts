@@ -3,6 +3,7 @@ import { join } from 'node:path';
 import { expect, test as base } from '@playwright/test';
 import { call } from './data';
 import { hasCommand, installBridge, screenshotPath, startHost, type TestHost } from './host';
+import { chartDrawn } from './pixels';
 
 const test = base.extend<{ host: TestHost }>({
   host: async ({ page }, use) => {
@@ -84,8 +85,6 @@ test('the Performance tab compares two snapshots and counts a manual cash flow u
   const stored = await page.evaluate(() => localStorage.getItem('zarn:performanceVisibleLines'));
   expect(JSON.parse(stored ?? '{}')).toMatchObject({ total: true, flowAdjusted: true, sp500: true });
 
-  await page.waitForLoadState('networkidle');
-  // let the redrawn chart finish its animation
-  await page.waitForTimeout(1500);
+  await chartDrawn(page.locator('#performanceChart'));
   await page.screenshot({ path: screenshotPath('perf-01-two-snapshots-flow'), fullPage: true });
 });

@@ -1,4 +1,5 @@
 import { inflateSync } from 'node:zlib';
+import { expect, type Locator } from '@playwright/test';
 
 // Reads what was painted: a screenshot's PNG decoded into RGB pixels, so a
 // test can tell a drawn line from a declared but clipped one.
@@ -69,4 +70,32 @@ export function decodePng(png: Buffer): Pixels {
 export function near([r, g, b]: [number, number, number], hex: string, tolerance = 24): boolean {
   const want = [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16));
   return Math.abs(r - want[0]!) <= tolerance && Math.abs(g - want[1]!) <= tolerance && Math.abs(b - want[2]!) <= tolerance;
+}
+
+/**
+ * Waits until the chart on `canvas` has drawn and stands still: for a few
+ * frames in a row it has not drawn again and its box has neither moved nor
+ * changed size (a chart redraws for a new size a frame or two after it).
+ */
+export async function chartDrawn(canvas: Locator): Promise<void> {
+  await expect(canvas).toHaveAttribute('data-drawn', /^\d+$/);
+  await canvas.evaluate(
+    (el) =>
+      new Promise<void>((resolve) => {
+        const state = () => {
+          const box = (el.parentElement ?? el).getBoundingClientRect();
+          return [el.dataset.drawn, box.x, box.y, box.width, box.height].join(' ');
+        };
+        let last = state();
+        let still = 0;
+        const frame = () => {
+          const now = state();
+          still = now === last ? still + 1 : 0;
+          last = now;
+          if (still >= 3) resolve();
+          else requestAnimationFrame(frame);
+        };
+        requestAnimationFrame(frame);
+      }),
+  );
 }

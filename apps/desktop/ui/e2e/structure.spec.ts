@@ -2,7 +2,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect, test as base, type Locator, type Page } from '@playwright/test';
 import { call } from './data';
-import { calledCommands, hasCommand, installBridge, queueDialogAnswer, screenshotPath, startHost, type TestHost } from './host';
+import { calledCommands, callsAnswered, hasCommand, installBridge, queueDialogAnswer, screenshotPath, startHost, type TestHost } from './host';
 
 const test = base.extend<{ host: TestHost }>({
   host: async ({ page }, use) => {
@@ -187,8 +187,9 @@ test('a symbol moved between two open sleeves reloads each sleeve\'s series at m
   await drag(page, page.locator('tr.sleeve-holding-row .symbol-chip__symbol', { hasText: 'VTI' }), ballast);
   await expect(page.locator('.action-message')).toContainText('VTI');
   await expect(page.locator('tr.sleeve-holding-row', { hasText: 'VTI' })).toHaveCount(1);
-  await page.waitForLoadState('networkidle');
-  await page.waitForTimeout(500);
+  // the move reads the sleeves' histories again: wait until they are answered
+  await expect.poll(async () => (await calledCommands(host)).slice(before)).toContain('get_sleeve_value_history');
+  await callsAnswered(page);
   const after = (await calledCommands(host)).slice(before);
   const count = (cmd: string) => after.filter((c) => c === cmd).length;
   for (const cmd of ['get_sleeve_value_history', 'get_sleeve_transactions', 'get_sleeve_performance_history', 'get_sleeve_symbol_history']) {

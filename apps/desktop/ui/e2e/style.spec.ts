@@ -1,7 +1,7 @@
 import { expect, type Locator, type Page } from '@playwright/test';
 import { call, chooseMyPortfolio, missingCommands, writeFile } from './data';
 import { screenshotPath, testWithHost, type TestHost } from './host';
-import { decodePng, near, type Pixels } from './pixels';
+import { chartDrawn, decodePng, near, type Pixels } from './pixels';
 
 // What the page paints, read back from screenshots and computed styles.
 
@@ -114,20 +114,21 @@ test('tables, cash-like income, transaction headers and the trade flag look as d
 
   // The flag's stem stands over the marker, whichever way the flag is shifted.
   const canvas = page.locator('#priceChart-VTI');
-  await expect(canvas).toBeVisible();
-  await page.waitForTimeout(1200);
+  await chartDrawn(canvas);
   const canvasBox = (await canvas.boundingBox())!;
   const dots = markerDots(await pixelsOf(canvas));
   expect(dots.map((d) => d.colour)).toEqual(['#22c55e', '#22c55e', '#ef4444']);
   const area = page.locator('.price-chart-area');
-  const areaBox = (await area.boundingBox())!;
   const anchors: string[] = [];
   for (const dot of dots) {
     await page.mouse.move(canvasBox.x + dot.x, canvasBox.y + dot.y);
     const flag = area.locator('.transaction-flag');
     await expect(flag).toBeVisible();
-    // the flag fades and grows in: read its pixels once it stands still
+    // the flag fades and grows in, and the chart redraws its guide line: read
+    // the pixels once both stand still
     await flag.evaluate((e) => Promise.all(e.getAnimations({ subtree: true }).map((a) => a.finished)));
+    await chartDrawn(canvas);
+    const areaBox = (await area.boundingBox())!;
     const markerX = areaBox.x + parseFloat(await area.locator('.flag-anchor').evaluate((e) => (e as HTMLElement).style.left));
     const classes = (await flag.getAttribute('class'))!;
     anchors.push(classes.match(/transaction-flag--(\w+)/)![1]!);

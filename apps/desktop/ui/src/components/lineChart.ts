@@ -15,9 +15,24 @@ import {
   type ChartConfiguration,
   type ChartType,
   type DefaultDataPoint,
+  type Plugin,
 } from 'chart.js';
 
 let registered = false;
+
+/**
+ * Counts each finished drawing on the canvas (`data-drawn`), so that whatever
+ * reads the canvas's pixels knows when the picture is whole.
+ */
+const drawnSignal: Plugin = {
+  id: 'drawnSignal',
+  afterRender(chart) {
+    const canvas = chart.canvas;
+    canvas.dataset.drawn = String(Number(canvas.dataset.drawn ?? '0') + 1);
+  },
+};
+
+const reducedMotion = () => window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ?? false;
 
 /**
  * A chart on the canvas. Every chart of the page is a line chart: its parts,
@@ -30,7 +45,9 @@ export function newChart<T extends ChartType, D = DefaultDataPoint<T>, L = unkno
   config: ChartConfiguration<T, D, L>,
 ): Chart<T, D, L> {
   if (!registered) {
-    Chart.register(LineController, LineElement, PointElement, CategoryScale, LinearScale, Filler, Legend, Tooltip, Title, SubTitle, Decimation, Colors);
+    Chart.register(LineController, LineElement, PointElement, CategoryScale, LinearScale, Filler, Legend, Tooltip, Title, SubTitle, Decimation, Colors, drawnSignal);
+    // Those who asked for less motion get every picture at once.
+    if (reducedMotion()) Chart.defaults.animation = false;
     registered = true;
   }
   return new Chart(canvas, config);
