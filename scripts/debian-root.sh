@@ -45,6 +45,11 @@ if [[ ! -x $target/usr/bin/apt-get ]]; then
   chmod +x "$target/usr/sbin/policy-rc.d"
 fi
 
+# An installed Debian has this file; debootstrap leaves it to the installer.
+if [[ ! -e $target/etc/hosts ]]; then
+  printf '127.0.0.1\tlocalhost\n::1\t\tlocalhost ip6-localhost ip6-loopback\n' >"$target/etc/hosts"
+fi
+
 # Certificate authorities added on the host (a proxy's, say) are trusted in
 # the root too: its downloads take the same way out.
 local_cas=(/usr/local/share/ca-certificates/*.crt)
