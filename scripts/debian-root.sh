@@ -38,11 +38,24 @@ if [[ -z $mirror ]]; then
   exit 1
 fi
 
+if [[ $suite == bookworm ]]; then
+  node_dir=${NODE_DIR:-$(dirname "$(dirname "$(readlink -f "$(command -v node || echo node)")")")}
+  if [[ ! -x $node_dir/bin/node || ! -d $node_dir/lib/node_modules/npm ]]; then
+    echo "$0: a bookworm root needs Node.js 20.19 or newer with npm; set NODE_DIR" >&2
+    exit 1
+  fi
+fi
+
 if [[ ! -x $target/usr/bin/apt-get ]]; then
   debootstrap --variant=minbase --include=git,ca-certificates "$suite" "$target" "$mirror"
   # Packages installed in a chroot must not start services.
   printf '#!/bin/sh\nexit 101\n' >"$target/usr/sbin/policy-rc.d"
   chmod +x "$target/usr/sbin/policy-rc.d"
+fi
+
+# An installed Debian has this file; debootstrap leaves it to the installer.
+if [[ ! -e $target/etc/hosts ]]; then
+  printf '127.0.0.1\tlocalhost\n::1\t\tlocalhost ip6-localhost ip6-loopback\n' >"$target/etc/hosts"
 fi
 
 # Certificate authorities added on the host (a proxy's, say) are trusted in
@@ -54,7 +67,6 @@ if [[ -f ${local_cas[0]} ]]; then
 fi
 
 if [[ $suite == bookworm ]]; then
-  node_dir=${NODE_DIR:-$(dirname "$(dirname "$(readlink -f "$(command -v node)")")")}
   install -D "$node_dir/bin/node" "$target/usr/local/bin/node"
   mkdir -p "$target/usr/local/lib/node_modules"
   cp -a "$node_dir/lib/node_modules/npm" "$target/usr/local/lib/node_modules/"
