@@ -1,21 +1,12 @@
 import AxeBuilder from '@axe-core/playwright';
-import { expect, test as base, type Locator, type Page } from '@playwright/test';
+import { expect, type Locator, type Page } from '@playwright/test';
 import { chooseMyPortfolio, historyCsv, importPositions, missingCommands, writeFile } from './data';
-import { installBridge, queueDialogAnswer, startHost, type TestHost } from './host';
+import { queueDialogAnswer, testWithFreshPrices } from './host';
 
 // Each walk runs the check on a score of states; a loaded machine needs the time.
 const walkTimeout = 240_000;
 
-const test = base.extend<{ host: TestHost }>({
-  host: async ({ page }, use) => {
-    const host = await startHost();
-    await installBridge(page);
-    // Prices count as refreshed today: Decisions only loads, and nothing reaches for the network.
-    await page.addInitScript(() => localStorage.setItem('zarn:decisionPricesUpdatedAt', String(Date.now())));
-    await use(host);
-    await host.stop();
-  },
-});
+const test = testWithFreshPrices;
 
 // The colours are the product's own and stay; everything else must pass.
 async function expectAccessible(page: Page, state: string): Promise<void> {

@@ -1,17 +1,8 @@
-import { expect, test as base } from '@playwright/test';
+import { expect } from '@playwright/test';
 import { chooseMyPortfolio, historyCsv, importPositions, missingCommands, writeFile } from './data';
-import { installBridge, queueDialogAnswer, screenshotPath, startHost, type TestHost } from './host';
+import { queueDialogAnswer, screenshotPath, testWithFreshPrices } from './host';
 
-const test = base.extend<{ host: TestHost }>({
-  host: async ({ page }, use) => {
-    const host = await startHost();
-    await installBridge(page);
-    // Prices count as refreshed today: the first visit only loads, and no test reaches for the network.
-    await page.addInitScript(() => localStorage.setItem('zarn:decisionPricesUpdatedAt', String(Date.now())));
-    await use(host);
-    await host.stop();
-  },
-});
+const test = testWithFreshPrices;
 
 test('a transaction history imported in Settings is scanned, proposed and confirmed into the ledger', async ({ page, host }) => {
   const missing = await missingCommands(host, ['import_fidelity_csvs', 'get_onboarding_state', 'import_transaction_csvs']);

@@ -61,6 +61,20 @@ export const testWithHost = base.extend<{ host: TestHost }>({
 });
 
 /**
+ * The same with the decisions' prices counted as refreshed today, so that
+ * Decisions only loads and nothing reaches for the network.
+ */
+export const testWithFreshPrices = testWithHost.extend<{ freshPrices: void }>({
+  freshPrices: [
+    async ({ page }, use) => {
+      await page.addInitScript(() => localStorage.setItem('zarn:decisionPricesUpdatedAt', String(Date.now())));
+      await use();
+    },
+    { auto: true },
+  ],
+});
+
+/**
  * The desktop bridge, carried over HTTP: commands go to /ipc/<command>; the
  * file dialog answers from what the test queued on the host beforehand.
  */

@@ -1,17 +1,8 @@
-import { expect, test as base, type Locator, type Page } from '@playwright/test';
+import { expect, type Locator, type Page } from '@playwright/test';
 import { chooseMyPortfolio, historyCsv, importPositions, missingCommands, writeFile } from './data';
-import { calledCommands, installBridge, queueDialogAnswer, screenshotPath, startHost, type TestHost } from './host';
+import { calledCommands, queueDialogAnswer, screenshotPath, type TestHost, testWithFreshPrices } from './host';
 
-const test = base.extend<{ host: TestHost }>({
-  host: async ({ page }, use) => {
-    const host = await startHost();
-    await installBridge(page);
-    // Prices count as refreshed today: Decisions only loads, and nothing reaches for the network.
-    await page.addInitScript(() => localStorage.setItem('zarn:decisionPricesUpdatedAt', String(Date.now())));
-    await use(host);
-    await host.stop();
-  },
-});
+const test = testWithFreshPrices;
 
 const focusInside = (dialog: Locator) => dialog.evaluate((box) => box.contains(document.activeElement));
 
