@@ -24,6 +24,7 @@ import { TabBar } from './components/TabBar';
 import { CategoriesScreen } from './components/categories/CategoriesScreen';
 import { StructureScreen } from './components/structure/StructureScreen';
 import { categoryBreakdown } from './categories/groupings';
+import { useCategories } from './categories/useCategories';
 import { useStructure } from './structure/useStructure';
 import type { ActionDialogKind } from './errors';
 import { appState as deriveAppState, needsFirstSteps as deriveNeedsFirstSteps } from './onboarding';
@@ -169,18 +170,18 @@ export function App() {
   );
   const closeSwitcher = useCallback(() => setSwitcherOpen(false), []);
 
-  const structure = useStructure({
-    dataSource,
-    session,
-    holdings: portfolio.holdings,
-    showActionDialog,
-    loadPortfolio,
-    sleeves,
+  const structureContext = { dataSource, session, holdings: portfolio.holdings, showActionDialog, loadPortfolio, showMessage };
+  const categories = useCategories({
+    ...structureContext,
     explicitCategories: lists.categoryList,
     setExplicitCategories: lists.setCategoryList,
     cashLikeInclusions: lists.cashLikeInclusions,
+  });
+  const structure = useStructure({
+    ...structureContext,
+    sleeves,
+    categoryDrops: categories.categoryActions,
     structureShown: activeTab === 'structure',
-    showMessage,
   });
   const breakdown = useMemo(() => categoryBreakdown(portfolio.holdings), [portfolio.holdings]);
 
@@ -238,7 +239,7 @@ export function App() {
     if (activeTab === 'structure' && !needsFirstSteps) {
       return (
         <StructureScreen
-          state={structure}
+          state={{ ...structure, ...categories }}
           sleeves={sleeves.sleeveList}
           series={sleeves}
           holdings={portfolio.holdings}
@@ -251,7 +252,7 @@ export function App() {
         />
       );
     }
-    if (activeTab === 'categories' && !needsFirstSteps) return <CategoriesScreen capital={structure.capital} breakdown={breakdown} />;
+    if (activeTab === 'categories' && !needsFirstSteps) return <CategoriesScreen capital={categories.capital} breakdown={breakdown} />;
     if (activeTab === 'decisions' && !needsFirstSteps) {
       return <DecisionsScreen state={decisions} aliases={labels.aliases} onConfigureLabel={() => setActiveTab('settings')} />;
     }

@@ -228,3 +228,8 @@ export function warmFormats(): void {
 export function changeArrow(x: number): string {
   return x >= 0 ? '▲' : '▼';
 }
+
+/** "VTI" for one symbol, "3 symbols" for several. */
+export function symbolsLabel(symbols: readonly string[]): string {
+  return symbols.length === 1 ? (symbols[0] as string) : `${symbols.length} symbols`;
+}

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
+import { cashLikeSetOf, isCashLike } from '../cashLikeHoldings';
 import { accountRow, holdingRow } from '../holding/holdingFixture';
-import { cashLikeSetOf, cashLikeSummary, isCashLike, isRetirementAccount, moveHighlight, pickerCandidates } from './cashlike';
+import { cashLikeSummary, isRetirementAccount, moveHighlight, pickerCandidates } from './cashlike';
 
 const holdings = [
   holdingRow({

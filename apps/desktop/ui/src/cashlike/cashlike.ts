@@ -1,24 +1,10 @@
+import { isCashLike, matchesBallastKeyword } from '../cashLikeHoldings';
 import type { PortfolioSymbolRow } from '../records';
 import { groupedNumber } from '../format';
 
-// Which holdings count as cash-like, and how they split between taxable and retirement accounts.
-
-export const ballastKeywords = ['Money Market', 'Bond', 'Treasury', 'Treasuries', 'Cash'] as const;
+// How the cash-like holdings split between taxable and retirement accounts.
 
 const num = (x: number | null | undefined): number => (typeof x === 'number' && Number.isFinite(x) ? x : 0);
-
-export function cashLikeSetOf(inclusions: readonly string[]): Set<string> {
-  return new Set(inclusions.map((s) => s.toUpperCase()));
-}
-
-export function matchesBallastKeyword(category: string | null | undefined): boolean {
-  const c = category ?? '';
-  return ballastKeywords.some((k) => c.includes(k));
-}
-
-export function isCashLike(holding: Pick<PortfolioSymbolRow, 'category' | 'symbol'>, cashLikeSet: ReadonlySet<string>): boolean {
-  return matchesBallastKeyword(holding.category) || cashLikeSet.has(holding.symbol.toUpperCase());
-}
 
 export function isRetirementAccount(account: string): boolean {
   return account.includes('IRA') || account.includes('401') || account.includes('Rollover');

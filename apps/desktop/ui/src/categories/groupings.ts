@@ -1,4 +1,4 @@
-import { cashLikeSetOf, isCashLike } from '../cashlike/cashlike';
+import { cashLikeSetOf, isCashLike } from '../cashLikeHoldings';
 import { isUncategorized, uncategorizedKey } from '../format';
 import type { PortfolioSymbolRow } from '../records';
 import { classify, splitAtSeparator, unclassified } from './categoryText';

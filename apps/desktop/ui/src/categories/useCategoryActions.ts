@@ -1,9 +1,9 @@
 import { useCallback, useMemo, useState } from 'react';
 import { beginLoad } from '../app/sourceSession';
+import type { StructureContext } from '../app/structureContext';
 import { invoke } from '../bridge';
 import { classifyCommandError, errorText } from '../errors';
-import type { StructureContext } from '../structure/context';
-import { symbolsLabel } from '../structure/drops';
+import { symbolsLabel } from '../format';
 import { droppedCategoryText, isInType, renameReached, typeSeparator } from './categoryText';
 import type { CategoryTree } from './groupings';
 

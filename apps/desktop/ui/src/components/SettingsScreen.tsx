@@ -1,6 +1,6 @@
 import type { ReactNode } from 'react';
 import { importStatusText, type PositionsImportStatus } from '../app/usePositionsImport';
-import type { AccountIdSummary } from '../decisions/records';
+import type { AccountIdSummary } from '../decisionRecords';
 import {
   importMessageColour,
   resultMessageColour,

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import type { AllocationDecision, DecisionLeg, Valuations } from '../decisionRecords';
 import {
   decisionTitle,
   failedPricesText,
@@ -14,7 +15,6 @@ import {
   signedMoney,
   sortLedger,
 } from './ledger';
-import type { AllocationDecision, DecisionLeg, Valuations } from './records';
 
 const leg = (role: string, symbol: string): DecisionLeg => ({
   id: 0,

@@ -1,4 +1,4 @@
-import type { AllocationDecision, PriceRefreshResult, Valuation, Valuations } from './records';
+import type { AllocationDecision, PriceRefreshResult, Valuation, Valuations } from '../decisionRecords';
 import { groupedNumber } from '../format';
 
 // Figures and order of the ledger of confirmed decisions.

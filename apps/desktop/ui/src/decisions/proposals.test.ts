@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import type { AllocationDecision, AllocationProposal, ProposalLeg } from '../decisionRecords';
 import {
   amountLine,
   confidenceBadge,
@@ -14,7 +15,6 @@ import {
   showsName,
   tradeLine,
 } from './proposals';
-import type { AllocationDecision, AllocationProposal, ProposalLeg } from './records';
 
 const leg = (id: number, action: string, symbol: string, amount: number, attributed: number): ProposalLeg => ({
   transaction_id: id,

@@ -4,7 +4,7 @@ import type {
   ConfirmDecisionInput,
   ConfirmLegInput,
   ProposalLeg,
-} from './records';
+} from '../decisionRecords';
 import { groupedNumber } from '../format';
 
 // Texts of the proposal inbox and the inputs it sends for a proposal.

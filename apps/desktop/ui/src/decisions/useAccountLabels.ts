@@ -1,8 +1,8 @@
 import { useCallback, useEffect, useState } from 'react';
 import { beginLoad, type SessionRef } from '../app/sourceSession';
 import { hasBridge } from '../bridge';
+import type { AccountAlias, AccountIdSummary } from '../decisionRecords';
 import type { DataSource } from '../records';
-import type { AccountAlias, AccountIdSummary } from './records';
 
 export function aliasMap(list: unknown): Record<string, string> {
   if (!Array.isArray(list)) return {};

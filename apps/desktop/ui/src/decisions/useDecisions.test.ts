@@ -2,9 +2,9 @@
 import { act, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { startSession, useSourceSession } from '../app/sourceSession';
+import type { AllocationProposal } from '../decisionRecords';
 import type { DataSource } from '../records';
 import { pricesUpdatedAtKey } from './ledger';
-import type { AllocationProposal } from './records';
 import { useDecisions } from './useDecisions';
 
 type Answer = (args: Record<string, unknown>) => unknown;

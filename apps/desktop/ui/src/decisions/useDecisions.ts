@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { beginLoad, type SessionRef } from '../app/sourceSession';
+import type { AllocationDecision, AllocationProposal, Valuation, Valuations } from '../decisionRecords';
 import { errorText } from '../errors';
 import type { DataSource } from '../records';
 import { readStored, writeStored } from '../storage';
@@ -13,7 +14,6 @@ import {
   type LedgerSort,
 } from './ledger';
 import { confirmInput, dismissAllQuestion, dismissInput, openDraft, type ConfirmDraft } from './proposals';
-import type { AllocationDecision, AllocationProposal, Valuation, Valuations } from './records';
 
 export type InboxTab = 'proposed' | 'decisions' | 'dismissed';
 

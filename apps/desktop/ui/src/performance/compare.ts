@@ -1,5 +1,5 @@
+import { basisAdjustedGain } from '../gain';
 import type { SnapshotHolding } from '../records';
-import { basisAdjustedGain } from '../structure/sleeveRange';
 import { num, utcDateText } from './range';
 
 export interface GainerRow {

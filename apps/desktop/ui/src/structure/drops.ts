@@ -50,11 +50,6 @@ export function addedMessage(sleeves: readonly SleeveSummary[], targetId: string
   return `✓ Added ${symbol} to ${targetName}`;
 }
 
-/** "VTI" for one symbol, "3 symbols" for several. */
-export function symbolsLabel(symbols: readonly string[]): string {
-  return symbols.length === 1 ? (symbols[0] as string) : `${symbols.length} symbols`;
-}
-
 export function isMac(nav: Pick<Navigator, 'platform' | 'userAgent'> | undefined): boolean {
   const text = nav ? nav.platform || nav.userAgent : '';
   return text.toLowerCase().includes('mac');

@@ -1,3 +1,4 @@
+import { basisAdjustedGain, type BasisAdjustedGain } from '../gain';
 import type { SleevePerformancePoint } from '../records';
 
 export const sleeveRangeOptions = [
@@ -20,18 +21,6 @@ export function rangeStartDate(range: string, now: Date): string | null {
   const start = new Date(now);
   start.setDate(start.getDate() - days);
   return start.toISOString().slice(0, 10);
-}
-
-export interface BasisAdjustedGain {
-  dollar: number;
-  basis: number;
-  percent: number | null;
-}
-
-export function basisAdjustedGain(startValue: number, startGain: number, endValue: number, endGain: number): BasisAdjustedGain {
-  const dollar = endGain - startGain;
-  const basis = Math.max(startValue - startGain, endValue - endGain);
-  return { dollar, basis, percent: basis > 0 ? (dollar / basis) * 100 : null };
 }
 
 export interface RangeReturn extends BasisAdjustedGain {

@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
+import { symbolsLabel } from '../format';
 import type { PortfolioSymbolRow, SleevePerformancePoint, SleeveSummary, SleeveTransaction } from '../records';
 import { allTimeGainCell, rangeReturnCell } from './cells';
-import { addedMessage, isDropTarget, isMac, movedSymbols, symbolsLabel, toggleSelection } from './drops';
+import { addedMessage, isDropTarget, isMac, movedSymbols, toggleSelection } from './drops';
 import { allTimeGain, sleeveHoldings, sleevedTotal, unsleevedHint, unsleevedHoldings, zoneTotals } from './groupings';
 import {
   distinctTicks,

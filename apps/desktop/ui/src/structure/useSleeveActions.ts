@@ -1,8 +1,8 @@
 import { useCallback } from 'react';
 import { beginLoad } from '../app/sourceSession';
+import type { StructureContext } from '../app/structureContext';
 import { classifyCommandError, errorText } from '../errors';
 import type { SleeveSummary } from '../records';
-import type { StructureContext } from './context';
 import { addedMessage, sleeveOf } from './drops';
 
 interface SleeveStore {

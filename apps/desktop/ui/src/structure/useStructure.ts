@@ -1,14 +1,12 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import type { DragEndEvent, DragStartEvent } from '@dnd-kit/core';
 import { beginLoad } from '../app/sourceSession';
+import type { StructureContext } from '../app/structureContext';
 import { loadSleeveSeries, type LoadedSleeve } from '../app/useSleeveData';
 import { hasBridge } from '../bridge';
-import { customTypesFrom, mergeCustomTypes } from '../categories/categoryText';
-import { categoryTree, mainCategoriesOf, splitCapital, uncategorizedHoldings, cashLikeTest } from '../categories/groupings';
-import { useCategoryActions } from '../categories/useCategoryActions';
+import { symbolsLabel } from '../format';
 import type { SleeveSummary, SleeveValuePoint } from '../records';
-import type { StructureContext } from './context';
-import { isDropTarget, isMac, movedSymbols, multiSelectKeyLabel, sleeveOf, symbolsLabel, toggleSelection } from './drops';
+import { isDropTarget, isMac, movedSymbols, multiSelectKeyLabel, sleeveOf, toggleSelection } from './drops';
 import { sleevedTotal, unsleevedHoldings } from './groupings';
 import type { SleeveChartMode } from './sleeveChart';
 import type { SleeveRange } from './sleeveRange';
@@ -32,17 +30,19 @@ interface Inputs extends StructureContext {
     dropSeries: (ids: readonly string[]) => void;
     mergeLoaded: (loaded: readonly LoadedSleeve[]) => void;
   };
-  explicitCategories: string[];
-  setExplicitCategories: (names: string[]) => void;
-  cashLikeInclusions: readonly string[];
+  /** The categories view's answers to a drop on its zones. */
+  categoryDrops: {
+    dropUncategorize: (symbols: readonly string[]) => Promise<void>;
+    dropOnCategory: (symbols: readonly string[], category: string, type: string | null) => Promise<void>;
+  };
   structureShown: boolean;
 }
 
 type Flags = Record<string, boolean>;
 
-/** State, groupings and actions of the Structure screen, held by the root so that they survive tab changes. */
+/** State and actions of the Structure screen's sleeves and its drag and drop, held by the root so that they survive tab changes. */
 export function useStructure(inputs: Inputs) {
-  const { holdings, dataSource, session, showActionDialog, showMessage, sleeves, explicitCategories } = inputs;
+  const { holdings, dataSource, session, showActionDialog, showMessage, sleeves, categoryDrops } = inputs;
   const { sleeveList, sleeveValueHistory, mergeLoaded } = sleeves;
   const [structureView, setStructureView] = useState<StructureView>('sleeves');
   const [sleeveChartMode, setSleeveChartMode] = useState<SleeveChartMode>('value');
@@ -53,26 +53,8 @@ export function useStructure(inputs: Inputs) {
   const [draggedSymbol, setDraggedSymbol] = useState<string | null>(null);
   const [createSleeveOpen, setCreateSleeveOpen] = useState(false);
   const [editingSleeve, setEditingSleeve] = useState<EditingSleeve | null>(null);
-  const [customInvestmentTypes, setCustomInvestmentTypes] = useState<Record<string, string[]>>({});
-  const [expandedCategories, setExpandedCategories] = useState<Flags>({});
-  const [allCategoriesExpanded, setAllCategoriesExpanded] = useState(false);
 
-  const isCashLike = useMemo(() => cashLikeTest(inputs.cashLikeInclusions), [inputs.cashLikeInclusions]);
-  const capital = useMemo(() => splitCapital(holdings, isCashLike), [holdings, isCashLike]);
-  const mainCategories = useMemo(() => mainCategoriesOf(holdings, explicitCategories), [holdings, explicitCategories]);
-  const tree = useMemo(
-    () => categoryTree(holdings, mainCategories, explicitCategories, customInvestmentTypes),
-    [holdings, mainCategories, explicitCategories, customInvestmentTypes],
-  );
-  const uncategorized = useMemo(() => uncategorizedHoldings(holdings), [holdings]);
   const unsleeved = useMemo(() => unsleevedHoldings(holdings, sleeveList), [holdings, sleeveList]);
-  const portfolioTotal = capital.inMarketTotal + capital.ballastTotal;
-
-  useEffect(() => {
-    if (holdings.length === 0) return;
-    const found = customTypesFrom(holdings.map((h) => h.category));
-    if (Object.keys(found).length > 0) setCustomInvestmentTypes((known) => mergeCustomTypes(known, found));
-  }, [holdings]);
 
   // The demo opens with its first sleeve expanded.
   useEffect(() => {
@@ -131,14 +113,6 @@ export function useStructure(inputs: Inputs) {
   }, [expandedSleeves, sleeveList, sleeveValueHistory, session, mergeLoaded]);
 
   const sleeveActions = useSleeveActions(inputs, sleeves);
-  const expandCategory = useCallback((category: string) => setExpandedCategories((e) => ({ ...e, [category]: true })), []);
-  const categoryActions = useCategoryActions(inputs, {
-    setExplicitCategories: inputs.setExplicitCategories,
-    setCustomInvestmentTypes,
-    mainCategories,
-    tree,
-    expandCategory,
-  });
 
   const clearDrag = useCallback(() => {
     setDraggedSymbol(null);
@@ -191,24 +165,18 @@ export function useStructure(inputs: Inputs) {
           break;
         }
         case 'uncategorize':
-          await categoryActions.dropUncategorize(symbols);
+          await categoryDrops.dropUncategorize(symbols);
           break;
         case 'category':
-          await categoryActions.dropOnCategory(symbols, target.category, target.type);
+          await categoryDrops.dropOnCategory(symbols, target.category, target.type);
           break;
       }
       clearDrag();
     },
-    [clearDrag, dataSource, showActionDialog, selectedSymbols, sleeveList, sleeveActions, showMessage, categoryActions],
+    [clearDrag, dataSource, showActionDialog, selectedSymbols, sleeveList, sleeveActions, showMessage, categoryDrops],
   );
 
   const toggleSelected = useCallback((symbol: string) => setSelectedSymbols((s) => toggleSelection(s, symbol)), []);
-
-  const toggleAllCategories = useCallback(() => {
-    const next = !allCategoriesExpanded;
-    setAllCategoriesExpanded(next);
-    setExpandedCategories(Object.fromEntries([...tree.keys()].map((k) => [k, next])));
-  }, [allCategoriesExpanded, tree]);
 
   const toggleSleeve = useCallback((sleeveId: string) => {
     setExpandedSleeves((e) => {
@@ -256,19 +224,8 @@ export function useStructure(inputs: Inputs) {
     setEditingSleeve,
     saveSleeveEdits,
     sleeveActions,
-    categoryActions,
-    capital,
-    portfolioTotal,
-    mainCategories,
-    tree,
-    uncategorized,
     unsleeved,
     sleevedTotal: sleevedTotal(sleeveList),
-    customInvestmentTypes,
-    expandedCategories,
-    setExpandedCategories,
-    allCategoriesExpanded,
-    toggleAllCategories,
     onDragStart,
     onDragCancel: clearDrag,
     onDragEnd,

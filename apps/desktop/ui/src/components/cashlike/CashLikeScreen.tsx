@@ -1,6 +1,6 @@
 import { useEffect, useId, useMemo, useRef } from 'react';
+import { cashLikeSetOf } from '../../cashLikeHoldings';
 import {
-  cashLikeSetOf,
   cashLikeSummary,
   moveHighlight,
   pickerCandidates,

@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { formatDollars, formatDollarsCents, uncategorizedKey } from '../../format';
 import { byValueDescending, type CategoryNode, type TypeNode } from '../../categories/groupings';
 import { dropTargetId, type DropTarget } from '../../structure/drops';
-import type { StructureState } from '../../structure/useStructure';
+import type { StructureScreenState } from '../structure/screenState';
 import { CapitalDropZone } from '../structure/CapitalDropZone';
 import { multiSelectKeyHeld } from '../structure/dnd';
 import { SymbolChip } from '../structure/SymbolChip';
@@ -12,7 +12,7 @@ import { TextPromptDialog } from './TextPromptDialog';
 import './categories.css';
 
 interface Props {
-  state: StructureState;
+  state: StructureScreenState;
   explicitCategories: readonly string[];
   accountRows: number;
   keyLabel: string;
@@ -30,7 +30,7 @@ function InvestmentTypeZone({
   category: string;
   investmentType: string;
   typeData: TypeNode;
-  state: StructureState;
+  state: StructureScreenState;
   chip: ChipFactory;
 }) {
   const target: DropTarget = { kind: 'category', category, type: investmentType };
@@ -91,7 +91,7 @@ function CategoryGroupRows({
   percentage: string;
   portfolioTotal: number;
   isExplicit: boolean;
-  state: StructureState;
+  state: StructureScreenState;
   chip: ChipFactory;
 }) {
   const target: DropTarget = { kind: 'category', category, type: null };

@@ -1,6 +1,6 @@
+import type { AllocationDecision, DecisionLeg, Valuation } from '../../decisionRecords';
 import { decisionTitle, deltaColour, heldCourse, idleDays, loadingFigure, money, signedMoney } from '../../decisions/ledger';
 import { lineageAmounts, lineageTrade, showsName } from '../../decisions/proposals';
-import type { AllocationDecision, DecisionLeg, Valuation } from '../../decisions/records';
 import { AccountLabelChip } from './AccountLabelChip';
 
 interface Props {

@@ -1,3 +1,4 @@
+import type { AllocationDecision, Valuations } from '../../decisionRecords';
 import {
   decisionTitle,
   deltaColour,
@@ -14,7 +15,6 @@ import {
   sortLedger,
   type LedgerSort,
 } from '../../decisions/ledger';
-import type { AllocationDecision, Valuations } from '../../decisions/records';
 import { SortHeader } from '../SortHeader';
 import { AccountLabelChip } from './AccountLabelChip';
 

@@ -1,5 +1,5 @@
+import type { AllocationProposal } from '../../decisionRecords';
 import { amountLine, confidenceBadge, proposalTitle, tradeLine } from '../../decisions/proposals';
-import type { AllocationProposal } from '../../decisions/records';
 import { AccountLabelChip } from './AccountLabelChip';
 
 interface Props {

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render } from '@testing-library/react';
 import { afterEach, expect, it, vi } from 'vitest';
-import type { AllocationProposal } from '../../decisions/records';
+import type { AllocationProposal } from '../../decisionRecords';
 import type { DecisionsState } from '../../decisions/useDecisions';
 import { ProposalInbox } from './ProposalInbox';
 

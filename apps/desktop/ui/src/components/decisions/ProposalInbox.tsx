@@ -1,6 +1,6 @@
 import { useMemo } from 'react';
+import type { AllocationDecision } from '../../decisionRecords';
 import { byIdleStartNewestFirst, dismissalDates, dismissalTitle, proposalsNewestFirst } from '../../decisions/proposals';
-import type { AllocationDecision } from '../../decisions/records';
 import type { DecisionsState, InboxTab } from '../../decisions/useDecisions';
 import { useRowWindow } from '../../windowing/useRowWindow';
 import { WindowedCards } from '../WindowedRows';

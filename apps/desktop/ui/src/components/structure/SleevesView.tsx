@@ -7,9 +7,9 @@ import { dropTargetId } from '../../structure/drops';
 import { accountsText, allTimeGain, categoryTag, shareOfSleeve, sleeveHoldings, unsleevedHint } from '../../structure/groupings';
 import { chartModes } from '../../structure/sleeveChart';
 import { combinedRangeReturn, sleeveRangeOptions, sleeveRangeReturn, type SleeveRange } from '../../structure/sleeveRange';
-import type { StructureState } from '../../structure/useStructure';
 import { CapitalDropZone } from './CapitalDropZone';
 import { multiSelectKeyHeld } from './dnd';
+import type { StructureScreenState } from './screenState';
 import { SleeveChart, type SleeveSeriesMaps } from './SleeveChart';
 import { SymbolChip } from './SymbolChip';
 
@@ -17,7 +17,7 @@ import { SymbolChip } from './SymbolChip';
 const sleeveColumns = ['toggle', 'sleeve', 'value', 'gain', 'share', 'count', 'return', 'delete'] as const;
 
 interface Props {
-  state: StructureState;
+  state: StructureScreenState;
   sleeves: SleeveSummary[];
   holdings: readonly PortfolioSymbolRow[];
   series: SleeveSeriesMaps;

@@ -6,17 +6,18 @@ import type { PortfolioSymbolRow, SleeveSummary } from '../../records';
 import { downloadText } from '../../structure/download';
 import { chartModes } from '../../structure/sleeveChart';
 import { actionMessageTone } from '../../holding/exportCsv';
-import type { StructureState, StructureView } from '../../structure/useStructure';
+import type { StructureView } from '../../structure/useStructure';
 import { ClassificationView } from '../categories/ClassificationView';
 import { dragAnnouncements, dragInstructions } from '../../structure/keyboardDrag';
 import { ChipPointerSensor, multiSelectKeyHeld, zoneToZone } from './dnd';
 import { FlowView } from './FlowView';
+import type { StructureScreenState } from './screenState';
 import { CreateSleeveDialog, EditSleeveDialog } from './SleeveDialogs';
 import { SleevesView } from './SleevesView';
 import './structure.css';
 
 interface Props {
-  state: StructureState;
+  state: StructureScreenState;
   sleeves: SleeveSummary[];
   series: SleeveSeries;
   holdings: readonly PortfolioSymbolRow[];

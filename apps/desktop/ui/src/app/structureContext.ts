@@ -1,7 +1,7 @@
-import type { SessionRef } from '../app/sourceSession';
 import type { ActionDialogKind } from '../errors';
 import type { DataSource, PortfolioSymbolRow } from '../records';
-import type { ShowMessage } from '../app/useMessageBar';
+import type { SessionRef } from './sourceSession';
+import type { ShowMessage } from './useMessageBar';
 
 /** What the Structure screen's actions share with the root component. */
 export interface StructureContext {

@@ -1,0 +1,4 @@
+import { App } from '../App';
+
+// planted: a component importing the root
+export const Menu = App;

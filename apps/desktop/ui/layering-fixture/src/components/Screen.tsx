@@ -1,0 +1,3 @@
+import { useShop } from '../shop/useShop';
+
+export const Screen = useShop;

@@ -1,0 +1,3 @@
+import { unit } from './units';
+
+export const money = () => unit();
