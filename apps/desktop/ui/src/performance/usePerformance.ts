@@ -74,6 +74,7 @@ export function usePerformance({ session, dataSource, shown, holdings, cashLikeI
   cashLikeRef.current = cashLikeInclusions;
   const rangeRef = useRef(range);
   rangeRef.current = range;
+  const latestLoad = useRef(0);
 
   useEffect(() => writeStored(visibleLinesKey, JSON.stringify(visibleLines)), [visibleLines]);
 
@@ -87,7 +88,11 @@ export function usePerformance({ session, dataSource, shown, holdings, cashLikeI
         setLoading(false);
         return;
       }
-      const { call, live } = beginLoad(session);
+      const { call, live: sourceLive } = beginLoad(session);
+      // Only the latest load may draw: an earlier range's answers can come
+      // back after a later one's.
+      const load = ++latestLoad.current;
+      const live = () => sourceLive() && load === latestLoad.current;
       setLoading(true);
       const days = rangeDays(forRange);
       try {
@@ -127,7 +132,7 @@ export function usePerformance({ session, dataSource, shown, holdings, cashLikeI
         console.error('loadPerformanceData failed', error);
         if (live()) setData(noScreenData);
       } finally {
-        setLoading(false);
+        if (load === latestLoad.current) setLoading(false);
       }
     },
     [session],
