@@ -18,9 +18,9 @@
 #include "command_caller.hpp"
 #include "portfolio_generator.hpp"
 #include "read_calls.hpp"
-#include "startup.hpp"
 #include "statement_recorder.hpp"
 #include "test_host_process.hpp"
+#include "zarn/host/startup.hpp"
 
 namespace {
 

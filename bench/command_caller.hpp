@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "app_context.hpp"
-#include "dispatch/command_table.hpp"
-#include "dispatch/executor.hpp"
+#include "zarn/host/app_context.hpp"
+#include "zarn/host/dispatch/command_table.hpp"
+#include "zarn/host/dispatch/executor.hpp"
 
 namespace zarn::bench {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "command_caller.hpp"
-#include "db/connection_manager.hpp"
-#include "db/migrations.hpp"
-#include "startup.hpp"
+#include "zarn/host/db/connection_manager.hpp"
+#include "zarn/host/db/migrations.hpp"
+#include "zarn/host/startup.hpp"
 
 namespace zarn::bench {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app_context.hpp"
-#include "text/dates.hpp"
+#include "zarn/core/text/dates.hpp"
+#include "zarn/host/app_context.hpp"
 
 namespace zarn::bench {
 

@@ -9,7 +9,7 @@
 
 #include "command_caller.hpp"
 #include "read_calls.hpp"
-#include "startup.hpp"
+#include "zarn/host/startup.hpp"
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;

@@ -1,6 +1,6 @@
 // The argument decoder over any JSON payload: every getter either returns a
 // value of its type or rejects with the decoder's own wording.
-#include "dispatch/args.hpp"
+#include "zarn/host/dispatch/args.hpp"
 
 #include <array>
 #include <functional>

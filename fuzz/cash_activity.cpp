@@ -1,5 +1,5 @@
 // The cash-movement reader: every decoded history row and the flow it stands for.
-#include "csv_import/cash_activity.hpp"
+#include "zarn/core/csv_import/cash_activity.hpp"
 
 #include "fuzz_support.hpp"
 

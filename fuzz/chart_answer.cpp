@@ -1,7 +1,7 @@
 // The market-data answer decoder over any body: closes or the user's message.
-#include "app_error.hpp"
-#include "commands/chart_client.hpp"
 #include "fuzz_support.hpp"
+#include "zarn/host/app_error.hpp"
+#include "zarn/host/commands/chart_client.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zarn;

@@ -1,7 +1,7 @@
 // The comma-separated record reader: records move forward through the text
 // and never hold more bytes than it has.
-#include "csv_import/csv_reader.hpp"
 #include "fuzz_support.hpp"
+#include "zarn/core/csv_import/csv_reader.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zarn;

@@ -1,6 +1,6 @@
 // The history reader: every decoded row of any text, and the trade it stands for.
-#include "csv_import/transaction_parser.hpp"
 #include "fuzz_support.hpp"
+#include "zarn/core/csv_import/transaction_parser.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zarn;

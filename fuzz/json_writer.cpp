@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fuzz_support.hpp"
-#include "json/writer.hpp"
+#include "zarn/host/json/writer.hpp"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The lookup file reader over any file: all rows or a CoreError.
-#include "csv_import/lookup.hpp"
+#include "zarn/core/csv_import/lookup.hpp"
 
-#include "error.hpp"
 #include "fuzz_support.hpp"
+#include "zarn/core/error.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zarn;

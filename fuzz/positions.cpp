@@ -1,8 +1,8 @@
 // The positions reader over any file, and the fold of the rows it accepts.
-#include "csv_import/positions.hpp"
+#include "zarn/core/csv_import/positions.hpp"
 
-#include "error.hpp"
 #include "fuzz_support.hpp"
+#include "zarn/core/error.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zarn;

@@ -7,10 +7,10 @@
 #include <string>
 #include <system_error>
 
-#include "app_error.hpp"
-#include "db/connection_manager.hpp"
-#include "db/data_folder_lock.hpp"
-#include "db/migrations.hpp"
+#include "zarn/host/app_error.hpp"
+#include "zarn/host/db/connection_manager.hpp"
+#include "zarn/host/db/data_folder_lock.hpp"
+#include "zarn/host/db/migrations.hpp"
 
 namespace {
 

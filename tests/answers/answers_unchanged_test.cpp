@@ -18,7 +18,7 @@
 #include "command_caller.hpp"
 #include "portfolio_generator.hpp"
 #include "read_calls.hpp"
-#include "startup.hpp"
+#include "zarn/host/startup.hpp"
 
 namespace {
 

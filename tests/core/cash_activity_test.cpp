@@ -1,8 +1,8 @@
-#include "csv_import/cash_activity.hpp"
+#include "zarn/core/csv_import/cash_activity.hpp"
 
 #include <gtest/gtest.h>
 
-#include "fingerprint.hpp"
+#include "zarn/core/fingerprint.hpp"
 
 namespace csv = zarn::csv;
 using csv::CashDirection;

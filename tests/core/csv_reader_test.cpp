@@ -1,4 +1,4 @@
-#include "csv_import/csv_reader.hpp"
+#include "zarn/core/csv_import/csv_reader.hpp"
 
 #include <gtest/gtest.h>
 

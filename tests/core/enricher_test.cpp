@@ -1,14 +1,14 @@
-#include "enrichment/enricher.hpp"
+#include "zarn/core/enrichment/enricher.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <cmath>
 
-#include "enrichment/normalizer.hpp"
-#include "error.hpp"
-#include "schema.hpp"
 #include "test_db.hpp"
+#include "zarn/core/enrichment/normalizer.hpp"
+#include "zarn/core/error.hpp"
+#include "zarn/core/schema.hpp"
 
 namespace zarn::enrichment {
 namespace {

@@ -1,12 +1,12 @@
-#include "io/input_file.hpp"
+#include "zarn/core/io/input_file.hpp"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <fstream>
 
-#include "error.hpp"
 #include "temp_dir.hpp"
+#include "zarn/core/error.hpp"
 
 using zarn::io::read_input_file;
 namespace fs = std::filesystem;

@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "csv_import/cash_activity.hpp"
-#include "csv_import/lookup_yields_fields.hpp"
-#include "csv_import/positions.hpp"
-#include "csv_import/transaction_parser.hpp"
+#include "zarn/core/csv_import/cash_activity.hpp"
+#include "zarn/core/csv_import/lookup_yields_fields.hpp"
+#include "zarn/core/csv_import/positions.hpp"
+#include "zarn/core/csv_import/transaction_parser.hpp"
 
 namespace {
 

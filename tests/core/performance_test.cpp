@@ -1,4 +1,4 @@
-#include "performance.hpp"
+#include "zarn/core/performance.hpp"
 
 #include <gtest/gtest.h>
 

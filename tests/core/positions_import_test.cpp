@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "csv_import/importer.hpp"
-#include "csv_import/positions.hpp"
 #include "dated_file.hpp"
-#include "error.hpp"
-#include "schema.hpp"
 #include "temp_dir.hpp"
 #include "test_db.hpp"
+#include "zarn/core/csv_import/importer.hpp"
+#include "zarn/core/csv_import/positions.hpp"
+#include "zarn/core/error.hpp"
+#include "zarn/core/schema.hpp"
 
 namespace fs = std::filesystem;
 using zarn::CoreError;

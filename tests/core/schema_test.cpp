@@ -1,4 +1,4 @@
-#include "schema.hpp"
+#include "zarn/core/schema.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "snapshot/snapshot.hpp"
+#include "zarn/core/snapshot/snapshot.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "error.hpp"
-#include "schema.hpp"
 #include "test_db.hpp"
+#include "zarn/core/error.hpp"
+#include "zarn/core/schema.hpp"
 
 using zarn::CoreError;
 using zarn::HoldingSnapshotRow;

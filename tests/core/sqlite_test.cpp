@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "sqlite/connection.hpp"
 #include "temp_dir.hpp"
 #include "test_db.hpp"
+#include "zarn/core/sqlite/connection.hpp"
 
 using zarn::db::Connection;
 using zarn::db::Error;

@@ -2,10 +2,10 @@
 
 #include <chrono>
 
-#include "fingerprint.hpp"
-#include "text/dates.hpp"
-#include "text/numbers.hpp"
-#include "text/unicode.hpp"
+#include "zarn/core/fingerprint.hpp"
+#include "zarn/core/text/dates.hpp"
+#include "zarn/core/text/numbers.hpp"
+#include "zarn/core/text/unicode.hpp"
 
 using namespace zarn;
 

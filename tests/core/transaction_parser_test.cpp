@@ -1,12 +1,12 @@
-#include "csv_import/transaction_parser.hpp"
+#include "zarn/core/csv_import/transaction_parser.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <vector>
 
-#include "csv_import/transaction_parser_files.hpp"
 #include "temp_dir.hpp"
+#include "zarn/core/csv_import/transaction_parser_files.hpp"
 
 namespace csv = zarn::csv;
 

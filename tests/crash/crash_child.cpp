@@ -5,9 +5,9 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "app_context.hpp"
-#include "dispatch/command_table.hpp"
-#include "startup.hpp"
+#include "zarn/host/app_context.hpp"
+#include "zarn/host/dispatch/command_table.hpp"
+#include "zarn/host/startup.hpp"
 
 int main(int argc, char** argv) {
   if (argc != 4 && argc != 6) {

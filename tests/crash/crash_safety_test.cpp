@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "child_process.hpp"
-#include "db/migrations.hpp"
 #include "fake_chart_service.hpp"
-#include "sqlite/connection.hpp"
 #include "temp_dir.hpp"
+#include "zarn/core/sqlite/connection.hpp"
+#include "zarn/host/db/migrations.hpp"
 
 namespace {
 

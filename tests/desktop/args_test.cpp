@@ -1,4 +1,4 @@
-#include "dispatch/args.hpp"
+#include "zarn/host/dispatch/args.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

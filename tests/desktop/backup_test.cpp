@@ -1,4 +1,4 @@
-#include "commands/backup.hpp"
+#include "zarn/host/commands/backup.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "history_test_support.hpp"
-#include "schema.hpp"
 #include "scoped_env.hpp"
 #include "table_caller.hpp"
+#include "zarn/core/schema.hpp"
 
 using namespace zarn::host;
 using namespace zarn::host::commands;

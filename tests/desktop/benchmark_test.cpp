@@ -1,4 +1,4 @@
-#include "commands/benchmark.hpp"
+#include "zarn/host/commands/benchmark.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -7,7 +7,7 @@
 
 #include "fake_chart_service.hpp"
 #include "history_test_support.hpp"
-#include "json/writer.hpp"
+#include "zarn/host/json/writer.hpp"
 
 using namespace zarn::host;
 using namespace zarn::host::commands;

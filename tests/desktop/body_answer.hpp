@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "dispatch/command_table.hpp"
-#include "json/writer.hpp"
+#include "zarn/host/dispatch/command_table.hpp"
+#include "zarn/host/json/writer.hpp"
 
 namespace zarn::testing {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <thread>
 
-#include "app_error.hpp"
 #include "fake_chart_service.hpp"
-#include "startup.hpp"
 #include "table_caller.hpp"
+#include "zarn/host/app_error.hpp"
+#include "zarn/host/startup.hpp"
 
 namespace zarn::testing {
 namespace {

@@ -1,13 +1,13 @@
-#include "commands/cash_flows.hpp"
+#include "zarn/host/commands/cash_flows.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 
-#include "fingerprint.hpp"
 #include "history_test_support.hpp"
-#include "json/writer.hpp"
+#include "zarn/core/fingerprint.hpp"
+#include "zarn/host/json/writer.hpp"
 
 using namespace zarn::host::commands;
 using zarn::db::Connection;

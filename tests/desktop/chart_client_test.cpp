@@ -1,4 +1,4 @@
-#include "commands/chart_client.hpp"
+#include "zarn/host/commands/chart_client.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "dispatch/command_table.hpp"
+#include "zarn/host/dispatch/command_table.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "dispatch/vocabulary.hpp"
+#include "zarn/host/dispatch/vocabulary.hpp"
 
 using namespace zarn::host;
 using namespace zarn::host::dispatch;

@@ -1,4 +1,4 @@
-#include "db/connection_manager.hpp"
+#include "zarn/host/db/connection_manager.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <future>
 #include <thread>
 
-#include "db/app_state.hpp"
-#include "db/migrations.hpp"
 #include "temp_dir.hpp"
+#include "zarn/host/db/app_state.hpp"
+#include "zarn/host/db/migrations.hpp"
 
 using namespace zarn::host;
 using zarn::db::Connection;

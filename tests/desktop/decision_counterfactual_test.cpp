@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "commands/allocation_decisions/counterfactual.hpp"
-#include "commands/allocation_decisions/ledger.hpp"
 #include "decisions_test_support.hpp"
-#include "json/writer.hpp"
+#include "zarn/host/commands/allocation_decisions/counterfactual.hpp"
+#include "zarn/host/commands/allocation_decisions/ledger.hpp"
+#include "zarn/host/json/writer.hpp"
 
 using namespace zarn::host::commands;
 using zarn::db::Connection;

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/allocation_decisions/engine.hpp"
-#include "json/writer.hpp"
+#include "zarn/host/commands/allocation_decisions/engine.hpp"
+#include "zarn/host/json/writer.hpp"
 
 using namespace zarn::host::commands;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "body_answer.hpp"
-#include "commands/allocation_decisions/ledger.hpp"
 #include "decisions_test_support.hpp"
+#include "zarn/host/commands/allocation_decisions/ledger.hpp"
 
 using namespace zarn::host::commands;
 using zarn::db::Connection;

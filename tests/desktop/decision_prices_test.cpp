@@ -3,11 +3,11 @@
 #include <regex>
 
 #include "body_answer.hpp"
-#include "commands/allocation_decisions/ledger.hpp"
-#include "commands/allocation_decisions/prices.hpp"
 #include "decisions_test_support.hpp"
 #include "fake_chart_service.hpp"
-#include "json/writer.hpp"
+#include "zarn/host/commands/allocation_decisions/ledger.hpp"
+#include "zarn/host/commands/allocation_decisions/prices.hpp"
+#include "zarn/host/json/writer.hpp"
 
 using namespace zarn::host::commands;
 using zarn::db::Connection;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "commands/allocation_decisions/ledger.hpp"
-#include "commands/allocation_decisions/proposals.hpp"
 #include "decisions_test_support.hpp"
+#include "zarn/host/commands/allocation_decisions/ledger.hpp"
+#include "zarn/host/commands/allocation_decisions/proposals.hpp"
 
 using namespace zarn::host::commands;
 using zarn::host::DataSource;

@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "body_answer.hpp"
-#include "commands/allocation_decisions/proposal_records.hpp"
-#include "commands/allocation_decisions/records.hpp"
-#include "dispatch/command_table.hpp"
 #include "history_test_support.hpp"
+#include "zarn/host/commands/allocation_decisions/proposal_records.hpp"
+#include "zarn/host/commands/allocation_decisions/records.hpp"
+#include "zarn/host/dispatch/command_table.hpp"
 
 namespace zarn::testing {
 

@@ -1,4 +1,4 @@
-#include "dispatch/executor.hpp"
+#include "zarn/host/dispatch/executor.hpp"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -10,10 +10,10 @@
 #include <new>
 #include <thread>
 
-#include "app_error.hpp"
 #include "fake_chart_service.hpp"
 #include "history_test_support.hpp"
 #include "table_caller.hpp"
+#include "zarn/host/app_error.hpp"
 
 using namespace zarn::host;
 using dispatch::Json;

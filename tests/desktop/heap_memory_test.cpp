@@ -5,8 +5,8 @@
 #include <fstream>
 #include <string>
 
-#include "dispatch/executor.hpp"
-#include "heap_policy.hpp"
+#include "zarn/host/dispatch/executor.hpp"
+#include "zarn/host/heap_policy.hpp"
 
 using namespace zarn::host;
 using dispatch::Json;

@@ -2,7 +2,7 @@
 
 #include "history_test_support.hpp"
 #include "table_caller.hpp"
-#include "text/dates.hpp"
+#include "zarn/core/text/dates.hpp"
 
 using namespace zarn::host;
 using dispatch::Json;

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "db/connection_manager.hpp"
-#include "db/migrations.hpp"
 #include "temp_dir.hpp"
+#include "zarn/host/db/connection_manager.hpp"
+#include "zarn/host/db/migrations.hpp"
 
 namespace zarn::testing {
 

@@ -5,11 +5,11 @@
 #include <sstream>
 #include <thread>
 
-#include "app_error.hpp"
-#include "commands/host.hpp"
-#include "db/migrations.hpp"
 #include "scoped_env.hpp"
 #include "temp_dir.hpp"
+#include "zarn/host/app_error.hpp"
+#include "zarn/host/commands/host.hpp"
+#include "zarn/host/db/migrations.hpp"
 
 using namespace zarn::host;
 using zarn::testing::ScopedEnv;

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "commands/backup.hpp"
-#include "io/input_file.hpp"
 #include "table_caller.hpp"
+#include "zarn/core/io/input_file.hpp"
+#include "zarn/host/commands/backup.hpp"
 
 using zarn::db::Connection;
 using zarn::host::dispatch::Json;

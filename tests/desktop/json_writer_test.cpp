@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "json/writer.hpp"
+#include "zarn/host/json/writer.hpp"
 
 using zarn::host::json::Array;
 using zarn::host::json::Object;

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <string>
 
-#include "db/connection_manager.hpp"
-#include "db/data_folder_lock.hpp"
-#include "db/migrations.hpp"
 #include "temp_dir.hpp"
+#include "zarn/host/db/connection_manager.hpp"
+#include "zarn/host/db/data_folder_lock.hpp"
+#include "zarn/host/db/migrations.hpp"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "db/migrations.hpp"
+#include "zarn/host/db/migrations.hpp"
 
 #include <gtest/gtest.h>
 
-#include "app_error.hpp"
-#include "db/connection_manager.hpp"
 #include "temp_dir.hpp"
 #include "test_db.hpp"
+#include "zarn/host/app_error.hpp"
+#include "zarn/host/db/connection_manager.hpp"
 
 using zarn::db::Connection;
 using zarn::db::Row;

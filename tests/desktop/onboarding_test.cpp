@@ -1,4 +1,4 @@
-#include "commands/onboarding.hpp"
+#include "zarn/host/commands/onboarding.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "db/app_state.hpp"
-#include "json/writer.hpp"
 #include "managed_dbs.hpp"
+#include "zarn/host/db/app_state.hpp"
+#include "zarn/host/json/writer.hpp"
 
 using namespace zarn::host;
 using namespace zarn::host::commands;

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "app_error.hpp"
-#include "commands/portfolio.hpp"
-#include "db/migrations.hpp"
-#include "json/writer.hpp"
 #include "temp_dir.hpp"
+#include "zarn/host/app_error.hpp"
+#include "zarn/host/commands/portfolio.hpp"
+#include "zarn/host/db/migrations.hpp"
+#include "zarn/host/json/writer.hpp"
 
 using namespace zarn::host;
 

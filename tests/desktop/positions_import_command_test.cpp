@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "app_error.hpp"
-#include "commands/csv.hpp"
-#include "commands/onboarding.hpp"
 #include "dated_file.hpp"
-#include "json/writer.hpp"
 #include "managed_dbs.hpp"
+#include "zarn/host/app_error.hpp"
+#include "zarn/host/commands/csv.hpp"
+#include "zarn/host/commands/onboarding.hpp"
+#include "zarn/host/json/writer.hpp"
 
 using namespace zarn::host;
 using namespace zarn::host::commands;

@@ -1,4 +1,4 @@
-#include "commands/allocation_decisions/same_text.hpp"
+#include "zarn/host/commands/allocation_decisions/same_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "commands/sleeves.hpp"
+#include "zarn/host/commands/sleeves.hpp"
 
 #include <gtest/gtest.h>
 
 #include "history_test_support.hpp"
-#include "json/writer.hpp"
+#include "zarn/host/json/writer.hpp"
 
 using namespace zarn::host;
 using namespace zarn::host::commands;

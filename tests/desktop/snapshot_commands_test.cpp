@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "app_error.hpp"
-#include "commands/snapshot.hpp"
-#include "json/writer.hpp"
 #include "managed_dbs.hpp"
+#include "zarn/host/app_error.hpp"
+#include "zarn/host/commands/snapshot.hpp"
+#include "zarn/host/json/writer.hpp"
 
 using namespace zarn::host;
 using namespace zarn::host::commands;

@@ -1,4 +1,4 @@
-#include "commands/allocation_decisions/stable_store.hpp"
+#include "zarn/host/commands/allocation_decisions/stable_store.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "startup.hpp"
+#include "zarn/host/startup.hpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -8,13 +8,13 @@
 #include <map>
 #include <sstream>
 
-#include "app_error.hpp"
-#include "commands/portfolio.hpp"
-#include "db/data_folder_lock.hpp"
-#include "db/migrations.hpp"
 #include "history_test_support.hpp"
 #include "scoped_env.hpp"
 #include "temp_dir.hpp"
+#include "zarn/host/app_error.hpp"
+#include "zarn/host/commands/portfolio.hpp"
+#include "zarn/host/db/data_folder_lock.hpp"
+#include "zarn/host/db/migrations.hpp"
 
 using namespace zarn::host;
 using zarn::testing::ScopedEnv;

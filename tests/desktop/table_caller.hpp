@@ -5,11 +5,11 @@
 #include <string>
 #include <string_view>
 
-#include "app_context.hpp"
 #include "body_answer.hpp"
-#include "dispatch/args.hpp"
-#include "dispatch/command_table.hpp"
 #include "history_test_support.hpp"
+#include "zarn/host/app_context.hpp"
+#include "zarn/host/dispatch/args.hpp"
+#include "zarn/host/dispatch/command_table.hpp"
 
 namespace zarn::testing {
 

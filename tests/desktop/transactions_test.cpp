@@ -1,13 +1,13 @@
-#include "commands/transactions.hpp"
+#include "zarn/host/commands/transactions.hpp"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include "body_answer.hpp"
-#include "fingerprint.hpp"
 #include "history_test_support.hpp"
-#include "json/writer.hpp"
+#include "zarn/core/fingerprint.hpp"
+#include "zarn/host/json/writer.hpp"
 
 using namespace zarn::host::commands;
 using zarn::db::Connection;

@@ -14,11 +14,11 @@
 #include <string>
 
 #include "child_process.hpp"
-#include "db/connection_manager.hpp"
-#include "snapshot/snapshot.hpp"
 #include "temp_dir.hpp"
 #include "test_host_process.hpp"
-#include "text/dates.hpp"
+#include "zarn/core/snapshot/snapshot.hpp"
+#include "zarn/core/text/dates.hpp"
+#include "zarn/host/db/connection_manager.hpp"
 
 namespace {
 

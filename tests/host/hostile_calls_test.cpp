@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "dispatch/command_table.hpp"
 #include "fake_chart_service.hpp"
-#include "sqlite/connection.hpp"
 #include "test_host_process.hpp"
+#include "zarn/core/sqlite/connection.hpp"
+#include "zarn/host/dispatch/command_table.hpp"
 
 namespace {
 

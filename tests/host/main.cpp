@@ -19,12 +19,12 @@
 #include <thread>
 #include <vector>
 
-#include "app_context.hpp"
 #include "assets.hpp"
-#include "dispatch/command_table.hpp"
-#include "dispatch/executor.hpp"
-#include "json/serialize.hpp"
-#include "startup.hpp"
+#include "zarn/host/app_context.hpp"
+#include "zarn/host/dispatch/command_table.hpp"
+#include "zarn/host/dispatch/executor.hpp"
+#include "zarn/host/json/serialize.hpp"
+#include "zarn/host/startup.hpp"
 
 namespace {
 

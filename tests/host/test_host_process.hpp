@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "child_process.hpp"
-#include "db/connection_manager.hpp"
-#include "db/migrations.hpp"
 #include "temp_dir.hpp"
+#include "zarn/host/db/connection_manager.hpp"
+#include "zarn/host/db/migrations.hpp"
 
 // A migrated database holding one symbol in one account.
 inline void make_database(const std::filesystem::path& path, const std::string& symbol) {

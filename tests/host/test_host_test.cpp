@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "db/data_folder_lock.hpp"
 #include "temp_dir.hpp"
 #include "test_host_process.hpp"
+#include "zarn/host/db/data_folder_lock.hpp"
 
 namespace {
 

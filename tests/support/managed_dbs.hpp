@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "db/connection_manager.hpp"
-#include "db/migrations.hpp"
 #include "temp_dir.hpp"
+#include "zarn/host/db/connection_manager.hpp"
+#include "zarn/host/db/migrations.hpp"
 
 namespace zarn::testing {
 

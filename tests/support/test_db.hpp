@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-#include "sqlite/connection.hpp"
+#include "zarn/core/sqlite/connection.hpp"
 
 namespace zarn::testing {
 

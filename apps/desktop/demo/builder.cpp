@@ -7,23 +7,23 @@
 #include <string>
 #include <vector>
 
-#include "commands/account_aliases.hpp"
-#include "commands/allocation_decisions.hpp"
-#include "commands/allocation_decisions/prices.hpp"
-#include "commands/allocation_decisions/proposals.hpp"
-#include "commands/benchmark.hpp"
-#include "commands/cashlike_inclusions.hpp"
-#include "commands/categories.hpp"
-#include "commands/csv.hpp"
-#include "commands/csv_enrichment.hpp"
-#include "commands/onboarding.hpp"
-#include "commands/sleeves.hpp"
-#include "commands/transactions.hpp"
-#include "db/connection_manager.hpp"
 #include "input_files.hpp"
 #include "ledger.hpp"
 #include "market.hpp"
 #include "plan.hpp"
+#include "zarn/host/commands/account_aliases.hpp"
+#include "zarn/host/commands/allocation_decisions.hpp"
+#include "zarn/host/commands/allocation_decisions/prices.hpp"
+#include "zarn/host/commands/allocation_decisions/proposals.hpp"
+#include "zarn/host/commands/benchmark.hpp"
+#include "zarn/host/commands/cashlike_inclusions.hpp"
+#include "zarn/host/commands/categories.hpp"
+#include "zarn/host/commands/csv.hpp"
+#include "zarn/host/commands/csv_enrichment.hpp"
+#include "zarn/host/commands/onboarding.hpp"
+#include "zarn/host/commands/sleeves.hpp"
+#include "zarn/host/commands/transactions.hpp"
+#include "zarn/host/db/connection_manager.hpp"
 
 namespace zarn::demo {
 

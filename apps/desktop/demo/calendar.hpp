@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "text/dates.hpp"
+#include "zarn/core/text/dates.hpp"
 
 // Market days of the demo: Monday to Friday (the demo's market keeps no holidays).
 namespace zarn::demo {

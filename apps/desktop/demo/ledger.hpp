@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "market.hpp"
-#include "text/dates.hpp"
+#include "zarn/core/text/dates.hpp"
 
 // Plays the demo plan through the demo market: the broker's records that the
 // demo user would download, as plain values before they are written as files.

@@ -14,10 +14,10 @@
 #include <system_error>
 
 #include "builder.hpp"
-#include "db/connection_manager.hpp"
-#include "db/migrations.hpp"
 #include "fixed_clock.hpp"
 #include "plan.hpp"
+#include "zarn/host/db/connection_manager.hpp"
+#include "zarn/host/db/migrations.hpp"
 
 namespace fs = std::filesystem;
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/chart_client.hpp"
-#include "text/dates.hpp"
+#include "zarn/core/text/dates.hpp"
+#include "zarn/host/commands/chart_client.hpp"
 
 // The demo's market: a seeded random walk of every security and of the
 // benchmark index over the demo's market days, with one sharp dip and its

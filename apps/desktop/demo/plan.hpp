@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/dates.hpp"
+#include "zarn/core/text/dates.hpp"
 
 // The invented household behind the demo portfolio: its accounts, what they
 // held when the demo period begins, and every trade and cash movement of the
@@ -31,10 +31,10 @@ struct Security {
   double volatility = 0;
   double beta = 0;
   std::optional<double> pe_ttm;
-  std::optional<double> yield_ttm;         // percent
+  std::optional<double> yield_ttm;  // percent
   // Percent. Income estimates come from it, so the dividend stocks carry one too.
   std::optional<double> yield_30_day_sec;
-  bool in_lookup_file = true;              // a security bought after the lookup file was made
+  bool in_lookup_file = true;  // a security bought after the lookup file was made
 };
 
 struct Opening {

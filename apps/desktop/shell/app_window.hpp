@@ -9,9 +9,9 @@
 #include <string>
 
 #include "bridge.hpp"
-#include "dispatch/executor.hpp"
 #include "gtk_util.hpp"
 #include "window_watch.hpp"
+#include "zarn/host/dispatch/executor.hpp"
 
 namespace zarn::shell {
 

@@ -4,7 +4,7 @@
 
 #include "app_origin.hpp"
 #include "gtk_util.hpp"
-#include "json/serialize.hpp"
+#include "zarn/host/json/serialize.hpp"
 
 namespace zarn::shell {
 

@@ -9,8 +9,8 @@
 #include <system_error>
 
 #include "download_name.hpp"
-#include "error.hpp"
 #include "gtk_util.hpp"
+#include "zarn/core/error.hpp"
 
 namespace zarn::shell {
 

@@ -12,15 +12,15 @@
 #include <optional>
 #include <string>
 
-#include "app_context.hpp"
 #include "app_window.hpp"
-#include "dispatch/command_table.hpp"
-#include "dispatch/executor.hpp"
 #include "gtk_util.hpp"
 #include "instance_id.hpp"
 #include "resource_dir.hpp"
-#include "startup.hpp"
 #include "startup_failure.hpp"
+#include "zarn/host/app_context.hpp"
+#include "zarn/host/dispatch/command_table.hpp"
+#include "zarn/host/dispatch/executor.hpp"
+#include "zarn/host/startup.hpp"
 
 namespace zarn::shell {
 

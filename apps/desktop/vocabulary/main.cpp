@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "dispatch/command_table.hpp"
-#include "dispatch/vocabulary.hpp"
+#include "zarn/host/dispatch/command_table.hpp"
+#include "zarn/host/dispatch/vocabulary.hpp"
 
 namespace {
 

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "zarn/host/commands/allocation_decisions/counterfactual.hpp"
+#include "zarn/host/commands/allocation_decisions/ledger.hpp"
+#include "zarn/host/commands/allocation_decisions/prices.hpp"
+#include "zarn/host/commands/allocation_decisions/proposals.hpp"
+#include "zarn/host/dispatch/command_table.hpp"
+
+namespace zarn::host::commands {
+
+void register_allocation_decisions_commands(dispatch::CommandTable& table);
+
+}  // namespace zarn::host::commands

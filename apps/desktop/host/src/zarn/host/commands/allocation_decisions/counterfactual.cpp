@@ -1,0 +1,151 @@
+#include "zarn/host/commands/allocation_decisions/counterfactual.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "zarn/host/commands/allocation_decisions/proposal_records.hpp"
+#include "zarn/host/json/writer.hpp"
+
+namespace zarn::host::commands {
+
+namespace {
+
+struct DestinationLeg {
+  double quantity = 0;
+  double amount = 0;
+  double amount_attributed = 0;
+  std::optional<double> current_price;
+};
+
+// A held symbol's market price first; a NULL price there counts as none, so
+// the newest stored close is used instead.
+std::optional<double> source_price(db::Connection& conn, const std::string& symbol) {
+  const std::function<std::optional<double>(const db::Row&)> opt_price = [](const db::Row& r) {
+    return r.get_opt_double(0);
+  };
+  if (const auto held = conn.query_optional<std::optional<double>>(
+          "SELECT m.current_price FROM market_data m JOIN holdings h ON h.symbol = m.symbol "
+          "WHERE m.symbol = ?1 LIMIT 1",
+          {symbol}, opt_price);
+      held && *held) {
+    return **held;
+  }
+  return conn.query_optional<double>(
+      "SELECT price FROM counterfactual_prices WHERE symbol = ?1 "
+      "ORDER BY as_of_date DESC LIMIT 1",
+      {symbol}, [](const db::Row& r) { return r.get_double(0); });
+}
+
+std::optional<double> security_value(const std::vector<DestinationLeg>& legs) {
+  if (legs.empty()) return std::nullopt;
+  double total = 0;
+  for (const DestinationLeg& leg : legs) {
+    if (!leg.current_price) return std::nullopt;
+    if (leg.amount == 0) continue;
+    total += std::abs(leg.quantity) * (leg.amount_attributed / std::abs(leg.amount)) *
+             *leg.current_price;
+  }
+  return total;
+}
+
+}  // namespace
+
+CounterfactualResult get_counterfactual(ConnectionManager& mgr, std::int64_t decision_id,
+                                        std::optional<DataSource> source, text::Date today) {
+  return with_connection(mgr, source, Access::Read, [&](db::Connection& conn) {
+    CounterfactualResult result;
+    result.decision_id = decision_id;
+    const auto [type, idle_start] =
+        conn.query_row<std::pair<std::string, std::optional<std::string>>>(
+            "SELECT COALESCE(destination_type, 'security'), idle_start FROM allocation_decisions "
+            "WHERE id = ?1",
+            {decision_id}, [](const db::Row& r) {
+              return std::pair{r.get_text(0), r.get_opt_text(1)};
+            });
+    result.destination_type = type;
+
+    // A leg whose trade amount is 0 adds no shares but still its capital.
+    result.sources = conn.query_all<CounterfactualSourceRow>(
+        "SELECT t.symbol, SUM(t.quantity * (l.amount_attributed / NULLIF(t.amount, 0))) "
+        "AS attributed_shares, SUM(l.amount_attributed) AS attributed_capital "
+        "FROM allocation_decision_legs l JOIN transactions t ON t.id = l.transaction_id "
+        "WHERE l.decision_id = ?1 AND l.role = 'source' GROUP BY t.symbol",
+        {decision_id}, [](const db::Row& r) {
+          CounterfactualSourceRow row;
+          row.symbol = r.get_text(0);
+          row.attributed_shares = std::abs(r.get_opt_double(1).value_or(0));
+          row.attributed_capital = r.get_opt_double(2).value_or(0);
+          return row;
+        });
+    for (CounterfactualSourceRow& row : result.sources) {
+      row.current_price = source_price(conn, row.symbol);
+      if (row.current_price) {
+        row.counterfactual_value = *row.current_price * row.attributed_shares;
+      } else {
+        row.price_needed = true;
+        result.price_needed_symbols.push_back(row.symbol);
+      }
+    }
+
+    const std::vector<DestinationLeg> destinations = conn.query_all<DestinationLeg>(
+        "SELECT t.symbol, t.quantity, t.amount, l.amount_attributed, m.current_price "
+        "FROM allocation_decision_legs l JOIN transactions t ON t.id = l.transaction_id "
+        "LEFT JOIN market_data m ON m.symbol = t.symbol "
+        "WHERE l.decision_id = ?1 AND l.role = 'destination'",
+        {decision_id}, [](const db::Row& r) {
+          return DestinationLeg{r.get_double(1), r.get_double(2), r.get_double(3),
+                                r.get_opt_double(4)};
+        });
+
+    std::optional<double> counterfactual_total;
+    if (!result.sources.empty() && result.price_needed_symbols.empty()) {
+      double total = 0;
+      for (const CounterfactualSourceRow& row : result.sources) total += *row.counterfactual_value;
+      counterfactual_total = total;
+    }
+
+    if (type == "cash") {
+      const std::int64_t days =
+          idle_start ? days_between(*idle_start, text::format_date(today)) : 0;
+      result.days_open = std::max<std::int64_t>(days, 0);
+      double capital = 0;
+      for (const CounterfactualSourceRow& row : result.sources) capital += row.attributed_capital;
+      if (!result.sources.empty() && capital > 0) result.actual_value = capital;
+    } else {
+      result.actual_value = security_value(destinations);
+    }
+
+    if (result.actual_value && counterfactual_total) {
+      const double delta = *result.actual_value - *counterfactual_total;
+      result.decision_delta = delta;
+      if (*counterfactual_total > 0) {
+        result.decision_delta_percent = delta / *counterfactual_total * 100;
+      }
+    }
+    return result;
+  });
+}
+
+void write(json::Writer& w, const CounterfactualSourceRow& row) {
+  json::Object out(w);
+  out.field("symbol", row.symbol);
+  out.field("attributed_shares", row.attributed_shares);
+  out.field("attributed_capital", row.attributed_capital);
+  out.field("current_price", row.current_price);
+  out.field("price_needed", row.price_needed);
+  out.field("counterfactual_value", row.counterfactual_value);
+}
+
+void write(json::Writer& w, const CounterfactualResult& r) {
+  json::Object out(w);
+  out.field("decision_id", r.decision_id);
+  out.field("destination_type", r.destination_type);
+  out.field("sources", r.sources);
+  out.field("actual_value", r.actual_value);
+  out.field("decision_delta", r.decision_delta);
+  out.field("decision_delta_percent", r.decision_delta_percent);
+  out.field("price_needed_symbols", r.price_needed_symbols);
+  out.field("days_open", r.days_open);
+}
+
+}  // namespace zarn::host::commands

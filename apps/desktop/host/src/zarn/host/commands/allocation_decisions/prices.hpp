@@ -1,0 +1,54 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "zarn/core/text/dates.hpp"
+#include "zarn/host/commands/chart_client.hpp"
+#include "zarn/host/db/connection_manager.hpp"
+#include "zarn/host/db/data_source.hpp"
+#include "zarn/host/json/writer.hpp"
+
+namespace zarn::host::commands {
+
+// The daily closes of one symbol from `start` to `end`, in the service's
+// order (fetch_chart_closes in the program); failures throw AppError with
+// their display text.
+using ChartFetch = std::function<std::vector<ChartClose>(const std::string& symbol,
+                                                         text::Date start, text::Date end)>;
+
+struct FetchedPrice {
+  std::string symbol;
+  std::string as_of_date;
+  double price = 0;
+};
+
+struct PriceRefreshResult {
+  std::vector<std::string> symbols_attempted;
+  std::vector<std::string> symbols_succeeded;
+  std::vector<std::pair<std::string, std::string>> symbols_failed;  // symbol, display text
+  std::string completed_at;
+};
+
+// Fetches the last close of the week up to `today` (UTC) for the trimmed,
+// upper-cased symbol and stores it as its counterfactual price. The fetch
+// happens before the demo database is refused.
+FetchedPrice fetch_current_price(ConnectionManager& mgr, std::string_view symbol,
+                                 std::optional<DataSource> source, text::Date today,
+                                 const ChartFetch& fetch);
+
+// Refreshes the close of every symbol sold in a confirmed decision, one
+// request at a time with no lock held across it; each close also becomes the
+// symbol's current market price. A failed fetch or store (the demo refusal
+// included) is listed with its text instead of failing the call.
+PriceRefreshResult refresh_decision_source_prices(ConnectionManager& mgr,
+                                                  std::optional<DataSource> source,
+                                                  text::Date today, const ChartFetch& fetch);
+
+void write(json::Writer& w, const FetchedPrice& price);
+void write(json::Writer& w, const PriceRefreshResult& result);
+
+}  // namespace zarn::host::commands

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "zarn/host/db/connection_manager.hpp"
+#include "zarn/host/dispatch/command_table.hpp"
+
+namespace zarn::host::commands {
+
+// "%Y%m%d_%H%M%S" in local time, the stamp of backup and safety-copy names.
+std::string backup_stamp(std::chrono::system_clock::time_point now);
+
+// Writes a compacted copy of the user database, "zarn_backup_<stamp>.db" (a
+// name taken: "zarn_backup_<stamp>_2.db", ...), into `backup_dir` (absent:
+// `data_dir`), holding the user connection's lock for the copy. The copy
+// appears under its name only once whole. Returns the user's report. Throws
+// AppError.
+std::string backup_database(ConnectionManager& mgr, const std::filesystem::path& data_dir,
+                            const std::optional<std::string>& backup_dir,
+                            std::chrono::system_clock::time_point now);
+
+// Puts a backup in place of the user database: the file must be a regular
+// file other than the live one, a sound SQLite database of this program;
+// under the user connection's lock it is copied beside the live file, brought
+// to the current schema, a safety copy "zarn_pre_restore_<stamp>.db" of the
+// live content is written by SQLite, and the copy replaces the live file in
+// one rename with the connection closed and reopened. Any failure before the
+// rename leaves the live database as it was.
+std::string restore_database(ConnectionManager& mgr, const std::filesystem::path& data_dir,
+                             std::string_view backup_file,
+                             std::chrono::system_clock::time_point now);
+
+// Removes what a restore or a backup that never finished left beside `live`.
+void remove_unfinished_copies(const std::filesystem::path& live);
+
+void register_backup_commands(dispatch::CommandTable& table);
+
+}  // namespace zarn::host::commands

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zarn/core/text/dates.hpp"
+#include "zarn/host/db/connection_manager.hpp"
+#include "zarn/host/db/data_source.hpp"
+#include "zarn/host/dispatch/command_table.hpp"
+#include "zarn/host/json/writer.hpp"
+
+namespace zarn::host::commands {
+
+// One row of cash_flows; a positive amount is money put in.
+struct CashFlow {
+  std::int64_t id = 0;
+  std::string effective_date;
+  double amount = 0;
+  std::string flow_type;
+  std::string status;
+  bool included_in_performance = false;
+  std::optional<std::string> description;
+  std::optional<std::string> account_id;
+  std::string source;
+};
+
+struct ModifiedDietzResult {
+  std::string start_date;
+  std::string end_date;
+  double beginning_value = 0;
+  double ending_value = 0;
+  double simple_return_pct = 0;
+  double simple_change_dollar = 0;
+  double dietz_return_pct = 0;
+  double gain_ex_flows = 0;
+  double net_external_flows = 0;
+  std::uint64_t num_flows = 0;  // flows that entered the calculation
+  std::vector<CashFlow> flows;  // every flow of the range, newest first
+};
+
+// Newest first; both bounds inclusive, compared as text.
+std::vector<CashFlow> list_cash_flows(ConnectionManager& mgr,
+                                      const std::optional<std::string>& start_date,
+                                      const std::optional<std::string>& end_date,
+                                      std::optional<DataSource> source);
+
+// The text a manual flow's fingerprint is taken over: the same date, type,
+// amount to the cent and description make the same flow.
+std::string manual_flow_fingerprint_text(std::string_view effective_date,
+                                         std::string_view flow_type, double amount,
+                                         const std::optional<std::string>& description);
+
+// Stores a posted manual flow counted in the return and reads it back. A flow
+// that is already stored fails with the database's unique-constraint text.
+CashFlow add_manual_cash_flow(ConnectionManager& mgr, std::string_view effective_date,
+                              double amount, std::string_view flow_type,
+                              const std::optional<std::string>& description,
+                              std::optional<DataSource> source);
+
+// Neither fails for an id that does not exist.
+void toggle_cash_flow_performance(ConnectionManager& mgr, std::int64_t id, bool included,
+                                  std::optional<DataSource> source);
+void delete_cash_flow(ConnectionManager& mgr, std::int64_t id, std::optional<DataSource> source);
+
+// The flow-adjusted return between the oldest and the newest snapshot of the
+// last `days` days (all snapshots when absent); `today` is the UTC date.
+ModifiedDietzResult get_modified_dietz(ConnectionManager& mgr, std::optional<std::int32_t> days,
+                                       std::optional<DataSource> source, text::Date today);
+
+void write(json::Writer& w, const CashFlow& f);
+void write(json::Writer& w, const ModifiedDietzResult& r);
+
+void register_cash_flows_commands(dispatch::CommandTable& table);
+
+}  // namespace zarn::host::commands

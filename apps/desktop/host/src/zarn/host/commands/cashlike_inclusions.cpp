@@ -1,0 +1,57 @@
+#include "zarn/host/commands/cashlike_inclusions.hpp"
+
+#include "zarn/core/text/unicode.hpp"
+#include "zarn/host/json/writer.hpp"
+
+namespace zarn::host::commands {
+
+namespace {
+
+std::vector<std::string> marked_symbols(db::Connection& conn) {
+  return conn.query_all<std::string>("SELECT symbol FROM cashlike_inclusions ORDER BY symbol", {},
+                                     [](const db::Row& r) { return r.get_text(0); });
+}
+
+// Writes `sql` for the normalised symbol, then reads the list under the same lock.
+std::vector<std::string> change_marks(ConnectionManager& mgr, std::string_view sql,
+                                      std::string_view symbol, std::optional<DataSource> source) {
+  return with_connection(mgr, source, Access::Write, [&](db::Connection& conn) {
+    conn.execute(sql, {text::to_upper(text::trim(symbol))});
+    return marked_symbols(conn);
+  });
+}
+
+}  // namespace
+
+std::vector<std::string> list_cashlike_inclusions(ConnectionManager& mgr,
+                                                  std::optional<DataSource> source) {
+  return with_connection(mgr, source, Access::Read, marked_symbols);
+}
+
+std::vector<std::string> add_cashlike_inclusion(ConnectionManager& mgr, std::string_view symbol,
+                                                std::optional<DataSource> source) {
+  return change_marks(mgr, "INSERT OR IGNORE INTO cashlike_inclusions (symbol) VALUES (?1)", symbol,
+                      source);
+}
+
+std::vector<std::string> remove_cashlike_inclusion(ConnectionManager& mgr, std::string_view symbol,
+                                                   std::optional<DataSource> source) {
+  return change_marks(mgr, "DELETE FROM cashlike_inclusions WHERE symbol = ?1", symbol, source);
+}
+
+void register_cashlike_inclusions_commands(dispatch::CommandTable& table) {
+  using namespace dispatch;
+  table.add(
+      command("list_cashlike_inclusions", Kind::Sync, params(source),
+              [](Db db, MaybeSource source) { return list_cashlike_inclusions(db.mgr, source); }));
+  table.add(command("add_cashlike_inclusion", Kind::Sync, params(arg<Text>("symbol"), source),
+                    [](Db db, const std::string& symbol, MaybeSource source) {
+                      return add_cashlike_inclusion(db.mgr, symbol, source);
+                    }));
+  table.add(command("remove_cashlike_inclusion", Kind::Sync, params(arg<Text>("symbol"), source),
+                    [](Db db, const std::string& symbol, MaybeSource source) {
+                      return remove_cashlike_inclusion(db.mgr, symbol, source);
+                    }));
+}
+
+}  // namespace zarn::host::commands

@@ -1,0 +1,256 @@
+#include "zarn/host/commands/chart_answer.hpp"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "zarn/host/app_error.hpp"
+#include "zarn/host/commands/chart_client.hpp"
+
+namespace zarn::host::commands {
+
+namespace {
+
+// Sorted keys, later duplicates replacing earlier ones: the form in which
+// the service's error value is shown.
+using Json = nlohmann::json;
+
+// The records of the answer whose members are checked for duplicates.
+enum class Role { Root, Chart, ResultList, Result, Indicators, QuoteList, Quote, Free };
+
+bool is_member(Role role, std::string_view key) {
+  switch (role) {
+    case Role::Root:
+      return key == "chart";
+    case Role::Chart:
+      return key == "result" || key == "error";
+    case Role::Result:
+      return key == "timestamp" || key == "indicators";
+    case Role::Indicators:
+      return key == "quote";
+    case Role::Quote:
+      return key == "close";
+    default:
+      return false;
+  }
+}
+
+Role member_role(Role parent, std::string_view key) {
+  if (parent == Role::Root && key == "chart") return Role::Chart;
+  if (parent == Role::Chart && key == "result") return Role::ResultList;
+  if (parent == Role::Result && key == "indicators") return Role::Indicators;
+  if (parent == Role::Indicators && key == "quote") return Role::QuoteList;
+  return Role::Free;
+}
+
+Role element_role(Role parent) {
+  if (parent == Role::ResultList) return Role::Result;
+  if (parent == Role::QuoteList) return Role::Quote;
+  return Role::Free;
+}
+
+struct Frame {
+  Role role;
+  bool object;
+  std::set<std::string> seen;
+  std::string last_key;
+};
+
+// Parses the body, refusing a member of the answer's records given twice
+// (the JSON reader alone would keep the last one).
+Json parse_document(std::string_view body) {
+  std::vector<Frame> stack;
+  const auto open = [&](bool object) {
+    Role role = object ? Role::Root : Role::Free;
+    if (!stack.empty()) {
+      const Frame& parent = stack.back();
+      role = parent.object ? member_role(parent.role, parent.last_key) : element_role(parent.role);
+    }
+    stack.push_back({role, object, {}, {}});
+  };
+  const Json::parser_callback_t track = [&](int, Json::parse_event_t event, Json& parsed) {
+    switch (event) {
+      case Json::parse_event_t::object_start:
+        open(true);
+        break;
+      case Json::parse_event_t::array_start:
+        open(false);
+        break;
+      case Json::parse_event_t::object_end:
+      case Json::parse_event_t::array_end:
+        stack.pop_back();
+        break;
+      case Json::parse_event_t::key: {
+        Frame& frame = stack.back();
+        frame.last_key = parsed.get<std::string>();
+        if (is_member(frame.role, frame.last_key) && !frame.seen.insert(frame.last_key).second) {
+          answer_unreadable(fmt::format("duplicate field `{}`", frame.last_key));
+        }
+        break;
+      }
+      case Json::parse_event_t::value:
+        break;
+    }
+    return true;
+  };
+  try {
+    return Json::parse(body.begin(), body.end(), track);
+  } catch (const Json::exception& e) {
+    answer_unreadable(e.what());
+  }
+}
+
+// A member that is absent or null reads as absent.
+const Json* member(const Json& object, std::string_view key) {
+  const auto it = object.find(key);
+  if (it == object.end() || it->is_null()) return nullptr;
+  return &*it;
+}
+
+const Json& required(const Json& object, std::string_view key) {
+  const auto it = object.find(key);
+  if (it == object.end()) answer_unreadable(fmt::format("missing field `{}`", key));
+  return *it;
+}
+
+void expect(bool ok, const Json& v, std::string_view expected) {
+  if (!ok) answer_unreadable(fmt::format("invalid type: {}, expected {}", v.type_name(), expected));
+}
+
+std::vector<std::int64_t> timestamps_of(const Json& v) {
+  expect(v.is_array(), v, "a sequence");
+  std::vector<std::int64_t> out;
+  out.reserve(v.size());
+  for (const Json& t : v) {
+    expect(t.is_number_integer(), t, "i64");
+    if (t.is_number_unsigned() &&
+        t.get<std::uint64_t>() >
+            static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      answer_unreadable(fmt::format("invalid value: integer `{}`, expected i64", t.dump()));
+    }
+    out.push_back(t.get<std::int64_t>());
+  }
+  return out;
+}
+
+std::vector<std::optional<double>> closes_of(const Json& v) {
+  expect(v.is_array(), v, "a sequence");
+  std::vector<std::optional<double>> out;
+  out.reserve(v.size());
+  for (const Json& c : v) {
+    if (c.is_null()) {
+      out.emplace_back();
+    } else {
+      expect(c.is_number(), c, "f64");
+      out.emplace_back(c.get<double>());
+    }
+  }
+  return out;
+}
+
+struct Quote {
+  std::optional<std::vector<std::optional<double>>> close;
+};
+
+struct ChartResult {
+  std::optional<std::vector<std::int64_t>> timestamp;
+  std::vector<Quote> quote;
+};
+
+struct Chart {
+  std::optional<std::vector<ChartResult>> result;
+  const Json* error = nullptr;
+};
+
+ChartResult result_of(const Json& v) {
+  expect(v.is_object(), v, "struct YahooChartResult");
+  ChartResult out;
+  if (const Json* t = member(v, "timestamp")) out.timestamp = timestamps_of(*t);
+  const Json& indicators = required(v, "indicators");
+  expect(indicators.is_object(), indicators, "struct YahooIndicators");
+  const Json& quotes = required(indicators, "quote");
+  expect(quotes.is_array(), quotes, "a sequence");
+  for (const Json& q : quotes) {
+    expect(q.is_object(), q, "struct YahooQuote");
+    Quote quote;
+    if (const Json* c = member(q, "close")) quote.close = closes_of(*c);
+    out.quote.push_back(std::move(quote));
+  }
+  return out;
+}
+
+Chart chart_of(const Json& doc) {
+  expect(doc.is_object(), doc, "struct YahooChartResponse");
+  const Json& chart = required(doc, "chart");
+  expect(chart.is_object(), chart, "struct YahooChart");
+  Chart out;
+  out.error = member(chart, "error");
+  if (const Json* r = member(chart, "result")) {
+    expect(r->is_array(), *r, "a sequence");
+    out.result.emplace();
+    for (const Json& item : *r) out.result->push_back(result_of(item));
+  }
+  return out;
+}
+
+// The UTC date of a Unix time, or nothing when it lies outside the calendar.
+std::optional<text::Date> utc_date_of_seconds(std::int64_t seconds) {
+  std::int64_t day = seconds / kSecondsPerDay;
+  if (seconds % kSecondsPerDay < 0) --day;
+  using std::chrono::sys_days;
+  const std::int64_t first = sys_days(std::chrono::year::min() / 1 / 1).time_since_epoch().count();
+  const std::int64_t last = sys_days(std::chrono::year::max() / 12 / 31).time_since_epoch().count();
+  if (day < first || day > last) return std::nullopt;
+  return text::Date(sys_days(std::chrono::days(day)));
+}
+
+}  // namespace
+
+void answer_unreadable(std::string_view why) {
+  throw AppError::message("Failed to parse Yahoo Finance response: " + std::string(why));
+}
+
+void service_refused(const Json& error) {
+  throw AppError::message("Yahoo Finance API error: " + error.dump());
+}
+
+std::optional<Json> service_error_of(std::string_view body) {
+  try {
+    const Json doc = parse_document(body);
+    if (const Json* e = chart_of(doc).error) return *e;
+  } catch (const AppError&) {
+    // Not the service's answer.
+  }
+  return std::nullopt;
+}
+
+std::vector<ChartClose> parse_chart_closes(std::string_view body) {
+  const Json doc = parse_document(body);
+  const Chart chart = chart_of(doc);
+  if (chart.error != nullptr) service_refused(*chart.error);
+  if (!chart.result) throw AppError::message("Yahoo Finance returned no result");
+  if (chart.result->empty()) throw AppError::message("Yahoo Finance returned empty result array");
+  const ChartResult& first = chart.result->front();
+  if (!first.timestamp) throw AppError::message("Yahoo Finance returned no timestamps");
+  if (first.quote.empty() || !first.quote.front().close) {
+    throw AppError::message("Yahoo Finance returned no close prices");
+  }
+  const std::vector<std::int64_t>& stamps = *first.timestamp;
+  const std::vector<std::optional<double>>& closes = *first.quote.front().close;
+  std::vector<ChartClose> out;
+  out.reserve(stamps.size());
+  for (std::size_t i = 0; i < std::min(stamps.size(), closes.size()); ++i) {
+    if (!closes[i]) continue;
+    const std::optional<text::Date> date = utc_date_of_seconds(stamps[i]);
+    if (!date) continue;
+    out.push_back({*date, *closes[i]});
+  }
+  return out;
+}
+
+}  // namespace zarn::host::commands

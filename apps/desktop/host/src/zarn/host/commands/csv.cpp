@@ -1,0 +1,63 @@
+#include "zarn/host/commands/csv.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+#include "zarn/core/csv_import/importer.hpp"
+#include "zarn/core/error.hpp"
+#include "zarn/core/text/dates.hpp"
+#include "zarn/host/commands/onboarding.hpp"
+#include "zarn/host/json/writer.hpp"
+
+namespace zarn::host::commands {
+
+std::optional<std::string> import_file_date(std::span<const std::filesystem::path> paths) {
+  std::optional<std::chrono::system_clock::time_point> earliest;
+  for (const std::filesystem::path& path : paths) {
+    try {
+      const auto modified = csv_import::modification_time(path);
+      earliest = earliest ? std::min(*earliest, modified) : modified;
+    } catch (const CoreError&) {
+      // A file without readable metadata only leaves the date to the others.
+    }
+  }
+  if (!earliest) return std::nullopt;
+  return text::format_date(text::utc_date_of(*earliest));
+}
+
+HoldingsImportResult import_fidelity_csvs(ConnectionManager& mgr,
+                                          const std::vector<std::string>& csv_paths,
+                                          std::chrono::system_clock::time_point now) {
+  const std::vector<std::filesystem::path> paths(csv_paths.begin(), csv_paths.end());
+  const csv_import::HoldingsImportSummary summary =
+      with_connection(mgr, DataSource::Portfolio, Access::Write, [&](db::Connection& conn) {
+        // One commit for the holdings and the stamps that say they were
+        // imported: a crash between two commits would leave one without the other.
+        db::Savepoint both(conn, "positions_import");
+        const auto imported = csv_import::import_holdings(conn, paths);
+        mark_import_done(conn, now);
+        both.commit();
+        return imported;
+      });
+  return HoldingsImportResult{summary.symbols, summary.holdings, summary.total_value, true,
+                              import_file_date(paths)};
+}
+
+void write(json::Writer& w, const HoldingsImportResult& r) {
+  json::Object out(w);
+  out.field("symbols", r.symbols);
+  out.field("holdings", r.holdings);
+  out.field("total_value", r.total_value);
+  out.field("snapshot_created", r.snapshot_created);
+  out.field("snapshot_date", r.snapshot_date);
+}
+
+void register_csv_commands(dispatch::CommandTable& table) {
+  using namespace dispatch;
+  table.add(command("import_fidelity_csvs", Kind::Task, params(arg<TextList>("csvPaths")),
+                    [](Db db, const std::vector<std::string>& paths) {
+                      return import_fidelity_csvs(db.mgr, paths);
+                    }));
+}
+
+}  // namespace zarn::host::commands

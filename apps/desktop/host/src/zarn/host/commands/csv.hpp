@@ -1,0 +1,40 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "zarn/host/db/connection_manager.hpp"
+#include "zarn/host/dispatch/command_table.hpp"
+#include "zarn/host/json/writer.hpp"
+
+namespace zarn::host::commands {
+
+struct HoldingsImportResult {
+  std::size_t symbols = 0;
+  std::size_t holdings = 0;
+  double total_value = 0;
+  bool snapshot_created = true;
+  std::optional<std::string> snapshot_date;
+};
+
+// UTC date ("YYYY-MM-DD") of the earliest modification time among the files
+// whose metadata can be read; absent when none can.
+std::optional<std::string> import_file_date(std::span<const std::filesystem::path> paths);
+
+// Imports positions exports into the user database and marks the import step
+// of onboarding done, both under one lock of the user connection.
+// `now` stamps the onboarding's last import.
+HoldingsImportResult import_fidelity_csvs(
+    ConnectionManager& mgr, const std::vector<std::string>& csv_paths,
+    std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
+
+void write(json::Writer& w, const HoldingsImportResult& r);
+
+void register_csv_commands(dispatch::CommandTable& table);
+
+}  // namespace zarn::host::commands

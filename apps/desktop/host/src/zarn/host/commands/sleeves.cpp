@@ -1,0 +1,321 @@
+#include "zarn/host/commands/sleeves.hpp"
+
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+#include "zarn/core/text/unicode.hpp"
+#include "zarn/host/app_error.hpp"
+#include "zarn/host/commands/snapshot.hpp"
+#include "zarn/host/json/writer.hpp"
+
+namespace zarn::host::commands {
+
+namespace {
+
+constexpr std::string_view kMembers = "(SELECT symbol FROM sleeve_symbols WHERE sleeve_id = ?1)";
+
+// Runs the writes of one command on the user connection, then lists the sleeves.
+template <typename F>
+Sleeves write_then_list(ConnectionManager& mgr, std::optional<DataSource> source, F&& writes) {
+  return with_connection(mgr, source, Access::Write, [&](db::Connection& conn) {
+    writes(conn);
+    return export_sleeves(conn);
+  });
+}
+
+std::string trimmed_name(std::string_view name) {
+  const std::string out(text::trim(name));
+  if (out.empty()) throw AppError::message("Sleeve name cannot be empty.");
+  return out;
+}
+
+// A unique name (or id) already taken gets the user's message; any other
+// failure stays a database error.
+void execute_naming(db::Connection& conn, std::string_view sql,
+                    std::initializer_list<db::Value> params, std::string_view name) {
+  try {
+    conn.execute(sql, params);
+  } catch (const db::Error& e) {
+    if (e.code() == SQLITE_CONSTRAINT) {
+      throw AppError::message(fmt::format("A sleeve named '{}' already exists.", name));
+    }
+    throw;
+  }
+}
+
+// The snapshot window: "" without a day count, else a clause over ?2 and ?3.
+std::string day_clause(std::optional<std::int32_t> days) {
+  return days ? " WHERE ps.snapshot_date >= date(?2, ?3)" : "";
+}
+
+template <typename T>
+std::vector<T> read_history(ConnectionManager& mgr, std::optional<DataSource> source,
+                            const std::string& sql, std::string_view sleeve_id,
+                            std::optional<std::int32_t> days, text::Date today,
+                            const std::function<T(const db::Row&)>& map) {
+  return with_connection(mgr, source, Access::Read, [&](db::Connection& conn) {
+    if (!days) return conn.query_all<T>(sql, {sleeve_id}, map);
+    return conn.query_all<T>(sql, {sleeve_id, text::format_date(today), days_back_modifier(*days)},
+                             map);
+  });
+}
+
+}  // namespace
+
+Sleeves get_sleeves(ConnectionManager& mgr, std::optional<DataSource> source) {
+  return with_connection(mgr, source, Access::Read,
+                         [](db::Connection& conn) { return export_sleeves(conn); });
+}
+
+Sleeves create_sleeve(ConnectionManager& mgr, std::string_view sleeve_id, std::string_view name,
+                      const std::optional<std::string>& role,
+                      const std::optional<std::string>& notes_markdown,
+                      std::optional<DataSource> source) {
+  return write_then_list(mgr, source, [&](db::Connection& conn) {
+    const std::string trimmed = trimmed_name(name);
+    execute_naming(conn,
+                   "INSERT INTO sleeves (sleeve_id, name, role, notes_markdown) "
+                   "VALUES (?1, ?2, ?3, ?4)",
+                   {sleeve_id, trimmed, db::to_value(role), db::to_value(notes_markdown)}, trimmed);
+  });
+}
+
+Sleeves update_sleeve(ConnectionManager& mgr, std::string_view sleeve_id,
+                      const std::optional<std::string>& name,
+                      const std::optional<std::string>& role,
+                      const std::optional<std::string>& notes_markdown,
+                      std::optional<DataSource> source) {
+  return write_then_list(mgr, source, [&](db::Connection& conn) {
+    if (name) {
+      const std::string trimmed = trimmed_name(*name);
+      execute_naming(conn, "UPDATE sleeves SET name = ?1 WHERE sleeve_id = ?2",
+                     {trimmed, sleeve_id}, trimmed);
+    }
+    if (role) conn.execute("UPDATE sleeves SET role = ?1 WHERE sleeve_id = ?2", {*role, sleeve_id});
+    if (notes_markdown) {
+      conn.execute("UPDATE sleeves SET notes_markdown = ?1 WHERE sleeve_id = ?2",
+                   {*notes_markdown, sleeve_id});
+    }
+  });
+}
+
+Sleeves delete_sleeve(ConnectionManager& mgr, std::string_view sleeve_id,
+                      std::optional<DataSource> source) {
+  return write_then_list(mgr, source, [&](db::Connection& conn) {
+    conn.execute("DELETE FROM sleeves WHERE sleeve_id = ?1", {sleeve_id});
+  });
+}
+
+Sleeves reorder_sleeves(ConnectionManager& mgr, const std::vector<std::string>& sleeve_ids,
+                        std::optional<DataSource> source) {
+  return write_then_list(mgr, source, [&](db::Connection& conn) {
+    for (std::size_t i = 0; i < sleeve_ids.size(); ++i) {
+      conn.execute("UPDATE sleeves SET display_order = ?1 WHERE sleeve_id = ?2",
+                   {static_cast<std::int64_t>(i), sleeve_ids[i]});
+    }
+  });
+}
+
+Sleeves add_symbol_to_sleeve(ConnectionManager& mgr, std::string_view sleeve_id,
+                             std::string_view symbol, std::optional<DataSource> source) {
+  return write_then_list(mgr, source, [&](db::Connection& conn) {
+    conn.execute("INSERT OR REPLACE INTO sleeve_symbols (sleeve_id, symbol) VALUES (?1, ?2)",
+                 {sleeve_id, symbol});
+  });
+}
+
+Sleeves remove_symbol_from_sleeve(ConnectionManager& mgr, std::string_view sleeve_id,
+                                  std::string_view symbol, std::optional<DataSource> source) {
+  return write_then_list(mgr, source, [&](db::Connection& conn) {
+    conn.execute("DELETE FROM sleeve_symbols WHERE sleeve_id = ?1 AND symbol = ?2",
+                 {sleeve_id, symbol});
+  });
+}
+
+std::vector<SleeveTransaction> get_sleeve_transactions(ConnectionManager& mgr,
+                                                       std::string_view sleeve_id,
+                                                       std::optional<DataSource> source) {
+  const std::string sql = fmt::format(
+      "SELECT t.order_date, t.symbol, t.action_type, SUM(ABS(t.quantity)) as net_quantity, "
+      "SUM(ABS(t.quantity) * t.price) / SUM(ABS(t.quantity)) as weighted_avg_price, "
+      "COUNT(*) as num_orders FROM transactions t WHERE t.symbol IN {} "
+      "GROUP BY t.order_date, t.symbol, t.action_type ORDER BY t.order_date ASC",
+      kMembers);
+  return with_connection(mgr, source, Access::Read, [&](db::Connection& conn) {
+    return conn.query_all<SleeveTransaction>(sql, {sleeve_id}, [](const db::Row& r) {
+      return SleeveTransaction{r.get_text(0),   r.get_text(1),   r.get_text(2),
+                               r.get_double(3), r.get_double(4), r.get_i32(5)};
+    });
+  });
+}
+
+std::vector<SleeveValuePoint> get_sleeve_value_history(ConnectionManager& mgr,
+                                                       std::string_view sleeve_id,
+                                                       std::optional<std::int32_t> days,
+                                                       std::optional<DataSource> source,
+                                                       text::Date today) {
+  const std::string sql = fmt::format(
+      "SELECT ps.snapshot_date, COALESCE(SUM(hh.total_value), 0) as total_value "
+      "FROM portfolio_snapshots ps LEFT JOIN holding_history hh "
+      "ON hh.snapshot_id = ps.snapshot_id AND hh.symbol IN {}{} "
+      "GROUP BY ps.snapshot_date ORDER BY ps.snapshot_date ASC",
+      kMembers, day_clause(days));
+  return read_history<SleeveValuePoint>(mgr, source, sql, sleeve_id, days, today,
+                                        [](const db::Row& r) {
+                                          return SleeveValuePoint{r.get_text(0), r.get_double(1)};
+                                        });
+}
+
+std::vector<SleeveSymbolValuePoint> get_sleeve_symbol_history(ConnectionManager& mgr,
+                                                              std::string_view sleeve_id,
+                                                              std::optional<DataSource> source) {
+  const std::string sql = fmt::format(
+      "SELECT ps.snapshot_date, hh.symbol, hh.total_value FROM portfolio_snapshots ps "
+      "JOIN holding_history hh ON hh.snapshot_id = ps.snapshot_id WHERE hh.symbol IN {} "
+      "ORDER BY ps.snapshot_date ASC, hh.symbol ASC",
+      kMembers);
+  return read_history<SleeveSymbolValuePoint>(
+      mgr, source, sql, sleeve_id, std::nullopt, text::Date{}, [](const db::Row& r) {
+        return SleeveSymbolValuePoint{r.get_text(0), r.get_text(1), r.get_double(2)};
+      });
+}
+
+std::vector<SleevePerformancePoint> get_sleeve_performance_history(ConnectionManager& mgr,
+                                                                   std::string_view sleeve_id,
+                                                                   std::optional<std::int32_t> days,
+                                                                   std::optional<DataSource> source,
+                                                                   text::Date today) {
+  const std::string sql = fmt::format(
+      "SELECT ps.snapshot_date, COALESCE(SUM(hh.total_value), 0) as total_value, "
+      "COALESCE(SUM(hh.cost_basis), 0) as total_cost_basis, "
+      "CASE WHEN SUM(COALESCE(hh.is_cost_basis_approximate, 0)) > 0 THEN 1 ELSE 0 END "
+      "as is_approximate FROM portfolio_snapshots ps LEFT JOIN holding_history hh "
+      "ON hh.snapshot_id = ps.snapshot_id AND hh.symbol IN {}{} "
+      "GROUP BY ps.snapshot_date ORDER BY ps.snapshot_date ASC",
+      kMembers, day_clause(days));
+  return read_history<SleevePerformancePoint>(
+      mgr, source, sql, sleeve_id, days, today, [](const db::Row& r) {
+        SleevePerformancePoint p{r.get_text(0), r.get_double(1), r.get_double(2), std::nullopt,
+                                 r.get_i32(3)};
+        if (p.total_cost_basis > 0) {
+          p.gain_loss_percent = (p.total_value - p.total_cost_basis) / p.total_cost_basis * 100;
+        }
+        return p;
+      });
+}
+
+void write(json::Writer& w, const SleeveTransaction& t) {
+  json::Object out(w);
+  out.field("order_date", t.order_date);
+  out.field("symbol", t.symbol);
+  out.field("action_type", t.action_type);
+  out.field("net_quantity", t.net_quantity);
+  out.field("weighted_avg_price", t.weighted_avg_price);
+  out.field("num_orders", t.num_orders);
+}
+
+void write(json::Writer& w, const SleeveValuePoint& p) {
+  json::Object out(w);
+  out.field("snapshotDate", p.snapshot_date);
+  out.field("totalValue", p.total_value);
+}
+
+void write(json::Writer& w, const SleeveSymbolValuePoint& p) {
+  json::Object out(w);
+  out.field("snapshotDate", p.snapshot_date);
+  out.field("symbol", p.symbol);
+  out.field("totalValue", p.total_value);
+}
+
+void write(json::Writer& w, const SleevePerformancePoint& p) {
+  json::Object out(w);
+  out.field("snapshotDate", p.snapshot_date);
+  out.field("totalValue", p.total_value);
+  out.field("totalCostBasis", p.total_cost_basis);
+  out.field("gainLossPercent", p.gain_loss_percent);
+  out.field("isApproximate", p.is_approximate);
+}
+
+void register_sleeves_commands(dispatch::CommandTable& table) {
+  using namespace dispatch;
+  table.add(command("get_sleeves", Kind::Sync, params(source),
+                    [](Db db, MaybeSource source) { return get_sleeves(db.mgr, source); }));
+  table.add(command("create_sleeve", Kind::Sync,
+                    params(arg<Text>("sleeveId"), arg<Text>("name"), opt<Text>("role"),
+                           opt<Text>("notesMarkdown"), source),
+                    [](Db db, const std::string& id, const std::string& name, const MaybeText& role,
+                       const MaybeText& notes, MaybeSource source) {
+                      return create_sleeve(db.mgr, id, name, role, notes, source);
+                    }));
+  table.add(command("update_sleeve", Kind::Sync,
+                    params(arg<Text>("sleeveId"), opt<Text>("name"), opt<Text>("role"),
+                           opt<Text>("notesMarkdown"), source),
+                    [](Db db, const std::string& id, const MaybeText& name, const MaybeText& role,
+                       const MaybeText& notes, MaybeSource source) {
+                      return update_sleeve(db.mgr, id, name, role, notes, source);
+                    }));
+  table.add(command("delete_sleeve", Kind::Sync, params(arg<Text>("sleeveId"), source),
+                    [](Db db, const std::string& id, MaybeSource source) {
+                      return delete_sleeve(db.mgr, id, source);
+                    }));
+  table.add(command("reorder_sleeves", Kind::Sync, params(arg<TextList>("sleeveIds"), source),
+                    [](Db db, const std::vector<std::string>& ids, MaybeSource source) {
+                      return reorder_sleeves(db.mgr, ids, source);
+                    }));
+  table.add(
+      command("add_symbol_to_sleeve", Kind::Sync,
+              params(arg<Text>("sleeveId"), arg<Text>("symbol"), source),
+              [](Db db, const std::string& id, const std::string& symbol, MaybeSource source) {
+                return add_symbol_to_sleeve(db.mgr, id, symbol, source);
+              }));
+  table.add(
+      command("remove_symbol_from_sleeve", Kind::Sync,
+              params(arg<Text>("sleeveId"), arg<Text>("symbol"), source),
+              [](Db db, const std::string& id, const std::string& symbol, MaybeSource source) {
+                return remove_symbol_from_sleeve(db.mgr, id, symbol, source);
+              }));
+  table.add(command(
+      "get_sleeve_value_history", Kind::Sync,
+      params(arg<Text>("sleeveId"), opt<I32>("days"), source),
+      [](Db db, const std::string& id, std::optional<std::int32_t> days, MaybeSource source) {
+        return get_sleeve_value_history(db.mgr, id, days, source,
+                                        text::utc_date_of(db.app.clock()));
+      }));
+  table.add(command("get_sleeve_transactions", Kind::Sync, params(arg<Text>("sleeveId"), source),
+                    [](Db db, const std::string& id, MaybeSource source) {
+                      return get_sleeve_transactions(db.mgr, id, source);
+                    }));
+  table.add(command(
+      "get_sleeve_performance_history", Kind::Sync,
+      params(arg<Text>("sleeveId"), opt<I32>("days"), source),
+      [](Db db, const std::string& id, std::optional<std::int32_t> days, MaybeSource source) {
+        return get_sleeve_performance_history(db.mgr, id, days, source,
+                                              text::utc_date_of(db.app.clock()));
+      }));
+  table.add(command("get_sleeve_symbol_history", Kind::Sync, params(arg<Text>("sleeveId"), source),
+                    [](Db db, const std::string& id, MaybeSource source) {
+                      return get_sleeve_symbol_history(db.mgr, id, source);
+                    }));
+}
+
+}  // namespace zarn::host::commands
+
+namespace zarn {
+
+void write(host::json::Writer& w, const SleeveSummary& s) {
+  host::json::Object out(w);
+  out.field("sleeveId", s.sleeve_id);
+  out.field("name", s.name);
+  out.field("role", s.role);
+  out.field("notesMarkdown", s.notes_markdown);
+  out.field("displayOrder", s.display_order);
+  out.field("symbolCount", s.symbol_count);
+  out.field("totalValue", s.total_value);
+  out.field("totalCostBasis", s.total_cost_basis);
+  out.field("percentOfPortfolio", s.percent_of_portfolio);
+  out.field("symbols", s.symbols);
+  out.field("createdAt", s.created_at);
+  out.field("updatedAt", s.updated_at);
+}
+
+}  // namespace zarn

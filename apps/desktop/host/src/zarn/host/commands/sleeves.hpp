@@ -1,0 +1,106 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zarn/core/export/sleeves.hpp"
+#include "zarn/core/text/dates.hpp"
+#include "zarn/host/db/connection_manager.hpp"
+#include "zarn/host/db/data_source.hpp"
+#include "zarn/host/dispatch/command_table.hpp"
+#include "zarn/host/json/writer.hpp"
+
+namespace zarn::host::commands {
+
+// The trades of one day, symbol and side, all accounts together.
+struct SleeveTransaction {
+  std::string order_date;
+  std::string symbol;
+  std::string action_type;
+  double net_quantity = 0;        // sum of absolute quantities
+  double weighted_avg_price = 0;  // by absolute quantity
+  std::int32_t num_orders = 0;
+};
+
+struct SleeveValuePoint {
+  std::string snapshot_date;
+  double total_value = 0;
+};
+
+struct SleeveSymbolValuePoint {
+  std::string snapshot_date;
+  std::string symbol;
+  double total_value = 0;
+};
+
+struct SleevePerformancePoint {
+  std::string snapshot_date;
+  double total_value = 0;
+  double total_cost_basis = 0;
+  std::optional<double> gain_loss_percent;  // absent without a positive cost basis
+  std::int32_t is_approximate = 0;
+};
+
+using Sleeves = std::vector<SleeveSummary>;
+
+// The writers refuse the demo database and answer with the whole list after
+// their change. Ids and symbols are used as sent; names are trimmed.
+Sleeves get_sleeves(ConnectionManager& mgr, std::optional<DataSource> source);
+Sleeves create_sleeve(ConnectionManager& mgr, std::string_view sleeve_id, std::string_view name,
+                      const std::optional<std::string>& role,
+                      const std::optional<std::string>& notes_markdown,
+                      std::optional<DataSource> source);
+// Only the fields given are written; an empty name writes nothing at all.
+Sleeves update_sleeve(ConnectionManager& mgr, std::string_view sleeve_id,
+                      const std::optional<std::string>& name,
+                      const std::optional<std::string>& role,
+                      const std::optional<std::string>& notes_markdown,
+                      std::optional<DataSource> source);
+Sleeves delete_sleeve(ConnectionManager& mgr, std::string_view sleeve_id,
+                      std::optional<DataSource> source);
+// Each id gets its position in the list; sleeves not listed keep theirs.
+Sleeves reorder_sleeves(ConnectionManager& mgr, const std::vector<std::string>& sleeve_ids,
+                        std::optional<DataSource> source);
+// A symbol belongs to one sleeve at most: adding it moves it.
+Sleeves add_symbol_to_sleeve(ConnectionManager& mgr, std::string_view sleeve_id,
+                             std::string_view symbol, std::optional<DataSource> source);
+Sleeves remove_symbol_from_sleeve(ConnectionManager& mgr, std::string_view sleeve_id,
+                                  std::string_view symbol, std::optional<DataSource> source);
+
+// The histories apply the sleeve's current members to every snapshot. With
+// `days`, only snapshots dated on or after `today` (UTC) minus that many days.
+std::vector<SleeveTransaction> get_sleeve_transactions(ConnectionManager& mgr,
+                                                       std::string_view sleeve_id,
+                                                       std::optional<DataSource> source);
+std::vector<SleeveValuePoint> get_sleeve_value_history(ConnectionManager& mgr,
+                                                       std::string_view sleeve_id,
+                                                       std::optional<std::int32_t> days,
+                                                       std::optional<DataSource> source,
+                                                       text::Date today);
+std::vector<SleeveSymbolValuePoint> get_sleeve_symbol_history(ConnectionManager& mgr,
+                                                              std::string_view sleeve_id,
+                                                              std::optional<DataSource> source);
+std::vector<SleevePerformancePoint> get_sleeve_performance_history(ConnectionManager& mgr,
+                                                                   std::string_view sleeve_id,
+                                                                   std::optional<std::int32_t> days,
+                                                                   std::optional<DataSource> source,
+                                                                   text::Date today);
+
+void write(json::Writer& w, const SleeveTransaction& t);
+void write(json::Writer& w, const SleeveValuePoint& p);
+void write(json::Writer& w, const SleeveSymbolValuePoint& p);
+void write(json::Writer& w, const SleevePerformancePoint& p);
+
+void register_sleeves_commands(dispatch::CommandTable& table);
+
+}  // namespace zarn::host::commands
+
+namespace zarn {
+
+// Beside the record's type, where the writer finds it.
+void write(host::json::Writer& w, const SleeveSummary& s);
+
+}  // namespace zarn

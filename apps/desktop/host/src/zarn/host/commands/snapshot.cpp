@@ -1,0 +1,207 @@
+#include "zarn/host/commands/snapshot.hpp"
+
+#include <fmt/format.h>
+
+#include "zarn/host/app_error.hpp"
+#include "zarn/host/json/writer.hpp"
+
+namespace zarn::host::commands {
+
+namespace {
+
+// Snapshot dates are compared as text, so only the zero-padded form is safe.
+void check_snapshot_date(const std::string& date) {
+  const auto parsed = text::parse_date(date);
+  if (!parsed || text::format_date(*parsed) != date) {
+    throw AppError::message(
+        fmt::format("Invalid snapshot date \"{}\": expected a calendar date as YYYY-MM-DD", date));
+  }
+}
+
+}  // namespace
+
+CreatedSnapshot create_snapshot(ConnectionManager& mgr, std::optional<std::string> snapshot_date,
+                                std::optional<DataSource> source, text::Date today) {
+  if (!use_user_db(source)) throw AppError::demo_read_only();
+  if (snapshot_date) check_snapshot_date(*snapshot_date);
+  const std::string date = snapshot_date.value_or(text::format_date(today));
+  const std::optional<CreatedSnapshot> created = with_connection(
+      mgr, DataSource::Portfolio, Access::Write,
+      [&](db::Connection& conn) { return create_snapshot_from_holdings(conn, date); });
+  if (!created) throw AppError::message("Nothing to record: no holding has a value");
+  return *created;
+}
+
+SnapshotWithHoldings get_snapshot_holdings(ConnectionManager& mgr, std::int64_t snapshot_id,
+                                           std::optional<DataSource> source) {
+  return with_connection(mgr, source, Access::Read, [&](db::Connection& conn) {
+    const std::optional<SnapshotSummary> found = find_snapshot(conn, snapshot_id);
+    if (!found) throw AppError::message(fmt::format("Snapshot {} not found", snapshot_id));
+    return SnapshotWithHoldings{*found, load_holding_history(conn, snapshot_id)};
+  });
+}
+
+PortfolioChanges get_portfolio_changes(ConnectionManager& mgr, std::optional<std::int32_t> days,
+                                       std::optional<DataSource> source, text::Date today) {
+  return with_connection(mgr, source, Access::Read, [&](db::Connection& conn) {
+    const std::vector<SnapshotSummary> window = list_snapshots(conn, days, today);
+    if (window.size() < 2) {
+      throw AppError::message("Need at least 2 snapshots to calculate changes");
+    }
+    return compare_snapshots(conn, window.back().snapshot_id, window.front().snapshot_id);
+  });
+}
+
+PortfolioChanges get_portfolio_changes_by_id(ConnectionManager& mgr, std::int64_t old_id,
+                                             std::int64_t new_id,
+                                             std::optional<DataSource> source) {
+  return with_connection(mgr, source, Access::Read, [&](db::Connection& conn) {
+    return compare_snapshots(conn, old_id, new_id);
+  });
+}
+
+std::vector<SnapshotSummary> get_portfolio_history(ConnectionManager& mgr,
+                                                   std::optional<std::int32_t> days,
+                                                   std::optional<DataSource> source,
+                                                   text::Date today) {
+  return with_connection(mgr, source, Access::Read,
+                         [&](db::Connection& conn) { return list_snapshots(conn, days, today); });
+}
+
+SnapshotsSummary get_snapshots_summary(ConnectionManager& mgr, std::optional<DataSource> source) {
+  return with_connection(mgr, source, Access::Read, [](db::Connection& conn) {
+    const std::vector<SnapshotSummary> all = list_snapshots(conn, std::nullopt, text::today_utc());
+    if (all.empty()) return SnapshotsSummary{};
+    return SnapshotsSummary{static_cast<std::int32_t>(all.size()), all.back().snapshot_date,
+                            all.front().snapshot_date, all.front()};
+  });
+}
+
+std::vector<PricePoint> get_symbol_price_history(ConnectionManager& mgr, const std::string& symbol,
+                                                 std::optional<std::int32_t> days,
+                                                 std::optional<DataSource> source,
+                                                 text::Date today) {
+  return with_connection(mgr, source, Access::Read, [&](db::Connection& conn) {
+    const auto point = [](const db::Row& row) {
+      return PricePoint{row.get_text(0), row.get_opt_double(1)};
+    };
+    constexpr std::string_view select =
+        "SELECT ps.snapshot_date, hh.current_price FROM holding_history hh "
+        "JOIN portfolio_snapshots ps ON hh.snapshot_id = ps.snapshot_id WHERE hh.symbol = ?1";
+    if (!days) {
+      return conn.query_all<PricePoint>(fmt::format("{} ORDER BY ps.snapshot_date ASC", select),
+                                        {symbol}, point);
+    }
+    return conn.query_all<PricePoint>(
+        fmt::format("{} AND ps.snapshot_date >= date(?2, ?3) ORDER BY ps.snapshot_date ASC",
+                    select),
+        {symbol, text::format_date(today), days_back_modifier(*days)}, point);
+  });
+}
+
+void write(json::Writer& w, const SnapshotWithHoldings& s) {
+  json::Object out(w);
+  out.field("snapshot", s.snapshot);
+  out.field("holdings", s.holdings);
+}
+
+void write(json::Writer& w, const SnapshotsSummary& s) {
+  json::Object out(w);
+  out.field("total_snapshots", s.total_snapshots);
+  out.field("from_date", s.from_date);
+  out.field("to_date", s.to_date);
+  out.field("current_snapshot", s.current_snapshot);
+}
+
+void write(json::Writer& w, const PricePoint& p) {
+  json::Object out(w);
+  out.field("snapshotDate", p.snapshot_date);
+  out.field("currentPrice", p.current_price);
+}
+
+void register_snapshot_commands(dispatch::CommandTable& table) {
+  using namespace dispatch;
+  table.add(command("create_snapshot", Kind::Sync, params(opt<Text>("snapshotDate"), source),
+                    [](Db db, MaybeText date, MaybeSource source) {
+                      return create_snapshot(db.mgr, std::move(date), source,
+                                             text::local_date_of(db.app.clock()));
+                    }));
+  table.add(command("get_snapshot_holdings", Kind::Sync, params(arg<I64>("snapshotId"), source),
+                    [](Db db, std::int64_t id, MaybeSource source) {
+                      return get_snapshot_holdings(db.mgr, id, source);
+                    }));
+  table.add(command("get_portfolio_changes", Kind::Sync, params(opt<I32>("days"), source),
+                    [](Db db, std::optional<std::int32_t> days, MaybeSource source) {
+                      return get_portfolio_changes(db.mgr, days, source,
+                                                   text::utc_date_of(db.app.clock()));
+                    }));
+  table.add(command("get_portfolio_changes_by_id", Kind::Sync,
+                    params(arg<I64>("oldSnapshotId"), arg<I64>("newSnapshotId"), source),
+                    [](Db db, std::int64_t old_id, std::int64_t new_id, MaybeSource source) {
+                      return get_portfolio_changes_by_id(db.mgr, old_id, new_id, source);
+                    }));
+  table.add(command("get_portfolio_history", Kind::Sync, params(opt<I32>("days"), source),
+                    [](Db db, std::optional<std::int32_t> days, MaybeSource source) {
+                      return get_portfolio_history(db.mgr, days, source,
+                                                   text::utc_date_of(db.app.clock()));
+                    }));
+  table.add(
+      command("get_snapshots_summary", Kind::Sync, params(source),
+              [](Db db, MaybeSource source) { return get_snapshots_summary(db.mgr, source); }));
+  table.add(command(
+      "get_symbol_price_history", Kind::Sync, params(arg<Text>("symbol"), opt<I32>("days"), source),
+      [](Db db, const std::string& symbol, std::optional<std::int32_t> days, MaybeSource source) {
+        return get_symbol_price_history(db.mgr, symbol, days, source,
+                                        text::utc_date_of(db.app.clock()));
+      }));
+}
+
+}  // namespace zarn::host::commands
+
+namespace zarn {
+
+void write(host::json::Writer& w, const CreatedSnapshot& s) {
+  host::json::Object out(w);
+  out.field("snapshot_id", s.snapshot_id);
+  out.field("snapshot_date", s.snapshot_date);
+  out.field("total_value", s.total_value);
+  out.field("in_market_value", s.in_market_value);
+  out.field("ballast_value", s.ballast_value);
+  out.field("holdings_count", s.holdings_count);
+}
+
+void write(host::json::Writer& w, const SnapshotSummary& s) {
+  host::json::Object out(w);
+  out.field("snapshot_id", s.snapshot_id);
+  out.field("snapshot_date", s.snapshot_date);
+  out.field("total_value", s.total_value);
+  out.field("in_market_value", s.in_market_value);
+  out.field("ballast_value", s.ballast_value);
+  out.field("num_holdings", s.num_holdings);
+}
+
+void write(host::json::Writer& w, const SnapshotHolding& h) {
+  host::json::Object out(w);
+  out.field("symbol", h.symbol);
+  out.field("totalValue", h.total_value);
+  out.field("gainLossDollar", h.gain_loss_dollar);
+  out.field("gainLossPercent", h.gain_loss_percent);
+  out.field("quantity", h.quantity);
+  out.field("currentPrice", h.current_price);
+  out.field("category", h.category);
+  out.field("accountPositions", h.account_positions);
+}
+
+void write(host::json::Writer& w, const PortfolioChanges& c) {
+  host::json::Object out(w);
+  out.field("from_date", c.from_date);
+  out.field("to_date", c.to_date);
+  out.field("total_change", c.total_change);
+  out.field("total_change_percent", c.total_change_percent);
+  out.field("in_market_change", c.in_market_change);
+  out.field("ballast_change", c.ballast_change);
+  out.field("oldest_snapshot", c.oldest_snapshot);
+  out.field("newest_snapshot", c.newest_snapshot);
+}
+
+}  // namespace zarn

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+
+#include "zarn/core/error.hpp"
+#include "zarn/core/sqlite/connection.hpp"
+#include "zarn/host/app_error.hpp"
+#include "zarn/host/db/data_folder_lock.hpp"
+#include "zarn/host/db/data_source.hpp"
+
+namespace zarn::host {
+
+// Read-write, created if missing, parent folders created; foreign keys on.
+// Throws CoreError (Io for the folder, Database for the open or the pragma).
+db::Connection open_write_connection(const std::filesystem::path& path);
+// The user database: a write connection in write-ahead-log mode with
+// synchronous=NORMAL. Throws as open_write_connection.
+db::Connection open_user_connection(const std::filesystem::path& path);
+// Read-only and query-only, foreign keys on. Throws AppError::Database.
+db::Connection open_demo_connection(const std::filesystem::path& path);
+
+// One connection per database, each behind its own mutex. A step holds the
+// lock for exactly one call of the work and never across a network request.
+// The program's manager keeps its data folder's lock for as long as it lives.
+class ConnectionManager {
+ public:
+  ConnectionManager(const std::filesystem::path& demo_path, const std::filesystem::path& user_path,
+                    std::optional<DataFolderLock> folder_lock = std::nullopt);
+
+  struct Slot {
+    std::mutex mutex;
+    std::optional<db::Connection> conn;
+    bool broken = false;
+  };
+
+  Slot& slot(bool user) { return user ? user_ : demo_; }
+
+ private:
+  std::optional<DataFolderLock> folder_lock_;
+  Slot demo_;
+  Slot user_;
+};
+
+namespace detail {
+
+// Runs one step on a locked slot: a transaction the work left open is rolled
+// back, a CoreError becomes AppError::Core and a db::Error AppError::Database.
+template <typename F>
+auto run_step(ConnectionManager::Slot& slot, F&& work) -> std::invoke_result_t<F, db::Connection&> {
+  const std::lock_guard lock(slot.mutex);
+  if (slot.broken || !slot.conn) {
+    throw AppError::message("database connection is unusable after an earlier failure");
+  }
+  db::Connection& conn = *slot.conn;
+  const auto roll_back_open_transaction = [&] {
+    try {
+      conn.roll_back_open_transaction();
+    } catch (const db::Error&) {
+      slot.broken = true;
+    }
+  };
+  try {
+    if constexpr (std::is_void_v<std::invoke_result_t<F, db::Connection&>>) {
+      work(conn);
+      roll_back_open_transaction();
+    } else {
+      auto result = work(conn);
+      roll_back_open_transaction();
+      return result;
+    }
+  } catch (const CoreError& e) {
+    roll_back_open_transaction();
+    throw AppError::core(e);
+  } catch (const db::Error& e) {
+    roll_back_open_transaction();
+    throw AppError::database(e);
+  } catch (...) {
+    roll_back_open_transaction();
+    throw;
+  }
+}
+
+}  // namespace detail
+
+// Whether a step may write; a write on the demo database is refused.
+enum class Access { Read, Write };
+
+// The one way a command body reaches a database: the one `source` selects
+// (absent means the user's). A write on the demo database is refused before
+// any lock is taken.
+template <typename F>
+auto with_connection(ConnectionManager& mgr, std::optional<DataSource> source, Access access,
+                     F&& work) {
+  const bool user = use_user_db(source);
+  if (access == Access::Write && !user) throw AppError::demo_read_only();
+  return detail::run_step(mgr.slot(user), std::forward<F>(work));
+}
+
+}  // namespace zarn::host

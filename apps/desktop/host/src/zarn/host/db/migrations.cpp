@@ -1,0 +1,327 @@
+#include "zarn/host/db/migrations.hpp"
+
+#include <fmt/format.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "zarn/core/schema.hpp"
+#include "zarn/host/app_error.hpp"
+
+namespace zarn::host {
+
+namespace {
+
+void record(db::Connection& conn, std::string_view name) {
+  conn.execute("INSERT OR IGNORE INTO schema_migrations (name) VALUES (?1)", {name});
+}
+
+// A column that already exists is the normal case on every later start; any
+// other failure (a damaged or locked file) must stop the run.
+void add_column(db::Connection& conn, std::string_view sql) {
+  try {
+    conn.execute(sql);
+  } catch (const db::Error& e) {
+    if (std::string_view(e.what()).starts_with("duplicate column name")) return;
+    throw;
+  }
+}
+
+void create_record_table(db::Connection& conn) {
+  conn.execute(R"sql(CREATE TABLE IF NOT EXISTS schema_migrations (
+    id INTEGER PRIMARY KEY,
+    name TEXT NOT NULL UNIQUE,
+    executed_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP
+))sql");
+}
+
+void cashlike_inclusions(db::Connection& conn) {
+  conn.execute(R"sql(CREATE TABLE IF NOT EXISTS cashlike_inclusions (
+    symbol TEXT PRIMARY KEY,
+    created_at TEXT DEFAULT (CURRENT_TIMESTAMP),
+    FOREIGN KEY (symbol) REFERENCES symbols(symbol) ON DELETE CASCADE
+))sql");
+}
+
+void cash_flows(db::Connection& conn) {
+  conn.execute(R"sql(CREATE TABLE IF NOT EXISTS cash_flows (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    effective_date TEXT NOT NULL,
+    amount REAL NOT NULL,
+    flow_type TEXT NOT NULL,
+    status TEXT NOT NULL DEFAULT 'posted',
+    included_in_performance INTEGER NOT NULL DEFAULT 1,
+    description TEXT,
+    account_id TEXT,
+    source TEXT NOT NULL DEFAULT 'manual',
+    source_fingerprint TEXT UNIQUE NOT NULL,
+    created_at TEXT DEFAULT CURRENT_TIMESTAMP
+))sql");
+  conn.execute("CREATE INDEX IF NOT EXISTS idx_cash_flows_date ON cash_flows(effective_date)");
+  conn.execute(
+      "CREATE INDEX IF NOT EXISTS idx_cash_flows_perf ON cash_flows(included_in_performance, "
+      "effective_date)");
+}
+
+void sleeves(db::Connection& conn) {
+  conn.execute(kSleevesTable);
+  conn.execute(kSleeveSymbolsTable);
+  conn.execute_batch(kSleeveSymbolsIndexes);
+  conn.execute_batch(kSleevesUpdatedAtTrigger);
+}
+
+void categories(db::Connection& conn) {
+  conn.execute(kCategoriesTable);
+  conn.execute("DROP VIEW IF EXISTS category_breakdown");
+  conn.execute_batch(kCategoryBreakdownView);
+}
+
+void app_state(db::Connection& conn) {
+  conn.execute(R"sql(CREATE TABLE IF NOT EXISTS app_state (
+    key TEXT PRIMARY KEY,
+    value TEXT NOT NULL,
+    updated_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP
+))sql");
+}
+
+void holding_history_cost_basis(db::Connection& conn) {
+  add_column(conn, "ALTER TABLE holding_history ADD COLUMN cost_basis REAL");
+  add_column(conn,
+             "ALTER TABLE holding_history ADD COLUMN is_cost_basis_approximate INTEGER DEFAULT 0");
+  conn.execute(R"sql(UPDATE holding_history
+SET cost_basis = (SELECT ps.total_cost_basis FROM portfolio_summary ps
+                  WHERE ps.symbol = holding_history.symbol),
+    is_cost_basis_approximate = 1
+WHERE cost_basis IS NULL)sql");
+}
+
+void allocation_decisions(db::Connection& conn) {
+  conn.execute(R"sql(CREATE TABLE IF NOT EXISTS allocation_decisions (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    account_id TEXT NOT NULL,
+    name TEXT,
+    notes TEXT,
+    status TEXT NOT NULL CHECK (status IN ('proposed','confirmed','dismissed')),
+    idle_start TEXT,
+    idle_end TEXT,
+    confidence_score REAL,
+    confidence_factors TEXT,
+    created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+    confirmed_at TIMESTAMP,
+    updated_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP
+))sql");
+  conn.execute(
+      "CREATE INDEX IF NOT EXISTS idx_allocation_decisions_account ON "
+      "allocation_decisions(account_id)");
+  conn.execute(
+      "CREATE INDEX IF NOT EXISTS idx_allocation_decisions_status ON allocation_decisions(status)");
+  conn.execute(R"sql(CREATE TABLE IF NOT EXISTS allocation_decision_legs (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    decision_id INTEGER NOT NULL,
+    transaction_id INTEGER NOT NULL,
+    role TEXT NOT NULL CHECK (role IN ('source','destination')),
+    amount_attributed REAL NOT NULL,
+    created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+    FOREIGN KEY (decision_id) REFERENCES allocation_decisions(id) ON DELETE CASCADE,
+    FOREIGN KEY (transaction_id) REFERENCES transactions(id),
+    UNIQUE (decision_id, transaction_id)
+))sql");
+  conn.execute(
+      "CREATE INDEX IF NOT EXISTS idx_allocation_decision_legs_decision ON "
+      "allocation_decision_legs(decision_id)");
+  conn.execute(
+      "CREATE INDEX IF NOT EXISTS idx_allocation_decision_legs_txn ON "
+      "allocation_decision_legs(transaction_id)");
+  conn.execute(R"sql(CREATE TABLE IF NOT EXISTS counterfactual_prices (
+    symbol TEXT NOT NULL,
+    as_of_date TEXT NOT NULL,
+    price REAL NOT NULL,
+    fetched_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+    PRIMARY KEY (symbol, as_of_date)
+))sql");
+  conn.execute_batch(R"sql(CREATE TRIGGER IF NOT EXISTS trg_allocation_decisions_updated_at
+AFTER UPDATE ON allocation_decisions
+FOR EACH ROW
+WHEN NEW.updated_at = OLD.updated_at
+BEGIN
+    UPDATE allocation_decisions SET updated_at = CURRENT_TIMESTAMP WHERE id = OLD.id;
+END;)sql");
+}
+
+void destination_type(db::Connection& conn) {
+  add_column(conn,
+             "ALTER TABLE allocation_decisions ADD COLUMN destination_type TEXT NOT NULL DEFAULT "
+             "'security' CHECK (destination_type IN ('security','cash'))");
+}
+
+// Only confirmed decisions are relabelled: a dismissal has no destination
+// legs by nature and must keep the type it was dismissed with.
+void backfill_cash_type(db::Connection& conn) {
+  conn.execute(R"sql(UPDATE allocation_decisions
+SET destination_type = 'cash'
+WHERE destination_type = 'security'
+  AND status = 'confirmed'
+  AND id NOT IN (SELECT DISTINCT decision_id FROM allocation_decision_legs
+                 WHERE role = 'destination'))sql");
+}
+
+void account_aliases(db::Connection& conn) {
+  conn.execute(R"sql(CREATE TABLE IF NOT EXISTS account_aliases (
+    account_id TEXT PRIMARY KEY,
+    display_name TEXT NOT NULL,
+    created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
+    updated_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP
+))sql");
+  conn.execute_batch(R"sql(CREATE TRIGGER IF NOT EXISTS trg_account_aliases_updated_at
+AFTER UPDATE ON account_aliases
+FOR EACH ROW
+WHEN NEW.updated_at = OLD.updated_at
+BEGIN
+    UPDATE account_aliases SET updated_at = CURRENT_TIMESTAMP WHERE account_id = OLD.account_id;
+END;)sql");
+}
+
+void nothing(db::Connection&) {}
+
+struct Migration {
+  std::string_view name;
+  void (*apply)(db::Connection&);
+};
+
+constexpr std::string_view kBaseSchema = "001_create_base_schema";
+
+constexpr Migration kNamedMigrations[] = {
+    {"002_create_transactions_table", nothing},
+    {"004_create_cashlike_inclusions_table", cashlike_inclusions},
+    {"005_create_cash_flows_table", cash_flows},
+    {"006_create_sleeves_tables", sleeves},
+    {"007_create_categories_table", categories},
+    {"008_create_app_state_table", app_state},
+    {"009_holding_history_cost_basis", holding_history_cost_basis},
+    {"010_allocation_decisions", allocation_decisions},
+    {"011_allocation_decision_destination_type", destination_type},
+    {"012_allocation_decision_backfill_cash_type", backfill_cash_type},
+    {"013_account_aliases", account_aliases},
+};
+
+bool is_known(std::string_view name) {
+  return name == kBaseSchema ||
+         std::ranges::any_of(kNamedMigrations, [&](const Migration& m) { return m.name == name; });
+}
+
+// Every step, each repeatable on a database that has it already.
+void apply_all(db::Connection& conn) {
+  create_record_table(conn);
+  try {
+    apply_base_schema(conn);
+  } catch (const CoreError& e) {
+    throw AppError::core(e);
+  }
+  record(conn, kBaseSchema);
+  for (const Migration& m : kNamedMigrations) {
+    m.apply(conn);
+    record(conn, m.name);
+  }
+}
+
+std::set<std::string> texts_of(db::Connection& conn, std::string_view sql) {
+  std::set<std::string> out;
+  conn.for_each_row(sql, {}, [&](const db::Row& r) { out.insert(r.get_text(0)); });
+  return out;
+}
+
+std::set<std::string> table_names(db::Connection& conn) {
+  return texts_of(
+      conn, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
+}
+
+// The tables of a database of this program, read from a fresh one.
+const std::set<std::string>& program_tables() {
+  static const std::set<std::string> tables = [] {
+    db::Connection fresh = db::Connection::open(":memory:", SQLITE_OPEN_READWRITE);
+    apply_all(fresh);
+    std::set<std::string> names = table_names(fresh);
+    names.erase("schema_migrations");
+    return names;
+  }();
+  return tables;
+}
+
+// The names in schema_migrations; none when the table or its name column is
+// missing (another program may keep a table of that name).
+std::set<std::string> recorded_names(db::Connection& conn) {
+  const bool has_names = conn.query_row<bool>(
+      "SELECT count(*) > 0 FROM pragma_table_info('schema_migrations') WHERE name = 'name'", {},
+      [](const db::Row& r) { return r.get_i64(0) != 0; });
+  if (!has_names) return {};
+  return texts_of(conn, "SELECT name FROM schema_migrations WHERE typeof(name) = 'text'");
+}
+
+SchemaState read_schema_state(db::Connection& conn) {
+  const std::set<std::string> tables = table_names(conn);
+  if (tables.empty()) return {.kind = SchemaState::Kind::Empty};
+  const std::set<std::string> recorded = recorded_names(conn);
+  // Before migrations were recorded a database had only tables of ours.
+  const bool ours = std::ranges::any_of(recorded, is_known) ||
+                    std::ranges::any_of(
+                        tables, [](const std::string& t) { return program_tables().contains(t); });
+  if (!ours) return {.kind = SchemaState::Kind::Foreign};
+  const auto unknown = std::ranges::find_if_not(recorded, is_known);
+  if (unknown != recorded.end()) return {.kind = SchemaState::Kind::Newer, .unknown = *unknown};
+  const bool complete = recorded.contains(std::string(kBaseSchema)) &&
+                        std::ranges::all_of(kNamedMigrations, [&](const Migration& m) {
+                          return recorded.contains(std::string(m.name));
+                        });
+  return {.kind = complete ? SchemaState::Kind::Current : SchemaState::Kind::Older};
+}
+
+}  // namespace
+
+SchemaState schema_state(db::Connection& conn) {
+  try {
+    return read_schema_state(conn);
+  } catch (const db::Error& e) {
+    throw AppError::database(e);
+  }
+}
+
+std::string foreign_database_text() {
+  return "the database is not a ZARN Terminal database and was left unchanged";
+}
+
+std::string newer_database_text(std::string_view unknown_migration) {
+  return fmt::format(
+      "the database was written by a newer version of ZARN Terminal (it records the migration "
+      "\"{}\", unknown to this version) and was left unchanged",
+      unknown_migration);
+}
+
+void run_migrations(db::Connection& conn) {
+  const SchemaState state = schema_state(conn);
+  switch (state.kind) {
+    case SchemaState::Kind::Foreign:
+      throw AppError::message(foreign_database_text());
+    case SchemaState::Kind::Newer:
+      throw AppError::message(newer_database_text(state.unknown));
+    case SchemaState::Kind::Current:
+      // Nothing to write: a start on a current database costs no write.
+      return;
+    case SchemaState::Kind::Empty:
+    case SchemaState::Kind::Older:
+      break;
+  }
+  // One transaction for the whole run: a single commit instead of one per
+  // statement, and a failed run leaves the file as it was.
+  try {
+    db::Transaction transaction(conn);
+    apply_all(conn);
+    transaction.commit();
+  } catch (const db::Error& e) {
+    throw AppError::database(e);
+  }
+}
+
+}  // namespace zarn::host

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "zarn/core/sqlite/connection.hpp"
+
+namespace zarn::host {
+
+// Where a database stands against the migrations of this build.
+struct SchemaState {
+  enum class Kind {
+    Empty,    // no tables: a new database
+    Foreign,  // tables of another program only
+    Older,    // ours, some migrations still to run
+    Current,  // ours, every migration recorded
+    Newer,    // records a migration this build does not know
+  };
+  Kind kind;
+  std::string unknown{};  // Newer: the first unknown migration's name
+};
+
+// Reads, never writes. Throws AppError::Database when the file cannot be read
+// (not a database, damaged).
+SchemaState schema_state(db::Connection& conn);
+
+// The refusal texts of a database this build does not own.
+std::string foreign_database_text();
+std::string newer_database_text(std::string_view unknown_migration);
+
+// Brings a database to the current schema. A current one is left without a
+// write; otherwise every step runs, each repeatable, in one write transaction,
+// and each migration's name is recorded once in schema_migrations. A foreign
+// or newer database is refused untouched with AppError::Message. Throws
+// AppError (Core when the base schema fails, Database otherwise).
+void run_migrations(db::Connection& conn);
+
+}  // namespace zarn::host

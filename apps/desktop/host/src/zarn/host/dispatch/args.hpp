@@ -1,0 +1,208 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zarn/host/app_context.hpp"
+#include "zarn/host/db/data_source.hpp"
+
+namespace zarn::host::dispatch {
+
+using Json = nlohmann::ordered_json;
+
+// A call refused before its body ran; what() is the exact rejection text.
+class Rejection : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The JSON reader's message for one value that does not fit its type, worded
+// like serde_json ("invalid type: null, expected a string").
+class DecodeError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+namespace decode {
+
+// Far beyond any name, path or note a user types or picks.
+inline constexpr std::size_t kMaxTextBytes = std::size_t{1} << 20;
+// Far beyond the symbols, sleeves or legs of any real portfolio.
+inline constexpr std::size_t kMaxListLength = 100'000;
+
+// How a value is named in a type message: "null", "integer `5`", "string \"x\"", ...
+std::string unexpected(const Json& v);
+[[noreturn]] void invalid_type(const Json& v, std::string_view expected);
+
+std::string text(const Json& v);
+std::int32_t i32(const Json& v);
+std::int64_t i64(const Json& v);
+double number(const Json& v);
+bool boolean(const Json& v);
+std::vector<std::string> text_list(const Json& v);
+DataSource data_source(const Json& v);
+// Refuses a value that is no array, or one longer than kMaxListLength, before
+// any element is read.
+void check_list(const Json& v);
+
+}  // namespace decode
+
+// Reads the fields of one input record, sent as an object (fields by name,
+// other keys passed over) or as an array (field values in declaration order).
+// A record type T provides
+//   static constexpr std::string_view json_name;     // "ConfirmLegInput"
+//   static constexpr std::size_t json_fields;         // number of fields
+//   static T from_json(const Json& value, Reader& r); // reads its fields in order
+// Type errors surface at once; in the object form a missing required field is
+// reported by finish(), after every present field was read (as serde does).
+class Reader {
+ public:
+  Reader(const Json& value, std::string_view struct_name, std::size_t field_count);
+
+  std::string text(std::string_view field);
+  std::optional<std::string> opt_text(std::string_view field);
+  // A missing field (also a missing array element) takes `fallback`.
+  std::string text_or(std::string_view field, std::string_view fallback);
+  std::int64_t i64(std::string_view field);
+  std::optional<std::int64_t> opt_i64(std::string_view field);
+  double number(std::string_view field);
+  std::optional<double> opt_number(std::string_view field);
+  bool boolean(std::string_view field);
+  template <typename T>
+  std::vector<T> record_list(std::string_view field);
+
+  void finish() const;
+
+ private:
+  enum class Presence { Required, Optional, Defaulted };
+  // The field's value, or null when it is missing (or null and optional).
+  const Json* next(std::string_view field, Presence presence);
+  template <typename F>
+  auto required(std::string_view field, F&& decoder) -> decltype(decoder(std::declval<Json>()));
+  template <typename F>
+  auto optional(std::string_view field, F&& decoder)
+      -> std::optional<decltype(decoder(std::declval<Json>()))>;
+
+  const Json& value_;
+  std::string struct_name_;
+  std::size_t field_count_;
+  std::size_t position_ = 0;
+  std::optional<std::string> missing_;
+};
+
+namespace decode {
+
+template <typename T>
+T record(const Json& v) {
+  Reader reader(v, T::json_name, T::json_fields);
+  T out = T::from_json(v, reader);
+  reader.finish();
+  return out;
+}
+
+template <typename T>
+std::vector<T> record_list(const Json& v) {
+  check_list(v);
+  std::vector<T> out;
+  out.reserve(v.size());
+  for (const Json& element : v) out.push_back(record<T>(element));
+  return out;
+}
+
+}  // namespace decode
+
+template <typename F>
+auto Reader::required(std::string_view field, F&& decoder)
+    -> decltype(decoder(std::declval<Json>())) {
+  const Json* v = next(field, Presence::Required);
+  if (v == nullptr) return {};
+  return decoder(*v);
+}
+
+template <typename F>
+auto Reader::optional(std::string_view field, F&& decoder)
+    -> std::optional<decltype(decoder(std::declval<Json>()))> {
+  const Json* v = next(field, Presence::Optional);
+  if (v == nullptr || v->is_null()) return std::nullopt;
+  return decoder(*v);
+}
+
+template <typename T>
+std::vector<T> Reader::record_list(std::string_view field) {
+  return required(field, [](const Json& v) { return decode::record_list<T>(v); });
+}
+
+// The decoder over one call's payload. Getters are called by a command's body
+// in the declared argument order; each throws Rejection with the exact text.
+class Args {
+ public:
+  // `payload` null: the bridge delivered raw bytes instead of JSON.
+  Args(std::string_view command, std::span<const std::string> keys, const Json* payload,
+       AppContext& app);
+
+  ConnectionManager& conn_mgr();
+  AppContext& app() { return app_; }
+
+  std::string text(std::string_view key);
+  std::optional<std::string> opt_text(std::string_view key);
+  std::optional<std::int32_t> opt_i32(std::string_view key);
+  std::int64_t i64(std::string_view key);
+  std::optional<std::int64_t> opt_i64(std::string_view key);
+  double number(std::string_view key);
+  bool boolean(std::string_view key);
+  std::vector<std::string> text_list(std::string_view key);
+  std::optional<DataSource> source();
+  template <typename T>
+  T record(std::string_view key) {
+    return required(key, [](const Json& v) { return decode::record<T>(v); });
+  }
+  template <typename T>
+  std::vector<T> record_list(std::string_view key) {
+    return required(key, [](const Json& v) { return decode::record_list<T>(v); });
+  }
+
+ private:
+  // The value under `key`, or null when the key is missing.
+  const Json* lookup(std::string_view key);
+  [[noreturn]] void reject(std::string_view key, std::string_view reason) const;
+
+  template <typename F>
+  auto required(std::string_view key, F&& decoder) -> decltype(decoder(std::declval<Json>())) {
+    const Json* v = lookup(key);
+    if (v == nullptr) {
+      reject(key, "command " + command_ + " missing required key " + std::string(key));
+    }
+    try {
+      return decoder(*v);
+    } catch (const DecodeError& e) {
+      reject(key, e.what());
+    }
+  }
+
+  template <typename F>
+  auto optional(std::string_view key, F&& decoder)
+      -> std::optional<decltype(decoder(std::declval<Json>()))> {
+    const Json* v = lookup(key);
+    if (v == nullptr || v->is_null()) return std::nullopt;
+    try {
+      return decoder(*v);
+    } catch (const DecodeError& e) {
+      reject(key, e.what());
+    }
+  }
+
+  std::string command_;
+  std::span<const std::string> keys_;
+  std::size_t next_key_ = 0;
+  const Json* payload_;
+  AppContext& app_;
+};
+
+}  // namespace zarn::host::dispatch

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "zarn/host/dispatch/command_table.hpp"
+
+namespace zarn::host::dispatch {
+
+// The front-end's TypeScript declaration of every command in `table`: its
+// kind, its arguments and the type of its answer, the records named by their
+// interfaces.
+std::string script_vocabulary(const CommandTable& table);
+
+// Where `found` departs from the declaration `expected`, for a reader (the
+// first differing line, both sides); nothing when they are the same.
+std::optional<std::string> vocabulary_mismatch(std::string_view expected, std::string_view found);
+
+}  // namespace zarn::host::dispatch

@@ -1,0 +1,113 @@
+#include "zarn/host/startup.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "zarn/host/app_error.hpp"
+#include "zarn/host/commands/backup.hpp"
+#include "zarn/host/commands/onboarding.hpp"
+#include "zarn/host/db/data_folder_lock.hpp"
+#include "zarn/host/db/migrations.hpp"
+#include "zarn/host/heap_policy.hpp"
+
+namespace zarn::host {
+
+namespace {
+
+// Best effort: a copy that cannot be flushed is still renamed into place.
+void flush_to_disk(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+bool metadata_readable(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  return !ec && status.type() != std::filesystem::file_type::not_found;
+}
+
+bool force_demo_extract() {
+  const char* v = std::getenv("ZARN_FORCE_DEMO_EXTRACT");
+  return v != nullptr && std::strcmp(v, "1") == 0;
+}
+
+// Opened without turning it to write-ahead form, so a database that is
+// refused, or that cannot be read, is left as it was.
+void migrate_user_database(const std::filesystem::path& path) {
+  db::Connection conn = open_write_connection(path);
+  run_migrations(conn);
+}
+
+// Copies the shipped demo database beside the user database under a
+// temporary name and renames it into place, so a crash never leaves half a copy.
+void place_demo_copy(const std::filesystem::path& resource_dir,
+                     const std::filesystem::path& demo_path) {
+  const std::filesystem::path shipped = resource_dir / "resources" / "demo.db";
+  if (!metadata_readable(shipped)) {
+    throw AppError::app_dir("Bundled demo.db not found at " + shipped.string());
+  }
+  std::filesystem::path tmp = demo_path;
+  tmp.replace_extension(".tmp");
+  std::error_code ec;
+  std::filesystem::copy_file(shipped, tmp, std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) throw AppError::io(os_error_message(ec.value()));
+  flush_to_disk(tmp);
+  std::filesystem::rename(tmp, demo_path, ec);
+  if (ec) throw AppError::io(os_error_message(ec.value()));
+}
+
+}  // namespace
+
+std::filesystem::path default_data_dir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && *xdg == '/') {
+    return std::filesystem::path(xdg) / kAppIdentifier;
+  }
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') {
+    throw AppError::app_dir("could not resolve the data directory: HOME is not set");
+  }
+  return std::filesystem::path(home) / ".local" / "share" / kAppIdentifier;
+}
+
+std::filesystem::path database_path(const std::filesystem::path& data_dir) {
+  return data_dir / "portfolio.db";
+}
+
+std::filesystem::path demo_copy_path(const std::filesystem::path& data_dir) {
+  return data_dir / ("demo-" + std::string(kAppVersion) + ".db");
+}
+
+void setup_app(AppContext& app) {
+  keep_freed_heap_memory();
+  std::error_code ec;
+  std::filesystem::create_directories(app.data_dir, ec);
+  if (ec) throw AppError::io(os_error_message(ec.value()));
+  // Taken before anything in the folder is touched: a running program may be
+  // in the middle of a restore.
+  DataFolderLock folder_lock = DataFolderLock::acquire(app.data_dir);
+
+  const std::filesystem::path user_path = database_path(app.data_dir);
+  // A restore or a backup cut short leaves its unfinished copy; the live file
+  // never depends on it.
+  commands::remove_unfinished_copies(user_path);
+  migrate_user_database(user_path);
+
+  const std::filesystem::path demo_path = demo_copy_path(app.data_dir);
+  if (force_demo_extract() || !metadata_readable(demo_path)) {
+    place_demo_copy(app.resource_dir, demo_path);
+  }
+
+  auto mgr = std::make_shared<ConnectionManager>(demo_path, user_path, std::move(folder_lock));
+  commands::reconcile_onboarding_state(*mgr);
+  app.conn_mgr = std::move(mgr);
+}
+
+}  // namespace zarn::host

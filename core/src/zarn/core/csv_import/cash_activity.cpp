@@ -1,0 +1,101 @@
+#include "zarn/core/csv_import/cash_activity.hpp"
+
+#include <fmt/format.h>
+
+#include <array>
+#include <utility>
+
+#include "zarn/core/fingerprint.hpp"
+#include "zarn/core/text/numbers.hpp"
+#include "zarn/core/text/unicode.hpp"
+
+namespace zarn::csv {
+
+namespace {
+
+// Tested in this order: a text naming both directions counts as paid.
+constexpr std::array<std::pair<std::string_view, CashDirection>, 8> kPhrases{{
+    {"ELECTRONIC FUNDS TRANSFER PAID", CashDirection::Paid},
+    {"DIRECT DEBIT", CashDirection::Paid},
+    {"WIRE PAID", CashDirection::Paid},
+    {"CHECK PAID", CashDirection::Paid},
+    {"ELECTRONIC FUNDS TRANSFER RECEIVED", CashDirection::Received},
+    {"DIRECT DEPOSIT", CashDirection::Received},
+    {"WIRE RECEIVED", CashDirection::Received},
+    {"CHECK RECEIVED", CashDirection::Received},
+}};
+
+bool equals_ascii_ignore_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<CashDirection> cash_direction(std::string_view action) {
+  const std::string upper = text::to_upper(action);
+  for (const auto& [phrase, direction] : kPhrases) {
+    if (upper.find(phrase) != std::string::npos) return direction;
+  }
+  return std::nullopt;
+}
+
+std::string_view cash_flow_status(std::string_view cash_balance) {
+  const std::string_view balance = text::trim(cash_balance);
+  if (balance.empty() || equals_ascii_ignore_case(balance, "processing") ||
+      !text::parse_f64(balance)) {
+    return "processing";
+  }
+  return "posted";
+}
+
+std::string cash_flow_fingerprint_text(std::string_view account_id, std::string_view effective_date,
+                                       std::string_view action, std::string_view description,
+                                       double amount) {
+  return fmt::format("{}|{}|{}|{}|{}", account_id, effective_date, action, description,
+                     text::format_fixed(amount, 2));
+}
+
+std::optional<ParsedCashFlow> cash_flow_from_record(const TransactionRecord& record,
+                                                    std::string_view account_id) {
+  if (!text::trim(record.symbol).empty()) return std::nullopt;
+  const std::optional<CashDirection> direction = cash_direction(record.action);
+  if (!direction) return std::nullopt;
+  const std::string_view amount_text = text::trim(record.amount);
+  const std::optional<double> amount =
+      amount_text.empty() ? std::nullopt : text::parse_f64(amount_text);
+  if (!amount) return std::nullopt;
+  const std::string_view status = cash_flow_status(record.cash_balance);
+  const bool posted = status == "posted";
+
+  // A posted flow is dated by its settlement; a processing one by its run date.
+  std::optional<std::string> effective_date;
+  if (posted && !text::trim(record.settlement_date).empty()) {
+    if (auto settled = parse_us_date(record.settlement_date)) effective_date = std::move(*settled);
+  }
+  if (!effective_date) {
+    auto run = parse_us_date(record.run_date);
+    if (!run) return std::nullopt;
+    effective_date = std::move(*run);
+  }
+
+  const std::string_view action = text::trim(record.action);
+  const std::string fingerprint_text = cash_flow_fingerprint_text(
+      account_id, *effective_date, action, text::trim(record.description), *amount);
+  return ParsedCashFlow{
+      .effective_date = std::move(*effective_date),
+      .status = std::string(status),
+      .description = std::string(action),
+      .account_id = std::string(account_id),
+      .source_fingerprint = source_fingerprint(fingerprint_text),
+      .amount = *amount,
+      .is_withdrawal = *direction == CashDirection::Paid,
+      .is_posted = posted,
+  };
+}
+
+}  // namespace zarn::csv

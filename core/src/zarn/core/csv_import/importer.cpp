@@ -1,0 +1,167 @@
+#include "zarn/core/csv_import/importer.hpp"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "zarn/core/csv_import/positions.hpp"
+#include "zarn/core/error.hpp"
+#include "zarn/core/snapshot/snapshot.hpp"
+#include "zarn/core/sqlite/connection.hpp"
+#include "zarn/core/text/dates.hpp"
+#include "zarn/core/text/unicode.hpp"
+
+namespace zarn::csv_import {
+
+namespace {
+
+std::optional<std::string> stored_import_date(db::Connection& conn) {
+  try {
+    return conn.query_optional<std::string>(
+        "SELECT value FROM import_metadata WHERE key = 'last_holdings_import_date'", {},
+        [](const db::Row& row) { return row.get_text(0); });
+  } catch (const db::Error&) {
+    // Without a readable date the new set simply replaces the holdings.
+    return std::nullopt;
+  }
+}
+
+std::optional<double> gain_in_dollars(const PositionTotals& t) {
+  if (t.gain_loss_dollars) return t.gain_loss_dollars;
+  if (t.current_value && t.cost_basis) return *t.current_value - *t.cost_basis;
+  return std::nullopt;
+}
+
+void write_symbols(db::Connection& conn, const std::map<std::string, std::string>& descriptions) {
+  db::Statement stmt = conn.prepare(
+      "INSERT INTO symbols (symbol, description) VALUES (?1, ?2) "
+      "ON CONFLICT(symbol) DO UPDATE SET description = excluded.description, "
+      "updated_at = CURRENT_TIMESTAMP");
+  for (const auto& [symbol, description] : descriptions) {
+    stmt.reset();
+    stmt.bind({symbol, description});
+    stmt.step();
+  }
+}
+
+void write_holdings(db::Connection& conn, const PositionMap& totals) {
+  db::Statement stmt = conn.prepare(
+      "INSERT INTO holdings (symbol, account_name, quantity, cost_basis, current_value, "
+      "last_price, total_gain_loss_dollars, total_gain_loss_percent) "
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) "
+      "ON CONFLICT(symbol, account_name) DO UPDATE SET quantity = excluded.quantity, "
+      "cost_basis = excluded.cost_basis, current_value = excluded.current_value, "
+      "last_price = excluded.last_price, "
+      "total_gain_loss_dollars = excluded.total_gain_loss_dollars, "
+      "total_gain_loss_percent = excluded.total_gain_loss_percent, "
+      "updated_at = CURRENT_TIMESTAMP");
+  for (const auto& [key, t] : totals) {
+    const std::optional<double> gain = gain_in_dollars(t);
+    std::optional<double> percent;
+    if (gain && t.cost_basis && *t.cost_basis > 0) percent = *gain / *t.cost_basis * 100.0;
+    stmt.reset();
+    stmt.bind({key.first, key.second, t.quantity, db::to_value(t.cost_basis),
+               db::to_value(t.current_value), db::to_value(t.last_price), db::to_value(gain),
+               db::to_value(percent)});
+    stmt.step();
+  }
+}
+
+// The file set as the portfolio lists it afterwards: a symbol whose value does
+// not come to more than zero (a "Pending Activity" line) is neither counted nor
+// summed, so the import's figures match the screens'.
+HoldingsImportSummary listed_summary(const PositionMap& totals) {
+  std::map<std::string_view, double> value_of;
+  for (const auto& [key, t] : totals) value_of[key.first] += t.current_value.value_or(0.0);
+  HoldingsImportSummary summary;
+  for (const auto& [symbol, value] : value_of) {
+    if (value <= 0) continue;
+    ++summary.symbols;
+    summary.total_value += value;
+  }
+  for (const auto& [key, t] : totals) {
+    if (value_of.at(key.first) > 0) ++summary.holdings;
+  }
+  return summary;
+}
+
+void write_market_data(db::Connection& conn, const PositionMap& totals) {
+  struct Market {
+    double shares = 0;
+    std::optional<double> price;
+  };
+  std::map<std::string, Market> per_symbol;
+  for (const auto& [key, t] : totals) {
+    Market& m = per_symbol[key.first];
+    m.shares += t.quantity;
+    if (!m.price) m.price = t.last_price;
+  }
+  db::Statement stmt = conn.prepare(
+      "INSERT INTO market_data (symbol, current_price, number_of_shares, last_updated) "
+      "VALUES (?1, ?2, ?3, CURRENT_TIMESTAMP) "
+      "ON CONFLICT(symbol) DO UPDATE SET current_price = excluded.current_price, "
+      "number_of_shares = excluded.number_of_shares, last_updated = CURRENT_TIMESTAMP");
+  for (const auto& [symbol, m] : per_symbol) {
+    stmt.reset();
+    stmt.bind({symbol, db::to_value(m.price), m.shares});
+    stmt.step();
+  }
+}
+
+}  // namespace
+
+std::chrono::system_clock::time_point modification_time(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto written = std::filesystem::last_write_time(path, ec);
+  if (ec) throw CoreError::io_os(ec.value());
+  return std::chrono::file_clock::to_sys(written);
+}
+
+HoldingsImportSummary import_holdings(db::Connection& conn,
+                                      std::span<const std::filesystem::path> paths) {
+  const std::vector<PositionRecord> rows = read_positions_files(paths);
+  const std::string import_date = text::format_date(text::utc_date_of(modification_time(paths[0])));
+
+  return translate_db_errors([&] {
+    // A savepoint, so that a caller can put its own writes into the same
+    // commit; begun before the stored date is read, so the write that
+    // follows cannot find the date changed under it.
+    db::Savepoint savepoint(conn, "import_holdings");
+    const std::optional<std::string> stored = stored_import_date(conn);
+    const bool replaces_holdings = !stored || import_date >= *stored;
+
+    std::map<std::string, std::string> descriptions;
+    PositionMap totals;
+    for (const PositionRecord& row : rows) {
+      const std::string symbol(text::trim(row.symbol));
+      const std::string account(text::trim(row.account_name));
+      if (symbol.empty() || account.empty()) continue;
+      descriptions.try_emplace(symbol, text::trim(row.description));
+      accumulate_position(totals[{symbol, account}], row);
+    }
+
+    write_symbols(conn, descriptions);
+    if (replaces_holdings) conn.execute("DELETE FROM holdings");
+
+    // The dated snapshot is written even for an older file set; an earlier
+    // snapshot of the same date is replaced in place.
+    PositionMap for_snapshot = totals;
+    for (auto& [key, t] : for_snapshot) t.gain_loss_dollars = gain_in_dollars(t);
+    create_snapshot_from_positions(conn, import_date, for_snapshot);
+
+    if (replaces_holdings) {
+      write_holdings(conn, totals);
+      write_market_data(conn, totals);
+      conn.execute(
+          "INSERT INTO import_metadata (key, value, updated_at) "
+          "VALUES ('last_holdings_import_date', ?1, CURRENT_TIMESTAMP) "
+          "ON CONFLICT(key) DO UPDATE SET value = excluded.value, updated_at = CURRENT_TIMESTAMP",
+          {import_date});
+    }
+    savepoint.commit();
+    return listed_summary(totals);
+  });
+}
+
+}  // namespace zarn::csv_import

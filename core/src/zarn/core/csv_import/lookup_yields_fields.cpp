@@ -1,0 +1,122 @@
+#include "zarn/core/csv_import/lookup_yields_fields.hpp"
+
+#include <fmt/format.h>
+#include <unicode/utf8.h>
+
+#include <cstdint>
+#include <filesystem>
+
+#include "zarn/core/error.hpp"
+#include "zarn/core/io/input_file.hpp"
+#include "zarn/core/text/numbers.hpp"
+#include "zarn/core/text/unicode.hpp"
+
+namespace zarn::csv_import {
+
+namespace {
+
+// Trims, drops every character of `removed`, trims again and parses.
+std::optional<double> parse_cleaned(std::string_view text, std::string_view removed) {
+  const std::string_view trimmed = text::trim(text);
+  if (trimmed.empty()) return std::nullopt;
+  std::string cleaned;
+  for (const char c : trimmed) {
+    if (removed.find(c) == std::string_view::npos) cleaned.push_back(c);
+  }
+  return text::parse_f64(text::trim(cleaned));
+}
+
+bool valid_utf8(std::string_view s) {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(s.data());
+  const auto len = static_cast<std::int32_t>(s.size());
+  std::int32_t i = 0;
+  while (i < len) {
+    UChar32 c;
+    U8_NEXT(p, i, len, c);
+    if (c < 0) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<double> parse_optional_number_field(std::string_view text) {
+  const std::string_view trimmed = text::trim(text);
+  if (trimmed.empty()) return std::nullopt;
+  return text::parse_f64(trimmed);
+}
+
+std::optional<double> parse_percent_value(std::string_view text) {
+  return parse_cleaned(text, "%+");
+}
+
+std::optional<double> parse_money_value(std::string_view text) {
+  return parse_cleaned(text, "$,");
+}
+
+std::string read_profile_file(std::string_view path, std::string_view not_found_prefix) {
+  const std::filesystem::path p(path);
+  io::refuse_nul(p);  // before the existence test, which would see the cut path
+  std::error_code ec;
+  if (!std::filesystem::exists(p, ec)) {
+    throw CoreError::io(std::string(not_found_prefix) + std::string(path));
+  }
+  return io::read_input_file(p);
+}
+
+ProfileReader::ProfileReader(std::string_view text, std::span<const Column> columns)
+    : reader_(csv::strip_bom(text)), columns_(columns), index_(columns.size()) {}
+
+std::optional<std::vector<std::optional<std::string>>> ProfileReader::next() {
+  if (!header_size_) {
+    const std::optional<csv::Record> header = reader_.next();
+    if (!header) return std::nullopt;
+    ++record_number_;
+    header_size_ = header->fields.size();
+    for (std::size_t i = 0; i < header->fields.size(); ++i) {
+      for (std::size_t c = 0; c < columns_.size(); ++c) {
+        if (header->fields[i] != columns_[c].header) continue;
+        if (index_[c] && !header_problem_) {
+          header_problem_ = fmt::format("duplicate field `{}`", columns_[c].header);
+        }
+        index_[c] = i;
+      }
+    }
+    for (std::size_t c = 0; c < columns_.size() && !header_problem_; ++c) {
+      if (columns_[c].required && !index_[c]) {
+        header_problem_ = fmt::format("missing field `{}`", columns_[c].header);
+      }
+    }
+  }
+
+  std::optional<csv::Record> record = reader_.next();
+  if (!record) return std::nullopt;
+  const std::string position =
+      fmt::format("record {} (line {}, byte {})", record_number_++, record->line, record->byte);
+  if (record->fields.size() != *header_size_) {
+    throw CoreError::csv(fmt::format(
+        "CSV error: {}: found record with {} fields, but the previous record has {} fields",
+        position, record->fields.size(), *header_size_));
+  }
+  if (header_problem_) {
+    throw CoreError::csv(fmt::format("CSV deserialize error: {}: {}", position, *header_problem_));
+  }
+  std::vector<std::optional<std::string>> out(columns_.size());
+  for (std::size_t c = 0; c < columns_.size(); ++c) {
+    if (!index_[c]) continue;
+    std::string& field = record->fields[*index_[c]];
+    if (!valid_utf8(field)) {
+      throw CoreError::csv(fmt::format("CSV deserialize error: {}: invalid UTF-8 in field `{}`",
+                                       position, columns_[c].header));
+    }
+    out[c] = std::move(field);
+  }
+  return out;
+}
+
+std::optional<std::string> non_empty(std::optional<std::string> field) {
+  if (field && field->empty()) return std::nullopt;
+  return field;
+}
+
+}  // namespace zarn::csv_import

@@ -1,0 +1,227 @@
+#include "zarn/core/csv_import/transaction_parser.hpp"
+
+#include <fmt/format.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "zarn/core/csv_import/csv_reader.hpp"
+#include "zarn/core/text/dates.hpp"
+#include "zarn/core/text/numbers.hpp"
+#include "zarn/core/text/unicode.hpp"
+
+namespace zarn::csv {
+
+namespace {
+
+bool valid_utf8(std::string_view s) {
+  const auto* p = reinterpret_cast<const std::uint8_t*>(s.data());
+  const auto len = static_cast<std::int32_t>(s.size());
+  std::int32_t i = 0;
+  while (i < len) {
+    if (p[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    UChar32 c;
+    U8_NEXT(p, i, len, c);
+    if (c < 0) return false;
+  }
+  return true;
+}
+
+bool is_ascii_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool is_ascii_alnum(char c) {
+  return is_ascii_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The final component of a path written with "/" separators, as a file name:
+// "." components and empty ones are passed over, ".." is no file name.
+std::optional<std::string_view> file_name_of(std::string_view path) {
+  std::optional<std::string_view> last;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view part = path.substr(start, end - start);
+    if (!part.empty() && part != ".") last = part;
+    start = end + 1;
+  }
+  if (!last || *last == "..") return std::nullopt;
+  return last;
+}
+
+// The name without its last extension; a name whose only "." leads is its own stem.
+std::string_view stem_of(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return name;
+  return name.substr(0, dot);
+}
+
+// Drops an exported copy's " (N)" suffix; any other ending is kept as it is.
+std::string_view without_copy_suffix(std::string_view stem) {
+  const std::string_view trimmed = text::trim(stem);
+  if (!trimmed.ends_with(')')) return stem;
+  const std::string_view inner = trimmed.substr(0, trimmed.size() - 1);
+  const std::size_t open = inner.rfind(" (");
+  if (open == std::string_view::npos) return stem;
+  const std::string_view digits = inner.substr(open + 2);
+  if (digits.empty() || !std::ranges::all_of(digits, is_ascii_digit)) return stem;
+  return trimmed.substr(0, open);
+}
+
+std::optional<std::uint32_t> parse_u32(std::string_view s) {
+  if (s.starts_with('+')) s.remove_prefix(1);
+  if (s.empty() || !std::ranges::all_of(s, is_ascii_digit)) return std::nullopt;
+  std::uint32_t value = 0;
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
+  return value;
+}
+
+// A number field: empty reads as 0, anything else must be a plain number.
+std::optional<double> number_or_zero(std::string_view field) {
+  if (field.empty()) return 0.0;
+  return text::parse_f64(field);
+}
+
+using Field = std::string TransactionRecord::*;
+
+constexpr std::array<std::pair<std::string_view, Field>, 13> kColumns{{
+    {"Run Date", &TransactionRecord::run_date},
+    {"Action", &TransactionRecord::action},
+    {"Symbol", &TransactionRecord::symbol},
+    {"Description", &TransactionRecord::description},
+    {"Type", &TransactionRecord::type},
+    {"Price ($)", &TransactionRecord::price},
+    {"Quantity", &TransactionRecord::quantity},
+    {"Commission ($)", &TransactionRecord::commission},
+    {"Fees ($)", &TransactionRecord::fees},
+    {"Accrued Interest ($)", &TransactionRecord::accrued_interest},
+    {"Amount ($)", &TransactionRecord::amount},
+    {"Cash Balance ($)", &TransactionRecord::cash_balance},
+    {"Settlement Date", &TransactionRecord::settlement_date},
+}};
+
+// Which record field each column fills (null: an unknown column). Nothing
+// when a known header occurs twice, which leaves every row undecodable.
+std::optional<std::vector<Field>> map_columns(const std::vector<std::string>& header) {
+  std::vector<Field> columns(header.size(), nullptr);
+  if (!std::ranges::all_of(header, valid_utf8)) {
+    // A header that is not text maps the columns by position.
+    for (std::size_t i = 0; i < columns.size() && i < kColumns.size(); ++i) {
+      columns[i] = kColumns[i].second;
+    }
+    return columns;
+  }
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    const std::string_view name = text::trim(header[i]);
+    const auto known =
+        std::ranges::find(kColumns, name, &std::pair<std::string_view, Field>::first);
+    if (known == kColumns.end()) continue;
+    if (std::ranges::find(columns, known->second) != columns.end()) return std::nullopt;
+    columns[i] = known->second;
+  }
+  return columns;
+}
+
+}  // namespace
+
+std::string account_id_from_filename(const std::filesystem::path& path) {
+  const std::optional<std::string_view> name = file_name_of(path.native());
+  if (!name || !valid_utf8(*name)) throw CoreError::io("Invalid filename format");
+  const std::string_view stem = stem_of(*name);
+  const std::string_view base = without_copy_suffix(stem);
+  const std::size_t underscore = base.rfind('_');
+  const std::string_view candidate =
+      text::trim(underscore == std::string_view::npos ? base : base.substr(underscore + 1));
+  if (candidate.empty() || !std::ranges::all_of(candidate, is_ascii_alnum)) {
+    throw CoreError::io(fmt::format(
+        "Filename '{}' does not match expected pattern 'History_for_Account_<id>.csv'", stem));
+  }
+  return std::string(candidate);
+}
+
+std::expected<std::string, CoreError> parse_us_date(std::string_view text) {
+  const std::string_view t = text::trim(text);
+  std::array<std::string_view, 3> parts;
+  std::size_t count = 0;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t slash = t.find('/', start);
+    const std::size_t end = slash == std::string_view::npos ? t.size() : slash;
+    if (count == parts.size()) return std::unexpected(CoreError::io("Invalid date format"));
+    parts[count++] = t.substr(start, end - start);
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  if (count != parts.size()) return std::unexpected(CoreError::io("Invalid date format"));
+  const auto month = parse_u32(parts[0]);
+  if (!month) return std::unexpected(CoreError::io("Invalid month"));
+  const auto day = parse_u32(parts[1]);
+  if (!day) return std::unexpected(CoreError::io("Invalid day"));
+  // Stored dates are read back and compared as "%Y-%m-%d" texts, so 2/30/2026
+  // or 12/31/24 must not get that far.
+  const auto date = text::parse_date(fmt::format("{}-{}-{}", parts[2], *month, *day));
+  if (!date) return std::unexpected(CoreError::io("Invalid date"));
+  return text::format_date(*date);
+}
+
+void read_history_records(std::string_view text,
+                          const std::function<void(const TransactionRecord&)>& on_record) {
+  Reader reader(strip_bom(text));
+  const std::optional<Record> header = reader.next();
+  if (!header) return;
+  const std::optional<std::vector<Field>> columns = map_columns(header->fields);
+  if (!columns) return;
+  // Mapped fields are overwritten on every row; the others stay empty.
+  TransactionRecord record;
+  while (std::optional<Record> row = reader.next()) {
+    if (row->fields.size() != columns->size()) continue;
+    if (!std::ranges::all_of(row->fields, valid_utf8)) continue;
+    for (std::size_t i = 0; i < columns->size(); ++i) {
+      if (const Field field = (*columns)[i]) record.*field = text::trim(row->fields[i]);
+    }
+    on_record(record);
+  }
+}
+
+std::optional<ParsedTransaction> trade_from_record(const TransactionRecord& record,
+                                                   std::string_view account_id) {
+  if (record.symbol.empty() || record.quantity.empty()) return std::nullopt;
+  auto order_date = parse_us_date(record.run_date);
+  if (!order_date) return std::nullopt;
+  auto settlement_date = parse_us_date(record.settlement_date);
+  if (!settlement_date) return std::nullopt;
+  const std::optional<double> quantity = text::parse_f64(record.quantity);
+  if (!quantity || *quantity == 0) return std::nullopt;
+  const std::optional<double> price = text::parse_f64(record.price);
+  const std::optional<double> amount = number_or_zero(record.amount);
+  const std::optional<double> commission = number_or_zero(record.commission);
+  const std::optional<double> fees = number_or_zero(record.fees);
+  if (!price || !amount || !commission || !fees) return std::nullopt;
+  return ParsedTransaction{
+      .order_date = std::move(*order_date),
+      .settlement_date = std::move(*settlement_date),
+      .symbol = text::to_upper(text::trim(record.symbol)),
+      .description = std::string(text::trim(record.description)),
+      .action_type = *quantity > 0 ? "BUY" : "SELL",
+      .transaction_type = std::string(text::trim(record.type)),
+      .account_id = std::string(account_id),
+      .quantity = *quantity,
+      .price = *price,
+      .amount = *amount,
+      .commission = *commission,
+      .fees = *fees,
+  };
+}
+
+}  // namespace zarn::csv

@@ -1,0 +1,102 @@
+#include "zarn/core/export/portfolio.hpp"
+
+#include <cmath>
+
+#include "zarn/core/error.hpp"
+#include "zarn/core/sqlite/row.hpp"
+#include "zarn/core/text/numbers.hpp"
+
+namespace zarn {
+
+namespace {
+
+constexpr double kZero = 1e-9;
+
+constexpr std::string_view kSymbolsSql =
+    "SELECT symbol, description, category, total_quantity, total_value, total_cost_basis, "
+    "total_gain_loss, gain_loss_percent, num_accounts, current_price, trailing_pe, "
+    "trailing_yield, yield_30_day_sec, number_of_shares, estimated_annual_income_trailing, "
+    "estimated_annual_income_30day FROM portfolio_summary WHERE total_value > 0 "
+    "ORDER BY total_value DESC";
+
+constexpr std::string_view kAccountsSql =
+    "SELECT account_name, quantity, cost_basis, current_value, last_price, "
+    "total_gain_loss_dollars, total_gain_loss_percent FROM holdings WHERE symbol = ?1 "
+    "ORDER BY current_value DESC";
+
+std::string or_dashes(const std::optional<double>& v, std::string (*format)(double)) {
+  return v ? format(*v) : "--";
+}
+
+std::vector<PortfolioAccountRow> account_rows(db::Connection& conn, const std::string& symbol,
+                                              const std::string& description) {
+  return conn.query_all<PortfolioAccountRow>(kAccountsSql, {symbol}, [&](const db::Row& r) {
+    const double quantity = r.get_opt_double(1).value_or(0);
+    const double cost_basis = r.get_opt_double(2).value_or(0);
+    const bool no_quantity = std::abs(quantity) < kZero;
+    return PortfolioAccountRow{
+        .account = r.get_text(0),
+        .description = description,
+        .current_value = round_cents(r.get_opt_double(3).value_or(0)),
+        .quantity = quantity_text(quantity),
+        .last_price = or_dashes(r.get_opt_double(4), money_text),
+        .gain_loss = or_dashes(r.get_opt_double(5), signed_dollar_text),
+        .gain_loss_percent = or_dashes(r.get_opt_double(6), percent_text),
+        .cost_basis = std::abs(cost_basis) < kZero ? "--" : money_text(cost_basis),
+        .purchase_price = no_quantity ? "--" : money_text(cost_basis / quantity),
+    };
+  });
+}
+
+}  // namespace
+
+std::string quantity_text(double quantity) {
+  return std::abs(quantity) < kZero ? std::string() : text::format_fixed(quantity, 3);
+}
+
+std::string money_text(double v) {
+  return "$" + text::format_fixed(v, 2);
+}
+
+std::string signed_dollar_text(double v) {
+  if (v > 0) return "+$" + text::format_fixed(v, 2);
+  if (v < 0) return "-$" + text::format_fixed(-v, 2);
+  return "--";
+}
+
+std::string percent_text(double v) {
+  const std::string digits = text::format_fixed(v, 2);
+  return (digits.starts_with('-') ? digits : "+" + digits) + "%";
+}
+
+double round_cents(double v) {
+  return std::round(v * 100) / 100;
+}
+
+std::vector<PortfolioSymbolRow> export_portfolio(db::Connection& conn) {
+  return translate_db_errors([&] {
+    return conn.query_all<PortfolioSymbolRow>(kSymbolsSql, {}, [&](const db::Row& r) {
+      PortfolioSymbolRow row;
+      row.symbol = r.get_text(0);
+      row.description = r.get_text(1);
+      row.rows = account_rows(conn, row.symbol, row.description);
+      row.category = r.get_opt_text(2).value_or("");
+      row.total_quantity = r.get_opt_double(3).value_or(0);
+      row.total_value = r.get_opt_double(4).value_or(0);
+      row.total_cost_basis = r.get_opt_double(5).value_or(0);
+      row.total_gain_loss = r.get_opt_double(6).value_or(0);
+      row.gain_loss_percent = r.get_opt_double(7).value_or(0);
+      row.num_accounts = r.get_i64(8);
+      row.current_price = r.get_opt_double(9);
+      row.trailing_pe = r.get_opt_double(10);
+      row.yield_12_month_trailing = r.get_opt_double(11);
+      row.yield_30_day_sec = r.get_opt_double(12);
+      row.number_of_shares = r.get_opt_double(13);
+      row.estimated_annual_income_low = r.get_opt_double(14).value_or(0);
+      row.estimated_annual_income_high = r.get_opt_double(15).value_or(0);
+      return row;
+    });
+  });
+}
+
+}  // namespace zarn

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "zarn/core/sqlite/connection.hpp"
+
+namespace zarn {
+
+// One position of a symbol; apart from the value, its numbers are display texts.
+struct PortfolioAccountRow {
+  std::string account;
+  std::string description;
+  double current_value = 0;  // rounded to cents
+  std::string quantity;      // empty when the quantity is zero
+  std::string last_price;
+  std::string gain_loss;
+  std::string gain_loss_percent;
+  std::string cost_basis;
+  std::string purchase_price;
+};
+
+// One symbol of the holdings list with its totals and market data.
+struct PortfolioSymbolRow {
+  std::string symbol;
+  std::string description;
+  std::string category;
+  double total_value = 0;
+  double total_quantity = 0;
+  double total_cost_basis = 0;
+  double total_gain_loss = 0;
+  double gain_loss_percent = 0;
+  std::int64_t num_accounts = 0;
+  std::optional<double> current_price;
+  std::optional<double> trailing_pe;
+  std::optional<double> number_of_shares;
+  std::optional<double> yield_30_day_sec;
+  std::optional<double> yield_12_month_trailing;
+  double estimated_annual_income_high = 0;
+  double estimated_annual_income_low = 0;
+  std::vector<PortfolioAccountRow> rows;
+};
+
+// The display texts of an account row.
+std::string quantity_text(double quantity);  // "12.500", "" below 1e-9
+std::string money_text(double v);            // "$12.30", "$-4.20"
+std::string signed_dollar_text(double v);    // "+$12.30", "-$7.05", "--" for 0
+std::string percent_text(double v);          // "+0.00%", "-3.25%"
+double round_cents(double v);                // halves away from zero
+
+// Every symbol with a positive total value, largest first. Reads only.
+// Throws CoreError::Database.
+std::vector<PortfolioSymbolRow> export_portfolio(db::Connection& conn);
+
+}  // namespace zarn

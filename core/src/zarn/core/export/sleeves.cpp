@@ -1,0 +1,52 @@
+#include "zarn/core/export/sleeves.hpp"
+
+#include "zarn/core/error.hpp"
+
+namespace zarn {
+
+namespace {
+
+// A share of the portfolio as it is listed (symbols worth more than zero), the
+// total the screens show; the view's share also counts a "Pending Activity" line.
+constexpr std::string_view kSummarySql =
+    "SELECT sleeve_id, name, role, notes_markdown, display_order, symbol_count, total_value, "
+    "total_cost_basis, "
+    "CASE WHEN (SELECT SUM(total_value) FROM portfolio_summary WHERE total_value > 0) > 0 "
+    "THEN ROUND(total_value / (SELECT SUM(total_value) FROM portfolio_summary "
+    "WHERE total_value > 0) * 100, 2) ELSE 0 END, "
+    "created_at, updated_at FROM sleeve_summary";
+
+std::vector<std::string> member_symbols(db::Connection& conn, const std::string& sleeve_id) {
+  return conn.query_all<std::string>(
+      "SELECT symbol FROM sleeve_symbols WHERE sleeve_id = ?1 ORDER BY symbol", {sleeve_id},
+      [](const db::Row& r) { return r.get_text(0); });
+}
+
+}  // namespace
+
+std::vector<SleeveSummary> export_sleeves(db::Connection& conn) {
+  return translate_db_errors([&] {
+    db::Statement stmt = conn.prepare(kSummarySql);
+    std::vector<SleeveSummary> out;
+    while (stmt.step()) {
+      const db::Row r = stmt.row();
+      SleeveSummary s;
+      s.sleeve_id = r.get_text(0);
+      s.symbols = member_symbols(conn, s.sleeve_id);
+      s.name = r.get_text(1);
+      s.role = r.get_opt_text(2);
+      s.notes_markdown = r.get_opt_text(3);
+      s.display_order = r.get_opt_i64(4).value_or(0);
+      s.symbol_count = r.get_opt_i64(5).value_or(0);
+      s.total_value = r.get_opt_double(6).value_or(0.0);
+      s.total_cost_basis = r.get_opt_double(7).value_or(0.0);
+      s.percent_of_portfolio = r.get_opt_double(8).value_or(0.0);
+      s.created_at = r.get_opt_text(9).value_or("");
+      s.updated_at = r.get_opt_text(10).value_or("");
+      out.push_back(std::move(s));
+    }
+    return out;
+  });
+}
+
+}  // namespace zarn
