@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "history_test_support.hpp"
-#include "scoped_env.hpp"
 #include "table_caller.hpp"
 #include "zarn/core/schema.hpp"
+#include "zarn/testkit/scoped_env.hpp"
 
 using namespace zarn::host;
 using namespace zarn::host::commands;
@@ -47,7 +47,7 @@ std::vector<std::string> files_starting(const fs::path& dir, std::string_view pr
   return out;
 }
 
-struct BackupDatabases : zarn::testing::HistoryDatabases {
+struct BackupDatabases : zarn::testing::ManagedDatabases {
   const std::chrono::system_clock::time_point now = std::chrono::system_clock::now();
   const std::string stamp = backup_stamp(now);
 

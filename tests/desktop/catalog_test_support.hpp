@@ -15,7 +15,7 @@ namespace zarn::testing {
 
 // Migrated demo and user databases with a few known symbols in the user one,
 // and calls through the real command table.
-struct CatalogDatabases : HistoryDatabases {
+struct CatalogDatabases : ManagedDatabases {
   CatalogDatabases() {
     seed(
         "INSERT INTO symbols (symbol, description) VALUES ('VTI', 'Total'), ('BND', 'Bond'), "

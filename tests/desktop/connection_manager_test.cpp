@@ -7,9 +7,9 @@
 #include <future>
 #include <thread>
 
-#include "temp_dir.hpp"
 #include "zarn/host/db/app_state.hpp"
 #include "zarn/host/db/migrations.hpp"
+#include "zarn/testkit/temp_dir.hpp"
 
 using namespace zarn::host;
 using zarn::db::Connection;

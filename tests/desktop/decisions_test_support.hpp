@@ -14,7 +14,7 @@
 namespace zarn::testing {
 
 // Migrated databases with helpers that store trades and prices directly.
-struct DecisionDatabases : HistoryDatabases {
+struct DecisionDatabases : ManagedDatabases {
   // A trade at `price`; sales are stored with a negative quantity and a
   // positive amount, as the history import stores them. Returns its id.
   std::int64_t trade(std::string_view date, std::string_view symbol, std::string_view action,

@@ -150,7 +150,7 @@ TEST(Executor, BytesThatAreNotUtf8BecomeReplacementCharacters) {
 
   // A real command whose work succeeds with such a path: a backup into a
   // data folder named in Latin-1.
-  zarn::testing::HistoryDatabases dbs;
+  zarn::testing::ManagedDatabases dbs;
   AppContext app{.conn_mgr = std::shared_ptr<ConnectionManager>(std::shared_ptr<void>(), &dbs.mgr),
                  .data_dir = dbs.dir / "caf\xE9",
                  .resource_dir = dbs.dir.path(),

@@ -5,11 +5,11 @@
 #include <sstream>
 #include <thread>
 
-#include "scoped_env.hpp"
-#include "temp_dir.hpp"
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/commands/host.hpp"
 #include "zarn/host/db/migrations.hpp"
+#include "zarn/testkit/scoped_env.hpp"
+#include "zarn/testkit/temp_dir.hpp"
 
 using namespace zarn::host;
 using zarn::testing::ScopedEnv;

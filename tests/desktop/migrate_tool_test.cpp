@@ -7,10 +7,10 @@
 #include <fstream>
 #include <string>
 
-#include "temp_dir.hpp"
 #include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/db/data_folder_lock.hpp"
 #include "zarn/host/db/migrations.hpp"
+#include "zarn/testkit/temp_dir.hpp"
 
 namespace {
 

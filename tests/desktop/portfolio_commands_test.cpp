@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "temp_dir.hpp"
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/commands/portfolio.hpp"
 #include "zarn/host/db/migrations.hpp"
 #include "zarn/host/json/writer.hpp"
+#include "zarn/testkit/temp_dir.hpp"
 
 using namespace zarn::host;
 

@@ -14,7 +14,7 @@ namespace {
 struct TableCaller {
   zarn::testing::FakeChartService service{{.body = zarn::testing::chart_body("1704153600", "1")}};
   zarn::testing::TableCaller caller{service.base_url()};
-  zarn::testing::HistoryDatabases& dbs = caller.dbs;
+  zarn::testing::ManagedDatabases& dbs = caller.dbs;
 
   Json call(std::string_view name, std::string_view payload) { return caller.call(name, payload); }
 };

@@ -9,12 +9,12 @@
 #include <sstream>
 
 #include "history_test_support.hpp"
-#include "scoped_env.hpp"
-#include "temp_dir.hpp"
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/commands/portfolio.hpp"
 #include "zarn/host/db/data_folder_lock.hpp"
 #include "zarn/host/db/migrations.hpp"
+#include "zarn/testkit/scoped_env.hpp"
+#include "zarn/testkit/temp_dir.hpp"
 
 using namespace zarn::host;
 using zarn::testing::ScopedEnv;

@@ -22,7 +22,7 @@ struct TableCaller {
             .resource_dir = dbs.dir.path(),
             .market_base_url = std::move(market_base_url)} {}
 
-  HistoryDatabases dbs;
+  ManagedDatabases dbs;
   // The context borrows the fixture's manager.
   host::AppContext app;
   host::dispatch::CommandTable table = host::dispatch::build_command_table();
