@@ -178,8 +178,7 @@ TEST(Restore, RefusalsLeaveEverythingAsItWas) {
       .execute_batch("CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('mine')");
   const fs::path newer = dbs.dir / "newer.db";
   {
-    zarn::db::Connection conn = open_write_connection(newer);
-    run_migrations(conn);
+    zarn::db::Connection conn = zarn::testing::migrated_database(newer);
     conn.execute("INSERT INTO schema_migrations (name) VALUES ('014_future_table')");
   }
   const std::vector<std::pair<std::string, std::string>> cases = {
@@ -275,8 +274,7 @@ TEST(Restore, SafetyCopyOfAWriteAheadDatabaseHoldsItsLatestChange) {
   BackupDatabases dbs;
   const fs::path wal_form = dbs.dir / "wal_form.db";
   {
-    zarn::db::Connection conn = open_write_connection(wal_form);
-    run_migrations(conn);
+    zarn::db::Connection conn = zarn::testing::migrated_database(wal_form);
     conn.execute_batch(
         "PRAGMA journal_mode = WAL;"
         "INSERT INTO symbols (symbol, description) VALUES ('WAL', 'w')");

@@ -53,8 +53,7 @@ struct Profile {
       std::ofstream(shipped, std::ios::binary) << "shipped demo";
       return;
     }
-    zarn::db::Connection conn = open_write_connection(shipped);
-    run_migrations(conn);
+    zarn::testing::migrated_database(shipped);
   }
 };
 
