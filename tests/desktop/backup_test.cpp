@@ -7,9 +7,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "history_test_support.hpp"
+#include "error_of.hpp"
 #include "table_caller.hpp"
 #include "zarn/core/schema.hpp"
+#include "zarn/testkit/databases.hpp"
 #include "zarn/testkit/scoped_env.hpp"
 
 using namespace zarn::host;

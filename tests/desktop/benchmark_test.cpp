@@ -5,9 +5,10 @@
 
 #include <cmath>
 
+#include "error_of.hpp"
 #include "fake_chart_service.hpp"
-#include "history_test_support.hpp"
 #include "zarn/host/json/writer.hpp"
+#include "zarn/testkit/databases.hpp"
 
 using namespace zarn::host;
 using namespace zarn::host::commands;

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "error_of.hpp"
 #include "fake_chart_service.hpp"
 #include "table_caller.hpp"
 #include "zarn/host/app_error.hpp"

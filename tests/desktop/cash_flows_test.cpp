@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <functional>
 
-#include "history_test_support.hpp"
+#include "error_of.hpp"
 #include "zarn/core/fingerprint.hpp"
 #include "zarn/host/json/writer.hpp"
+#include "zarn/testkit/databases.hpp"
 
 using namespace zarn::host::commands;
 using zarn::db::Connection;

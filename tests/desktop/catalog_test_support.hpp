@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "body_answer.hpp"
-#include "history_test_support.hpp"
 #include "zarn/core/text/numbers.hpp"
 #include "zarn/host/app_context.hpp"
 #include "zarn/host/dispatch/command_table.hpp"
+#include "zarn/testkit/databases.hpp"
 
 namespace zarn::testing {
 

@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "body_answer.hpp"
-#include "history_test_support.hpp"
 #include "zarn/host/commands/allocation_decisions/proposal_records.hpp"
 #include "zarn/host/commands/allocation_decisions/records.hpp"
 #include "zarn/host/dispatch/command_table.hpp"
+#include "zarn/testkit/databases.hpp"
 
 namespace zarn::testing {
 

@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "fake_chart_service.hpp"
-#include "history_test_support.hpp"
 #include "table_caller.hpp"
 #include "zarn/host/app_error.hpp"
+#include "zarn/testkit/databases.hpp"
 
 using namespace zarn::host;
 using dispatch::Json;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "error_of.hpp"
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/commands/csv.hpp"
 #include "zarn/host/commands/onboarding.hpp"

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "error_of.hpp"
 #include "fake_chart_service.hpp"
-#include "history_test_support.hpp"
 #include "table_caller.hpp"
+#include "zarn/testkit/databases.hpp"
 
 using namespace zarn::host;
 using dispatch::Json;

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "history_test_support.hpp"
+#include "error_of.hpp"
 #include "zarn/host/json/writer.hpp"
+#include "zarn/testkit/databases.hpp"
 
 using namespace zarn::host;
 using namespace zarn::host::commands;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "error_of.hpp"
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/commands/snapshot.hpp"
 #include "zarn/host/json/writer.hpp"

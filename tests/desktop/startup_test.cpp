@@ -8,11 +8,12 @@
 #include <map>
 #include <sstream>
 
-#include "history_test_support.hpp"
+#include "error_of.hpp"
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/commands/portfolio.hpp"
 #include "zarn/host/db/data_folder_lock.hpp"
 #include "zarn/host/db/migrations.hpp"
+#include "zarn/testkit/databases.hpp"
 #include "zarn/testkit/scoped_env.hpp"
 #include "zarn/testkit/temp_dir.hpp"
 

@@ -1,8 +1,7 @@
 #pragma once
 
+#include <exception>
 #include <string>
-
-#include "zarn/testkit/databases.hpp"
 
 namespace zarn::testing {
 
