@@ -15,17 +15,19 @@
 #include <string>
 #include <vector>
 
-#include "command_caller.hpp"
-#include "portfolio_generator.hpp"
-#include "read_calls.hpp"
+#include "host_calls.hpp"
 #include "statement_recorder.hpp"
-#include "test_host_process.hpp"
 #include "zarn/host/startup.hpp"
+#include "zarn/testkit/command_caller.hpp"
+#include "zarn/testkit/portfolio_generator.hpp"
+#include "zarn/testkit/read_calls.hpp"
+#include "zarn/testkit/test_host_process.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace bench = zarn::bench;
+namespace kit = zarn::testing;
 using Json = nlohmann::ordered_json;
 using benchmark::State;
 
@@ -34,8 +36,13 @@ const zarn::text::Date kToday = zarn::text::today_utc();
 // A data directory for one kind of run, with the program's resources.
 fs::path profile(const fs::path& root, const std::string& name) {
   const fs::path dir = root / name;
-  bench::prepare_resources(dir);
+  kit::prepare_resources(dir);
   return dir;
+}
+
+// The test host's arguments that serve `dir` with the resources `profile` made.
+std::vector<std::string> host_args(const fs::path& dir) {
+  return {"--data-dir", dir.string(), "--resource-dir", (dir / "program").string()};
 }
 
 // Puts the pristine database in place, without any journal of an earlier run.
@@ -89,7 +96,7 @@ std::string millis(double seconds) {
   return fmt::format("{:.2f} ms", seconds * 1000);
 }
 
-std::string read_name(const bench::CommandCall& call) {
+std::string read_name(const kit::CommandCall& call) {
   return call.command + call.args.dump();
 }
 
@@ -159,10 +166,10 @@ class Suite {
   void reads() {
     const fs::path dir = profile(root_, "reads");
     restore(large_db_, dir);
-    read_app_ = std::make_unique<zarn::host::AppContext>(bench::start_program(dir, kToday));
-    read_caller_ = std::make_unique<bench::CommandCaller>(*read_app_);
+    read_app_ = std::make_unique<zarn::host::AppContext>(kit::start_program(dir, kToday));
+    read_caller_ = std::make_unique<kit::CommandCaller>(*read_app_);
     auto databases = std::make_shared<bench::ReferenceDatabases>();
-    for (const bench::CommandCall& call : bench::read_calls(bench::kLargePortfolio, kToday)) {
+    for (const kit::CommandCall& call : kit::read_calls(kit::kLargePortfolio, kToday)) {
       const std::string name = "read/" + read_name(call);
       bench::StatementRecording recording;
       read_caller_->call(call.command, call.args);
@@ -186,7 +193,7 @@ class Suite {
 
   // One small write each, alternating so that every call changes a row.
   void small_writes() {
-    const std::string symbol = bench::portfolio_symbols(bench::kLargePortfolio)[2];
+    const std::string symbol = kit::portfolio_symbols(kit::kLargePortfolio)[2];
     const auto category = [symbol](int i) {
       return Json{{"symbol", symbol}, {"newCategory", i % 2 == 0 ? "Income" : "Growth"}};
     };
@@ -220,17 +227,17 @@ class Suite {
   void dismiss_all() {
     const fs::path recorded_dir = profile(root_, "dismiss-recorded");
     const fs::path host_dir = profile(root_, "dismiss-host");
-    std::vector<bench::CommandCall> calls;
+    std::vector<kit::CommandCall> calls;
     std::vector<bench::RecordedStatement> statements;
     {
       restore(large_db_, recorded_dir);
-      zarn::host::AppContext app = bench::start_program(recorded_dir, kToday);
-      bench::CommandCaller caller(app);
+      zarn::host::AppContext app = kit::start_program(recorded_dir, kToday);
+      kit::CommandCaller caller(app);
       const Json proposals =
           Json::parse(caller.call("propose_allocation_decisions", {{"lookbackDays", 3650}}));
       for (std::size_t i = 0; i < proposals.size() && calls.size() < 2000; ++i) {
         calls.push_back(
-            {"dismiss_proposal", {{"input", bench::decision_input(proposals[i], false)}}});
+            {"dismiss_proposal", {{"input", kit::decision_input(proposals[i], false)}}});
       }
       bench::StatementRecording recording;
       for (const auto& call : calls) caller.call(call.command, call.args);
@@ -243,9 +250,9 @@ class Suite {
             state.PauseTiming();
             restore(large_db_, host_dir);
             {
-              const bench::TestHostProcess host(test_host_, host_dir, host_dir / "program");
+              const kit::TestHostProcess host(test_host_, host_args(host_dir));
               state.ResumeTiming();
-              host.call_all(calls, 6);
+              bench::call_all(host, calls, 6);
               state.PauseTiming();
             }
             state.ResumeTiming();
@@ -272,15 +279,15 @@ class Suite {
     fs::create_directories(root_ / "history-files");
     Json paths = Json::array();
     for (const fs::path& file :
-         bench::write_history_files(root_ / "history-files", bench::kLargePortfolio, kToday)) {
+         kit::write_history_files(root_ / "history-files", kit::kLargePortfolio, kToday)) {
       paths.push_back(file.string());
     }
     const fs::path empty = root_ / "empty.db";
     std::vector<bench::RecordedStatement> statements;
     {
-      zarn::host::AppContext app = bench::start_program(dir, kToday);
+      zarn::host::AppContext app = kit::start_program(dir, kToday);
       fs::copy_file(zarn::host::database_path(dir), empty);
-      bench::CommandCaller caller(app);
+      kit::CommandCaller caller(app);
       bench::StatementRecording recording;
       caller.call("import_transaction_csvs", {{"csvPaths", paths}});
       statements = recording.take();
@@ -292,8 +299,8 @@ class Suite {
             state.PauseTiming();
             restore(empty, dir);
             {
-              zarn::host::AppContext app = bench::start_program(dir, kToday);
-              bench::CommandCaller caller(app);
+              zarn::host::AppContext app = kit::start_program(dir, kToday);
+              kit::CommandCaller caller(app);
               state.ResumeTiming();
               caller.call("import_transaction_csvs", {{"csvPaths", paths}});
               state.PauseTiming();
@@ -332,13 +339,13 @@ class Suite {
       // The large profile has been started before: its demo copy is in place.
       if (!fresh) {
         prepare();
-        bench::start_program(dir, kToday);
+        kit::start_program(dir, kToday);
       }
       std::vector<bench::RecordedStatement> statements;
       {
         prepare();
         bench::StatementRecording recording;
-        bench::start_program(dir, kToday);
+        kit::start_program(dir, kToday);
         statements = recording.take();
       }
       const std::string name = "start-up/" + kind;
@@ -349,7 +356,7 @@ class Suite {
               state.PauseTiming();
               prepare();
               state.ResumeTiming();
-              bench::start_program(dir, kToday);
+              kit::start_program(dir, kToday);
             }
           },
           [prepare, statements](State& state) {
@@ -371,22 +378,22 @@ class Suite {
   void page_load() {
     const fs::path dir = profile(root_, "page");
     restore(large_db_, dir);
-    std::vector<bench::CommandCall> calls;
+    std::vector<kit::CommandCall> calls;
     std::vector<bench::RecordedStatement> statements;
     {
-      zarn::host::AppContext app = bench::start_program(dir, kToday);
-      bench::CommandCaller caller(app);
-      calls = bench::page_load_calls(caller);
+      zarn::host::AppContext app = kit::start_program(dir, kToday);
+      kit::CommandCaller caller(app);
+      calls = kit::page_load_calls(caller);
       bench::StatementRecording recording;
       for (const auto& call : calls) caller.call(call.command, call.args);
       statements = recording.take();
     }
-    host_ = std::make_unique<bench::TestHostProcess>(test_host_, dir, dir / "program");
+    host_ = std::make_unique<kit::TestHostProcess>(test_host_, host_args(dir));
     auto databases = std::make_shared<bench::ReferenceDatabases>();
     add_pair(
         "page/start-up_calls",
         [this, calls](State& state) {
-          for (auto _ : state) host_->call_all(calls, 6);
+          for (auto _ : state) bench::call_all(*host_, calls, 6);
         },
         [statements, databases](State& state) {
           for (auto _ : state) bench::replay(statements, *databases);
@@ -398,8 +405,8 @@ class Suite {
 
   fs::path large_db_, root_, test_host_;
   std::unique_ptr<zarn::host::AppContext> read_app_;
-  std::unique_ptr<bench::CommandCaller> read_caller_;
-  std::unique_ptr<bench::TestHostProcess> host_;
+  std::unique_ptr<kit::CommandCaller> read_caller_;
+  std::unique_ptr<kit::TestHostProcess> host_;
   std::vector<BudgetRow> rows_;
 };
 

@@ -8,6 +8,7 @@
 # Each run starts on a fresh data folder (the database copied in, or none);
 # the entries take turns run by run. Prints the median of each.
 set -euo pipefail
+source "$(dirname "$0")/../testkit/test_host.sh"
 
 host=$1
 runs=$2
@@ -26,12 +27,12 @@ for round in $(seq "$runs"); do
     mkdir -p "$work/data"
     [[ $db == new ]] || cp "$db" "$work/data/portfolio.db"
     start=$(date +%s%N)
-    coproc HOST { exec "$host" --data-dir "$work/data"; }
-    read -r line <&"${HOST[0]}"
+    started=0
+    start_test_host "$host" --data-dir "$work/data" || started=$?
     end=$(date +%s%N)
-    kill "$HOST_PID"
-    wait "$HOST_PID" 2>/dev/null || true
-    [[ $line == listening* ]] || { echo "run $round $name: $line"; exit 1; }
+    kill "$test_host_pid"
+    wait "$test_host_pid" 2>/dev/null || true
+    ((started == 0)) || { echo "run $round $name: $test_host_line"; exit 1; }
     figures[$name]+=" $(((end - start) / 1000000))"
   done
 done

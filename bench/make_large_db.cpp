@@ -8,18 +8,18 @@
 #include <optional>
 #include <string_view>
 
-#include "portfolio_generator.hpp"
+#include "zarn/testkit/portfolio_generator.hpp"
 
 int main(int argc, char** argv) {
-  namespace bench = zarn::bench;
+  namespace kit = zarn::testing;
   std::optional<zarn::text::Date> last_day = zarn::text::today_utc();
-  bench::PortfolioShape shape = bench::kLargePortfolio;
+  kit::PortfolioShape shape = kit::kLargePortfolio;
   for (int i = 2; i < argc; ++i) {
     const std::string_view flag = argv[i];
     if (flag == "--small") {
-      shape = bench::kSmallPortfolio;
+      shape = kit::kSmallPortfolio;
     } else if (flag == "--years" && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
-      shape = bench::large_portfolio(std::atoi(argv[++i]));
+      shape = kit::large_portfolio(std::atoi(argv[++i]));
     } else if (flag == "--last-day" && i + 1 < argc) {
       last_day = zarn::text::parse_date(argv[++i]);
     } else {
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    bench::generate_portfolio(argv[1], shape, *last_day);
+    kit::generate_portfolio(argv[1], shape, *last_day);
   } catch (const std::exception& e) {
     fmt::print(stderr, "zarn_make_large_db: {}\n", e.what());
     return 1;

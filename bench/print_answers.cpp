@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <random>
 
-#include "command_caller.hpp"
-#include "read_calls.hpp"
 #include "zarn/host/startup.hpp"
+#include "zarn/testkit/command_caller.hpp"
+#include "zarn/testkit/read_calls.hpp"
 
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
-  namespace bench = zarn::bench;
+  namespace kit = zarn::testing;
   const auto last_day = argc == 3 ? zarn::text::parse_date(argv[2]) : std::nullopt;
   if (!last_day) {
     fmt::print(stderr, "usage: zarn_print_answers DB_PATH LAST_DAY\n");
@@ -24,10 +24,9 @@ int main(int argc, char** argv) {
   try {
     fs::create_directories(dir);
     fs::copy_file(argv[1], zarn::host::database_path(dir));
-    zarn::host::AppContext app = bench::start_program(dir, *last_day);
-    bench::CommandCaller caller(app);
-    fmt::print("{}",
-               bench::answers_text(caller, bench::read_calls(bench::kLargePortfolio, *last_day)));
+    zarn::host::AppContext app = kit::start_program(dir, *last_day);
+    kit::CommandCaller caller(app);
+    fmt::print("{}", kit::answers_text(caller, kit::read_calls(kit::kLargePortfolio, *last_day)));
   } catch (const std::exception& e) {
     fmt::print(stderr, "zarn_print_answers: {}\n", e.what());
     fs::remove_all(dir);

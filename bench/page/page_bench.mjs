@@ -10,13 +10,12 @@
 // DevTools pipe, and under Playwright, whose network agent makes every call
 // and answer dearer; the clicks are timed under Playwright. The load's budget
 // is for the desktop program's own window: window_bench.sh times that.
-import { spawn } from 'node:child_process';
 import { copyFileSync, mkdtempSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
-import { createInterface } from 'node:readline';
 import { fileURLToPath } from 'node:url';
+import { startTestHost } from '../../testkit/test_host.mjs';
 import { launchPipeBrowser } from './devtools_pipe.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -61,15 +60,7 @@ function usage() {
 async function startHost(exe, db) {
   const dataDir = mkdtempSync(join(tmpdir(), 'zarn-page-bench-'));
   copyFileSync(db, join(dataDir, 'portfolio.db'));
-  const child = spawn(exe, ['--data-dir', dataDir], { stdio: ['ignore', 'pipe', 'inherit'] });
-  const url = await new Promise((ok, fail) => {
-    child.once('exit', (code) => fail(new Error(`test host exited with ${code}`)));
-    createInterface({ input: child.stdout }).once('line', (line) => {
-      const match = /^listening (http:\/\/127\.0\.0\.1:\d+)/.exec(line);
-      if (match) ok(match[1]);
-      else fail(new Error(`unexpected first line from the test host: ${line}`));
-    });
-  });
+  const { url, child } = await startTestHost(exe, ['--data-dir', dataDir]);
   const stop = async () => {
     if (child.exitCode === null) {
       const exited = new Promise((ok) => child.once('exit', ok));

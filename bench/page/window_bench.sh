@@ -29,7 +29,7 @@ for arg in "$@"; do
   dbs+=("${db%%@*}")
   [[ $db == *@* ]] && probes+=("${db#*@}") || probes+=("$probe")
 done
-source "$(dirname "$0")/../../tests/support/window_session.sh"
+source "$(dirname "$0")/../../testkit/window_session.sh"
 start_session
 
 tabs=(Structure Performance Decisions Categories Yields Cash-like Portfolio)

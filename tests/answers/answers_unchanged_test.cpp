@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "command_caller.hpp"
-#include "portfolio_generator.hpp"
-#include "read_calls.hpp"
 #include "zarn/host/startup.hpp"
+#include "zarn/testkit/command_caller.hpp"
+#include "zarn/testkit/portfolio_generator.hpp"
+#include "zarn/testkit/read_calls.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-namespace bench = zarn::bench;
+namespace kit = zarn::testing;
 
 constexpr zarn::text::Date kLastDay{std::chrono::year(2024), std::chrono::month(6),
                                     std::chrono::day(28)};
@@ -36,10 +36,10 @@ std::string all_answers() {
   fs::create_directories(dir);
   std::string answers;
   {
-    bench::generate_portfolio(zarn::host::database_path(dir), bench::kSmallPortfolio, kLastDay);
-    zarn::host::AppContext app = bench::start_program(dir, kToday);
-    bench::CommandCaller caller(app);
-    answers = bench::answers_text(caller, bench::read_calls(bench::kSmallPortfolio, kLastDay));
+    kit::generate_portfolio(zarn::host::database_path(dir), kit::kSmallPortfolio, kLastDay);
+    zarn::host::AppContext app = kit::start_program(dir, kToday);
+    kit::CommandCaller caller(app);
+    answers = kit::answers_text(caller, kit::read_calls(kit::kSmallPortfolio, kLastDay));
   }
   fs::remove_all(dir);
   return answers;

@@ -5,10 +5,10 @@
 
 #include <cmath>
 
-#include "test_db.hpp"
 #include "zarn/core/enrichment/normalizer.hpp"
 #include "zarn/core/error.hpp"
 #include "zarn/core/schema.hpp"
+#include "zarn/testkit/test_db.hpp"
 
 namespace zarn::enrichment {
 namespace {

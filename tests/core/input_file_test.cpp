@@ -5,8 +5,8 @@
 
 #include <fstream>
 
-#include "temp_dir.hpp"
 #include "zarn/core/error.hpp"
+#include "zarn/testkit/temp_dir.hpp"
 
 using zarn::io::read_input_file;
 namespace fs = std::filesystem;

@@ -2,11 +2,11 @@
 
 #include <fstream>
 
-#include "temp_dir.hpp"
 #include "zarn/core/csv_import/lookup.hpp"
 #include "zarn/core/csv_import/lookup_yields_fields.hpp"
 #include "zarn/core/csv_import/yields.hpp"
 #include "zarn/core/error.hpp"
+#include "zarn/testkit/temp_dir.hpp"
 
 namespace zarn::csv_import {
 namespace {

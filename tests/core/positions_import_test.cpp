@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "dated_file.hpp"
-#include "temp_dir.hpp"
-#include "test_db.hpp"
 #include "zarn/core/csv_import/importer.hpp"
 #include "zarn/core/csv_import/positions.hpp"
 #include "zarn/core/error.hpp"
 #include "zarn/core/schema.hpp"
+#include "zarn/testkit/dated_file.hpp"
+#include "zarn/testkit/temp_dir.hpp"
+#include "zarn/testkit/test_db.hpp"
 
 namespace fs = std::filesystem;
 using zarn::CoreError;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_db.hpp"
+#include "zarn/testkit/test_db.hpp"
 
 using zarn::db::Connection;
 using zarn::db::Row;

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "test_db.hpp"
 #include "zarn/core/error.hpp"
 #include "zarn/core/schema.hpp"
+#include "zarn/testkit/test_db.hpp"
 
 using zarn::CoreError;
 using zarn::HoldingSnapshotRow;

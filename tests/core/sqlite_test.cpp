@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <string>
 
-#include "temp_dir.hpp"
-#include "test_db.hpp"
 #include "zarn/core/sqlite/connection.hpp"
+#include "zarn/testkit/temp_dir.hpp"
+#include "zarn/testkit/test_db.hpp"
 
 using zarn::db::Connection;
 using zarn::db::Error;

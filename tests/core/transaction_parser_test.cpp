@@ -5,8 +5,8 @@
 #include <fstream>
 #include <vector>
 
-#include "temp_dir.hpp"
 #include "zarn/core/csv_import/transaction_parser_files.hpp"
+#include "zarn/testkit/temp_dir.hpp"
 
 namespace csv = zarn::csv;
 

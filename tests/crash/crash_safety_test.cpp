@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <random>
@@ -22,11 +21,13 @@
 #include <thread>
 #include <vector>
 
-#include "child_process.hpp"
 #include "fake_chart_service.hpp"
-#include "temp_dir.hpp"
 #include "zarn/core/sqlite/connection.hpp"
+#include "zarn/core/text/dates.hpp"
 #include "zarn/host/db/migrations.hpp"
+#include "zarn/testkit/broker_files.hpp"
+#include "zarn/testkit/child_process.hpp"
+#include "zarn/testkit/temp_dir.hpp"
 
 namespace {
 
@@ -145,38 +146,56 @@ void copy_folder(const fs::path& from, const fs::path& to) {
   fs::copy(from, to, fs::copy_options::recursive);
 }
 
-std::string positions_text() {
-  std::string out =
-      "Account Name,Symbol,Description,Quantity,Current Value,Cost Basis Total,Last Price,"
-      "Total Gain/Loss Dollar,Total Gain/Loss Percent\n";
+using zarn::testing::HistoryRow;
+using zarn::testing::PositionRow;
+
+// Four hundred positions in three accounts and the money-market fund.
+std::vector<PositionRow> positions_rows() {
+  std::vector<PositionRow> out;
   for (int i = 0; i < 400; ++i) {
-    out += fmt::format("Account {},SYM{},Security {},{},${}.25,${}.00,${}.50,+${}.25,+{}.5%\n",
-                       i % 3, i, i, i + 1, (i + 1) * 100, (i + 1) * 90, 100, (i + 1) * 10, i % 40);
+    out.push_back({.account_id = fmt::format("X{:08}", i % 3),
+                   .account_name = fmt::format("Account {}", i % 3),
+                   .symbol = fmt::format("SYM{}", i),
+                   .description = fmt::format("Security {}", i),
+                   .quantity = i + 1.0,
+                   .last_price = 100.5,
+                   .cost_basis = (i + 1) * 90.0});
   }
-  out += "Brokerage,SPAXX**,HELD IN MONEY MARKET,,\"$12,500.00\",,,,\n";
+  out.push_back({.account_id = "X00000000",
+                 .account_name = "Brokerage",
+                 .symbol = "SPAXX**",
+                 .description = "HELD IN MONEY MARKET",
+                 .quantity = 12500,
+                 .cash = true});
   return out;
 }
 
 // Trades of six symbols and a deposit every tenth row, newest first.
-std::string history_text(int rows) {
-  std::string out =
-      "Run Date,Action,Symbol,Description,Type,Price ($),Quantity,Commission ($),Fees ($),"
-      "Accrued Interest ($),Amount ($),Cash Balance ($),Settlement Date\n";
+std::vector<HistoryRow> history_rows(int rows) {
+  std::vector<HistoryRow> out;
   constexpr const char* kSymbols[] = {"AAPL", "MSFT", "VTI", "BND", "SCHD", "VXUS"};
   for (int i = 0; i < rows; ++i) {
-    const int day = 28 - (i / 40) % 28;
-    const int month = 12 - (i / (40 * 28)) % 12;
-    const int year = 2024 - i / (40 * 28 * 12);
-    const std::string date = fmt::format("{:02}/{:02}/{}", month, day, year);
+    const zarn::text::Date date{std::chrono::year(2024 - i / (40 * 28 * 12)),
+                                std::chrono::month(12 - (i / (40 * 28)) % 12),
+                                std::chrono::day(28 - (i / 40) % 28)};
     if (i % 10 == 9) {
-      out += fmt::format(
-          "{0},ELECTRONIC FUNDS TRANSFER RECEIVED (Cash),,No Description,Cash,,,,,,"
-          "{1}.00,10000.00,{0}\n",
-          date, 1000 + i);
+      out.push_back({.run_date = date,
+                     .action = "ELECTRONIC FUNDS TRANSFER RECEIVED (Cash)",
+                     .description = "No Description",
+                     .amount = 1000.0 + i,
+                     .cash_balance = 10000,
+                     .settlement_date = date});
     } else {
-      out += fmt::format(
-          "{0},YOU BOUGHT SECURITY (Cash),{1},SECURITY,Cash,{2}.5,{3},0,,,-{4}.5,,{0}\n", date,
-          kSymbols[i % 6], 10 + i % 90, i % 40 + 1, (10 + i % 90) * (i % 40 + 1));
+      const double price = 10 + i % 90 + 0.5;
+      const double quantity = i % 40 + 1;
+      out.push_back({.run_date = date,
+                     .action = "YOU BOUGHT SECURITY (Cash)",
+                     .symbol = kSymbols[i % 6],
+                     .description = "SECURITY",
+                     .price = price,
+                     .quantity = quantity,
+                     .amount = -price * quantity,
+                     .settlement_date = date});
     }
   }
   return out;
@@ -203,8 +222,12 @@ class CrashSafety : public ::testing::Test {
   static void SetUpTestSuite() {
     crash_seed();
     files_ = new TempDir();
-    std::ofstream(*files_ / "Portfolio_Positions.csv") << positions_text();
-    std::ofstream(*files_ / "History_X12345678.csv") << history_text(kHistoryRows);
+    // Saved now, as a fresh download is.
+    const auto now = std::chrono::system_clock::now();
+    positions_file_ = zarn::testing::write_positions_file(
+        files_->path(), std::chrono::floor<std::chrono::days>(now), positions_rows(), now);
+    history_file_ =
+        zarn::testing::write_history_file(files_->path(), "X12345678", history_rows(kHistoryRows));
     // A start needs the shipped demo database beside the program.
     fs::create_directories(*files_ / "resources");
     zarn::db::Connection demo = zarn::db::Connection::open(
@@ -217,8 +240,8 @@ class CrashSafety : public ::testing::Test {
   }
 
   fs::path resources() const { return files_->path(); }
-  fs::path positions_file() const { return *files_ / "Portfolio_Positions.csv"; }
-  fs::path history_file() const { return *files_ / "History_X12345678.csv"; }
+  fs::path positions_file() const { return positions_file_; }
+  fs::path history_file() const { return history_file_; }
   fs::path profile() const { return work_ / "profile"; }
 
   // Runs `prepare` on a fresh profile, then kills `command` kKillsPerCommand
@@ -274,11 +297,15 @@ class CrashSafety : public ::testing::Test {
   }
 
   static TempDir* files_;
+  static fs::path positions_file_;
+  static fs::path history_file_;
   TempDir work_;
   std::string market_url_ = "http://127.0.0.1:9";
 };
 
 TempDir* CrashSafety::files_ = nullptr;
+fs::path CrashSafety::positions_file_;
+fs::path CrashSafety::history_file_;
 
 TEST_F(CrashSafety, PositionsImport) {
   kill_repeatedly({}, {"import_fidelity_csvs", json_paths(positions_file())}, 1);

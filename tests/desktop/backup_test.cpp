@@ -7,10 +7,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "history_test_support.hpp"
-#include "scoped_env.hpp"
+#include "error_of.hpp"
 #include "table_caller.hpp"
 #include "zarn/core/schema.hpp"
+#include "zarn/testkit/databases.hpp"
+#include "zarn/testkit/scoped_env.hpp"
 
 using namespace zarn::host;
 using namespace zarn::host::commands;
@@ -47,7 +48,7 @@ std::vector<std::string> files_starting(const fs::path& dir, std::string_view pr
   return out;
 }
 
-struct BackupDatabases : zarn::testing::HistoryDatabases {
+struct BackupDatabases : zarn::testing::ManagedDatabases {
   const std::chrono::system_clock::time_point now = std::chrono::system_clock::now();
   const std::string stamp = backup_stamp(now);
 
@@ -178,8 +179,7 @@ TEST(Restore, RefusalsLeaveEverythingAsItWas) {
       .execute_batch("CREATE TABLE notes (body TEXT); INSERT INTO notes VALUES ('mine')");
   const fs::path newer = dbs.dir / "newer.db";
   {
-    zarn::db::Connection conn = open_write_connection(newer);
-    run_migrations(conn);
+    zarn::db::Connection conn = zarn::testing::migrated_database(newer);
     conn.execute("INSERT INTO schema_migrations (name) VALUES ('014_future_table')");
   }
   const std::vector<std::pair<std::string, std::string>> cases = {
@@ -275,8 +275,7 @@ TEST(Restore, SafetyCopyOfAWriteAheadDatabaseHoldsItsLatestChange) {
   BackupDatabases dbs;
   const fs::path wal_form = dbs.dir / "wal_form.db";
   {
-    zarn::db::Connection conn = open_write_connection(wal_form);
-    run_migrations(conn);
+    zarn::db::Connection conn = zarn::testing::migrated_database(wal_form);
     conn.execute_batch(
         "PRAGMA journal_mode = WAL;"
         "INSERT INTO symbols (symbol, description) VALUES ('WAL', 'w')");

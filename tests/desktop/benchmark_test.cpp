@@ -5,9 +5,10 @@
 
 #include <cmath>
 
+#include "error_of.hpp"
 #include "fake_chart_service.hpp"
-#include "history_test_support.hpp"
 #include "zarn/host/json/writer.hpp"
+#include "zarn/testkit/databases.hpp"
 
 using namespace zarn::host;
 using namespace zarn::host::commands;
@@ -36,7 +37,7 @@ std::string stored(ConnectionManager& mgr, std::optional<DataSource> source = {}
 }  // namespace
 
 TEST(Benchmark, FetchStoresTheClosesOfTheSnapshotSpan) {
-  zarn::testing::HistoryDatabases dbs;
+  zarn::testing::ManagedDatabases dbs;
   dbs.on_user([](zarn::db::Connection& c) { add_snapshots(c, {"2024-01-04", "2024-01-02"}); });
   FakeChartService service(
       {.body = chart_body(fmt::format("{},{},{}", kJan2, kJan2 + kDay, kJan2 + 2 * kDay),
@@ -70,7 +71,7 @@ TEST(Benchmark, FetchStoresTheClosesOfTheSnapshotSpan) {
 }
 
 TEST(Benchmark, FetchFailuresAndTheDemoDatabase) {
-  zarn::testing::HistoryDatabases dbs;
+  zarn::testing::ManagedDatabases dbs;
   {
     zarn::db::Connection demo = open_write_connection(dbs.demo);
     add_snapshots(demo, {"2024-01-02"});
@@ -98,7 +99,7 @@ TEST(Benchmark, FetchFailuresAndTheDemoDatabase) {
 }
 
 TEST(Benchmark, StoreIsAllOrNothing) {
-  zarn::testing::HistoryDatabases dbs;
+  zarn::testing::ManagedDatabases dbs;
   const auto d = [](std::string_view s) { return *zarn::text::parse_date(s); };
   // NaN binds as NULL, which the close column refuses.
   const std::vector<ChartClose> closes = {{d("2024-01-02"), 1.0}, {d("2024-01-03"), std::nan("")}};

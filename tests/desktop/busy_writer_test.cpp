@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "error_of.hpp"
 #include "fake_chart_service.hpp"
 #include "table_caller.hpp"
 #include "zarn/host/app_error.hpp"
@@ -186,8 +187,7 @@ TEST(BusyWriter, AStartWithMigrationsToRunWaitsForTheLock) {
                        .market_base_url = ""};
   const std::filesystem::path user = host::database_path(app.data_dir);
   for (const auto& path : {root / "bin" / "resources" / "demo.db", user}) {
-    db::Connection conn = host::open_write_connection(path);
-    host::run_migrations(conn);
+    migrated_database(path);
   }
   {
     db::Connection conn = host::open_user_connection(user);

@@ -5,15 +5,16 @@
 #include <algorithm>
 #include <functional>
 
-#include "history_test_support.hpp"
+#include "error_of.hpp"
 #include "zarn/core/fingerprint.hpp"
 #include "zarn/host/json/writer.hpp"
+#include "zarn/testkit/databases.hpp"
 
 using namespace zarn::host::commands;
 using zarn::db::Connection;
 using zarn::host::DataSource;
 using zarn::testing::error_of;
-using zarn::testing::HistoryDatabases;
+using zarn::testing::ManagedDatabases;
 
 namespace {
 
@@ -21,7 +22,7 @@ constexpr zarn::text::Date kToday{std::chrono::year(2024), std::chrono::month(2)
                                   std::chrono::day(15)};
 
 // Month-end values of January 2024, the start value 100,000.
-struct DietzDatabases : HistoryDatabases {
+struct DietzDatabases : ManagedDatabases {
   DietzDatabases() {
     on_user([](Connection& conn) {
       for (const auto& [date, value] :
@@ -97,7 +98,7 @@ TEST(ModifiedDietzCommand, FlowsOnTheRangeEdgesAndWindows) {
 
   EXPECT_EQ(error_of([&] { dbs.dietz(30); }), "Need at least 2 snapshots to calculate performance");
   EXPECT_EQ(dbs.dietz(45).end_date, "2024-01-31");
-  HistoryDatabases empty;
+  ManagedDatabases empty;
   EXPECT_EQ(
       error_of([&] { get_modified_dietz(empty.mgr, std::nullopt, DataSource::Demo, kToday); }),
       "Need at least 2 snapshots to calculate performance");

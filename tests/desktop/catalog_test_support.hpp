@@ -6,16 +6,16 @@
 #include <string_view>
 
 #include "body_answer.hpp"
-#include "history_test_support.hpp"
 #include "zarn/core/text/numbers.hpp"
 #include "zarn/host/app_context.hpp"
 #include "zarn/host/dispatch/command_table.hpp"
+#include "zarn/testkit/databases.hpp"
 
 namespace zarn::testing {
 
 // Migrated demo and user databases with a few known symbols in the user one,
 // and calls through the real command table.
-struct CatalogDatabases : HistoryDatabases {
+struct CatalogDatabases : ManagedDatabases {
   CatalogDatabases() {
     seed(
         "INSERT INTO symbols (symbol, description) VALUES ('VTI', 'Total'), ('BND', 'Bond'), "

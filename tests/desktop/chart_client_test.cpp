@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "error_of.hpp"
 #include "fake_chart_service.hpp"
-#include "history_test_support.hpp"
 
 using namespace zarn::host::commands;
 using zarn::testing::chart_body;

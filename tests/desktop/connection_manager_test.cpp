@@ -7,9 +7,10 @@
 #include <future>
 #include <thread>
 
-#include "temp_dir.hpp"
 #include "zarn/host/db/app_state.hpp"
 #include "zarn/host/db/migrations.hpp"
+#include "zarn/testkit/databases.hpp"
+#include "zarn/testkit/temp_dir.hpp"
 
 using namespace zarn::host;
 using zarn::db::Connection;
@@ -22,10 +23,7 @@ struct Fixture {
   std::filesystem::path demo = dir / "demo.db";
   std::filesystem::path user = dir / "profile" / "portfolio.db";
 
-  Fixture() {
-    Connection conn = open_write_connection(demo);
-    run_migrations(conn);
-  }
+  Fixture() { zarn::testing::migrated_database(demo); }
 };
 
 std::int64_t one(Connection& c) {
@@ -117,8 +115,7 @@ TEST(ConnectionManager, UserFolderThatCannotBeCreated) {
 
 TEST(AppState, ReadWriteAndFlags) {
   Fixture f;
-  Connection conn = open_write_connection(f.user);
-  run_migrations(conn);
+  Connection conn = zarn::testing::migrated_database(f.user);
   EXPECT_FALSE(get_app_state(conn, "onboarding.state").has_value());
   set_app_state(conn, "onboarding.state", "new");
   set_app_state(conn, "onboarding.state", "has_data");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "decisions_test_support.hpp"
+#include "error_of.hpp"
 #include "zarn/host/commands/allocation_decisions/counterfactual.hpp"
 #include "zarn/host/commands/allocation_decisions/ledger.hpp"
 #include "zarn/host/json/writer.hpp"

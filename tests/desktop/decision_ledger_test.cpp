@@ -2,6 +2,7 @@
 
 #include "body_answer.hpp"
 #include "decisions_test_support.hpp"
+#include "error_of.hpp"
 #include "zarn/host/commands/allocation_decisions/ledger.hpp"
 
 using namespace zarn::host::commands;

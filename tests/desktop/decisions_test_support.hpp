@@ -6,15 +6,15 @@
 #include <string_view>
 
 #include "body_answer.hpp"
-#include "history_test_support.hpp"
 #include "zarn/host/commands/allocation_decisions/proposal_records.hpp"
 #include "zarn/host/commands/allocation_decisions/records.hpp"
 #include "zarn/host/dispatch/command_table.hpp"
+#include "zarn/testkit/databases.hpp"
 
 namespace zarn::testing {
 
 // Migrated databases with helpers that store trades and prices directly.
-struct DecisionDatabases : HistoryDatabases {
+struct DecisionDatabases : ManagedDatabases {
   // A trade at `price`; sales are stored with a negative quantity and a
   // positive amount, as the history import stores them. Returns its id.
   std::int64_t trade(std::string_view date, std::string_view symbol, std::string_view action,

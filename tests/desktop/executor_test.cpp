@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "fake_chart_service.hpp"
-#include "history_test_support.hpp"
 #include "table_caller.hpp"
 #include "zarn/host/app_error.hpp"
+#include "zarn/testkit/databases.hpp"
 
 using namespace zarn::host;
 using dispatch::Json;
@@ -150,7 +150,7 @@ TEST(Executor, BytesThatAreNotUtf8BecomeReplacementCharacters) {
 
   // A real command whose work succeeds with such a path: a backup into a
   // data folder named in Latin-1.
-  zarn::testing::HistoryDatabases dbs;
+  zarn::testing::ManagedDatabases dbs;
   AppContext app{.conn_mgr = std::shared_ptr<ConnectionManager>(std::shared_ptr<void>(), &dbs.mgr),
                  .data_dir = dbs.dir / "caf\xE9",
                  .resource_dir = dbs.dir.path(),

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "history_test_support.hpp"
+#include "error_of.hpp"
 #include "table_caller.hpp"
 #include "zarn/core/text/dates.hpp"
 

@@ -5,11 +5,11 @@
 #include <sstream>
 #include <thread>
 
-#include "scoped_env.hpp"
-#include "temp_dir.hpp"
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/commands/host.hpp"
-#include "zarn/host/db/migrations.hpp"
+#include "zarn/testkit/databases.hpp"
+#include "zarn/testkit/scoped_env.hpp"
+#include "zarn/testkit/temp_dir.hpp"
 
 using namespace zarn::host;
 using zarn::testing::ScopedEnv;
@@ -72,10 +72,7 @@ TEST(OpenDownloadsFolder, ReportsAProgramThatCannotStart) {
 
 TEST(InitDatabase, AppliesTheBaseSchemaToTheUserDatabaseOnly) {
   TempDir dir;
-  {
-    zarn::db::Connection demo = open_write_connection(dir / "demo.db");
-    run_migrations(demo);
-  }
+  zarn::testing::migrated_database(dir / "demo.db");
   ConnectionManager mgr(dir / "demo.db", dir / "portfolio.db");
   try {
     commands::init_database(mgr, DataSource::Demo);

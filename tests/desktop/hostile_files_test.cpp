@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "error_of.hpp"
 #include "table_caller.hpp"
 #include "zarn/core/io/input_file.hpp"
 #include "zarn/host/commands/backup.hpp"

@@ -7,10 +7,11 @@
 #include <fstream>
 #include <string>
 
-#include "temp_dir.hpp"
 #include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/db/data_folder_lock.hpp"
 #include "zarn/host/db/migrations.hpp"
+#include "zarn/testkit/databases.hpp"
+#include "zarn/testkit/temp_dir.hpp"
 
 namespace {
 
@@ -80,8 +81,7 @@ TEST(MigrateTool, RefusesDatabasesOfOthersUntouched) {
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
       .execute_batch("CREATE TABLE notes (body TEXT)");
   {
-    zarn::db::Connection newer = zarn::host::open_write_connection(dir / "newer.db");
-    zarn::host::run_migrations(newer);
+    zarn::db::Connection newer = zarn::testing::migrated_database(dir / "newer.db");
     newer.execute("INSERT INTO schema_migrations (name) VALUES ('014_future_table')");
   }
   const std::pair<const char*, std::string> cases[] = {

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "temp_dir.hpp"
-#include "test_db.hpp"
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/db/connection_manager.hpp"
+#include "zarn/testkit/temp_dir.hpp"
+#include "zarn/testkit/test_db.hpp"
 
 using zarn::db::Connection;
 using zarn::db::Row;

@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "managed_dbs.hpp"
 #include "zarn/host/db/app_state.hpp"
 #include "zarn/host/json/writer.hpp"
+#include "zarn/testkit/databases.hpp"
 
 using namespace zarn::host;
 using namespace zarn::host::commands;
@@ -111,10 +111,10 @@ TEST(Onboarding, ReconcileFromStartingStates) {
        "onboarding.completed_at=T onboarding.state=onboarded", "", ""},
   };
   for (const Case& c : cases) {
-    zarn::testing::ManagedDbs dbs;
-    dbs.user(c.start);
-    reconcile_onboarding_state(*dbs.mgr);
-    dbs.user([&](Connection& conn) {
+    zarn::testing::ManagedDatabases dbs;
+    dbs.on_user(c.start);
+    reconcile_onboarding_state(dbs.mgr);
+    dbs.on_user([&](Connection& conn) {
       EXPECT_EQ(app_state(conn), c.state) << c.name;
       EXPECT_EQ(sleeves(conn), c.sleeves) << c.name;
       EXPECT_EQ(categories(conn), c.categories) << c.name;
@@ -123,37 +123,37 @@ TEST(Onboarding, ReconcileFromStartingStates) {
 }
 
 TEST(Onboarding, StateRecordReadsDefaultsAndOnlyExactFlags) {
-  zarn::testing::ManagedDbs dbs;
-  EXPECT_EQ(json::text(get_onboarding_state(*dbs.mgr)),
+  zarn::testing::ManagedDatabases dbs;
+  EXPECT_EQ(json::text(get_onboarding_state(dbs.mgr)),
             R"({"state":"no_data","step_export_done":false,"step_import_done":false,)"
             R"("step_structure_done":false,"last_import_at":null,"completed_at":null})");
-  dbs.user([](Connection& conn) {
+  dbs.on_user([](Connection& conn) {
     set_app_state(conn, "onboarding.step.export_done", "true");
     set_app_state(conn, "onboarding.step.import_done", "1");
   });
-  const OnboardingState s = get_onboarding_state(*dbs.mgr);
+  const OnboardingState s = get_onboarding_state(dbs.mgr);
   EXPECT_FALSE(s.step_export_done);
   EXPECT_TRUE(s.step_import_done);
 }
 
 TEST(Onboarding, ImportThenStructureThenCompletion) {
-  zarn::testing::ManagedDbs dbs;
-  reconcile_onboarding_state(*dbs.mgr);  // as at start-up
-  mark_export_done(*dbs.mgr);
-  reconcile_onboarding_state(*dbs.mgr);  // still no holdings: the flag stays
-  dbs.user([](Connection& conn) {
+  zarn::testing::ManagedDatabases dbs;
+  reconcile_onboarding_state(dbs.mgr);  // as at start-up
+  mark_export_done(dbs.mgr);
+  reconcile_onboarding_state(dbs.mgr);  // still no holdings: the flag stays
+  dbs.on_user([](Connection& conn) {
     EXPECT_EQ(app_state(conn),
               "onboarding.state=no_data onboarding.step.export_done=1 "
               "onboarding.step.import_done=0 onboarding.step.structure_done=0");
     add_holding(conn);
     mark_import_done(conn, kNow);
   });
-  OnboardingState s = get_onboarding_state(*dbs.mgr);
+  OnboardingState s = get_onboarding_state(dbs.mgr);
   EXPECT_EQ(s.state, "has_data");
   EXPECT_TRUE(s.step_export_done && s.step_import_done && !s.step_structure_done);
   EXPECT_EQ(s.last_import_at, "2024-03-05T09:00:00+00:00");
 
-  dbs.user([](Connection& conn) {
+  dbs.on_user([](Connection& conn) {
     EXPECT_EQ(sleeves(conn), kDefaultSleeves);
     EXPECT_EQ(text_of(conn,
                       "SELECT count(*) AS line FROM sleeves WHERE sleeve_id GLOB "
@@ -165,16 +165,16 @@ TEST(Onboarding, ImportThenStructureThenCompletion) {
         "INSERT INTO sleeve_symbols (sleeve_id, symbol) "
         "SELECT sleeve_id, 'VTI' FROM sleeves WHERE display_order = 0");
   });
-  reconcile_onboarding_state(*dbs.mgr);
-  EXPECT_EQ(get_onboarding_state(*dbs.mgr).state, "onboarded");
+  reconcile_onboarding_state(dbs.mgr);
+  EXPECT_EQ(get_onboarding_state(dbs.mgr).state, "onboarded");
 
-  complete_onboarding(*dbs.mgr, kNow + std::chrono::milliseconds(250));
-  dbs.user([](Connection& conn) {
+  complete_onboarding(dbs.mgr, kNow + std::chrono::milliseconds(250));
+  dbs.on_user([](Connection& conn) {
     EXPECT_EQ(get_app_state(conn, "ui.toast.setup_complete_shown"), "0");
     conn.execute("DELETE FROM holdings");
   });
-  reconcile_onboarding_state(*dbs.mgr);
-  s = get_onboarding_state(*dbs.mgr);
+  reconcile_onboarding_state(dbs.mgr);
+  s = get_onboarding_state(dbs.mgr);
   EXPECT_EQ(s.state, "onboarded");
   EXPECT_TRUE(s.step_structure_done);
   EXPECT_EQ(s.completed_at, "2024-03-05T09:00:00.250+00:00");

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "temp_dir.hpp"
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/commands/portfolio.hpp"
-#include "zarn/host/db/migrations.hpp"
 #include "zarn/host/json/writer.hpp"
+#include "zarn/testkit/databases.hpp"
 
 using namespace zarn::host;
 
@@ -47,23 +46,12 @@ constexpr std::string_view kGolden =
     R"("quantity":"10.000","lastPrice":"$-4.20","gainLoss":"-$7.05",)"
     R"("gainLossPercent":"-3.25%","costBasis":"--","purchasePrice":"$0.00"}]}])";
 
-struct Databases {
-  zarn::testing::TempDir dir;
-  std::unique_ptr<ConnectionManager> mgr;
-
+struct Databases : zarn::testing::ManagedDatabases {
   explicit Databases(bool with_fixture) {
-    for (const char* name : {"demo.db", "portfolio.db"}) {
-      zarn::db::Connection conn = open_write_connection(dir / name);
-      run_migrations(conn);
-    }
-    mgr = std::make_unique<ConnectionManager>(dir / "demo.db", dir / "portfolio.db");
-    if (with_fixture) {
-      with_connection(*mgr, DataSource::Portfolio, Access::Write,
-                      [](zarn::db::Connection& c) { c.execute_batch(kFixture); });
-    }
+    if (with_fixture) on_user([](zarn::db::Connection& c) { c.execute_batch(kFixture); });
   }
   std::string answer(std::optional<DataSource> source) {
-    const auto rows = commands::get_portfolio_data(*mgr, source);
+    const auto rows = commands::get_portfolio_data(mgr, source);
     return json::text(rows);
   }
 };
@@ -82,7 +70,7 @@ TEST(PortfolioData, EmptyDatabaseAnswersEmptyList) {
 
 TEST(PortfolioData, StorageClassFaultsAreCoreErrors) {
   Databases dbs(true);
-  with_connection(*dbs.mgr, DataSource::Portfolio, Access::Write, [](zarn::db::Connection& c) {
+  dbs.on_user([](zarn::db::Connection& c) {
     c.execute_batch("UPDATE holdings SET last_price = 'n/a' WHERE symbol = 'BND'");
   });
   try {

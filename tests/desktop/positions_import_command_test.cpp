@@ -3,12 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "dated_file.hpp"
-#include "managed_dbs.hpp"
+#include "error_of.hpp"
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/commands/csv.hpp"
 #include "zarn/host/commands/onboarding.hpp"
 #include "zarn/host/json/writer.hpp"
+#include "zarn/testkit/databases.hpp"
+#include "zarn/testkit/dated_file.hpp"
 
 using namespace zarn::host;
 using namespace zarn::host::commands;
@@ -39,7 +40,7 @@ std::string snapshot_dates(Connection& conn) {
 }  // namespace
 
 TEST(PositionsImportCommand, DatesTheAnswerByTheEarliestFile) {
-  zarn::testing::ManagedDbs dbs;
+  zarn::testing::ManagedDatabases dbs;
   const auto first = dbs.dir / "first.csv";
   const auto second = dbs.dir / "second.csv";
   write_dated_file(first, std::string(kHeader) + "Individual,VTI,Total,2,$250,$500,$400\n",
@@ -54,33 +55,33 @@ TEST(PositionsImportCommand, DatesTheAnswerByTheEarliestFile) {
             std::nullopt);
 
   const std::vector<std::string> both = {first.string(), second.string()};
-  const std::string answer = json::text(import_fidelity_csvs(*dbs.mgr, both));
+  const std::string answer = json::text(import_fidelity_csvs(dbs.mgr, both));
   EXPECT_EQ(answer, R"({"symbols":1,"holdings":2,"total_value":750.0,"snapshot_created":true,)"
                     R"("snapshot_date":"2024-03-01"})");
-  EXPECT_EQ(dbs.user(snapshot_dates), "2024-03-05");
-  const OnboardingState state = get_onboarding_state(*dbs.mgr);
+  EXPECT_EQ(dbs.on_user(snapshot_dates), "2024-03-05");
+  const OnboardingState state = get_onboarding_state(dbs.mgr);
   EXPECT_EQ(state.state, "has_data");
   EXPECT_TRUE(state.last_import_at.has_value());
 
   // Again: same figures, still one snapshot.
-  EXPECT_EQ(json::text(import_fidelity_csvs(*dbs.mgr, both)), answer);
-  EXPECT_EQ(dbs.user(snapshot_dates), "2024-03-05");
+  EXPECT_EQ(json::text(import_fidelity_csvs(dbs.mgr, both)), answer);
+  EXPECT_EQ(dbs.on_user(snapshot_dates), "2024-03-05");
 }
 
 TEST(PositionsImportCommand, Failures) {
-  zarn::testing::ManagedDbs dbs;
-  EXPECT_EQ(error_of(*dbs.mgr, {}), "core error: no csv files found in directory");
-  EXPECT_EQ(error_of(*dbs.mgr, {(dbs.dir / "gone.csv").string()}),
+  zarn::testing::ManagedDatabases dbs;
+  EXPECT_EQ(error_of(dbs.mgr, {}), "core error: no csv files found in directory");
+  EXPECT_EQ(error_of(dbs.mgr, {(dbs.dir / "gone.csv").string()}),
             "core error: i/o error: No such file or directory (os error 2)");
 
   // The onboarding step fails: the import goes with it, never one without the other.
   const auto file = dbs.dir / "p.csv";
   write_dated_file(file, std::string(kHeader) + "Individual,VTI,Total,2,$250,$500,$400\n",
                    "2024-03-05 10:00:00");
-  dbs.user([](Connection& conn) { conn.execute("DROP TABLE app_state"); });
-  EXPECT_EQ(error_of(*dbs.mgr, {file.string()}), "database error: no such table: app_state");
-  EXPECT_EQ(dbs.user(snapshot_dates), "");
-  EXPECT_EQ(dbs.user([](Connection& conn) {
+  dbs.on_user([](Connection& conn) { conn.execute("DROP TABLE app_state"); });
+  EXPECT_EQ(error_of(dbs.mgr, {file.string()}), "database error: no such table: app_state");
+  EXPECT_EQ(dbs.on_user(snapshot_dates), "");
+  EXPECT_EQ(dbs.on_user([](Connection& conn) {
     return conn.query_row<std::int64_t>("SELECT count(*) FROM holdings", {},
                                         [](const Row& r) { return r.get_i64(0); });
   }),

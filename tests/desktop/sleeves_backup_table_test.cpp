@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "error_of.hpp"
 #include "fake_chart_service.hpp"
-#include "history_test_support.hpp"
 #include "table_caller.hpp"
+#include "zarn/testkit/databases.hpp"
 
 using namespace zarn::host;
 using dispatch::Json;
@@ -14,7 +15,7 @@ namespace {
 struct TableCaller {
   zarn::testing::FakeChartService service{{.body = zarn::testing::chart_body("1704153600", "1")}};
   zarn::testing::TableCaller caller{service.base_url()};
-  zarn::testing::HistoryDatabases& dbs = caller.dbs;
+  zarn::testing::ManagedDatabases& dbs = caller.dbs;
 
   Json call(std::string_view name, std::string_view payload) { return caller.call(name, payload); }
 };

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "history_test_support.hpp"
+#include "error_of.hpp"
 #include "zarn/host/json/writer.hpp"
+#include "zarn/testkit/databases.hpp"
 
 using namespace zarn::host;
 using namespace zarn::host::commands;
@@ -37,7 +38,7 @@ INSERT INTO transactions (order_date, settlement_date, symbol, quantity, price, 
   ('2024-02-05', '2024-02-07', 'CASH', 5, 1, 'BUY', 'A1');
 )sql";
 
-struct SleeveDatabases : zarn::testing::HistoryDatabases {
+struct SleeveDatabases : zarn::testing::ManagedDatabases {
   SleeveDatabases() {
     on_user([](zarn::db::Connection& c) { c.execute_batch(kFixture); });
   }

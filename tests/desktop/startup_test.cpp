@@ -8,13 +8,14 @@
 #include <map>
 #include <sstream>
 
-#include "history_test_support.hpp"
-#include "scoped_env.hpp"
-#include "temp_dir.hpp"
+#include "error_of.hpp"
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/commands/portfolio.hpp"
 #include "zarn/host/db/data_folder_lock.hpp"
 #include "zarn/host/db/migrations.hpp"
+#include "zarn/testkit/databases.hpp"
+#include "zarn/testkit/scoped_env.hpp"
+#include "zarn/testkit/temp_dir.hpp"
 
 using namespace zarn::host;
 using zarn::testing::ScopedEnv;
@@ -53,8 +54,7 @@ struct Profile {
       std::ofstream(shipped, std::ios::binary) << "shipped demo";
       return;
     }
-    zarn::db::Connection conn = open_write_connection(shipped);
-    run_migrations(conn);
+    zarn::testing::migrated_database(shipped);
   }
 };
 

@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "body_answer.hpp"
-#include "history_test_support.hpp"
 #include "zarn/host/app_context.hpp"
 #include "zarn/host/dispatch/args.hpp"
 #include "zarn/host/dispatch/command_table.hpp"
+#include "zarn/testkit/databases.hpp"
 
 namespace zarn::testing {
 
@@ -22,7 +22,7 @@ struct TableCaller {
             .resource_dir = dbs.dir.path(),
             .market_base_url = std::move(market_base_url)} {}
 
-  HistoryDatabases dbs;
+  ManagedDatabases dbs;
   // The context borrows the fixture's manager.
   host::AppContext app;
   host::dispatch::CommandTable table = host::dispatch::build_command_table();

@@ -5,16 +5,17 @@
 #include <sqlite3.h>
 
 #include "body_answer.hpp"
-#include "history_test_support.hpp"
+#include "error_of.hpp"
 #include "zarn/core/fingerprint.hpp"
 #include "zarn/host/json/writer.hpp"
+#include "zarn/testkit/databases.hpp"
 
 using namespace zarn::host::commands;
 using zarn::db::Connection;
 using zarn::db::Row;
 using zarn::host::DataSource;
 using zarn::testing::error_of;
-using zarn::testing::HistoryDatabases;
+using zarn::testing::ManagedDatabases;
 
 namespace {
 
@@ -62,7 +63,7 @@ void insert_trade(Connection& conn, std::string_view date, std::string_view symb
 }  // namespace
 
 TEST(ImportTransactionCsvs, StoresTradesAndFlowsOnceAndCountsDuplicates) {
-  HistoryDatabases dbs;
+  ManagedDatabases dbs;
   const std::vector<std::string> paths{
       dbs.write("History_for_Account_Z1234 (1).csv", kHistory).string(),
       dbs.write("History_for_Account_A77.csv",
@@ -122,7 +123,7 @@ TEST(ImportTransactionCsvs, StoresTradesAndFlowsOnceAndCountsDuplicates) {
 }
 
 TEST(ImportTransactionCsvs, FilesAreReadBeforeTheDemoRefusal) {
-  HistoryDatabases dbs;
+  ManagedDatabases dbs;
   const std::string good = dbs.write("History_for_Account_Z1.csv", kHistory).string();
   const std::string bad_name = dbs.write("History_for_Account_Z-1.csv", kHistory).string();
   const auto import = [&](std::vector<std::string> paths, std::optional<DataSource> source) {
@@ -165,7 +166,7 @@ std::vector<std::string> trade_indexes(Connection& conn) {
 }  // namespace
 
 TEST(StoreImportedTransactions, ManyRowsGoInInOrderWithDuplicatesAcrossStatements) {
-  HistoryDatabases dbs;
+  ManagedDatabases dbs;
   // Every symbol twice, the copies a few hundred rows apart.
   zarn::csv::HistoryFile file{.account_id = "Z1", .trades = {}, .cash_flows = {}};
   for (int i = 0; i < 460; ++i) file.trades.push_back(trade(fmt::format("S{}", i % 230)));
@@ -194,7 +195,7 @@ TEST(StoreImportedTransactions, FailedInsertKeepsEarlierRowsAndRestoresSettings)
   // and into one that already holds more rows than the import brings.
   for (const int stored_before : {0, 400}) {
     SCOPED_TRACE(stored_before);
-    HistoryDatabases dbs;
+    ManagedDatabases dbs;
     zarn::csv::HistoryFile file{.account_id = "Z1", .trades = {}, .cash_flows = {}};
     for (int i = 0; i < 300; ++i) file.trades.push_back(trade(i == 150 ? "BAD" : "T"));
     for (int i = 0; i < 300; ++i) file.trades[i].quantity = i + 1;
@@ -225,7 +226,7 @@ TEST(StoreImportedTransactions, FailedInsertKeepsEarlierRowsAndRestoresSettings)
 }
 
 TEST(ImportTransactionCsvs, RefusedCommitLeavesForeignKeysOn) {
-  HistoryDatabases dbs;
+  ManagedDatabases dbs;
   const std::vector<std::string> paths{dbs.write("History_for_Account_Z1.csv", kHistory).string()};
   dbs.on_user([](Connection& conn) {
     // A reader blocks a commit only in rollback-journal form.
@@ -253,7 +254,7 @@ TEST(ImportTransactionCsvs, RefusedCommitLeavesForeignKeysOn) {
 }
 
 TEST(TransactionReads, RowsGroupsAndNetFlows) {
-  HistoryDatabases dbs;
+  ManagedDatabases dbs;
   dbs.on_user([](Connection& conn) {
     insert_trade(conn, "2024-01-05", "AAPL", 10, 100);
     insert_trade(conn, "2024-01-05", "AAPL", 30, 200, "A2");

@@ -13,12 +13,12 @@
 #include <set>
 #include <string>
 
-#include "child_process.hpp"
-#include "temp_dir.hpp"
 #include "test_host_process.hpp"
 #include "zarn/core/snapshot/snapshot.hpp"
 #include "zarn/core/text/dates.hpp"
 #include "zarn/host/db/connection_manager.hpp"
+#include "zarn/testkit/child_process.hpp"
+#include "zarn/testkit/temp_dir.hpp"
 
 namespace {
 

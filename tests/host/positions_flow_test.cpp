@@ -3,9 +3,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "dated_file.hpp"
-#include "temp_dir.hpp"
 #include "test_host_process.hpp"
+#include "zarn/testkit/dated_file.hpp"
+#include "zarn/testkit/temp_dir.hpp"
 
 namespace {
 

@@ -4,19 +4,16 @@
 
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "child_process.hpp"
-#include "temp_dir.hpp"
-#include "zarn/host/db/connection_manager.hpp"
-#include "zarn/host/db/migrations.hpp"
+#include "zarn/testkit/databases.hpp"
+#include "zarn/testkit/temp_dir.hpp"
+#include "zarn/testkit/test_host_process.hpp"
 
 // A migrated database holding one symbol in one account.
 inline void make_database(const std::filesystem::path& path, const std::string& symbol) {
-  zarn::db::Connection conn = zarn::host::open_write_connection(path);
-  zarn::host::run_migrations(conn);
+  zarn::db::Connection conn = zarn::testing::migrated_database(path);
   conn.execute("INSERT INTO symbols (symbol, description) VALUES (?1, ?2)",
                {symbol, symbol + " Fund"});
   conn.execute(
@@ -52,11 +49,6 @@ class TestHost {
                                      "--port",         "0"};
     if (!market_url.empty()) args.insert(args.end(), {"--market-url", market_url});
     host_.emplace(ZARN_TEST_HOST_EXE, std::move(args), data_.path());
-    first_line_ = host_->read_line().value_or("");
-    host_->close_output();
-    const std::string prefix = "listening http://127.0.0.1:";
-    if (!first_line_.starts_with(prefix)) throw std::runtime_error("first line: " + first_line_);
-    port_ = std::stoi(first_line_.substr(prefix.size()));
   }
   const std::filesystem::path& data_dir() const { return data_dir_; }
 
@@ -66,7 +58,7 @@ class TestHost {
   };
   Reply post(const std::string& path, const std::string& body,
              const char* content_type = "application/json") {
-    httplib::Client client("127.0.0.1", port_);
+    httplib::Client client("127.0.0.1", host_->port());
     const auto res = client.Post(path, body, content_type);
     if (!res) return {0, ""};
     return {res->status, res->body};
@@ -75,7 +67,7 @@ class TestHost {
     return post("/ipc/" + command, body);
   }
   Reply get(const std::string& path) {
-    httplib::Client client("127.0.0.1", port_);
+    httplib::Client client("127.0.0.1", host_->port());
     const auto res = client.Get(path);
     return res ? Reply{res->status, res->body} : Reply{0, ""};
   }
@@ -84,7 +76,5 @@ class TestHost {
   zarn::testing::TempDir data_;
   std::filesystem::path data_dir_;
   zarn::testing::TempDir resources_;
-  std::optional<zarn::testing::ChildProcess> host_;
-  int port_ = 0;
-  std::string first_line_;
+  std::optional<zarn::testing::TestHostProcess> host_;
 };

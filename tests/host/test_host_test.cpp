@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "temp_dir.hpp"
 #include "test_host_process.hpp"
 #include "zarn/host/db/data_folder_lock.hpp"
+#include "zarn/testkit/temp_dir.hpp"
 
 namespace {
 

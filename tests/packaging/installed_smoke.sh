@@ -12,7 +12,7 @@ set -uo pipefail
 mode=$1
 build=$2
 app_id=dev.pellwick.zarnfinance
-source "$(dirname "$0")/../support/window_session.sh"
+source "$(dirname "$0")/../../testkit/window_session.sh"
 
 expected_files() {
   local prefix=$1 size

@@ -12,8 +12,8 @@
 #include "instance_id.hpp"
 #include "render_node.hpp"
 #include "resource_dir.hpp"
-#include "temp_dir.hpp"
 #include "web_languages.hpp"
+#include "zarn/testkit/temp_dir.hpp"
 
 namespace {
 

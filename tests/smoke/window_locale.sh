@@ -10,7 +10,8 @@ set -uo pipefail
 probe=$1
 test_host=$2
 shot=$3
-source "$(dirname "$0")/../support/window_session.sh"
+source "$(dirname "$0")/../../testkit/window_session.sh"
+source "$(dirname "$0")/../../testkit/test_host.sh"
 start_session
 
 app_dir="$work/data/dev.pellwick.zarnfinance"
@@ -21,13 +22,12 @@ Brokerage,VTI,Vanguard Total Stock Market ETF,80,$250.00,"$20,000.00","+$2,000.0
 Brokerage,BND,Vanguard Total Bond Market ETF,72,$72.38,"$5,211.36",-$88.64,-1.67%,"$5,300.00"
 CSV
 
-"$test_host" --data-dir "$app_dir" >"$work/host.out" 2>"$work/host.err" &
-app_pid=$!
-for _ in $(seq 100); do grep -q '^listening' "$work/host.out" && break; sleep 0.1; done
-port=$(sed -n 's|^listening http://127.0.0.1:\([0-9]*\).*|\1|p' "$work/host.out")
-[[ -n $port ]] || fail "the test host did not start"
+start_test_host "$test_host" --data-dir "$app_dir" 2>"$work/host.err"
+started=$?
+app_pid=$test_host_pid
+((started == 0)) || fail "the test host did not start: $test_host_line"
 body="{\"csvPaths\":[\"$work/Portfolio_Positions.csv\"]}"
-exec 5<>"/dev/tcp/127.0.0.1/$port" || fail "cannot reach the test host"
+exec 5<>"/dev/tcp/127.0.0.1/$test_host_port" || fail "cannot reach the test host"
 printf 'POST /ipc/import_fidelity_csvs HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: %d\r\nConnection: close\r\n\r\n%s' \
   "${#body}" "$body" >&5
 answer=$(cat <&5)

@@ -13,7 +13,7 @@ set -uo pipefail
 probe=$1
 app=$2
 shot=$3
-source "$(dirname "$0")/../support/window_session.sh"
+source "$(dirname "$0")/../../testkit/window_session.sh"
 start_session
 export DISPLAY=$display
 title="ZARN Terminal"

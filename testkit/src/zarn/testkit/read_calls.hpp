@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "portfolio_generator.hpp"
+#include "zarn/testkit/portfolio_generator.hpp"
 
-namespace zarn::bench {
+namespace zarn::testing {
 
 struct CommandCall {
   std::string command;
@@ -26,4 +26,4 @@ std::vector<CommandCall> page_load_calls(CommandCaller& caller);
 // with the row stamps and generated ids that differ from run to run blanked.
 std::string answers_text(CommandCaller& caller, const std::vector<CommandCall>& calls);
 
-}  // namespace zarn::bench
+}  // namespace zarn::testing

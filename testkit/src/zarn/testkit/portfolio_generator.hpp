@@ -9,7 +9,7 @@
 #include "zarn/core/text/dates.hpp"
 #include "zarn/host/app_context.hpp"
 
-namespace zarn::bench {
+namespace zarn::testing {
 
 // How much history a generated portfolio holds.
 struct PortfolioShape {
@@ -69,4 +69,4 @@ std::filesystem::path prepare_resources(const std::filesystem::path& data_dir);
 // noon UTC of `today`.
 host::AppContext start_program(const std::filesystem::path& data_dir, text::Date today);
 
-}  // namespace zarn::bench
+}  // namespace zarn::testing

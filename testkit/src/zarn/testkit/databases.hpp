@@ -1,17 +1,24 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
 
-#include "temp_dir.hpp"
 #include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/db/migrations.hpp"
+#include "zarn/testkit/temp_dir.hpp"
 
 namespace zarn::testing {
+
+// A database file of the program's schema at `path`, made or brought up to
+// date, and left open for a test to fill.
+inline db::Connection migrated_database(const std::filesystem::path& path) {
+  db::Connection conn = host::open_write_connection(path);
+  conn.execute_batch("PRAGMA synchronous = OFF");  // test files need no durability
+  host::run_migrations(conn);
+  return conn;
+}
 
 // A demo and a user database file, both migrated.
 struct MigratedFiles {
@@ -20,16 +27,13 @@ struct MigratedFiles {
   std::filesystem::path user = dir / "portfolio.db";
 
   MigratedFiles() {
-    for (const auto& path : {demo, user}) {
-      db::Connection conn = host::open_write_connection(path);
-      conn.execute_batch("PRAGMA synchronous = OFF");  // test files need no durability
-      host::run_migrations(conn);
-    }
+    migrated_database(demo);
+    migrated_database(user);
   }
 };
 
 // The two databases behind a connection manager.
-struct HistoryDatabases : MigratedFiles {
+struct ManagedDatabases : MigratedFiles {
   host::ConnectionManager mgr{demo, user};
 
   // Runs `work` on the locked user connection.
@@ -39,22 +43,12 @@ struct HistoryDatabases : MigratedFiles {
                                  std::forward<F>(work));
   }
 
+  // A file of `content` beside the databases.
   std::filesystem::path write(const std::string& name, std::string_view content) const {
     const std::filesystem::path path = dir / name;
     std::ofstream(path, std::ios::binary) << content;
     return path;
   }
 };
-
-// The message of the exception `work` throws, or "" when it returns.
-template <typename F>
-std::string error_of(F&& work) {
-  try {
-    work();
-  } catch (const std::exception& e) {
-    return e.what();
-  }
-  return "";
-}
 
 }  // namespace zarn::testing

@@ -1,10 +1,10 @@
-#include "command_caller.hpp"
+#include "zarn/testkit/command_caller.hpp"
 
 #include <future>
 #include <stdexcept>
 #include <utility>
 
-namespace zarn::bench {
+namespace zarn::testing {
 
 CommandCaller::CommandCaller(host::AppContext& app)
     : table_(host::dispatch::build_command_table()),
@@ -23,4 +23,4 @@ std::string CommandCaller::call(std::string_view name, const nlohmann::ordered_j
   return text;
 }
 
-}  // namespace zarn::bench
+}  // namespace zarn::testing

@@ -8,7 +8,7 @@
 #include "zarn/host/dispatch/command_table.hpp"
 #include "zarn/host/dispatch/executor.hpp"
 
-namespace zarn::bench {
+namespace zarn::testing {
 
 // Calls commands the way the window does: through the real dispatcher, its
 // argument decoding and its result text. Task commands are awaited.
@@ -25,4 +25,4 @@ class CommandCaller {
   host::dispatch::Executor executor_;
 };
 
-}  // namespace zarn::bench
+}  // namespace zarn::testing

@@ -1,13 +1,13 @@
-#include "read_calls.hpp"
+#include "zarn/testkit/read_calls.hpp"
 
 #include <fmt/format.h>
 
 #include <regex>
 #include <stdexcept>
 
-#include "command_caller.hpp"
+#include "zarn/testkit/command_caller.hpp"
 
-namespace zarn::bench {
+namespace zarn::testing {
 
 std::vector<CommandCall> read_calls(const PortfolioShape& shape, text::Date last_day) {
   using Json = nlohmann::ordered_json;
@@ -114,4 +114,4 @@ std::string answers_text(CommandCaller& caller, const std::vector<CommandCall>& 
   return out;
 }
 
-}  // namespace zarn::bench
+}  // namespace zarn::testing

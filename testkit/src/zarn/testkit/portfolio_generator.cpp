@@ -1,20 +1,18 @@
-#include "portfolio_generator.hpp"
+#include "zarn/testkit/portfolio_generator.hpp"
 
 #include <fmt/format.h>
 
 #include <cstdint>
-#include <cstdlib>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "command_caller.hpp"
-#include "zarn/host/db/connection_manager.hpp"
-#include "zarn/host/db/migrations.hpp"
 #include "zarn/host/startup.hpp"
+#include "zarn/testkit/broker_files.hpp"
+#include "zarn/testkit/command_caller.hpp"
+#include "zarn/testkit/databases.hpp"
 
-namespace zarn::bench {
+namespace zarn::testing {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
@@ -42,25 +40,6 @@ std::string account_name(int account) {
   return kAccountNames[account % std::size(kAccountNames)];
 }
 
-// "$1,234.56", "-$12.00", quoted for the CSV when it holds a comma
-std::string money_text(double value) {
-  const std::string digits = fmt::format("{:.2f}", value < 0 ? -value : value);
-  const std::size_t point = digits.find('.');
-  std::string grouped;
-  for (std::size_t i = 0; i < point; ++i) {
-    if (i > 0 && (point - i) % 3 == 0) grouped += ',';
-    grouped += digits[i];
-  }
-  const std::string text =
-      fmt::format("{}${}{}", value < 0 ? "-" : "", grouped, digits.substr(point));
-  return grouped.find(',') == std::string::npos ? text : '"' + text + '"';
-}
-
-std::string us_date(text::Date d) {
-  return fmt::format("{:02}/{:02}/{}", static_cast<unsigned>(d.month()),
-                     static_cast<unsigned>(d.day()), static_cast<int>(d.year()));
-}
-
 text::Date month_end(text::Date last_day, int months_back) {
   const auto month =
       std::chrono::year_month(last_day.year(), last_day.month()) - std::chrono::months(months_back);
@@ -68,68 +47,70 @@ text::Date month_end(text::Date last_day, int months_back) {
   return months_back == 0 ? last_day : end;
 }
 
-void write_file(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 // One positions export of every account; prices drift upward month by month.
-std::string positions_text(const std::vector<std::string>& symbols, int accounts, int month) {
-  std::string out =
-      "Account Number,Account Name,Symbol,Description,Quantity,Last Price,Current Value,"
-      "Total Gain/Loss Dollar,Total Gain/Loss Percent,Cost Basis Total,Type\n";
+std::vector<PositionRow> positions_rows(const std::vector<std::string>& symbols, int accounts,
+                                        int month) {
+  std::vector<PositionRow> out;
   Dice dice(1000 + month);
   for (int a = 0; a < accounts; ++a) {
     const std::string id = portfolio_account_id(a);
     const std::string name = account_name(a);
-    out += fmt::format("{},{},{},HELD IN MONEY MARKET,,,{},,,,Cash\n", id, name, kCash,
-                       money_text(5000 + 250.0 * month + dice.dollars(0, 900)));
+    out.push_back({.account_id = id,
+                   .account_name = name,
+                   .symbol = kCash,
+                   .description = "HELD IN MONEY MARKET",
+                   .quantity = 5000 + 250.0 * month + dice.dollars(0, 900),
+                   .cash = true});
     for (std::size_t s = 1; s < symbols.size(); ++s) {
       const double base = 20 + static_cast<double>(s * 37 % 400);
       const double price = base * (1 + 0.004 * month) + dice.dollars(0, 3);
       const double quantity = 10 + static_cast<double>((s * 13 + a * 7) % 300) + month % 5;
-      const double value = price * quantity;
-      const double cost = base * quantity;
-      out += fmt::format("{},{},{},{} COMMON STOCK,{:.3f},{},{},{},{:+.2f}%,{},Margin\n", id, name,
-                         symbols[s], symbols[s], quantity, money_text(price), money_text(value),
-                         money_text(value - cost), (value - cost) / cost * 100, money_text(cost));
+      out.push_back({.account_id = id,
+                     .account_name = name,
+                     .symbol = symbols[s],
+                     .description = symbols[s] + " COMMON STOCK",
+                     .quantity = quantity,
+                     .last_price = price,
+                     .cost_basis = base * quantity});
     }
   }
-  out += "\n\"Brokerage services are provided by the broker.\"\n";
   return out;
 }
 
 // One account's history, newest first, spread evenly over the months; every
 // tenth row moves cash in or out, a third of the trades are sales.
-std::string history_text(const std::vector<std::string>& symbols, int account, int rows, int months,
-                         text::Date last_day) {
-  std::string out =
-      "\n\nRun Date,Action,Symbol,Description,Type,Exchange Quantity,Exchange,Currency,Price ($),"
-      "Quantity,Exchange Rate,Commission ($),Fees ($),Accrued Interest ($),Amount ($),"
-      "Settlement Amount,Cash Balance ($),Settlement Date\n";
+std::vector<HistoryRow> history_rows(const std::vector<std::string>& symbols, int account, int rows,
+                                     int months, text::Date last_day) {
+  std::vector<HistoryRow> out;
   Dice dice(77 + account);
   const long long span_days = text::days_between(month_end(last_day, months), last_day);
   for (int i = 0; i < rows; ++i) {
     const text::Date day = text::add_days(last_day, -(span_days * i / rows));
-    const std::string date = us_date(day);
-    const std::string settled = us_date(text::add_days(day, 1));
+    const text::Date settled = text::add_days(day, 1);
     if (i % 10 == 9) {
       const bool in = dice.below(3) != 0;
-      const double amount = (in ? 1 : -1) * (100.0 * (1 + dice.below(50)) + i / 100.0);
-      out += fmt::format("{},{},,No Description,Cash,0,,,,,,,,,{:.2f},,10000.00,{}\n", date,
-                         in ? "Electronic Funds Transfer Received (Cash)"
-                            : "Electronic Funds Transfer Paid (Cash)",
-                         amount, settled);
+      out.push_back({.run_date = day,
+                     .action = in ? "Electronic Funds Transfer Received (Cash)"
+                                  : "Electronic Funds Transfer Paid (Cash)",
+                     .description = "No Description",
+                     .amount = (in ? 1 : -1) * (100.0 * (1 + dice.below(50)) + i / 100.0),
+                     .cash_balance = 10000,
+                     .settlement_date = settled});
       continue;
     }
     const std::string& symbol = symbols[1 + dice.below(static_cast<int>(symbols.size()) - 1)];
     const bool sale = dice.below(3) == 0;
     const double price = dice.dollars(5, 500);
     const double quantity = (sale ? -1 : 1) * (1 + dice.below(60));
-    out += fmt::format(
-        "{0},YOU {1} {2} (Cash),{2},{2} COMMON STOCK,Cash,0,,USD,{3:.2f},{4},,0,,,{5:.2f},,,{6}\n",
-        date, sale ? "SOLD" : "BOUGHT", symbol, price, quantity, -price * quantity, settled);
+    out.push_back({.run_date = day,
+                   .action = fmt::format("YOU {} {} (Cash)", sale ? "SOLD" : "BOUGHT", symbol),
+                   .symbol = symbol,
+                   .description = symbol + " COMMON STOCK",
+                   .price = price,
+                   .quantity = quantity,
+                   .amount = -price * quantity,
+                   .settlement_date = settled});
   }
-  out += "\n\"Date downloaded 01/25/2024 10:00 am\"\n";
   return out;
 }
 
@@ -138,10 +119,8 @@ void import_positions(CommandCaller& caller, const fs::path& dir,
                       text::Date last_day) {
   for (int back = shape.months - 1; back >= 0; --back) {
     const text::Date day = month_end(last_day, back);
-    const fs::path file = dir / fmt::format("Portfolio_Positions_{}.csv", text::format_date(day));
-    write_file(file, positions_text(symbols, shape.accounts, shape.months - 1 - back));
-    // The import dates an export by its file's modification day in UTC.
-    fs::last_write_time(file, fs::file_time_type::clock::from_sys(noon_utc(day)));
+    const fs::path file = write_positions_file(
+        dir, day, positions_rows(symbols, shape.accounts, shape.months - 1 - back), noon_utc(day));
     caller.call("import_fidelity_csvs", {{"csvPaths", {file.string()}}});
   }
 }
@@ -248,8 +227,8 @@ std::vector<fs::path> write_history_files(const fs::path& dir, const PortfolioSh
   for (int a = 0; a < shape.accounts; ++a) {
     const int rows =
         shape.history_rows / shape.accounts + (a == 0 ? shape.history_rows % shape.accounts : 0);
-    out.push_back(dir / fmt::format("History_for_Account_{}.csv", portfolio_account_id(a)));
-    write_file(out.back(), history_text(symbols, a, rows, shape.months, last_day));
+    out.push_back(write_history_file(dir, portfolio_account_id(a),
+                                     history_rows(symbols, a, rows, shape.months, last_day)));
   }
   return out;
 }
@@ -263,8 +242,7 @@ fs::path prepare_resources(const fs::path& data_dir) {
   const fs::path demo = dir / "resources" / "demo.db";
   if (!fs::exists(demo)) {
     fs::create_directories(demo.parent_path());
-    db::Connection conn = host::open_write_connection(demo);
-    host::run_migrations(conn);
+    migrated_database(demo);
   }
   return dir;
 }
@@ -299,4 +277,4 @@ void generate_portfolio(const fs::path& out, const PortfolioShape& shape, text::
   fs::remove_all(work);
 }
 
-}  // namespace zarn::bench
+}  // namespace zarn::testing
