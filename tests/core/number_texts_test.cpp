@@ -27,7 +27,7 @@ csv::TransactionRecord history_row() {
   return r;
 }
 
-csv::TransactionRecord deposit_row() {
+csv::TransactionRecord transfer_in_row() {
   csv::TransactionRecord r;
   r.run_date = "01/05/2024";
   r.settlement_date = "01/08/2024";
@@ -43,7 +43,7 @@ TEST(NumberTexts, NotFiniteIsUnreadableInEveryReader) {
                                 &csv::TransactionRecord::amount,
                                 &csv::TransactionRecord::commission, &csv::TransactionRecord::fees};
   ASSERT_TRUE(csv::trade_from_record(history_row(), "Z1"));
-  ASSERT_TRUE(csv::cash_flow_from_record(deposit_row(), "Z1"));
+  ASSERT_TRUE(csv::cash_flow_from_record(transfer_in_row(), "Z1"));
 
   for (const std::string_view t : kNotFinite) {
     SCOPED_TRACE(t);
@@ -63,7 +63,7 @@ TEST(NumberTexts, NotFiniteIsUnreadableInEveryReader) {
       row.*field = t;
       EXPECT_FALSE(csv::trade_from_record(row, "Z1"));
     }
-    csv::TransactionRecord deposit = deposit_row();
+    csv::TransactionRecord deposit = transfer_in_row();
     deposit.amount = t;
     EXPECT_FALSE(csv::cash_flow_from_record(deposit, "Z1"));
     EXPECT_EQ(csv::cash_flow_status(t), "processing");

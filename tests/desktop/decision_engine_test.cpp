@@ -14,7 +14,7 @@ using namespace zarn::host::commands;
 
 namespace {
 
-constexpr zarn::text::Date kToday{std::chrono::year(2024), std::chrono::month(6),
+constexpr zarn::text::Date kDecisionDay{std::chrono::year(2024), std::chrono::month(6),
                                   std::chrono::day(30)};
 
 // A trade at $10 a share: sales bring cash in, purchases pay it out. Its
@@ -40,7 +40,7 @@ std::vector<std::string> texts(std::span<const std::string_view> views) {
 // "kind account sources>destinations days: id=attributed ..." per proposal.
 std::vector<std::string> summary(const std::vector<ProposalTransaction>& txns) {
   std::vector<std::string> out;
-  const Proposals proposals = build_allocation_proposals(txns, kToday);
+  const Proposals proposals = build_allocation_proposals(txns, kDecisionDay);
   for (const AllocationProposal& p : proposals.list) {
     std::string line =
         p.destination_type == "cash" ? "C" : (p.rationale.starts_with("Back-funded") ? "B" : "R");
@@ -70,7 +70,7 @@ TEST(ProposalEngine, RedeploymentAfterSaleWithRemainderToCash) {
       trade(2, "2024-03-05", "BBB", "BUY", 600),
       trade(3, "2024-03-10", "CCC", "BUY", 300),
   };
-  const Proposals proposals = build_allocation_proposals(txns, kToday);
+  const Proposals proposals = build_allocation_proposals(txns, kDecisionDay);
   ASSERT_EQ(proposals.list.size(), 2u);
   EXPECT_EQ(zarn::host::json::text(proposals.list[0]),
             R"({"account_id":"Z1234","source_symbols":["AAA"],"destination_symbols":["BBB","CCC"],)"
@@ -110,7 +110,7 @@ TEST(ProposalEngine, BackFundingAheadOfSale) {
   const Proposals one_buy =
       build_allocation_proposals(std::vector{trade(1, "2024-03-01", "BBB", "BUY", 1000),
                                              trade(2, "2024-03-02", "AAA", "SELL", 1000)},
-                                 kToday);
+                                 kDecisionDay);
   ASSERT_EQ(one_buy.list.size(), 1u);
   EXPECT_EQ(one_buy.list[0].rationale, "Back-funded \u00b7 1 buy in 1 day \u00b7 100% of proceeds");
   EXPECT_DOUBLE_EQ(one_buy.list[0].confidence_factors.timing, 2.0 / 3);
@@ -175,7 +175,7 @@ TEST(ProposalEngine, ZeroAmountPurchaseEndsRedeploymentButBackFundingRecordsIt) 
       build_allocation_proposals(std::vector{trade(1, "2024-03-01", "AAA", "SELL", 100),
                                              trade(2, "2024-03-02", "BBB", "BUY", 0),
                                              trade(3, "2024-03-02", "BBB", "BUY", 50)},
-                                 kToday);
+                                 kDecisionDay);
   // Both purchases form one group of 50; the zero one stops the attribution.
   ASSERT_FALSE(after.list.empty());
   EXPECT_EQ(after.list[0].legs.size(), 1u);
@@ -184,7 +184,7 @@ TEST(ProposalEngine, ZeroAmountPurchaseEndsRedeploymentButBackFundingRecordsIt) 
   const Proposals before = build_allocation_proposals(
       std::vector{trade(1, "2024-03-01", "BBB", "BUY", 0), trade(2, "2024-03-01", "BBB", "BUY", 60),
                   trade(3, "2024-03-02", "AAA", "SELL", 100)},
-      kToday);
+      kDecisionDay);
   ASSERT_FALSE(before.list.empty());
   ASSERT_EQ(before.list[0].legs.size(), 3u);
   EXPECT_DOUBLE_EQ(before.list[0].legs[1].amount_attributed, 0);

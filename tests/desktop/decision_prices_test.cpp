@@ -21,7 +21,7 @@ using zarn::text::Date;
 
 namespace {
 
-constexpr Date kToday{std::chrono::year(2024), std::chrono::month(6), std::chrono::day(30)};
+constexpr Date kPricesDay{std::chrono::year(2024), std::chrono::month(6), std::chrono::day(30)};
 
 Date day(unsigned d) {
   return Date{std::chrono::year(2024), std::chrono::month(6), std::chrono::day(d)};
@@ -87,18 +87,18 @@ TEST(DecisionPrices, FetchCurrentPrice) {
   chart.closes["SPY"] = {{day(27), 500.5}, {day(28), 501.25}};
 
   const FetchedPrice price =
-      fetch_current_price(db.mgr, " spy ", std::nullopt, kToday, chart.fetch());
+      fetch_current_price(db.mgr, " spy ", std::nullopt, kPricesDay, chart.fetch());
   EXPECT_EQ(zarn::host::json::text(price),
             R"({"symbol":"SPY","as_of_date":"2024-06-28","price":501.25})");
   EXPECT_EQ(chart.requests, std::vector<std::string>{"SPY 2024-06-23 2024-06-30"});
   chart.closes["SPY"] = {{day(28), 502}};
-  fetch_current_price(db.mgr, "SPY", std::nullopt, kToday, chart.fetch());
+  fetch_current_price(db.mgr, "SPY", std::nullopt, kPricesDay, chart.fetch());
   EXPECT_EQ(db.stored(), (Stored{{"SPY", "2024-06-28", 502}}));
   EXPECT_EQ(db.market("SPY"), 1);  // market data is the refresh's business
 
   chart.failures["BAD"] = "Yahoo Finance returned no result";
   const auto fetch = [&](std::string_view symbol, std::optional<DataSource> source) {
-    return error_of([&] { fetch_current_price(db.mgr, symbol, source, kToday, chart.fetch()); });
+    return error_of([&] { fetch_current_price(db.mgr, symbol, source, kPricesDay, chart.fetch()); });
   };
   chart.requests.clear();
   EXPECT_EQ(fetch("  ", std::nullopt), "symbol required");
@@ -115,7 +115,7 @@ TEST(DecisionPrices, RefreshConfirmedSourceSymbols) {
   PriceDatabases db;
   FakeChart chart;
   auto empty = zarn::testing::tree(
-      refresh_decision_source_prices(db.mgr, std::nullopt, kToday, chart.fetch()));
+      refresh_decision_source_prices(db.mgr, std::nullopt, kPricesDay, chart.fetch()));
   empty.erase("completed_at");
   EXPECT_EQ(empty.dump(), R"({"symbols_attempted":[],"symbols_succeeded":[],"symbols_failed":[]})");
   EXPECT_TRUE(chart.requests.empty());
@@ -133,7 +133,7 @@ TEST(DecisionPrices, RefreshConfirmedSourceSymbols) {
   chart.failures["BBB"] = "Yahoo Finance returned no timestamps";
 
   const PriceRefreshResult r =
-      refresh_decision_source_prices(db.mgr, std::nullopt, kToday, chart.fetch());
+      refresh_decision_source_prices(db.mgr, std::nullopt, kPricesDay, chart.fetch());
   EXPECT_EQ(r.symbols_attempted, (std::vector<std::string>{"AAA", "BBB", "CCC", "EEE"}));
   EXPECT_EQ(r.symbols_succeeded, (std::vector<std::string>{"AAA", "CCC"}));
   EXPECT_EQ(r.symbols_failed,
@@ -164,7 +164,7 @@ TEST(DecisionPrices, RefreshOnDemoListsEveryStoreAsRefused) {
   FakeChart chart;
   chart.closes["VTI"] = {{day(28), 250}};
   const PriceRefreshResult r =
-      refresh_decision_source_prices(db.mgr, DataSource::Demo, kToday, chart.fetch());
+      refresh_decision_source_prices(db.mgr, DataSource::Demo, kPricesDay, chart.fetch());
   EXPECT_EQ(chart.requests.size(), 1u);
   EXPECT_TRUE(r.symbols_succeeded.empty());
   EXPECT_EQ(

@@ -13,19 +13,11 @@ using namespace zarn::host::commands;
 using namespace zarn;
 using zarn::db::Connection;
 
+using zarn::testing::error_of;
+
 namespace {
 
 const zarn::text::Date kToday{std::chrono::year(2024), std::chrono::month(3), std::chrono::day(31)};
-
-template <typename F>
-std::string error_of(F&& call) {
-  try {
-    call();
-  } catch (const AppError& e) {
-    return e.what();
-  }
-  return "no error";
-}
 
 // Snapshots on four dates; VTI is in all but the third, without a price in
 // the second.

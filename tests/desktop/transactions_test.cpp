@@ -19,7 +19,7 @@ using zarn::testing::ManagedDatabases;
 
 namespace {
 
-constexpr zarn::text::Date kToday{std::chrono::year(2024), std::chrono::month(2),
+constexpr zarn::text::Date kImportDay{std::chrono::year(2024), std::chrono::month(2),
                                   std::chrono::day(3)};
 
 // A broker export as it comes: blank lines first, one column the reader does
@@ -72,7 +72,7 @@ TEST(ImportTransactionCsvs, StoresTradesAndFlowsOnceAndCountsDuplicates) {
                 "AAPL,01/05/2024,01/09/2024,150.25,10\n")
           .string()};
 
-  const auto first = import_transaction_csvs(dbs.mgr, paths, std::nullopt, kToday);
+  const auto first = import_transaction_csvs(dbs.mgr, paths, std::nullopt, kImportDay);
   EXPECT_EQ(zarn::host::json::text(first),
             R"({"total_transactions_imported":4,"duplicates_skipped":1,)"
             R"("accounts_processed":["A77","Z1234"],"symbols_found":["AAPL","BRK.B","MSFT"],)"
@@ -108,7 +108,7 @@ TEST(ImportTransactionCsvs, StoresTradesAndFlowsOnceAndCountsDuplicates) {
               std::vector<std::string>{"1"});
   });
 
-  const auto again = import_transaction_csvs(dbs.mgr, paths, std::nullopt, kToday);
+  const auto again = import_transaction_csvs(dbs.mgr, paths, std::nullopt, kImportDay);
   EXPECT_EQ(again.total_transactions_imported, 0);
   EXPECT_EQ(again.duplicates_skipped, 5);
   EXPECT_EQ(again.flows_imported, 0);
@@ -127,7 +127,7 @@ TEST(ImportTransactionCsvs, FilesAreReadBeforeTheDemoRefusal) {
   const std::string good = dbs.write("History_for_Account_Z1.csv", kHistory).string();
   const std::string bad_name = dbs.write("History_for_Account_Z-1.csv", kHistory).string();
   const auto import = [&](std::vector<std::string> paths, std::optional<DataSource> source) {
-    return error_of([&] { import_transaction_csvs(dbs.mgr, paths, source, kToday); });
+    return error_of([&] { import_transaction_csvs(dbs.mgr, paths, source, kImportDay); });
   };
   EXPECT_EQ(import({}, std::nullopt), "No CSV files selected");
   EXPECT_EQ(import({good}, DataSource::Demo), "demo portfolio is read-only");
@@ -173,7 +173,7 @@ TEST(StoreImportedTransactions, ManyRowsGoInInOrderWithDuplicatesAcrossStatement
   const std::vector<zarn::csv::HistoryFile> files{file};
   dbs.on_user([&](Connection& conn) {
     const std::vector<std::string> indexes = trade_indexes(conn);
-    const auto first = store_imported_transactions(conn, files, kToday);
+    const auto first = store_imported_transactions(conn, files, kImportDay);
     EXPECT_EQ(first.total_transactions_imported, 230);
     EXPECT_EQ(first.duplicates_skipped, 230);
     EXPECT_EQ(stored(conn,
@@ -183,7 +183,7 @@ TEST(StoreImportedTransactions, ManyRowsGoInInOrderWithDuplicatesAcrossStatement
     EXPECT_EQ(trade_indexes(conn), indexes);
     EXPECT_EQ(stored(conn, "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
 
-    const auto again = store_imported_transactions(conn, files, kToday);
+    const auto again = store_imported_transactions(conn, files, kImportDay);
     EXPECT_EQ(again.total_transactions_imported, 0);
     EXPECT_EQ(again.duplicates_skipped, 460);
     EXPECT_EQ(trade_indexes(conn), indexes);
@@ -211,7 +211,7 @@ TEST(StoreImportedTransactions, FailedInsertKeepsEarlierRowsAndRestoresSettings)
       conn.execute_batch(
           "CREATE TRIGGER refuse BEFORE INSERT ON transactions WHEN NEW.symbol = 'BAD' "
           "BEGIN SELECT RAISE(ABORT, 'refused'); END");
-      EXPECT_EQ(error_of([&] { store_imported_transactions(conn, files, kToday); }), "refused");
+      EXPECT_EQ(error_of([&] { store_imported_transactions(conn, files, kImportDay); }), "refused");
       EXPECT_FALSE(conn.in_transaction());
       EXPECT_EQ(
           stored(conn,
@@ -239,7 +239,7 @@ TEST(ImportTransactionCsvs, RefusedCommitLeavesForeignKeysOn) {
   Connection reader = Connection::open(dbs.user.string(), SQLITE_OPEN_READONLY);
   reader.execute_batch("BEGIN; SELECT COUNT(*) FROM symbols");
 
-  EXPECT_EQ(error_of([&] { import_transaction_csvs(dbs.mgr, paths, std::nullopt, kToday); }),
+  EXPECT_EQ(error_of([&] { import_transaction_csvs(dbs.mgr, paths, std::nullopt, kImportDay); }),
             "database error: database is locked");
   reader.execute_batch("ROLLBACK");
 

@@ -1,9 +1,8 @@
-import { spawn, type ChildProcess } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { createInterface } from 'node:readline';
 import { test as base, type Page } from '@playwright/test';
+import { startTestHost } from '../../../../testkit/test_host.mjs';
 
 export interface TestHost {
   url: string;
@@ -24,18 +23,7 @@ export async function startHost(): Promise<TestHost> {
   // never leaves this machine.
   const args = ['--data-dir', dataDir, '--market-url', 'http://127.0.0.1:9'];
   if (process.env.ZARN_TEST_RESOURCE_DIR) args.push('--resource-dir', process.env.ZARN_TEST_RESOURCE_DIR);
-  const child: ChildProcess = spawn(exe, args, { stdio: ['ignore', 'pipe', 'inherit'] });
-  const url = await new Promise<string>((resolve, reject) => {
-    const lines = createInterface({ input: child.stdout! });
-    const timer = setTimeout(() => reject(new Error('test host did not start within 20 s')), 20_000);
-    child.once('exit', (code) => reject(new Error(`test host exited with ${code}`)));
-    lines.once('line', (line) => {
-      clearTimeout(timer);
-      const match = /^listening (http:\/\/127\.0\.0\.1:\d+)/.exec(line);
-      if (match?.[1]) resolve(match[1]);
-      else reject(new Error(`unexpected first line from the test host: ${line}`));
-    });
-  });
+  const { url, child } = await startTestHost(exe, args);
   return {
     url,
     dataDir,
