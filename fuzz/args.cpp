@@ -11,29 +11,26 @@ namespace {
 
 using zarn::host::dispatch::Args;
 using zarn::host::dispatch::Json;
-using zarn::host::dispatch::Reader;
 
 // A record with a field of every kind the input records use.
 struct FuzzRecord {
-  static constexpr std::string_view json_name = "FuzzRecord";
-  static constexpr std::size_t json_fields = 6;
-  static FuzzRecord from_json(const Json&, Reader& r) {
-    FuzzRecord out;
-    out.symbol = r.text("symbol");
-    out.note = r.opt_text("note");
-    out.kind = r.text_or("kind", "security");
-    out.id = r.i64("id");
-    out.amount = r.opt_number("amount");
-    out.confirmed = r.boolean("confirmed");
-    return out;
-  }
   std::string symbol;
   std::optional<std::string> note;
-  std::string kind;
+  std::string kind = "security";
   std::int64_t id = 0;
   std::optional<double> amount;
   bool confirmed = false;
 };
+
+namespace json = zarn::host::json;
+
+constexpr auto fields(json::Of<FuzzRecord>) {
+  return std::tuple{
+      json::field("symbol", &FuzzRecord::symbol), json::field("note", &FuzzRecord::note),
+      json::defaulted("kind", &FuzzRecord::kind), json::field("id", &FuzzRecord::id),
+      json::field("amount", &FuzzRecord::amount), json::field("confirmed", &FuzzRecord::confirmed),
+  };
+}
 
 const std::array<std::function<void(Args&, std::string_view)>, 11> kGetters = {{
     [](Args& a, std::string_view k) { (void)a.text(k); },

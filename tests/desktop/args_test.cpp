@@ -9,27 +9,24 @@
 using namespace zarn::host;
 using dispatch::Args;
 using dispatch::Json;
-using dispatch::Reader;
 
 namespace {
 
 struct TestLeg {
-  static constexpr std::string_view json_name = "TestLeg";
-  static constexpr std::size_t json_fields = 4;
   std::int64_t transaction_id = 0;
   std::string role;
   double amount = 0;
-  std::string kind;
-
-  static TestLeg from_json(const Json&, Reader& r) {
-    TestLeg leg;
-    leg.transaction_id = r.i64("transaction_id");
-    leg.role = r.text("role");
-    leg.amount = r.number("amount");
-    leg.kind = r.text_or("kind", "security");
-    return leg;
-  }
+  std::string kind = "security";
 };
+
+constexpr auto fields(json::Of<TestLeg>) {
+  return std::tuple{
+      json::field("transaction_id", &TestLeg::transaction_id),
+      json::field("role", &TestLeg::role),
+      json::field("amount", &TestLeg::amount),
+      json::defaulted("kind", &TestLeg::kind),
+  };
+}
 
 struct Case {
   const char* command;

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "zarn/host/dispatch/vocabulary.hpp"
 
@@ -12,11 +16,27 @@ using namespace zarn::host::dispatch;
 
 namespace {
 
-std::string front_end_vocabulary() {
-  std::ifstream in(ZARN_FRONT_END_VOCABULARY, std::ios::binary);
+std::string read_file(const char* path) {
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::string front_end_vocabulary() {
+  return read_file(ZARN_FRONT_END_VOCABULARY);
+}
+
+struct PlantedRecord {
+  std::string symbol;
+  std::optional<double> price;
+};
+
+constexpr auto fields(json::Of<PlantedRecord>) {
+  return std::tuple{
+      json::field("symbol", &PlantedRecord::symbol),
+      json::field("price", &PlantedRecord::price),
+  };
 }
 
 // The front-end's command types are the back end's declarations: names,
@@ -79,6 +99,59 @@ TEST(CommandTable, VocabularyMismatchesAreFound) {
                            "DataSource | null }; result: null }"),
             std::string::npos)
       << *mismatch;
+}
+
+// The front-end's record types are the back end's declarations: names, and
+// fields in order with their types.
+TEST(CommandTable, FrontEndDeclaresTheRecordsAsTheBackEnd) {
+  const auto mismatch =
+      vocabulary_mismatch(script_records(build_command_table()), read_file(ZARN_FRONT_END_RECORDS));
+  EXPECT_FALSE(mismatch.has_value()) << *mismatch;
+}
+
+// A record field renamed, retyped, added or dropped on one side is found and
+// named by its line.
+TEST(CommandTable, RecordMismatchesAreFound) {
+  const std::string declared = script_records(build_command_table());
+  const std::string front_end = read_file(ZARN_FRONT_END_RECORDS);
+  struct Planted {
+    const char* what;
+    std::string from;  // replaced in the front-end's copy
+    std::string to;
+    std::string named;  // the line the mismatch names
+  };
+  const std::vector<Planted> cases = {
+      {"field renamed", "  close_price: number;", "  closePrice: number;", "closePrice"},
+      {"field retyped", "  txn_count: number;", "  txn_count: string;", "txn_count: string"},
+      {"null dropped", "  most_recent_date: string | null;", "  most_recent_date: string;",
+       "most_recent_date: string"},
+      {"input field made required", "  trailing_pe?: number | null;",
+       "  trailing_pe: number | null;", "trailing_pe: number | null"},
+      {"field only in the front-end", "export interface FetchedPrice {\n",
+       "export interface FetchedPrice {\n  currency: string;\n", "currency: string"},
+      {"field dropped in the front-end", "  as_of_date: string;\n", "", "as_of_date"},
+  };
+  for (const Planted& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t at = front_end.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    std::string planted = front_end;
+    planted.replace(at, c.from.size(), c.to);
+    const auto mismatch = vocabulary_mismatch(declared, planted);
+    ASSERT_TRUE(mismatch.has_value());
+    EXPECT_NE(mismatch->find(c.named), std::string::npos) << *mismatch;
+  }
+
+  // And a record the back end adds, with its fields, through a command's answer.
+  CommandTable grown = build_command_table();
+  grown.add(command("planted_command", Kind::Sync, params(source),
+                    [](Db, MaybeSource) { return std::vector<PlantedRecord>{}; }));
+  const std::string grown_records = script_records(grown);
+  EXPECT_NE(grown_records.find("export interface PlantedRecord {\n  symbol: string;\n  price: "
+                               "number | null;\n}\n"),
+            std::string::npos)
+      << grown_records;
+  EXPECT_TRUE(vocabulary_mismatch(grown_records, front_end).has_value());
 }
 
 // The database is asked for before any argument is read, and the arguments are

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "zarn/host/json/writer.hpp"
@@ -32,9 +33,12 @@ struct Probe {
   std::vector<double> values;
 };
 
-void write(Writer& w, const Probe& p) {
-  Object o(w);
-  o.field("id", p.id).field("name", p.name).field("values", p.values);
+constexpr auto fields(zarn::host::json::Of<Probe>) {
+  return std::tuple{
+      zarn::host::json::field("id", &Probe::id),
+      zarn::host::json::field("name", &Probe::name),
+      zarn::host::json::field("values", &Probe::values),
+  };
 }
 
 }  // namespace
@@ -176,6 +180,7 @@ TEST(JsonWriter, ContainersRecordsAndAbsentValues) {
     o.field("absent", std::optional<double>());
     o.field("probes", std::vector<Probe>{{1, "a", {0.5}}, {2, std::nullopt, {}}});
     o.field("nan", std::optional<double>(std::numeric_limits<double>::quiet_NaN()));
+    o.field("pairs", std::vector<std::pair<std::string, int>>{{"a", 1}});
   }
   Json expected = Json::object();
   expected["empty_object"] = "{}";
@@ -184,5 +189,6 @@ TEST(JsonWriter, ContainersRecordsAndAbsentValues) {
   expected["probes"] = Json::array({Json{{"id", 1}, {"name", "a"}, {"values", {0.5}}},
                                     Json{{"id", 2}, {"name", nullptr}, {"values", Json::array()}}});
   expected["nan"] = nullptr;
+  expected["pairs"] = Json::array({Json::array({"a", 1})});
   EXPECT_EQ(w.text(), reference(expected));
 }

@@ -1,7 +1,9 @@
-// Writes the front-end's declaration of the back end's commands, or checks
-// that a file holds exactly that declaration:
-//   zarn_vocabulary OUTPUT.ts
-//   zarn_vocabulary --check FILE.ts
+// Writes the front-end's declarations of the back end's commands and of the
+// records they take and answer with, or checks that two files hold exactly
+// those declarations:
+//   zarn_vocabulary COMMANDS.ts RECORDS.ts
+//   zarn_vocabulary --check COMMANDS.ts RECORDS.ts
+#include <array>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -20,23 +22,34 @@ std::string read_file(const std::string& path) {
   return text.str();
 }
 
+bool write_file(const std::string& path, std::string_view text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  return out.good();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string vocabulary =
-      zarn::host::dispatch::script_vocabulary(zarn::host::dispatch::build_command_table());
-  if (argc == 3 && std::string_view(argv[1]) == "--check") {
-    const auto mismatch = zarn::host::dispatch::vocabulary_mismatch(vocabulary, read_file(argv[2]));
-    if (!mismatch) return 0;
-    std::cerr << argv[2] << " does not declare the back end's commands; at " << *mismatch
-              << "\n(`cmake --build build --target update_vocabulary` rewrites it)\n";
-    return 1;
+  using namespace zarn::host::dispatch;
+  const CommandTable table = build_command_table();
+  const std::array<std::string, 2> declared = {script_vocabulary(table), script_records(table)};
+  if (argc == 4 && std::string_view(argv[1]) == "--check") {
+    int status = 0;
+    for (std::size_t i = 0; i < declared.size(); ++i) {
+      const char* path = argv[2 + i];
+      const auto mismatch = vocabulary_mismatch(declared[i], read_file(path));
+      if (!mismatch) continue;
+      std::cerr << path << " does not declare what the back end declares; at " << *mismatch
+                << "\n(`cmake --build build --target update_vocabulary` rewrites it)\n";
+      status = 1;
+    }
+    return status;
   }
-  if (argc != 2) {
-    std::cerr << "usage: zarn_vocabulary OUTPUT.ts | zarn_vocabulary --check FILE.ts\n";
+  if (argc != 3) {
+    std::cerr << "usage: zarn_vocabulary COMMANDS.ts RECORDS.ts | zarn_vocabulary --check "
+                 "COMMANDS.ts RECORDS.ts\n";
     return 2;
   }
-  std::ofstream out(argv[1], std::ios::binary);
-  out << vocabulary;
-  return out.good() ? 0 : 1;
+  return write_file(argv[1], declared[0]) && write_file(argv[2], declared[1]) ? 0 : 1;
 }

@@ -65,7 +65,6 @@ describe('flowDiagramText', () => {
       a: [
         { snapshotDate: '2026-01-01', totalValue: 100 },
         { snapshotDate: '2026-02-01', totalValue: 120 },
-        { snapshotDate: '2026-03-01', totalValue: null },
       ],
     };
     expect(flowDiagramText(['2026-01-01', '2026-03-01'], sleeves, history)).toBe(

@@ -15,7 +15,7 @@ import {
 import { holdingRow } from './holding/holdingFixture';
 import type { PortfolioSymbolRow, SleeveSummary, SnapshotHolding, SnapshotSummary } from './records';
 
-const holding = (symbol: string, totalValue: number | null, quantity: number | null, currentPrice: number | null): SnapshotHolding => ({
+const holding = (symbol: string, totalValue: number, quantity: number | null, currentPrice: number | null): SnapshotHolding => ({
   symbol,
   totalValue,
   quantity,
@@ -141,8 +141,8 @@ describe('search and summary', () => {
     ],
   });
   const other = row('BND', {
-    totalValue: null,
-    estimatedAnnualIncome_high: null,
+    totalValue: 0,
+    estimatedAnnualIncome_high: 0,
     rows: [{ account: 'Brokerage', description: '', currentValue: 0, quantity: '', lastPrice: '', gainLoss: '', gainLossPercent: '', costBasis: '', purchasePrice: '' }],
   });
 

@@ -86,7 +86,7 @@ describe('proposal texts', () => {
 
 describe('inputs sent for a proposal', () => {
   it('lists proposals newest first with their loaded positions', () => {
-    const list = [proposal({ idle_start: '2024-01-01' }), proposal({ idle_start: '2024-06-01' }), proposal({ idle_start: null })];
+    const list = [proposal({ idle_start: '2024-01-01' }), proposal({ idle_start: '2024-06-01' }), proposal({ idle_start: '' })];
     expect(proposalsNewestFirst(list).map((e) => e.index)).toEqual([1, 0, 2]);
   });
 
@@ -114,7 +114,7 @@ describe('inputs sent for a proposal', () => {
   });
 
   it('dismisses with the sale legs only, the default name and a security type when none is given', () => {
-    const input = dismissInput(proposal({ destination_type: null }));
+    const input = dismissInput(proposal({ destination_type: '' }));
     expect(input).toMatchObject({ name: 'VTI → BND/QQQ, 2024-03', notes: null, destination_type: 'security' });
     expect(input.legs).toEqual([{ transaction_id: 1, role: 'source', amount_attributed: 999.996 }]);
   });

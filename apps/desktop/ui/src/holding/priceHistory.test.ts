@@ -4,6 +4,7 @@ import type { AggregatedTransaction, TransactionRow } from '../records';
 
 const trade = (order_date: string, action_type = 'BUY'): AggregatedTransaction => ({
   order_date,
+  symbol: 'VTI',
   action_type,
   net_quantity: 1,
   weighted_avg_price: 10,

@@ -6,13 +6,6 @@
 
 namespace zarn::host::commands {
 
-SetAccountAliasInput SetAccountAliasInput::from_json(const dispatch::Json&, dispatch::Reader& r) {
-  SetAccountAliasInput input;
-  input.account_id = r.text("account_id");
-  input.display_name = r.text("display_name");
-  return input;
-}
-
 void set_account_alias(ConnectionManager& mgr, const SetAccountAliasInput& input,
                        std::optional<DataSource> source) {
   const std::string_view account_id = text::trim(input.account_id);
@@ -87,22 +80,6 @@ std::vector<AccountIdSummary> list_account_id_summary(ConnectionManager& mgr,
     }
     return accounts;
   });
-}
-
-void write(json::Writer& w, const AccountAlias& a) {
-  json::Object out(w);
-  out.field("account_id", a.account_id);
-  out.field("display_name", a.display_name);
-  out.field("created_at", a.created_at);
-  out.field("updated_at", a.updated_at);
-}
-
-void write(json::Writer& w, const AccountIdSummary& s) {
-  json::Object out(w);
-  out.field("account_id", s.account_id);
-  out.field("txn_count", s.txn_count);
-  out.field("most_recent_date", s.most_recent_date);
-  out.field("top_symbols", s.top_symbols);
 }
 
 void register_account_aliases_commands(dispatch::CommandTable& table) {

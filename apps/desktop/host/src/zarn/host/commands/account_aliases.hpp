@@ -17,11 +17,15 @@ namespace zarn::host::commands {
 struct SetAccountAliasInput {
   std::string account_id;
   std::string display_name;
-
-  static constexpr std::string_view json_name = "SetAccountAliasInput";
-  static constexpr std::size_t json_fields = 2;
-  static SetAccountAliasInput from_json(const dispatch::Json& value, dispatch::Reader& r);
 };
+
+constexpr auto fields(json::Of<SetAccountAliasInput>) {
+  using S = SetAccountAliasInput;
+  return std::tuple{
+      json::field("account_id", &S::account_id),
+      json::field("display_name", &S::display_name),
+  };
+}
 
 struct AccountAlias {
   std::string account_id;
@@ -52,8 +56,25 @@ std::vector<AccountAlias> list_account_aliases(ConnectionManager& mgr,
 std::vector<AccountIdSummary> list_account_id_summary(ConnectionManager& mgr,
                                                       std::optional<DataSource> source);
 
-void write(json::Writer& w, const AccountAlias& a);
-void write(json::Writer& w, const AccountIdSummary& s);
+constexpr auto fields(json::Of<AccountAlias>) {
+  using A = AccountAlias;
+  return std::tuple{
+      json::field("account_id", &A::account_id),
+      json::field("display_name", &A::display_name),
+      json::field("created_at", &A::created_at),
+      json::field("updated_at", &A::updated_at),
+  };
+}
+
+constexpr auto fields(json::Of<AccountIdSummary>) {
+  using A = AccountIdSummary;
+  return std::tuple{
+      json::field("account_id", &A::account_id),
+      json::field("txn_count", &A::txn_count),
+      json::field("most_recent_date", &A::most_recent_date),
+      json::field("top_symbols", &A::top_symbols),
+  };
+}
 
 void register_account_aliases_commands(dispatch::CommandTable& table);
 

@@ -106,20 +106,6 @@ BenchmarkStatus get_benchmark_status(ConnectionManager& mgr, std::string_view in
   });
 }
 
-void write(json::Writer& w, const IndexPricePoint& p) {
-  json::Object out(w);
-  out.field("price_date", p.price_date);
-  out.field("close_price", p.close_price);
-}
-
-void write(json::Writer& w, const BenchmarkStatus& s) {
-  json::Object out(w);
-  out.field("has_data", s.has_data);
-  out.field("record_count", s.record_count);
-  out.field("earliest_date", s.earliest_date);
-  out.field("latest_date", s.latest_date);
-}
-
 void register_benchmark_commands(dispatch::CommandTable& table) {
   using namespace dispatch;
   table.add(command(

@@ -48,8 +48,23 @@ std::vector<IndexPricePoint> get_benchmark_data(ConnectionManager& mgr,
 BenchmarkStatus get_benchmark_status(ConnectionManager& mgr, std::string_view index_symbol,
                                      std::optional<DataSource> source);
 
-void write(json::Writer& w, const IndexPricePoint& p);
-void write(json::Writer& w, const BenchmarkStatus& s);
+constexpr auto fields(json::Of<IndexPricePoint>) {
+  using I = IndexPricePoint;
+  return std::tuple{
+      json::field("price_date", &I::price_date),
+      json::field("close_price", &I::close_price),
+  };
+}
+
+constexpr auto fields(json::Of<BenchmarkStatus>) {
+  using B = BenchmarkStatus;
+  return std::tuple{
+      json::field("has_data", &B::has_data),
+      json::field("record_count", &B::record_count),
+      json::field("earliest_date", &B::earliest_date),
+      json::field("latest_date", &B::latest_date),
+  };
+}
 
 void register_benchmark_commands(dispatch::CommandTable& table);
 

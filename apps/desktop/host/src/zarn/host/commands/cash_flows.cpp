@@ -131,34 +131,6 @@ ModifiedDietzResult get_modified_dietz(ConnectionManager& mgr, std::optional<std
   });
 }
 
-void write(json::Writer& w, const CashFlow& f) {
-  json::Object out(w);
-  out.field("id", f.id);
-  out.field("effective_date", f.effective_date);
-  out.field("amount", f.amount);
-  out.field("flow_type", f.flow_type);
-  out.field("status", f.status);
-  out.field("included_in_performance", f.included_in_performance);
-  out.field("description", f.description);
-  out.field("account_id", f.account_id);
-  out.field("source", f.source);
-}
-
-void write(json::Writer& w, const ModifiedDietzResult& r) {
-  json::Object out(w);
-  out.field("start_date", r.start_date);
-  out.field("end_date", r.end_date);
-  out.field("beginning_value", r.beginning_value);
-  out.field("ending_value", r.ending_value);
-  out.field("simple_return_pct", r.simple_return_pct);
-  out.field("simple_change_dollar", r.simple_change_dollar);
-  out.field("dietz_return_pct", r.dietz_return_pct);
-  out.field("gain_ex_flows", r.gain_ex_flows);
-  out.field("net_external_flows", r.net_external_flows);
-  out.field("num_flows", r.num_flows);
-  out.field("flows", r.flows);
-}
-
 void register_cash_flows_commands(dispatch::CommandTable& table) {
   using namespace dispatch;
   table.add(command("list_cash_flows", Kind::Sync,

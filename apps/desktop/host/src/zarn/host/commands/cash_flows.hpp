@@ -70,8 +70,37 @@ void delete_cash_flow(ConnectionManager& mgr, std::int64_t id, std::optional<Dat
 ModifiedDietzResult get_modified_dietz(ConnectionManager& mgr, std::optional<std::int32_t> days,
                                        std::optional<DataSource> source, text::Date today);
 
-void write(json::Writer& w, const CashFlow& f);
-void write(json::Writer& w, const ModifiedDietzResult& r);
+constexpr auto fields(json::Of<CashFlow>) {
+  using C = CashFlow;
+  return std::tuple{
+      json::field("id", &C::id),
+      json::field("effective_date", &C::effective_date),
+      json::field("amount", &C::amount),
+      json::field("flow_type", &C::flow_type),
+      json::field("status", &C::status),
+      json::field("included_in_performance", &C::included_in_performance),
+      json::field("description", &C::description),
+      json::field("account_id", &C::account_id),
+      json::field("source", &C::source),
+  };
+}
+
+constexpr auto fields(json::Of<ModifiedDietzResult>) {
+  using M = ModifiedDietzResult;
+  return std::tuple{
+      json::field("start_date", &M::start_date),
+      json::field("end_date", &M::end_date),
+      json::field("beginning_value", &M::beginning_value),
+      json::field("ending_value", &M::ending_value),
+      json::field("simple_return_pct", &M::simple_return_pct),
+      json::field("simple_change_dollar", &M::simple_change_dollar),
+      json::field("dietz_return_pct", &M::dietz_return_pct),
+      json::field("gain_ex_flows", &M::gain_ex_flows),
+      json::field("net_external_flows", &M::net_external_flows),
+      json::field("num_flows", &M::num_flows),
+      json::field("flows", &M::flows),
+  };
+}
 
 void register_cash_flows_commands(dispatch::CommandTable& table);
 

@@ -43,15 +43,6 @@ HoldingsImportResult import_fidelity_csvs(ConnectionManager& mgr,
                               import_file_date(paths)};
 }
 
-void write(json::Writer& w, const HoldingsImportResult& r) {
-  json::Object out(w);
-  out.field("symbols", r.symbols);
-  out.field("holdings", r.holdings);
-  out.field("total_value", r.total_value);
-  out.field("snapshot_created", r.snapshot_created);
-  out.field("snapshot_date", r.snapshot_date);
-}
-
 void register_csv_commands(dispatch::CommandTable& table) {
   using namespace dispatch;
   table.add(command("import_fidelity_csvs", Kind::Task, params(arg<TextList>("csvPaths")),

@@ -33,7 +33,16 @@ HoldingsImportResult import_fidelity_csvs(
     ConnectionManager& mgr, const std::vector<std::string>& csv_paths,
     std::chrono::system_clock::time_point now = std::chrono::system_clock::now());
 
-void write(json::Writer& w, const HoldingsImportResult& r);
+constexpr auto fields(json::Of<HoldingsImportResult>) {
+  using H = HoldingsImportResult;
+  return std::tuple{
+      json::field("symbols", &H::symbols),
+      json::field("holdings", &H::holdings),
+      json::field("total_value", &H::total_value),
+      json::field("snapshot_created", &H::snapshot_created),
+      json::field("snapshot_date", &H::snapshot_date),
+  };
+}
 
 void register_csv_commands(dispatch::CommandTable& table);
 

@@ -59,15 +59,3 @@ void register_csv_enrichment_commands(dispatch::CommandTable& table) {
 }
 
 }  // namespace zarn::host::commands
-
-namespace zarn::enrichment {
-
-void write(host::json::Writer& w, const EnrichmentResult& r) {
-  host::json::Object out(w);
-  out.field("categories_updated", r.categories_updated);
-  out.field("market_data_inserted", r.market_data_inserted);
-  out.field("market_data_updated", r.market_data_updated);
-  out.field("skipped", r.skipped);
-}
-
-}  // namespace zarn::enrichment

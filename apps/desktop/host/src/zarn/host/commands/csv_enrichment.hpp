@@ -29,7 +29,15 @@ void register_csv_enrichment_commands(dispatch::CommandTable& table);
 
 namespace zarn::enrichment {
 
-// Beside the record's type, where the writer finds it.
-void write(host::json::Writer& w, const EnrichmentResult& r);
+// In the record's namespace, where the lookup of its fields finds them.
+constexpr auto fields(host::json::Of<EnrichmentResult>) {
+  using E = EnrichmentResult;
+  return std::tuple{
+      host::json::field("categories_updated", &E::categories_updated),
+      host::json::field("market_data_inserted", &E::market_data_inserted),
+      host::json::field("market_data_updated", &E::market_data_updated),
+      host::json::field("skipped", &E::skipped),
+  };
+}
 
 }  // namespace zarn::enrichment

@@ -41,16 +41,6 @@ bool apply_update(db::Connection& conn, const MarketDataUpdate& u) {
 
 }  // namespace
 
-MarketDataUpdate MarketDataUpdate::from_json(const dispatch::Json&, dispatch::Reader& r) {
-  MarketDataUpdate u;
-  u.symbol = r.text("symbol");
-  u.trailing_yield = r.opt_number("trailing_yield");
-  u.yield_30_day_sec = r.opt_number("yield_30_day_sec");
-  u.trailing_pe = r.opt_number("trailing_pe");
-  u.current_price = r.opt_number("current_price");
-  return u;
-}
-
 MarketDataUpdateResult update_market_data_fields(ConnectionManager& mgr,
                                                  std::span<const MarketDataUpdate> updates,
                                                  std::optional<DataSource> source) {
@@ -66,14 +56,6 @@ MarketDataUpdateResult update_market_data_fields(ConnectionManager& mgr,
             : fmt::format("Successfully updated {} market data records", result.successful);
     return result;
   });
-}
-
-void write(json::Writer& w, const MarketDataUpdateResult& r) {
-  json::Object out(w);
-  out.field("total_updated", r.total_updated);
-  out.field("successful", r.successful);
-  out.field("failed", r.failed);
-  out.field("message", r.message);
 }
 
 void register_market_data_commands(dispatch::CommandTable& table) {

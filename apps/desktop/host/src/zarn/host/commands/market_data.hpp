@@ -21,11 +21,18 @@ struct MarketDataUpdate {
   std::optional<double> yield_30_day_sec;
   std::optional<double> trailing_pe;
   std::optional<double> current_price;
-
-  static constexpr std::string_view json_name = "MarketDataUpdate";
-  static constexpr std::size_t json_fields = 5;
-  static MarketDataUpdate from_json(const dispatch::Json& value, dispatch::Reader& r);
 };
+
+constexpr auto fields(json::Of<MarketDataUpdate>) {
+  using U = MarketDataUpdate;
+  return std::tuple{
+      json::field("symbol", &U::symbol),
+      json::field("trailing_yield", &U::trailing_yield),
+      json::field("yield_30_day_sec", &U::yield_30_day_sec),
+      json::field("trailing_pe", &U::trailing_pe),
+      json::field("current_price", &U::current_price),
+  };
+}
 
 struct MarketDataUpdateResult {
   std::uint64_t total_updated = 0;
@@ -40,7 +47,15 @@ MarketDataUpdateResult update_market_data_fields(ConnectionManager& mgr,
                                                  std::span<const MarketDataUpdate> updates,
                                                  std::optional<DataSource> source);
 
-void write(json::Writer& w, const MarketDataUpdateResult& r);
+constexpr auto fields(json::Of<MarketDataUpdateResult>) {
+  using M = MarketDataUpdateResult;
+  return std::tuple{
+      json::field("total_updated", &M::total_updated),
+      json::field("successful", &M::successful),
+      json::field("failed", &M::failed),
+      json::field("message", &M::message),
+  };
+}
 
 void register_market_data_commands(dispatch::CommandTable& table);
 

@@ -175,16 +175,6 @@ void mark_export_done(ConnectionManager& mgr) {
                   [](db::Connection& conn) { set_app_state_bool(conn, kExportDone, true); });
 }
 
-void write(json::Writer& w, const OnboardingState& s) {
-  json::Object out(w);
-  out.field("state", s.state);
-  out.field("step_export_done", s.step_export_done);
-  out.field("step_import_done", s.step_import_done);
-  out.field("step_structure_done", s.step_structure_done);
-  out.field("last_import_at", s.last_import_at);
-  out.field("completed_at", s.completed_at);
-}
-
 void register_onboarding_commands(dispatch::CommandTable& table) {
   using namespace dispatch;
   table.add(command("get_onboarding_state", Kind::Task, params(),

@@ -41,7 +41,17 @@ void reconcile_onboarding_state(ConnectionManager& mgr);
 void complete_onboarding(ConnectionManager& mgr, std::chrono::system_clock::time_point now);
 void mark_export_done(ConnectionManager& mgr);
 
-void write(json::Writer& w, const OnboardingState& state);
+constexpr auto fields(json::Of<OnboardingState>) {
+  using O = OnboardingState;
+  return std::tuple{
+      json::field("state", &O::state),
+      json::field("step_export_done", &O::step_export_done),
+      json::field("step_import_done", &O::step_import_done),
+      json::field("step_structure_done", &O::step_structure_done),
+      json::field("last_import_at", &O::last_import_at),
+      json::field("completed_at", &O::completed_at),
+  };
+}
 
 void register_onboarding_commands(dispatch::CommandTable& table);
 

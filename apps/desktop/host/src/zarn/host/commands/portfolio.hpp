@@ -21,8 +21,43 @@ void register_portfolio_commands(dispatch::CommandTable& table);
 
 namespace zarn {
 
-// Beside the record's type, where the writer finds it.
-void write(host::json::Writer& w, const PortfolioAccountRow& row);
-void write(host::json::Writer& w, const PortfolioSymbolRow& row);
+// In the record's namespace, where the lookup of its fields finds them.
+constexpr auto fields(host::json::Of<PortfolioAccountRow>) {
+  using P = PortfolioAccountRow;
+  return std::tuple{
+      host::json::field("account", &P::account),
+      host::json::field("description", &P::description),
+      host::json::field("currentValue", &P::current_value),
+      host::json::field("quantity", &P::quantity),
+      host::json::field("lastPrice", &P::last_price),
+      host::json::field("gainLoss", &P::gain_loss),
+      host::json::field("gainLossPercent", &P::gain_loss_percent),
+      host::json::field("costBasis", &P::cost_basis),
+      host::json::field("purchasePrice", &P::purchase_price),
+  };
+}
+
+constexpr auto fields(host::json::Of<PortfolioSymbolRow>) {
+  using P = PortfolioSymbolRow;
+  return std::tuple{
+      host::json::field("symbol", &P::symbol),
+      host::json::field("description", &P::description),
+      host::json::field("category", &P::category),
+      host::json::field("totalValue", &P::total_value),
+      host::json::field("totalQuantity", &P::total_quantity),
+      host::json::field("totalCostBasis", &P::total_cost_basis),
+      host::json::field("totalGainLoss", &P::total_gain_loss),
+      host::json::field("gainLossPercent", &P::gain_loss_percent),
+      host::json::field("numAccounts", &P::num_accounts),
+      host::json::field("current_price", &P::current_price),
+      host::json::field("trailing_pe", &P::trailing_pe),
+      host::json::field("number_of_shares", &P::number_of_shares),
+      host::json::field("yield_30_day_sec", &P::yield_30_day_sec),
+      host::json::field("yield_12_month_trailing", &P::yield_12_month_trailing),
+      host::json::field("estimatedAnnualIncome_high", &P::estimated_annual_income_high),
+      host::json::field("estimatedAnnualIncome_low", &P::estimated_annual_income_low),
+      host::json::field("rows", &P::rows),
+  };
+}
 
 }  // namespace zarn

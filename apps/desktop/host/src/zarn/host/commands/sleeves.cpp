@@ -204,38 +204,6 @@ std::vector<SleevePerformancePoint> get_sleeve_performance_history(ConnectionMan
       });
 }
 
-void write(json::Writer& w, const SleeveTransaction& t) {
-  json::Object out(w);
-  out.field("order_date", t.order_date);
-  out.field("symbol", t.symbol);
-  out.field("action_type", t.action_type);
-  out.field("net_quantity", t.net_quantity);
-  out.field("weighted_avg_price", t.weighted_avg_price);
-  out.field("num_orders", t.num_orders);
-}
-
-void write(json::Writer& w, const SleeveValuePoint& p) {
-  json::Object out(w);
-  out.field("snapshotDate", p.snapshot_date);
-  out.field("totalValue", p.total_value);
-}
-
-void write(json::Writer& w, const SleeveSymbolValuePoint& p) {
-  json::Object out(w);
-  out.field("snapshotDate", p.snapshot_date);
-  out.field("symbol", p.symbol);
-  out.field("totalValue", p.total_value);
-}
-
-void write(json::Writer& w, const SleevePerformancePoint& p) {
-  json::Object out(w);
-  out.field("snapshotDate", p.snapshot_date);
-  out.field("totalValue", p.total_value);
-  out.field("totalCostBasis", p.total_cost_basis);
-  out.field("gainLossPercent", p.gain_loss_percent);
-  out.field("isApproximate", p.is_approximate);
-}
-
 void register_sleeves_commands(dispatch::CommandTable& table) {
   using namespace dispatch;
   table.add(command("get_sleeves", Kind::Sync, params(source),
@@ -299,23 +267,3 @@ void register_sleeves_commands(dispatch::CommandTable& table) {
 }
 
 }  // namespace zarn::host::commands
-
-namespace zarn {
-
-void write(host::json::Writer& w, const SleeveSummary& s) {
-  host::json::Object out(w);
-  out.field("sleeveId", s.sleeve_id);
-  out.field("name", s.name);
-  out.field("role", s.role);
-  out.field("notesMarkdown", s.notes_markdown);
-  out.field("displayOrder", s.display_order);
-  out.field("symbolCount", s.symbol_count);
-  out.field("totalValue", s.total_value);
-  out.field("totalCostBasis", s.total_cost_basis);
-  out.field("percentOfPortfolio", s.percent_of_portfolio);
-  out.field("symbols", s.symbols);
-  out.field("createdAt", s.created_at);
-  out.field("updatedAt", s.updated_at);
-}
-
-}  // namespace zarn

@@ -89,10 +89,45 @@ std::vector<SleevePerformancePoint> get_sleeve_performance_history(ConnectionMan
                                                                    std::optional<DataSource> source,
                                                                    text::Date today);
 
-void write(json::Writer& w, const SleeveTransaction& t);
-void write(json::Writer& w, const SleeveValuePoint& p);
-void write(json::Writer& w, const SleeveSymbolValuePoint& p);
-void write(json::Writer& w, const SleevePerformancePoint& p);
+constexpr auto fields(json::Of<SleeveTransaction>) {
+  using S = SleeveTransaction;
+  return std::tuple{
+      json::field("order_date", &S::order_date),
+      json::field("symbol", &S::symbol),
+      json::field("action_type", &S::action_type),
+      json::field("net_quantity", &S::net_quantity),
+      json::field("weighted_avg_price", &S::weighted_avg_price),
+      json::field("num_orders", &S::num_orders),
+  };
+}
+
+constexpr auto fields(json::Of<SleeveValuePoint>) {
+  using S = SleeveValuePoint;
+  return std::tuple{
+      json::field("snapshotDate", &S::snapshot_date),
+      json::field("totalValue", &S::total_value),
+  };
+}
+
+constexpr auto fields(json::Of<SleeveSymbolValuePoint>) {
+  using S = SleeveSymbolValuePoint;
+  return std::tuple{
+      json::field("snapshotDate", &S::snapshot_date),
+      json::field("symbol", &S::symbol),
+      json::field("totalValue", &S::total_value),
+  };
+}
+
+constexpr auto fields(json::Of<SleevePerformancePoint>) {
+  using S = SleevePerformancePoint;
+  return std::tuple{
+      json::field("snapshotDate", &S::snapshot_date),
+      json::field("totalValue", &S::total_value),
+      json::field("totalCostBasis", &S::total_cost_basis),
+      json::field("gainLossPercent", &S::gain_loss_percent),
+      json::field("isApproximate", &S::is_approximate),
+  };
+}
 
 void register_sleeves_commands(dispatch::CommandTable& table);
 
@@ -100,7 +135,23 @@ void register_sleeves_commands(dispatch::CommandTable& table);
 
 namespace zarn {
 
-// Beside the record's type, where the writer finds it.
-void write(host::json::Writer& w, const SleeveSummary& s);
+// In the record's namespace, where the lookup of its fields finds them.
+constexpr auto fields(host::json::Of<SleeveSummary>) {
+  using S = SleeveSummary;
+  return std::tuple{
+      host::json::field("sleeveId", &S::sleeve_id),
+      host::json::field("name", &S::name),
+      host::json::field("role", &S::role),
+      host::json::field("notesMarkdown", &S::notes_markdown),
+      host::json::field("displayOrder", &S::display_order),
+      host::json::field("symbolCount", &S::symbol_count),
+      host::json::field("totalValue", &S::total_value),
+      host::json::field("totalCostBasis", &S::total_cost_basis),
+      host::json::field("percentOfPortfolio", &S::percent_of_portfolio),
+      host::json::field("symbols", &S::symbols),
+      host::json::field("createdAt", &S::created_at),
+      host::json::field("updatedAt", &S::updated_at),
+  };
+}
 
 }  // namespace zarn

@@ -99,26 +99,6 @@ std::vector<PricePoint> get_symbol_price_history(ConnectionManager& mgr, const s
   });
 }
 
-void write(json::Writer& w, const SnapshotWithHoldings& s) {
-  json::Object out(w);
-  out.field("snapshot", s.snapshot);
-  out.field("holdings", s.holdings);
-}
-
-void write(json::Writer& w, const SnapshotsSummary& s) {
-  json::Object out(w);
-  out.field("total_snapshots", s.total_snapshots);
-  out.field("from_date", s.from_date);
-  out.field("to_date", s.to_date);
-  out.field("current_snapshot", s.current_snapshot);
-}
-
-void write(json::Writer& w, const PricePoint& p) {
-  json::Object out(w);
-  out.field("snapshotDate", p.snapshot_date);
-  out.field("currentPrice", p.current_price);
-}
-
 void register_snapshot_commands(dispatch::CommandTable& table) {
   using namespace dispatch;
   table.add(command("create_snapshot", Kind::Sync, params(opt<Text>("snapshotDate"), source),
@@ -157,51 +137,3 @@ void register_snapshot_commands(dispatch::CommandTable& table) {
 }
 
 }  // namespace zarn::host::commands
-
-namespace zarn {
-
-void write(host::json::Writer& w, const CreatedSnapshot& s) {
-  host::json::Object out(w);
-  out.field("snapshot_id", s.snapshot_id);
-  out.field("snapshot_date", s.snapshot_date);
-  out.field("total_value", s.total_value);
-  out.field("in_market_value", s.in_market_value);
-  out.field("ballast_value", s.ballast_value);
-  out.field("holdings_count", s.holdings_count);
-}
-
-void write(host::json::Writer& w, const SnapshotSummary& s) {
-  host::json::Object out(w);
-  out.field("snapshot_id", s.snapshot_id);
-  out.field("snapshot_date", s.snapshot_date);
-  out.field("total_value", s.total_value);
-  out.field("in_market_value", s.in_market_value);
-  out.field("ballast_value", s.ballast_value);
-  out.field("num_holdings", s.num_holdings);
-}
-
-void write(host::json::Writer& w, const SnapshotHolding& h) {
-  host::json::Object out(w);
-  out.field("symbol", h.symbol);
-  out.field("totalValue", h.total_value);
-  out.field("gainLossDollar", h.gain_loss_dollar);
-  out.field("gainLossPercent", h.gain_loss_percent);
-  out.field("quantity", h.quantity);
-  out.field("currentPrice", h.current_price);
-  out.field("category", h.category);
-  out.field("accountPositions", h.account_positions);
-}
-
-void write(host::json::Writer& w, const PortfolioChanges& c) {
-  host::json::Object out(w);
-  out.field("from_date", c.from_date);
-  out.field("to_date", c.to_date);
-  out.field("total_change", c.total_change);
-  out.field("total_change_percent", c.total_change_percent);
-  out.field("in_market_change", c.in_market_change);
-  out.field("ballast_change", c.ballast_change);
-  out.field("oldest_snapshot", c.oldest_snapshot);
-  out.field("newest_snapshot", c.newest_snapshot);
-}
-
-}  // namespace zarn

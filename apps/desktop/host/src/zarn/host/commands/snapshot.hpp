@@ -55,9 +55,31 @@ std::vector<PricePoint> get_symbol_price_history(ConnectionManager& mgr, const s
                                                  std::optional<DataSource> source,
                                                  text::Date today);
 
-void write(json::Writer& w, const SnapshotWithHoldings& s);
-void write(json::Writer& w, const SnapshotsSummary& s);
-void write(json::Writer& w, const PricePoint& p);
+constexpr auto fields(json::Of<SnapshotWithHoldings>) {
+  using S = SnapshotWithHoldings;
+  return std::tuple{
+      json::field("snapshot", &S::snapshot),
+      json::field("holdings", &S::holdings),
+  };
+}
+
+constexpr auto fields(json::Of<SnapshotsSummary>) {
+  using S = SnapshotsSummary;
+  return std::tuple{
+      json::field("total_snapshots", &S::total_snapshots),
+      json::field("from_date", &S::from_date),
+      json::field("to_date", &S::to_date),
+      json::field("current_snapshot", &S::current_snapshot),
+  };
+}
+
+constexpr auto fields(json::Of<PricePoint>) {
+  using P = PricePoint;
+  return std::tuple{
+      json::field("snapshotDate", &P::snapshot_date),
+      json::field("currentPrice", &P::current_price),
+  };
+}
 
 void register_snapshot_commands(dispatch::CommandTable& table);
 
@@ -65,10 +87,57 @@ void register_snapshot_commands(dispatch::CommandTable& table);
 
 namespace zarn {
 
-// Beside the record's type, where the writer finds it.
-void write(host::json::Writer& w, const CreatedSnapshot& s);
-void write(host::json::Writer& w, const SnapshotSummary& s);
-void write(host::json::Writer& w, const SnapshotHolding& h);
-void write(host::json::Writer& w, const PortfolioChanges& c);
+// In the record's namespace, where the lookup of its fields finds them.
+constexpr auto fields(host::json::Of<CreatedSnapshot>) {
+  using C = CreatedSnapshot;
+  return std::tuple{
+      host::json::field("snapshot_id", &C::snapshot_id),
+      host::json::field("snapshot_date", &C::snapshot_date),
+      host::json::field("total_value", &C::total_value),
+      host::json::field("in_market_value", &C::in_market_value),
+      host::json::field("ballast_value", &C::ballast_value),
+      host::json::field("holdings_count", &C::holdings_count),
+  };
+}
+
+constexpr auto fields(host::json::Of<SnapshotSummary>) {
+  using S = SnapshotSummary;
+  return std::tuple{
+      host::json::field("snapshot_id", &S::snapshot_id),
+      host::json::field("snapshot_date", &S::snapshot_date),
+      host::json::field("total_value", &S::total_value),
+      host::json::field("in_market_value", &S::in_market_value),
+      host::json::field("ballast_value", &S::ballast_value),
+      host::json::field("num_holdings", &S::num_holdings),
+  };
+}
+
+constexpr auto fields(host::json::Of<SnapshotHolding>) {
+  using S = SnapshotHolding;
+  return std::tuple{
+      host::json::field("symbol", &S::symbol),
+      host::json::field("totalValue", &S::total_value),
+      host::json::field("gainLossDollar", &S::gain_loss_dollar),
+      host::json::field("gainLossPercent", &S::gain_loss_percent),
+      host::json::field("quantity", &S::quantity),
+      host::json::field("currentPrice", &S::current_price),
+      host::json::field("category", &S::category),
+      host::json::field("accountPositions", &S::account_positions),
+  };
+}
+
+constexpr auto fields(host::json::Of<PortfolioChanges>) {
+  using P = PortfolioChanges;
+  return std::tuple{
+      host::json::field("from_date", &P::from_date),
+      host::json::field("to_date", &P::to_date),
+      host::json::field("total_change", &P::total_change),
+      host::json::field("total_change_percent", &P::total_change_percent),
+      host::json::field("in_market_change", &P::in_market_change),
+      host::json::field("ballast_change", &P::ballast_change),
+      host::json::field("oldest_snapshot", &P::oldest_snapshot),
+      host::json::field("newest_snapshot", &P::newest_snapshot),
+  };
+}
 
 }  // namespace zarn

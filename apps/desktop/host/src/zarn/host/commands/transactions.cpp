@@ -302,52 +302,6 @@ std::vector<NetFlowBySymbol> get_net_flows_by_symbol(ConnectionManager& mgr,
   });
 }
 
-void write(json::Writer& w, const TransactionImportResult& r) {
-  json::Object out(w);
-  out.field("total_transactions_imported", r.total_transactions_imported);
-  out.field("duplicates_skipped", r.duplicates_skipped);
-  out.field("accounts_processed", r.accounts_processed);
-  out.field("symbols_found", r.symbols_found);
-  out.field("import_date", r.import_date);
-  out.field("flows_imported", r.flows_imported);
-  out.field("flows_duplicates_skipped", r.flows_duplicates_skipped);
-}
-
-void write(json::Writer& w, const TransactionRow& r) {
-  json::Object out(w);
-  out.field("order_date", r.order_date);
-  out.field("settlement_date", r.settlement_date);
-  out.field("symbol", r.symbol);
-  out.field("description", r.description);
-  out.field("action_type", r.action_type);
-  out.field("quantity", r.quantity);
-  out.field("price", r.price);
-  out.field("transaction_type", r.transaction_type);
-  out.field("amount", r.amount);
-  out.field("commission", r.commission);
-  out.field("fees", r.fees);
-  out.field("account_id", r.account_id);
-  out.field("account_name", r.account_name);
-}
-
-void write(json::Writer& w, const AggregatedTransaction& r) {
-  json::Object out(w);
-  out.field("order_date", r.order_date);
-  out.field("symbol", r.symbol);
-  out.field("action_type", r.action_type);
-  out.field("net_quantity", r.net_quantity);
-  out.field("weighted_avg_price", r.weighted_avg_price);
-  out.field("num_orders", r.num_orders);
-}
-
-void write(json::Writer& w, const NetFlowBySymbol& r) {
-  json::Object out(w);
-  out.field("symbol", r.symbol);
-  out.field("buyCost", r.buy_cost);
-  out.field("sellProceeds", r.sell_proceeds);
-  out.field("netQuantity", r.net_quantity);
-}
-
 void register_transactions_commands(dispatch::CommandTable& table) {
   using namespace dispatch;
   table.add(command(

@@ -85,10 +85,59 @@ std::vector<NetFlowBySymbol> get_net_flows_by_symbol(ConnectionManager& mgr,
                                                      std::string_view end_date,
                                                      std::optional<DataSource> source);
 
-void write(json::Writer& w, const TransactionImportResult& r);
-void write(json::Writer& w, const TransactionRow& r);
-void write(json::Writer& w, const AggregatedTransaction& r);
-void write(json::Writer& w, const NetFlowBySymbol& r);
+constexpr auto fields(json::Of<TransactionImportResult>) {
+  using T = TransactionImportResult;
+  return std::tuple{
+      json::field("total_transactions_imported", &T::total_transactions_imported),
+      json::field("duplicates_skipped", &T::duplicates_skipped),
+      json::field("accounts_processed", &T::accounts_processed),
+      json::field("symbols_found", &T::symbols_found),
+      json::field("import_date", &T::import_date),
+      json::field("flows_imported", &T::flows_imported),
+      json::field("flows_duplicates_skipped", &T::flows_duplicates_skipped),
+  };
+}
+
+constexpr auto fields(json::Of<TransactionRow>) {
+  using T = TransactionRow;
+  return std::tuple{
+      json::field("order_date", &T::order_date),
+      json::field("settlement_date", &T::settlement_date),
+      json::field("symbol", &T::symbol),
+      json::field("description", &T::description),
+      json::field("action_type", &T::action_type),
+      json::field("quantity", &T::quantity),
+      json::field("price", &T::price),
+      json::field("transaction_type", &T::transaction_type),
+      json::field("amount", &T::amount),
+      json::field("commission", &T::commission),
+      json::field("fees", &T::fees),
+      json::field("account_id", &T::account_id),
+      json::field("account_name", &T::account_name),
+  };
+}
+
+constexpr auto fields(json::Of<AggregatedTransaction>) {
+  using A = AggregatedTransaction;
+  return std::tuple{
+      json::field("order_date", &A::order_date),
+      json::field("symbol", &A::symbol),
+      json::field("action_type", &A::action_type),
+      json::field("net_quantity", &A::net_quantity),
+      json::field("weighted_avg_price", &A::weighted_avg_price),
+      json::field("num_orders", &A::num_orders),
+  };
+}
+
+constexpr auto fields(json::Of<NetFlowBySymbol>) {
+  using N = NetFlowBySymbol;
+  return std::tuple{
+      json::field("symbol", &N::symbol),
+      json::field("buyCost", &N::buy_cost),
+      json::field("sellProceeds", &N::sell_proceeds),
+      json::field("netQuantity", &N::net_quantity),
+  };
+}
 
 void register_transactions_commands(dispatch::CommandTable& table);
 

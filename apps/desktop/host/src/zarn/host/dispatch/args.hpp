@@ -8,10 +8,14 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "zarn/host/app_context.hpp"
 #include "zarn/host/db/data_source.hpp"
+#include "zarn/host/dispatch/script_type.hpp"
+#include "zarn/host/json/fields.hpp"
 
 namespace zarn::host::dispatch {
 
@@ -56,10 +60,8 @@ void check_list(const Json& v);
 
 // Reads the fields of one input record, sent as an object (fields by name,
 // other keys passed over) or as an array (field values in declaration order).
-// A record type T provides
-//   static constexpr std::string_view json_name;     // "ConfirmLegInput"
-//   static constexpr std::size_t json_fields;         // number of fields
-//   static T from_json(const Json& value, Reader& r); // reads its fields in order
+// A record declares its fields as the writer's records do (json::Described),
+// read in their order, each by its member's type.
 // Type errors surface at once; in the object form a missing required field is
 // reported by finish(), after every present field was read (as serde does).
 class Reader {
@@ -77,6 +79,9 @@ class Reader {
   bool boolean(std::string_view field);
   template <typename T>
   std::vector<T> record_list(std::string_view field);
+  // The field `f` into `out`.
+  template <typename R, typename M, bool Defaulted>
+  void read(const json::Field<R, M, Defaulted>& f, R& out);
 
   void finish() const;
 
@@ -101,8 +106,11 @@ namespace decode {
 
 template <typename T>
 T record(const Json& v) {
-  Reader reader(v, T::json_name, T::json_fields);
-  T out = T::from_json(v, reader);
+  constexpr auto& fields = json::fields_of<T>;
+  Reader reader(v, detail::record_name<T>(),
+                std::tuple_size_v<std::remove_cvref_t<decltype(fields)>>);
+  T out;
+  std::apply([&](const auto&... f) { (reader.read(f, out), ...); }, fields);
   reader.finish();
   return out;
 }
@@ -137,6 +145,32 @@ auto Reader::optional(std::string_view field, F&& decoder)
 template <typename T>
 std::vector<T> Reader::record_list(std::string_view field) {
   return required(field, [](const Json& v) { return decode::record_list<T>(v); });
+}
+
+template <typename R, typename M, bool Defaulted>
+void Reader::read(const json::Field<R, M, Defaulted>& f, R& out) {
+  const std::string_view key = f.key.name();
+  M& member = out.*f.member;
+  if constexpr (Defaulted) {
+    static_assert(std::is_same_v<M, std::string>, "a defaulted field is text");
+    member = text_or(key, member);
+  } else if constexpr (std::is_same_v<M, std::string>) {
+    member = text(key);
+  } else if constexpr (std::is_same_v<M, std::optional<std::string>>) {
+    member = opt_text(key);
+  } else if constexpr (std::is_same_v<M, std::int64_t>) {
+    member = i64(key);
+  } else if constexpr (std::is_same_v<M, std::optional<std::int64_t>>) {
+    member = opt_i64(key);
+  } else if constexpr (std::is_same_v<M, double>) {
+    member = number(key);
+  } else if constexpr (std::is_same_v<M, std::optional<double>>) {
+    member = opt_number(key);
+  } else if constexpr (std::is_same_v<M, bool>) {
+    member = boolean(key);
+  } else {
+    member = record_list<typename M::value_type>(key);
+  }
 }
 
 // The decoder over one call's payload. Getters are called by a command's body

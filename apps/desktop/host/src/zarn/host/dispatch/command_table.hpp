@@ -11,6 +11,7 @@
 
 #include "zarn/host/dispatch/args.hpp"
 #include "zarn/host/dispatch/params.hpp"
+#include "zarn/host/dispatch/record_shapes.hpp"
 #include "zarn/host/dispatch/script_type.hpp"
 #include "zarn/host/dispatch/signature.hpp"
 #include "zarn/host/json/writer.hpp"
@@ -45,6 +46,7 @@ struct Command {
   std::vector<Param> params;      // payload arguments in decoding order (after connMgr/appHandle)
   std::vector<std::string> keys;  // their keys, for the decoder
   std::string result;             // the answer's type as the front-end names it
+  std::vector<RecordShape> records;  // the records its arguments and answer name
   // Decodes the arguments and writes the command's result into the answer.
   std::function<void(Args&, json::Writer&)> body;
 };
@@ -71,8 +73,10 @@ Command command(std::string name, Kind kind, std::tuple<P...> declared, F body) 
                 "a body's parameters are the declared arguments' values, in order");
   using Result = typename detail::ResultOf<Sig, writes>::type;
 
-  Command out{std::move(name), kind, {}, {}, script_type<Result>(), {}};
+  Command out{std::move(name), kind, {}, {}, script_type<Result>(), {}, {}};
   std::apply([&](const P&... p) { (out.params.push_back(p.describe()), ...); }, declared);
+  (add_record_shapes<typename P::Value>(Flow::Input, out.records), ...);
+  add_record_shapes<Result>(Flow::Answer, out.records);
   for (const Param& p : out.params) out.keys.push_back(p.key);
   out.body = [declared, body = std::move(body)](Args& a, json::Writer& writer) {
     // The database is asked for before any argument is decoded.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "zarn/host/dispatch/args.hpp"
+#include "zarn/host/dispatch/script_type.hpp"
 
 namespace zarn::host::dispatch {
 
@@ -45,13 +46,13 @@ struct Source {
 template <typename T>
 struct Record {
   using Value = T;
-  static constexpr std::string_view script = T::json_name;
+  static inline const std::string script = script_type<T>();
 };
 template <typename T>
 struct RecordList {
   using Element = T;
   using Value = std::vector<T>;
-  static constexpr std::string_view script = T::json_name;
+  static inline const std::string script = script_type<T>();
 };
 
 template <typename W>

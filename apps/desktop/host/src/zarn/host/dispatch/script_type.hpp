@@ -1,10 +1,11 @@
 #pragma once
 
 #include <optional>
+#include <ranges>
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <vector>
+#include <utility>
 
 namespace zarn::host::dispatch {
 
@@ -25,10 +26,17 @@ template <typename T>
 struct IsOptional : std::false_type {};
 template <typename T>
 struct IsOptional<std::optional<T>> : std::true_type {};
+// Text is written as a string, any other range as an array.
 template <typename T>
-struct IsVector : std::false_type {};
+concept Textual = std::is_convertible_v<const T&, std::string_view>;
 template <typename T>
-struct IsVector<std::vector<T>> : std::true_type {};
+concept Listed = std::ranges::input_range<const T> && !Textual<T>;
+template <Listed T>
+using Element = std::ranges::range_value_t<const T>;
+template <typename T>
+struct IsPair : std::false_type {};
+template <typename A, typename B>
+struct IsPair<std::pair<A, B>> : std::true_type {};
 
 }  // namespace detail
 
@@ -42,13 +50,16 @@ std::string script_type() {
     return "boolean";
   } else if constexpr (std::is_arithmetic_v<T>) {
     return "number";
-  } else if constexpr (std::is_same_v<T, std::string>) {
+  } else if constexpr (detail::Textual<T>) {
     return "string";
   } else if constexpr (detail::IsOptional<T>::value) {
     return script_type<typename T::value_type>() + " | null";
-  } else if constexpr (detail::IsVector<T>::value) {
-    const std::string element = script_type<typename T::value_type>();
-    return element.find(' ') == std::string::npos ? element + "[]" : "(" + element + ")[]";
+  } else if constexpr (detail::Listed<T>) {
+    const std::string element = script_type<detail::Element<T>>();
+    return element.find('|') == std::string::npos ? element + "[]" : "(" + element + ")[]";
+  } else if constexpr (detail::IsPair<T>::value) {
+    return "[" + script_type<typename T::first_type>() + ", " +
+           script_type<typename T::second_type>() + "]";
   } else {
     return std::string(detail::record_name<T>());
   }

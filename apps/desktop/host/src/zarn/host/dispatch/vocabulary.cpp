@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cctype>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string_view>
@@ -72,6 +73,29 @@ std::string script_vocabulary(const CommandTable& table) {
          "// with.\n"
          "export interface HostCommands {\n" +
          body + "}\n";
+}
+
+std::string script_records(const CommandTable& table) {
+  std::map<std::string, const RecordShape*> records;
+  for (const Command* c : table.all()) {
+    for (const RecordShape& r : c->records) records.emplace(r.name, &r);
+  }
+  std::string out =
+      "// Written by zarn_vocabulary from the back end's record declarations: do not\n"
+      "// edit; `cmake --build build --target update_vocabulary` rewrites it.\n"
+      "\n"
+      "// The records the commands take and answer with, their fields in the order\n"
+      "// the back end reads and writes them. An answer has every field, null where\n"
+      "// it has no value (a number that is not finite arrives as null too); an\n"
+      "// input's optional fields may be left out.\n";
+  for (const auto& [name, shape] : records) {
+    out += "\nexport interface " + name + " {\n";
+    for (const FieldShape& f : shape->fields) {
+      out += "  " + f.key + (f.may_be_left_out ? "?: " : ": ") + f.script_type + ";\n";
+    }
+    out += "}\n";
+  }
+  return out;
 }
 
 std::optional<std::string> vocabulary_mismatch(std::string_view expected, std::string_view found) {

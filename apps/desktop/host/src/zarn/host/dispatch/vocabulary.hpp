@@ -13,6 +13,10 @@ namespace zarn::host::dispatch {
 // interfaces.
 std::string script_vocabulary(const CommandTable& table);
 
+// The front-end's TypeScript interfaces of the records the commands in
+// `table` take and answer with, by name.
+std::string script_records(const CommandTable& table);
+
 // Where `found` departs from the declaration `expected`, for a reader (the
 // first differing line, both sides); nothing when they are the same.
 std::optional<std::string> vocabulary_mismatch(std::string_view expected, std::string_view found);

@@ -8,39 +8,13 @@
 #include <ranges>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
+#include "zarn/host/json/fields.hpp"
+
 namespace zarn::host::json {
-
-class Writer;
-
-// The key of a field, checked when the program is compiled: it needs no
-// escaping, so it goes into the text as it stands.
-class Key {
- public:
-  template <std::size_t N>
-  consteval Key(const char (&name)[N])  // NOLINT(google-explicit-constructor)
-      : name_(name, N - 1) {
-    for (const char c : name_) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (byte < 0x20 || byte >= 0x80 || c == '"' || c == '\\') {
-        throw "a key is printable ASCII without quotes or backslashes";
-      }
-    }
-  }
-  std::string_view name() const { return name_; }
-
- private:
-  std::string_view name_;
-};
-
-// A record is written by a `void write(Writer&, const Record&)` found beside
-// its type.
-template <typename T>
-concept Record = requires(Writer& w, const T& v) {
-  write(w, v);
-};
 
 // Streams one JSON value into its text: keys in the order written, doubles in
 // their shortest round-trip form (whole ones with ".0", as the JSON library
@@ -78,7 +52,8 @@ class Writer {
     after_value_ = false;
   }
 
-  // Absent optionals are null; ranges are arrays; records use their `write`.
+  // Absent optionals are null; ranges and pairs are arrays; records are
+  // objects of their fields.
   template <typename T>
   void value(const T& v);
 
@@ -168,6 +143,10 @@ template <typename T>
 inline constexpr bool is_optional = false;
 template <typename T>
 inline constexpr bool is_optional<std::optional<T>> = true;
+template <typename T>
+inline constexpr bool is_pair = false;
+template <typename A, typename B>
+inline constexpr bool is_pair<std::pair<A, B>> = true;
 }  // namespace detail
 
 template <typename T>
@@ -190,8 +169,13 @@ void Writer::value(const T& v) {
     } else {
       null();
     }
-  } else if constexpr (Record<T>) {
-    write(*this, v);
+  } else if constexpr (Described<T>) {
+    const Object object(*this);
+    std::apply([&](const auto&... f) { (field(f.key, v.*f.member), ...); }, fields_of<T>);
+  } else if constexpr (detail::is_pair<T>) {
+    const Array array(*this);
+    value(v.first);
+    value(v.second);
   } else {
     static_assert(std::ranges::input_range<const T>, "no JSON form for this type");
     // A JSON library's tree iterates over itself: it has no form here.

@@ -126,26 +126,4 @@ CounterfactualResult get_counterfactual(ConnectionManager& mgr, std::int64_t dec
   });
 }
 
-void write(json::Writer& w, const CounterfactualSourceRow& row) {
-  json::Object out(w);
-  out.field("symbol", row.symbol);
-  out.field("attributed_shares", row.attributed_shares);
-  out.field("attributed_capital", row.attributed_capital);
-  out.field("current_price", row.current_price);
-  out.field("price_needed", row.price_needed);
-  out.field("counterfactual_value", row.counterfactual_value);
-}
-
-void write(json::Writer& w, const CounterfactualResult& r) {
-  json::Object out(w);
-  out.field("decision_id", r.decision_id);
-  out.field("destination_type", r.destination_type);
-  out.field("sources", r.sources);
-  out.field("actual_value", r.actual_value);
-  out.field("decision_delta", r.decision_delta);
-  out.field("decision_delta_percent", r.decision_delta_percent);
-  out.field("price_needed_symbols", r.price_needed_symbols);
-  out.field("days_open", r.days_open);
-}
-
 }  // namespace zarn::host::commands

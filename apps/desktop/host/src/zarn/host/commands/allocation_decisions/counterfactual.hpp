@@ -40,7 +40,30 @@ struct CounterfactualResult {
 CounterfactualResult get_counterfactual(ConnectionManager& mgr, std::int64_t decision_id,
                                         std::optional<DataSource> source, text::Date today);
 
-void write(json::Writer& w, const CounterfactualSourceRow& row);
-void write(json::Writer& w, const CounterfactualResult& result);
+constexpr auto fields(json::Of<CounterfactualSourceRow>) {
+  using C = CounterfactualSourceRow;
+  return std::tuple{
+      json::field("symbol", &C::symbol),
+      json::field("attributed_shares", &C::attributed_shares),
+      json::field("attributed_capital", &C::attributed_capital),
+      json::field("current_price", &C::current_price),
+      json::field("price_needed", &C::price_needed),
+      json::field("counterfactual_value", &C::counterfactual_value),
+  };
+}
+
+constexpr auto fields(json::Of<CounterfactualResult>) {
+  using C = CounterfactualResult;
+  return std::tuple{
+      json::field("decision_id", &C::decision_id),
+      json::field("destination_type", &C::destination_type),
+      json::field("sources", &C::sources),
+      json::field("actual_value", &C::actual_value),
+      json::field("decision_delta", &C::decision_delta),
+      json::field("decision_delta_percent", &C::decision_delta_percent),
+      json::field("price_needed_symbols", &C::price_needed_symbols),
+      json::field("days_open", &C::days_open),
+  };
+}
 
 }  // namespace zarn::host::commands

@@ -89,27 +89,4 @@ PriceRefreshResult refresh_decision_source_prices(ConnectionManager& mgr,
   return result;
 }
 
-void write(json::Writer& w, const FetchedPrice& p) {
-  json::Object out(w);
-  out.field("symbol", p.symbol);
-  out.field("as_of_date", p.as_of_date);
-  out.field("price", p.price);
-}
-
-void write(json::Writer& w, const PriceRefreshResult& r) {
-  json::Object out(w);
-  out.field("symbols_attempted", r.symbols_attempted);
-  out.field("symbols_succeeded", r.symbols_succeeded);
-  w.key("symbols_failed");
-  {
-    const json::Array failed(w);
-    for (const auto& [symbol, message] : r.symbols_failed) {
-      const json::Array pair(w);
-      w.value(symbol);
-      w.value(message);
-    }
-  }
-  out.field("completed_at", r.completed_at);
-}
-
 }  // namespace zarn::host::commands

@@ -48,7 +48,23 @@ PriceRefreshResult refresh_decision_source_prices(ConnectionManager& mgr,
                                                   std::optional<DataSource> source,
                                                   text::Date today, const ChartFetch& fetch);
 
-void write(json::Writer& w, const FetchedPrice& price);
-void write(json::Writer& w, const PriceRefreshResult& result);
+constexpr auto fields(json::Of<FetchedPrice>) {
+  using F = FetchedPrice;
+  return std::tuple{
+      json::field("symbol", &F::symbol),
+      json::field("as_of_date", &F::as_of_date),
+      json::field("price", &F::price),
+  };
+}
+
+constexpr auto fields(json::Of<PriceRefreshResult>) {
+  using R = PriceRefreshResult;
+  return std::tuple{
+      json::field("symbols_attempted", &R::symbols_attempted),
+      json::field("symbols_succeeded", &R::symbols_succeeded),
+      json::field("symbols_failed", &R::symbols_failed),
+      json::field("completed_at", &R::completed_at),
+  };
+}
 
 }  // namespace zarn::host::commands

@@ -106,42 +106,4 @@ std::size_t text_size_estimate(std::span<const AllocationProposal> proposals) {
   return bytes;
 }
 
-void write(json::Writer& w, const ProposalLeg& leg) {
-  json::Object out(w);
-  out.field("transaction_id", leg.transaction_id);
-  out.field("order_date", leg.order_date);
-  out.field("symbol", leg.symbol);
-  out.field("action_type", leg.action_type);
-  out.field("quantity", leg.quantity);
-  out.field("price", leg.price);
-  out.field("amount", leg.amount);
-  out.field("amount_attributed", leg.amount_attributed);
-}
-
-void write(json::Writer& w, const ConfidenceFactors& f) {
-  json::Object out(w);
-  out.field("timing", f.timing);
-  out.field("amount_match", f.amount_match);
-  out.field("idle_duration", f.idle_duration);
-  out.field("cleanliness", f.cleanliness);
-}
-
-void write(json::Writer& w, const AllocationProposal& p) {
-  json::Object out(w);
-  out.field("account_id", p.account_id);
-  out.field("source_symbols", p.source_symbols);
-  out.field("destination_symbols", p.destination_symbols);
-  out.field("destination_type", p.destination_type);
-  out.field("idle_start", p.idle_start);
-  out.field("idle_end", p.idle_end);
-  out.field("idle_days", p.idle_days);
-  out.field("total_proceeds", p.total_proceeds);
-  out.field("total_redeployed", p.total_redeployed);
-  out.field("leftover_cash", p.leftover_cash);
-  out.field("confidence_score", p.confidence_score);
-  out.field("confidence_factors", p.confidence_factors);
-  out.field("rationale", p.rationale);
-  out.field("legs", p.legs);
-}
-
 }  // namespace zarn::host::commands

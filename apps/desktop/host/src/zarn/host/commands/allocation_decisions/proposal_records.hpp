@@ -112,8 +112,48 @@ Scoring score_trim_to_cash(double ratio);
 // than under.
 std::size_t text_size_estimate(std::span<const AllocationProposal> proposals);
 
-void write(json::Writer& w, const ConfidenceFactors& factors);
-void write(json::Writer& w, const ProposalLeg& leg);
-void write(json::Writer& w, const AllocationProposal& proposal);
+constexpr auto fields(json::Of<ConfidenceFactors>) {
+  using C = ConfidenceFactors;
+  return std::tuple{
+      json::field("timing", &C::timing),
+      json::field("amount_match", &C::amount_match),
+      json::field("idle_duration", &C::idle_duration),
+      json::field("cleanliness", &C::cleanliness),
+  };
+}
+
+constexpr auto fields(json::Of<ProposalLeg>) {
+  using P = ProposalLeg;
+  return std::tuple{
+      json::field("transaction_id", &P::transaction_id),
+      json::field("order_date", &P::order_date),
+      json::field("symbol", &P::symbol),
+      json::field("action_type", &P::action_type),
+      json::field("quantity", &P::quantity),
+      json::field("price", &P::price),
+      json::field("amount", &P::amount),
+      json::field("amount_attributed", &P::amount_attributed),
+  };
+}
+
+constexpr auto fields(json::Of<AllocationProposal>) {
+  using A = AllocationProposal;
+  return std::tuple{
+      json::field("account_id", &A::account_id),
+      json::field("source_symbols", &A::source_symbols),
+      json::field("destination_symbols", &A::destination_symbols),
+      json::field("destination_type", &A::destination_type),
+      json::field("idle_start", &A::idle_start),
+      json::field("idle_end", &A::idle_end),
+      json::field("idle_days", &A::idle_days),
+      json::field("total_proceeds", &A::total_proceeds),
+      json::field("total_redeployed", &A::total_redeployed),
+      json::field("leftover_cash", &A::leftover_cash),
+      json::field("confidence_score", &A::confidence_score),
+      json::field("confidence_factors", &A::confidence_factors),
+      json::field("rationale", &A::rationale),
+      json::field("legs", &A::legs),
+  };
+}
 
 }  // namespace zarn::host::commands

@@ -45,22 +45,23 @@ struct AllocationDecision {
 };
 
 struct ConfirmLegInput {
-  static constexpr std::string_view json_name = "ConfirmLegInput";
-  static constexpr std::size_t json_fields = 3;
-
   std::int64_t transaction_id = 0;
   std::string role;
   double amount_attributed = 0;
-
-  static ConfirmLegInput from_json(const dispatch::Json& value, dispatch::Reader& r);
 };
+
+constexpr auto fields(json::Of<ConfirmLegInput>) {
+  using L = ConfirmLegInput;
+  return std::tuple{
+      json::field("transaction_id", &L::transaction_id),
+      json::field("role", &L::role),
+      json::field("amount_attributed", &L::amount_attributed),
+  };
+}
 
 // The request to store one decision. Values are stored as sent: what the
 // tables refuse surfaces as the database's constraint message.
 struct ConfirmDecisionInput {
-  static constexpr std::string_view json_name = "ConfirmDecisionInput";
-  static constexpr std::size_t json_fields = 9;
-
   std::string account_id;
   std::optional<std::string> name;
   std::optional<std::string> notes;
@@ -70,11 +71,57 @@ struct ConfirmDecisionInput {
   std::optional<std::string> confidence_factors_json;
   std::vector<ConfirmLegInput> legs;
   std::string destination_type = "security";
-
-  static ConfirmDecisionInput from_json(const dispatch::Json& value, dispatch::Reader& r);
 };
 
-void write(json::Writer& w, const DecisionLeg& leg);
-void write(json::Writer& w, const AllocationDecision& decision);
+constexpr auto fields(json::Of<ConfirmDecisionInput>) {
+  using D = ConfirmDecisionInput;
+  return std::tuple{
+      json::field("account_id", &D::account_id),
+      json::field("name", &D::name),
+      json::field("notes", &D::notes),
+      json::field("idle_start", &D::idle_start),
+      json::field("idle_end", &D::idle_end),
+      json::field("confidence_score", &D::confidence_score),
+      json::field("confidence_factors_json", &D::confidence_factors_json),
+      json::field("legs", &D::legs),
+      json::defaulted("destination_type", &D::destination_type),
+  };
+}
+
+constexpr auto fields(json::Of<DecisionLeg>) {
+  using D = DecisionLeg;
+  return std::tuple{
+      json::field("id", &D::id),
+      json::field("transaction_id", &D::transaction_id),
+      json::field("role", &D::role),
+      json::field("amount_attributed", &D::amount_attributed),
+      json::field("order_date", &D::order_date),
+      json::field("symbol", &D::symbol),
+      json::field("action_type", &D::action_type),
+      json::field("quantity", &D::quantity),
+      json::field("price", &D::price),
+      json::field("amount", &D::amount),
+  };
+}
+
+constexpr auto fields(json::Of<AllocationDecision>) {
+  using A = AllocationDecision;
+  return std::tuple{
+      json::field("id", &A::id),
+      json::field("account_id", &A::account_id),
+      json::field("name", &A::name),
+      json::field("notes", &A::notes),
+      json::field("status", &A::status),
+      json::field("destination_type", &A::destination_type),
+      json::field("idle_start", &A::idle_start),
+      json::field("idle_end", &A::idle_end),
+      json::field("confidence_score", &A::confidence_score),
+      json::field("confidence_factors_json", &A::confidence_factors_json),
+      json::field("created_at", &A::created_at),
+      json::field("confirmed_at", &A::confirmed_at),
+      json::field("updated_at", &A::updated_at),
+      json::field("legs", &A::legs),
+  };
+}
 
 }  // namespace zarn::host::commands
