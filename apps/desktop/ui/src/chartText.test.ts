@@ -65,6 +65,8 @@ describe('flowDiagramText', () => {
       a: [
         { snapshotDate: '2026-01-01', totalValue: 100 },
         { snapshotDate: '2026-02-01', totalValue: 120 },
+        // A total that is not finite arrives as null, whatever its type says.
+        { snapshotDate: '2026-03-01', totalValue: null as unknown as number },
       ],
     };
     expect(flowDiagramText(['2026-01-01', '2026-03-01'], sleeves, history)).toBe(
