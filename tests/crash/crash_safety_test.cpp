@@ -254,7 +254,9 @@ class CrashSafety : public ::testing::Test {
       ASSERT_TRUE(run_child(before_dir, resources(), market_url_, step).finished) << step[0];
     }
     // A start brings the data up to date too; the command's own start must find nothing to do.
-    if (!prepare.empty()) ASSERT_TRUE(run_child(before_dir, resources(), market_url_, {}).finished);
+    if (!prepare.empty()) {
+      ASSERT_TRUE(run_child(before_dir, resources(), market_url_, {}).finished);
+    }
     const std::string before = checked_contents(before_dir / "portfolio.db");
 
     copy_folder(before_dir, profile());

@@ -23,8 +23,6 @@ constexpr std::array kAccounts = {
     Account{kRollover, "Rollover IRA", "Rollover IRA (old 401k)", 5000},
 };
 
-constexpr std::string_view kUs = "U.S. Equity";
-
 // symbol, description, category; start price, yearly drift and volatility, beta;
 // P/E, trailing yield, 30-day SEC yield.
 // clang-format off
@@ -236,7 +234,8 @@ void date_demo(std::chrono::sys_seconds source_instant) {
   const long long behind = text::days_between(kStoryEnd, source_day);
   // Whole weeks, rounded down, also for a day before the story's end.
   const long long weeks = behind >= 0 ? behind / 7 : -((-behind + 6) / 7);
-  dating().emplace(Dating{.instant = source_instant, .shift_days = weeks * 7});
+  dating().emplace(
+      Dating{.instant = source_instant, .shift_days = weeks * 7, .trades = {}, .movements = {}});
   dating()->trades = dated_trades();
   dating()->movements = dated_cash_movements();
 }
