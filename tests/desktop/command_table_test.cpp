@@ -27,6 +27,28 @@ std::string front_end_vocabulary() {
   return read_file(ZARN_FRONT_END_VOCABULARY);
 }
 
+// A change planted in the front-end's copy of a generated file.
+struct Planted {
+  const char* what;
+  std::string from;  // replaced in the front-end's copy
+  std::string to;
+  std::string named;  // the line the mismatch names
+};
+
+void expect_each_found(const std::string& declared, const std::string& front_end,
+                       const std::vector<Planted>& cases) {
+  for (const Planted& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t at = front_end.find(c.from);
+    ASSERT_NE(at, std::string::npos) << c.from;
+    std::string planted = front_end;
+    planted.replace(at, c.from.size(), c.to);
+    const auto mismatch = vocabulary_mismatch(declared, planted);
+    ASSERT_TRUE(mismatch.has_value());
+    EXPECT_NE(mismatch->find(c.named), std::string::npos) << *mismatch;
+  }
+}
+
 struct PlantedRecord {
   std::string symbol;
   std::optional<double> price;
@@ -52,12 +74,6 @@ TEST(CommandTable, FrontEndDeclaresTheCommandsAsTheBackEnd) {
 TEST(CommandTable, VocabularyMismatchesAreFound) {
   const std::string declared = script_vocabulary(build_command_table());
   const std::string front_end = front_end_vocabulary();
-  struct Planted {
-    const char* what;
-    std::string from;  // replaced in the front-end's copy
-    std::string to;
-    std::string named;  // the line the mismatch names
-  };
   const std::vector<Planted> cases = {
       {"missing in the front-end", "  get_counterfactual: {", "  // get_counterfactual: {",
        "get_counterfactual"},
@@ -78,16 +94,7 @@ TEST(CommandTable, VocabularyMismatchesAreFound) {
        "\n  retired_command: { kind: 'sync'; args: Record<string, never>; result: null };\n}\n",
        "retired_command"},
   };
-  for (const Planted& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::size_t at = front_end.find(c.from);
-    ASSERT_NE(at, std::string::npos) << c.from;
-    std::string planted = front_end;
-    planted.replace(at, c.from.size(), c.to);
-    const auto mismatch = vocabulary_mismatch(declared, planted);
-    ASSERT_TRUE(mismatch.has_value());
-    EXPECT_NE(mismatch->find(c.named), std::string::npos) << *mismatch;
-  }
+  expect_each_found(declared, front_end, cases);
 
   // And a command the back end adds without the front-end.
   CommandTable grown = build_command_table();
@@ -114,12 +121,6 @@ TEST(CommandTable, FrontEndDeclaresTheRecordsAsTheBackEnd) {
 TEST(CommandTable, RecordMismatchesAreFound) {
   const std::string declared = script_records(build_command_table());
   const std::string front_end = read_file(ZARN_FRONT_END_RECORDS);
-  struct Planted {
-    const char* what;
-    std::string from;  // replaced in the front-end's copy
-    std::string to;
-    std::string named;  // the line the mismatch names
-  };
   const std::vector<Planted> cases = {
       {"field renamed", "  close_price: number;", "  closePrice: number;", "closePrice"},
       {"field retyped", "  txn_count: number;", "  txn_count: string;", "txn_count: string"},
@@ -131,16 +132,7 @@ TEST(CommandTable, RecordMismatchesAreFound) {
        "export interface FetchedPrice {\n  currency: string;\n", "currency: string"},
       {"field dropped in the front-end", "  as_of_date: string;\n", "", "as_of_date"},
   };
-  for (const Planted& c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::size_t at = front_end.find(c.from);
-    ASSERT_NE(at, std::string::npos) << c.from;
-    std::string planted = front_end;
-    planted.replace(at, c.from.size(), c.to);
-    const auto mismatch = vocabulary_mismatch(declared, planted);
-    ASSERT_TRUE(mismatch.has_value());
-    EXPECT_NE(mismatch->find(c.named), std::string::npos) << *mismatch;
-  }
+  expect_each_found(declared, front_end, cases);
 
   // And a record the back end adds, with its fields, through a command's answer.
   CommandTable grown = build_command_table();
