@@ -19,7 +19,8 @@ using dispatch::Kind;
 namespace {
 
 // A repeated read whose answer says how often it has run, a sync and a task
-// command beside it, and the tasks' answers held until the test delivers them.
+// command beside it, a task known to only read, and the tasks' answers held until the test delivers
+// them.
 struct Fixture {
   int runs = 0;
   AppContext app;
@@ -39,6 +40,7 @@ struct Fixture {
                   }));
     t.add(command("write", Kind::Sync, params(), [](AppContext&) {}));
     t.add(command("task_write", Kind::Task, params(), [](AppContext&) {}));
+    t.add(command("get_onboarding_state", Kind::Task, params(), [](AppContext&) {}));
     return t;
   }();
   dispatch::Executor executor{table, app, [this](auto work) {
@@ -79,9 +81,13 @@ TEST(KeptAnswers, ARepeatedReadIsAnsweredFromTheKeptTextUntilAnotherCommand) {
   EXPECT_EQ(f.read(R"({"sleeveId":"b"})"), R"("b read 5")");
 }
 
-TEST(KeptAnswers, NothingIsKeptOrGivenWhileATaskIsOnItsWay) {
+TEST(KeptAnswers, NothingIsKeptOrGivenWhileATaskThatMayWriteIsOnItsWay) {
   Fixture f;
   f.read();
+  f.call("get_onboarding_state");
+  EXPECT_EQ(f.read(), R"("a read 1")");
+  f.deliver_task();
+  EXPECT_EQ(f.read(), R"("a read 1")");
   f.call("task_write");
   EXPECT_EQ(f.read(), R"("a read 2")");
   EXPECT_EQ(f.read(), R"("a read 3")");

@@ -106,19 +106,21 @@ bool Executor::invoke(std::string_view name, std::optional<Json> payload, Reply 
     answer_read(*command, *payload, std::move(reply));
     return true;
   }
-  kept_->forget();
+  const bool may_write = !KeptAnswers::only_reads(name);
+  if (may_write) kept_->forget();
   if (command->kind == Kind::Sync) {
     // Two statements: the request is freed before a large call's memory is given back.
     Outcome outcome = run(*command, std::move(payload));
     deliver(reply, std::move(outcome));
     return true;
   }
-  kept_->task_started();
-  std::function<void()> job = [this, command, payload = std::move(payload),
+  if (may_write) kept_->task_started();
+  std::function<void()> job = [this, command, may_write, payload = std::move(payload),
                                reply = std::move(reply)]() mutable {
     Outcome outcome = run(*command, std::move(payload));
-    post_to_main_([kept = kept_, reply = std::move(reply), outcome = std::move(outcome)]() mutable {
-      kept->task_answered();
+    post_to_main_([kept = kept_, may_write, reply = std::move(reply),
+                   outcome = std::move(outcome)]() mutable {
+      if (may_write) kept->task_answered();
       deliver(reply, std::move(outcome));
     });
   };

@@ -15,10 +15,17 @@ constexpr std::array<std::string_view, 4> kKept = {
     "get_sleeve_symbol_history",
 };
 
+// The start-up's task beside the series: it reads the onboarding state.
+constexpr std::string_view kAlsoOnlyReads = "get_onboarding_state";
+
 }  // namespace
 
 bool KeptAnswers::keeps(std::string_view command) {
   return std::ranges::find(kKept, command) != kKept.end();
+}
+
+bool KeptAnswers::only_reads(std::string_view command) {
+  return keeps(command) || command == kAlsoOnlyReads;
 }
 
 std::string KeptAnswers::key(std::string_view command, const nlohmann::ordered_json& request,
