@@ -1,9 +1,11 @@
 // Times the page against the test host on a given user database:
-//   node bench/page/page_bench.mjs --host <zarn_test_host> --db <portfolio database> [--runs 5] [--trace]
+//   node bench/page/page_bench.mjs --host <zarn_test_host> --db <portfolio database> [--runs 5] [--trace] [--profile]
 // and prints one Markdown row per figure: the median of the runs, the part of
 // it that the page's main thread was busy in long tasks (the rest is waiting
 // for answers), and every run. `--trace` prints, for each run's page loads,
 // every call's times and the long tasks, to see where the load waits.
+// `--profile` prints, for the first run, where the page's main thread spent
+// the Structure and the Performance tab's clicks (a CPU profile of each).
 // Each run starts the host on a fresh copy of the database and the page in a
 // fresh browser context, so no run sees another's writes or cache.
 // The page load is timed twice a run: in a browser driven over its bare
@@ -34,11 +36,11 @@ const budgets = [
 const quietMs = 1500;
 
 function options(argv) {
-  const args = { runs: 5, trace: false };
+  const args = { runs: 5, trace: false, profile: false };
   for (let i = 0; i < argv.length; i += 2) {
     const [flag, value] = [argv[i], argv[i + 1]];
-    if (flag === '--trace') {
-      args.trace = true;
+    if (flag === '--trace' || flag === '--profile') {
+      args[flag.slice(2)] = true;
       i--;
       continue;
     }
@@ -53,7 +55,7 @@ function options(argv) {
 }
 
 function usage() {
-  console.error('usage: node bench/page/page_bench.mjs --host <zarn_test_host> --db <portfolio database> [--runs N] [--trace]');
+  console.error('usage: node bench/page/page_bench.mjs --host <zarn_test_host> --db <portfolio database> [--runs N] [--trace] [--profile]');
   process.exit(2);
 }
 
@@ -164,6 +166,35 @@ async function printTrace(page, label) {
   console.error(`  long tasks: ${tasks}`);
 }
 
+/**
+ * Runs `work` under the DevTools CPU profiler and prints the functions that
+ * took the most of the page's main thread by their own time (not their callees'),
+ * with their script, and the profile's total.
+ */
+async function profiled(page, label, work) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+  await cdp.send('Profiler.start');
+  const result = await work();
+  const { profile } = await cdp.send('Profiler.stop');
+  await cdp.detach();
+  const nodes = new Map(profile.nodes.map((n) => [n.id, n]));
+  const selfMs = new Map();
+  profile.samples.forEach((id, i) => {
+    const { functionName, url, lineNumber, columnNumber } = nodes.get(id).callFrame;
+    const file = url ? url.slice(url.lastIndexOf('/') + 1) : '';
+    const key = `${functionName || '(anonymous)'} ${file}${file ? `:${lineNumber + 1}:${columnNumber + 1}` : ''}`;
+    selfMs.set(key, (selfMs.get(key) ?? 0) + profile.timeDeltas[i] / 1000);
+  });
+  const total = [...selfMs.values()].reduce((a, b) => a + b, 0);
+  console.error(`profile of ${label}: ${total.toFixed(0)} ms sampled; by own time:`);
+  for (const [key, ms] of [...selfMs].sort((a, b) => b[1] - a[1]).slice(0, 25)) {
+    console.error(`  ${ms.toFixed(1).padStart(7)} ms  ${key}`);
+  }
+  return result;
+}
+
 /** Clicks the button and times it from the click to the settled page. */
 async function timeClick(page, button) {
   await page.evaluate(() => {
@@ -203,7 +234,16 @@ async function run(browser, args, index) {
     const page = await context.newPage();
     const playwrightLoad = await timeLoad(page, host.url, args.trace, `${index} (Playwright)`);
 
-    const performance = await timeClick(page, page.getByRole('button', { name: 'Performance', exact: true }));
+    const tab = (name) => page.getByRole('button', { name, exact: true });
+    const clickPerformance = () => timeClick(page, tab('Performance'));
+    let performance;
+    if (args.profile && index === 1) {
+      // The Structure tab first: its figure is not among the table's.
+      await profiled(page, 'the Structure tab', () => timeClick(page, tab('Structure')));
+      performance = await profiled(page, 'the Performance tab', clickPerformance);
+    } else {
+      performance = await clickPerformance();
+    }
 
     await page.getByRole('button', { name: 'Decisions', exact: true }).click();
     await settledSince(page, 0);

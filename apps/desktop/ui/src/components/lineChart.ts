@@ -17,6 +17,7 @@ import {
   type DefaultDataPoint,
   type Plugin,
 } from 'chart.js';
+import { keepLabelWidthsUntilAFontLoads, MeasuredCategoryScale } from './measuredCategoryScale';
 
 let registered = false;
 
@@ -45,7 +46,8 @@ export function newChart<T extends ChartType, D = DefaultDataPoint<T>, L = unkno
   config: ChartConfiguration<T, D, L>,
 ): Chart<T, D, L> {
   if (!registered) {
-    Chart.register(LineController, LineElement, PointElement, CategoryScale, LinearScale, Filler, Legend, Tooltip, Title, SubTitle, Decimation, Colors, drawnSignal);
+    Chart.register(LineController, LineElement, PointElement, CategoryScale, MeasuredCategoryScale, LinearScale, Filler, Legend, Tooltip, Title, SubTitle, Decimation, Colors, drawnSignal);
+    keepLabelWidthsUntilAFontLoads();
     // Those who asked for less motion get every picture at once.
     if (reducedMotion()) Chart.defaults.animation = false;
     registered = true;

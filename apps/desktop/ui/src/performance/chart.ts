@@ -197,7 +197,7 @@ export function performanceChartConfig(input: ChartInput): ChartConfiguration<'l
         },
       },
       scales: {
-        x: { grid: { display: false }, ticks: { font: inter(11), color: '#64748B', maxRotation: 0, minRotation: 0 } },
+        x: { type: 'measuredCategory', grid: { display: false }, ticks: { font: inter(11), color: '#64748B', maxRotation: 0, minRotation: 0 } },
         y: {
           grid: { color: '#E2E8F0' },
           border: { display: false },

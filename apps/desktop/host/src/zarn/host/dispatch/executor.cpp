@@ -88,19 +88,39 @@ void Executor::deliver(const Reply& reply, Outcome outcome) {
   if (outcome.large) give_back_freed_heap_memory();
 }
 
+void Executor::answer_read(const Command& command, const Json& request, Reply reply) {
+  const auto now = app_.clock();
+  if (const std::string* kept = kept_->find(command.name, request, now)) {
+    reply(true, *kept);
+    return;
+  }
+  Outcome outcome = run(command, request);
+  if (outcome.ok) kept_->keep(command.name, request, now, outcome.json_text);
+  deliver(reply, std::move(outcome));
+}
+
 bool Executor::invoke(std::string_view name, std::optional<Json> payload, Reply reply) {
   const Command* command = table_.find(name);
   if (command == nullptr) return false;
+  if (command->kind == Kind::Sync && payload && KeptAnswers::keeps(name)) {
+    answer_read(*command, *payload, std::move(reply));
+    return true;
+  }
+  const bool may_write = !KeptAnswers::only_reads(name);
+  if (may_write) kept_->forget();
   if (command->kind == Kind::Sync) {
     // Two statements: the request is freed before a large call's memory is given back.
     Outcome outcome = run(*command, std::move(payload));
     deliver(reply, std::move(outcome));
     return true;
   }
-  std::function<void()> job = [this, command, payload = std::move(payload),
+  if (may_write) kept_->task_started();
+  std::function<void()> job = [this, command, may_write, payload = std::move(payload),
                                reply = std::move(reply)]() mutable {
     Outcome outcome = run(*command, std::move(payload));
-    post_to_main_([reply = std::move(reply), outcome = std::move(outcome)]() mutable {
+    post_to_main_([kept = kept_, may_write, reply = std::move(reply),
+                   outcome = std::move(outcome)]() mutable {
+      if (may_write) kept->task_answered();
       deliver(reply, std::move(outcome));
     });
   };
