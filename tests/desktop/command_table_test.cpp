@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "zarn/host/app_context.hpp"
 #include "zarn/host/dispatch/vocabulary.hpp"
 
 using namespace zarn::host;

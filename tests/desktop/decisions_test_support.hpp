@@ -7,6 +7,7 @@
 
 #include "body_answer.hpp"
 #include "history_test_support.hpp"
+#include "zarn/host/app_context.hpp"
 #include "zarn/host/commands/allocation_decisions/proposal_records.hpp"
 #include "zarn/host/commands/allocation_decisions/records.hpp"
 #include "zarn/host/dispatch/command_table.hpp"

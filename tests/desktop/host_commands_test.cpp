@@ -9,6 +9,7 @@
 #include "temp_dir.hpp"
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/commands/host.hpp"
+#include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/db/migrations.hpp"
 
 using namespace zarn::host;

@@ -11,6 +11,7 @@
 #include "history_test_support.hpp"
 #include "scoped_env.hpp"
 #include "temp_dir.hpp"
+#include "zarn/host/app_context.hpp"
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/commands/portfolio.hpp"
 #include "zarn/host/db/data_folder_lock.hpp"

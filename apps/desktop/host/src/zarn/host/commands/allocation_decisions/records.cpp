@@ -1,5 +1,6 @@
 #include "zarn/host/commands/allocation_decisions/records.hpp"
 
+#include "zarn/host/dispatch/args.hpp"
 #include "zarn/host/json/writer.hpp"
 
 namespace zarn::host::commands {
