@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -10,12 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "zarn/host/app_context.hpp"
 #include "zarn/host/db/data_source.hpp"
+#include "zarn/host/fwd.hpp"
 
 namespace zarn::host::dispatch {
-
-using Json = nlohmann::ordered_json;
 
 // A call refused before its body ran; what() is the exact rejection text.
 class Rejection : public std::runtime_error {

@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "zarn/core/text/dates.hpp"
-#include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/db/data_source.hpp"
-#include "zarn/host/json/writer.hpp"
+#include "zarn/host/fwd.hpp"
 
 namespace zarn::host::commands {
 

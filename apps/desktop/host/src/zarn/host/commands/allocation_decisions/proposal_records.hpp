@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "zarn/host/commands/allocation_decisions/stable_store.hpp"
-#include "zarn/host/json/writer.hpp"
+#include "zarn/host/fwd.hpp"
 
 namespace zarn::host::commands {
 

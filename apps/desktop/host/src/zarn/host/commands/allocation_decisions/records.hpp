@@ -7,8 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "zarn/host/dispatch/args.hpp"
-#include "zarn/host/json/writer.hpp"
+#include "zarn/host/fwd.hpp"
 
 namespace zarn::host::commands {
 
