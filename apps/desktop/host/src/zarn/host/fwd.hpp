@@ -13,6 +13,7 @@ namespace dispatch {
 using Json = nlohmann::ordered_json;
 class Reader;
 class CommandTable;
+class Executor;
 }  // namespace dispatch
 
 namespace json {
