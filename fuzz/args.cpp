@@ -4,8 +4,10 @@
 
 #include <array>
 #include <functional>
+#include <nlohmann/json.hpp>
 
 #include "fuzz_support.hpp"
+#include "zarn/host/app_context.hpp"
 
 namespace {
 

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <tuple>
+
+#include "zarn/host/app_context.hpp"
 
 using namespace zarn::host;
 using dispatch::Args;

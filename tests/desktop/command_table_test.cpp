@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "zarn/host/app_context.hpp"
 #include "zarn/host/dispatch/vocabulary.hpp"
 
 using namespace zarn::host;

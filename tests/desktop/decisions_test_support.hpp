@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "body_answer.hpp"
+#include "zarn/host/app_context.hpp"
 #include "zarn/host/commands/allocation_decisions/proposal_records.hpp"
 #include "zarn/host/commands/allocation_decisions/records.hpp"
 #include "zarn/host/dispatch/command_table.hpp"

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "zarn/host/dispatch/executor.hpp"

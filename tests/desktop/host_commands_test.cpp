@@ -7,6 +7,8 @@
 
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/commands/host.hpp"
+#include "zarn/host/db/connection_manager.hpp"
+#include "zarn/host/db/migrations.hpp"
 #include "zarn/testkit/databases.hpp"
 #include "zarn/testkit/scoped_env.hpp"
 #include "zarn/testkit/temp_dir.hpp"

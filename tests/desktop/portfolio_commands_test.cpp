@@ -2,6 +2,8 @@
 
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/commands/portfolio.hpp"
+#include "zarn/host/db/connection_manager.hpp"
+#include "zarn/host/db/migrations.hpp"
 #include "zarn/host/json/writer.hpp"
 #include "zarn/testkit/databases.hpp"
 

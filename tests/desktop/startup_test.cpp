@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "error_of.hpp"
+#include "zarn/host/app_context.hpp"
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/commands/portfolio.hpp"
 #include "zarn/host/db/data_folder_lock.hpp"

@@ -24,6 +24,7 @@
 #include "zarn/host/commands/sleeves.hpp"
 #include "zarn/host/commands/transactions.hpp"
 #include "zarn/host/db/connection_manager.hpp"
+#include "zarn/host/json/writer.hpp"
 
 namespace zarn::demo {
 

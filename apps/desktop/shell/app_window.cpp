@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "script_dialog.hpp"
 #include "shell_open.hpp"
 #include "web_languages.hpp"
+#include "zarn/host/dispatch/executor.hpp"
 
 namespace zarn::shell {
 

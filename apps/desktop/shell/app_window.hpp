@@ -5,13 +5,13 @@
 
 #include <filesystem>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "bridge.hpp"
 #include "gtk_util.hpp"
 #include "window_watch.hpp"
-#include "zarn/host/dispatch/executor.hpp"
+#include "zarn/host/fwd.hpp"
 
 namespace zarn::shell {
 

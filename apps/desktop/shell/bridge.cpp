@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <nlohmann/json.hpp>
+
 #include "app_origin.hpp"
 #include "gtk_util.hpp"
 #include "zarn/host/json/serialize.hpp"

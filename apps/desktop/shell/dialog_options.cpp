@@ -1,5 +1,6 @@
 #include "dialog_options.hpp"
 
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 namespace zarn::shell {

@@ -7,7 +7,7 @@
 #include <stop_token>
 #include <string>
 
-#include "zarn/host/db/connection_manager.hpp"
+#include "zarn/host/fwd.hpp"
 
 namespace zarn::host {
 

@@ -9,9 +9,11 @@
 #include <string>
 #include <system_error>
 
+#include "zarn/host/app_context.hpp"
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/commands/backup.hpp"
 #include "zarn/host/commands/onboarding.hpp"
+#include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/db/data_folder_lock.hpp"
 #include "zarn/host/db/migrations.hpp"
 #include "zarn/host/heap_policy.hpp"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "zarn/host/app_context.hpp"
+#include "zarn/host/fwd.hpp"
 
 namespace zarn::host {
 

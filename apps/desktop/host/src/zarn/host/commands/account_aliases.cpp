@@ -2,6 +2,9 @@
 
 #include "zarn/core/text/unicode.hpp"
 #include "zarn/host/app_error.hpp"
+#include "zarn/host/db/connection_manager.hpp"
+#include "zarn/host/dispatch/args.hpp"
+#include "zarn/host/dispatch/command_table.hpp"
 #include "zarn/host/json/writer.hpp"
 
 namespace zarn::host::commands {

@@ -1,5 +1,7 @@
 #include "zarn/host/commands/allocation_decisions.hpp"
 
+#include "zarn/host/app_context.hpp"
+#include "zarn/host/dispatch/command_table.hpp"
 #include "zarn/host/json/writer.hpp"
 
 namespace zarn::host::commands {

@@ -4,7 +4,7 @@
 #include "zarn/host/commands/allocation_decisions/ledger.hpp"
 #include "zarn/host/commands/allocation_decisions/prices.hpp"
 #include "zarn/host/commands/allocation_decisions/proposals.hpp"
-#include "zarn/host/dispatch/command_table.hpp"
+#include "zarn/host/fwd.hpp"
 
 namespace zarn::host::commands {
 

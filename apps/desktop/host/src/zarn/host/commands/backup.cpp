@@ -13,8 +13,11 @@
 #include <system_error>
 
 #include "zarn/core/io/input_file.hpp"
+#include "zarn/host/app_context.hpp"
 #include "zarn/host/app_error.hpp"
+#include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/db/migrations.hpp"
+#include "zarn/host/dispatch/command_table.hpp"
 #include "zarn/host/startup.hpp"
 
 namespace zarn::host::commands {

@@ -6,8 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "zarn/host/db/connection_manager.hpp"
-#include "zarn/host/dispatch/command_table.hpp"
+#include "zarn/host/fwd.hpp"
 
 namespace zarn::host::commands {
 

@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "zarn/host/commands/chart_client.hpp"
-#include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/db/data_source.hpp"
-#include "zarn/host/dispatch/command_table.hpp"
-#include "zarn/host/json/writer.hpp"
+#include "zarn/host/fwd.hpp"
+#include "zarn/host/json/fields.hpp"
+
+namespace zarn::db {
+class Connection;
+}  // namespace zarn::db
 
 namespace zarn::host::commands {
 

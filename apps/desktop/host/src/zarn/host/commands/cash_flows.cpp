@@ -5,8 +5,11 @@
 #include "zarn/core/fingerprint.hpp"
 #include "zarn/core/performance.hpp"
 #include "zarn/core/text/numbers.hpp"
+#include "zarn/host/app_context.hpp"
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/commands/snapshot.hpp"
+#include "zarn/host/db/connection_manager.hpp"
+#include "zarn/host/dispatch/command_table.hpp"
 #include "zarn/host/json/writer.hpp"
 
 namespace zarn::host::commands {

@@ -1,6 +1,8 @@
 #include "zarn/host/commands/cashlike_inclusions.hpp"
 
 #include "zarn/core/text/unicode.hpp"
+#include "zarn/host/db/connection_manager.hpp"
+#include "zarn/host/dispatch/command_table.hpp"
 #include "zarn/host/json/writer.hpp"
 
 namespace zarn::host::commands {

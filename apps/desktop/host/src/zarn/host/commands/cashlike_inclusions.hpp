@@ -5,9 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/db/data_source.hpp"
-#include "zarn/host/dispatch/command_table.hpp"
+#include "zarn/host/fwd.hpp"
 
 namespace zarn::host::commands {
 

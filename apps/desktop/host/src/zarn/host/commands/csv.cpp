@@ -7,6 +7,8 @@
 #include "zarn/core/error.hpp"
 #include "zarn/core/text/dates.hpp"
 #include "zarn/host/commands/onboarding.hpp"
+#include "zarn/host/db/connection_manager.hpp"
+#include "zarn/host/dispatch/command_table.hpp"
 #include "zarn/host/json/writer.hpp"
 
 namespace zarn::host::commands {

@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "zarn/host/db/connection_manager.hpp"
-#include "zarn/host/dispatch/command_table.hpp"
-#include "zarn/host/json/writer.hpp"
+#include "zarn/host/fwd.hpp"
+#include "zarn/host/json/fields.hpp"
 
 namespace zarn::host::commands {
 

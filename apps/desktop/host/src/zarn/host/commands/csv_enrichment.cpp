@@ -3,6 +3,9 @@
 #include "zarn/core/csv_import/lookup.hpp"
 #include "zarn/core/csv_import/yields.hpp"
 #include "zarn/host/app_error.hpp"
+#include "zarn/host/db/connection_manager.hpp"
+#include "zarn/host/dispatch/command_table.hpp"
+#include "zarn/host/json/writer.hpp"
 
 namespace zarn::host::commands {
 

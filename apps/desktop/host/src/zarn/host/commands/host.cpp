@@ -9,7 +9,10 @@
 #include <thread>
 
 #include "zarn/core/schema.hpp"
+#include "zarn/host/app_context.hpp"
 #include "zarn/host/app_error.hpp"
+#include "zarn/host/db/connection_manager.hpp"
+#include "zarn/host/dispatch/command_table.hpp"
 
 extern char** environ;
 

@@ -3,9 +3,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/db/data_source.hpp"
-#include "zarn/host/dispatch/command_table.hpp"
+#include "zarn/host/fwd.hpp"
 
 namespace zarn::host::commands {
 

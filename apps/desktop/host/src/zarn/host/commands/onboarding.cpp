@@ -7,6 +7,8 @@
 #include "zarn/core/text/dates.hpp"
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/db/app_state.hpp"
+#include "zarn/host/db/connection_manager.hpp"
+#include "zarn/host/dispatch/command_table.hpp"
 #include "zarn/host/json/writer.hpp"
 #include "zarn/host/uuid.hpp"
 

@@ -6,9 +6,8 @@
 #include <string>
 
 #include "zarn/core/sqlite/connection.hpp"
-#include "zarn/host/db/connection_manager.hpp"
-#include "zarn/host/dispatch/command_table.hpp"
-#include "zarn/host/json/writer.hpp"
+#include "zarn/host/fwd.hpp"
+#include "zarn/host/json/fields.hpp"
 
 namespace zarn::host::commands {
 

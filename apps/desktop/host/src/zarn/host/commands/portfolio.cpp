@@ -1,5 +1,7 @@
 #include "zarn/host/commands/portfolio.hpp"
 
+#include "zarn/host/db/connection_manager.hpp"
+#include "zarn/host/dispatch/command_table.hpp"
 #include "zarn/host/json/writer.hpp"
 
 namespace zarn::host::commands {

@@ -4,10 +4,9 @@
 #include <vector>
 
 #include "zarn/core/export/portfolio.hpp"
-#include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/db/data_source.hpp"
-#include "zarn/host/dispatch/command_table.hpp"
-#include "zarn/host/json/writer.hpp"
+#include "zarn/host/fwd.hpp"
+#include "zarn/host/json/fields.hpp"
 
 namespace zarn::host::commands {
 

@@ -4,8 +4,11 @@
 #include <sqlite3.h>
 
 #include "zarn/core/text/unicode.hpp"
+#include "zarn/host/app_context.hpp"
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/commands/snapshot.hpp"
+#include "zarn/host/db/connection_manager.hpp"
+#include "zarn/host/dispatch/command_table.hpp"
 #include "zarn/host/json/writer.hpp"
 
 namespace zarn::host::commands {

@@ -8,10 +8,9 @@
 
 #include "zarn/core/export/sleeves.hpp"
 #include "zarn/core/text/dates.hpp"
-#include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/db/data_source.hpp"
-#include "zarn/host/dispatch/command_table.hpp"
-#include "zarn/host/json/writer.hpp"
+#include "zarn/host/fwd.hpp"
+#include "zarn/host/json/fields.hpp"
 
 namespace zarn::host::commands {
 

@@ -2,7 +2,10 @@
 
 #include <fmt/format.h>
 
+#include "zarn/host/app_context.hpp"
 #include "zarn/host/app_error.hpp"
+#include "zarn/host/db/connection_manager.hpp"
+#include "zarn/host/dispatch/command_table.hpp"
 #include "zarn/host/json/writer.hpp"
 
 namespace zarn::host::commands {

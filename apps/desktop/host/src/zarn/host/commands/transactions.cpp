@@ -9,8 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "zarn/host/app_context.hpp"
 #include "zarn/host/app_error.hpp"
+#include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/db/multi_row_insert.hpp"
+#include "zarn/host/dispatch/command_table.hpp"
 #include "zarn/host/json/writer.hpp"
 
 namespace zarn::host::commands {

@@ -10,10 +10,9 @@
 #include "zarn/core/csv_import/transaction_parser_files.hpp"
 #include "zarn/core/sqlite/connection.hpp"
 #include "zarn/core/text/dates.hpp"
-#include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/db/data_source.hpp"
-#include "zarn/host/dispatch/command_table.hpp"
-#include "zarn/host/json/writer.hpp"
+#include "zarn/host/fwd.hpp"
+#include "zarn/host/json/fields.hpp"
 
 namespace zarn::host::commands {
 

@@ -5,7 +5,10 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <system_error>
+
+#include "zarn/host/app_context.hpp"
 
 namespace zarn::host::dispatch {
 
@@ -180,7 +183,7 @@ bool boolean(const Json& v) {
   return v.get<bool>();
 }
 
-void check_list(const Json& v) {
+std::size_t check_list(const Json& v) {
   if (!v.is_array()) invalid_type(v, "a sequence");
   // Refused before any work: a body would walk it, and some do so per element
   // in SQL.
@@ -188,6 +191,11 @@ void check_list(const Json& v) {
     throw DecodeError(fmt::format("invalid length {}, expected a sequence of at most {} elements",
                                   v.size(), kMaxListLength));
   }
+  return v.size();
+}
+
+const Json& element(const Json& list, std::size_t index) {
+  return list[index];
 }
 
 std::vector<std::string> text_list(const Json& v) {
@@ -225,6 +233,14 @@ Reader::Reader(const Json& value, std::string_view struct_name, std::size_t fiel
   if (!value.is_object() && !value.is_array()) {
     decode::invalid_type(value, "struct " + struct_name_);
   }
+}
+
+template <typename F>
+auto Reader::optional(std::string_view field, F&& decoder)
+    -> std::optional<decltype(decoder(std::declval<Json>()))> {
+  const Json* v = next(field, Presence::Optional);
+  if (v == nullptr || v->is_null()) return std::nullopt;
+  return decoder(*v);
 }
 
 const Json* Reader::next(std::string_view field, Presence presence) {
@@ -306,6 +322,18 @@ const Json* Args::lookup(std::string_view key) {
   if (!payload_->is_object()) return nullptr;
   const auto it = payload_->find(key);
   return it == payload_->end() ? nullptr : &*it;
+}
+
+template <typename F>
+auto Args::optional(std::string_view key, F&& decoder)
+    -> std::optional<decltype(decoder(std::declval<Json>()))> {
+  const Json* v = lookup(key);
+  if (v == nullptr || v->is_null()) return std::nullopt;
+  try {
+    return decoder(*v);
+  } catch (const DecodeError& e) {
+    reject(key, e.what());
+  }
 }
 
 std::string Args::text(std::string_view key) {

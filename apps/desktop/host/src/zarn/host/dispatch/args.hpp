@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -12,14 +11,12 @@
 #include <type_traits>
 #include <vector>
 
-#include "zarn/host/app_context.hpp"
 #include "zarn/host/db/data_source.hpp"
 #include "zarn/host/dispatch/script_type.hpp"
+#include "zarn/host/fwd.hpp"
 #include "zarn/host/json/fields.hpp"
 
 namespace zarn::host::dispatch {
-
-using Json = nlohmann::ordered_json;
 
 // A call refused before its body ran; what() is the exact rejection text.
 class Rejection : public std::runtime_error {
@@ -53,8 +50,10 @@ bool boolean(const Json& v);
 std::vector<std::string> text_list(const Json& v);
 DataSource data_source(const Json& v);
 // Refuses a value that is no array, or one longer than kMaxListLength, before
-// any element is read.
-void check_list(const Json& v);
+// any element is read; returns its length.
+std::size_t check_list(const Json& v);
+// The element at `index` of an array check_list accepted.
+const Json& element(const Json& list, std::size_t index);
 
 }  // namespace decode
 
@@ -117,10 +116,10 @@ T record(const Json& v) {
 
 template <typename T>
 std::vector<T> record_list(const Json& v) {
-  check_list(v);
+  const std::size_t length = check_list(v);
   std::vector<T> out;
-  out.reserve(v.size());
-  for (const Json& element : v) out.push_back(record<T>(element));
+  out.reserve(length);
+  for (std::size_t i = 0; i < length; ++i) out.push_back(record<T>(element(v, i)));
   return out;
 }
 
@@ -131,14 +130,6 @@ auto Reader::required(std::string_view field, F&& decoder)
     -> decltype(decoder(std::declval<Json>())) {
   const Json* v = next(field, Presence::Required);
   if (v == nullptr) return {};
-  return decoder(*v);
-}
-
-template <typename F>
-auto Reader::optional(std::string_view field, F&& decoder)
-    -> std::optional<decltype(decoder(std::declval<Json>()))> {
-  const Json* v = next(field, Presence::Optional);
-  if (v == nullptr || v->is_null()) return std::nullopt;
   return decoder(*v);
 }
 
@@ -222,15 +213,7 @@ class Args {
 
   template <typename F>
   auto optional(std::string_view key, F&& decoder)
-      -> std::optional<decltype(decoder(std::declval<Json>()))> {
-    const Json* v = lookup(key);
-    if (v == nullptr || v->is_null()) return std::nullopt;
-    try {
-      return decoder(*v);
-    } catch (const DecodeError& e) {
-      reject(key, e.what());
-    }
-  }
+      -> std::optional<decltype(decoder(std::declval<Json>()))>;
 
   std::string command_;
   std::span<const std::string> keys_;

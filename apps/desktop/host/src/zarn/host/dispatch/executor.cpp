@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <new>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "zarn/core/error.hpp"

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "zarn/host/dispatch/command_table.hpp"
+
 namespace zarn::host::dispatch {
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "zarn/host/dispatch/command_table.hpp"
+#include "zarn/host/fwd.hpp"
 
 namespace zarn::host::dispatch {
 

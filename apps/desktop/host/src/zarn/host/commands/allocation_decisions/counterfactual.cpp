@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "zarn/host/commands/allocation_decisions/proposal_records.hpp"
+#include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/json/writer.hpp"
 
 namespace zarn::host::commands {

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "zarn/host/db/connection_manager.hpp"
+
 namespace zarn::host::commands {
 
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "zarn/host/commands/allocation_decisions/records.hpp"
-#include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/db/data_source.hpp"
+#include "zarn/host/fwd.hpp"
 
 namespace zarn::host::commands {
 

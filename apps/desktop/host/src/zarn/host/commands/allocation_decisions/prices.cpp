@@ -1,6 +1,7 @@
 #include "zarn/host/commands/allocation_decisions/prices.hpp"
 
 #include "zarn/core/text/unicode.hpp"
+#include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/json/writer.hpp"
 
 namespace zarn::host::commands {

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "zarn/core/text/dates.hpp"
+#include "zarn/host/dispatch/args.hpp"
 #include "zarn/host/json/writer.hpp"
 
 namespace zarn::host::commands {

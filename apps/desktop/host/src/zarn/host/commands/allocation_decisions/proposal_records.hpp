@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "zarn/host/commands/allocation_decisions/stable_store.hpp"
-#include "zarn/host/json/writer.hpp"
+#include "zarn/host/fwd.hpp"
+#include "zarn/host/json/fields.hpp"
 
 namespace zarn::host::commands {
 

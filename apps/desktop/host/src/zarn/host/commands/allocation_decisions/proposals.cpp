@@ -13,6 +13,7 @@
 
 #include "zarn/host/commands/allocation_decisions/engine.hpp"
 #include "zarn/host/commands/allocation_decisions/same_text.hpp"
+#include "zarn/host/db/connection_manager.hpp"
 
 namespace zarn::host::commands {
 

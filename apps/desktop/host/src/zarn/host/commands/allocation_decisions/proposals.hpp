@@ -9,8 +9,8 @@
 
 #include "zarn/core/text/dates.hpp"
 #include "zarn/host/commands/allocation_decisions/proposal_records.hpp"
-#include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/db/data_source.hpp"
+#include "zarn/host/fwd.hpp"
 
 namespace zarn::host::commands {
 

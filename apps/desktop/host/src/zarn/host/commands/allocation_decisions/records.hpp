@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "zarn/host/dispatch/args.hpp"
-#include "zarn/host/json/writer.hpp"
+#include "zarn/host/fwd.hpp"
+#include "zarn/host/json/fields.hpp"
 
 namespace zarn::host::commands {
 
