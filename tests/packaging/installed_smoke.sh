@@ -81,8 +81,9 @@ for _ in $(seq 300); do
 done
 [[ $wm_class == "WM_CLASS(STRING) = \"$app_id\", \"$app_id\"" ]] ||
   fail "window class: ${wm_class:-no window named ZARN Terminal}"
-xwininfo -display "$display" -name "ZARN Terminal" | grep -q "Map State: IsViewable" ||
-  fail "the window is not shown"
+# The window has its class as soon as it exists; it is mapped a moment later.
+window_viewable() { xwininfo -display "$display" -name "ZARN Terminal" | grep -q "Map State: IsViewable"; }
+wait_until 30 "the window is not shown" window_viewable
 # The page itself, served from the installed program.
 wait_for_page "$work/shot.png"
 cmp -s "$demo_copy" "$tree/share/zarn-finance/resources/demo.db" ||
