@@ -204,11 +204,12 @@ TEST(PositionsImport, FoldsTheFileSetIntoHoldingsMarketDataAndSnapshot) {
   const auto summary = import_holdings(f.conn, f.all());
   const std::string warnings = ::testing::internal::GetCapturedStderr();
 
-  // The "Pending Activity" line (-$100) is stored but, as the portfolio leaves
-  // it out, neither counted nor summed.
+  // The "Pending Activity" line (-$100) is no holding, so it is not counted,
+  // but the total is the account's, pending line included:
+  // 7200 + 1250.4 + 3000 + 1255 - 100.
   EXPECT_EQ(summary.symbols, 3u);
   EXPECT_EQ(summary.holdings, 4u);
-  EXPECT_DOUBLE_EQ(summary.total_value, 12705.4);
+  EXPECT_DOUBLE_EQ(summary.total_value, 12605.4);
 
   EXPECT_EQ(holdings(f.conn),
             "BND|Individual|100.0|7250.0|7200.0|72.0|-50.0|-0.689655\n"
@@ -315,7 +316,7 @@ TEST(PositionsImport, IdenticalFilesOfOneSetAreReadOnce) {
       extra, std::string(kHeader) + "Z1,Individual,BND,VANGUARD BOND,1,$72.00,,$72.00,,,,Cash\n",
       "2024-03-01 12:00:00");
   EXPECT_DOUBLE_EQ(import_holdings(near.conn, std::vector{near.a, extra}).total_value,
-                   12205.4 + 72.0);
+                   12105.4 + 72.0);
 }
 
 TEST(PositionsImport, FailureInsideTheTransactionChangesNothing) {

@@ -11,12 +11,14 @@ using namespace zarn::host;
 
 namespace {
 
-// Two exported symbols and three that are not: a zero total, a negative
-// total and one without positions.
+// Two exported symbols, the broker's pending line (listed as no holding, below
+// zero), and three that are not: a zero total, a negative total and one
+// without positions.
 constexpr std::string_view kFixture = R"sql(
 INSERT INTO symbols (symbol, description, category) VALUES
   ('VTI', 'Total Stock', 'Equity'), ('BND', 'Total Bond', NULL),
-  ('ZERO', 'Zero', 'Equity'), ('NEG', 'Negative', NULL), ('NOPOS', 'No positions', NULL);
+  ('ZERO', 'Zero', 'Equity'), ('NEG', 'Negative', NULL), ('NOPOS', 'No positions', NULL),
+  ('Pending Activity', '', NULL);
 INSERT INTO market_data (symbol, current_price, trailing_yield) VALUES ('VTI', 250, 1.5);
 INSERT INTO holdings (symbol, account_name, quantity, cost_basis, current_value, last_price,
                       total_gain_loss_dollars, total_gain_loss_percent) VALUES
@@ -24,7 +26,8 @@ INSERT INTO holdings (symbol, account_name, quantity, cost_basis, current_value,
   ('VTI', 'Brokerage', 0, NULL, NULL, NULL, 0, 0),
   ('BND', 'Brokerage', 10, NULL, 100, -4.2, -7.05, -3.254),
   ('ZERO', 'Brokerage', 1, 1, 0, 0, 0, 0),
-  ('NEG', 'Brokerage', 1, 1, -5, 0, 0, 0);
+  ('NEG', 'Brokerage', 1, 1, -5, 0, 0, 0),
+  ('Pending Activity', 'Brokerage', 0, NULL, -250, NULL, NULL, NULL);
 )sql";
 
 constexpr std::string_view kGolden =
@@ -38,7 +41,7 @@ constexpr std::string_view kGolden =
     R"("gainLossPercent":"+56.27%","costBasis":"$2000.00","purchasePrice":"$160.00"},)"
     R"({"account":"Brokerage","description":"Total Stock","currentValue":0.0,"quantity":"",)"
     R"("lastPrice":"--","gainLoss":"--","gainLossPercent":"+0.00%","costBasis":"--",)"
-    R"("purchasePrice":"--"}]},)"
+    R"("purchasePrice":"--"}],"pending":false},)"
     R"({"symbol":"BND","description":"Total Bond","category":"","totalValue":100.0,)"
     R"("totalQuantity":10.0,"totalCostBasis":0.0,"totalGainLoss":-7.05,"gainLossPercent":0.0,)"
     R"("numAccounts":1,"current_price":null,"trailing_pe":null,"number_of_shares":null,)"
@@ -46,7 +49,15 @@ constexpr std::string_view kGolden =
     R"("estimatedAnnualIncome_high":0.0,"estimatedAnnualIncome_low":0.0,"rows":[)"
     R"({"account":"Brokerage","description":"Total Bond","currentValue":100.0,)"
     R"("quantity":"10.000","lastPrice":"$-4.20","gainLoss":"-$7.05",)"
-    R"("gainLossPercent":"-3.25%","costBasis":"--","purchasePrice":"$0.00"}]}])";
+    R"("gainLossPercent":"-3.25%","costBasis":"--","purchasePrice":"$0.00"}],"pending":false},)"
+    R"({"symbol":"Pending Activity","description":"","category":"","totalValue":-250.0,)"
+    R"("totalQuantity":0.0,"totalCostBasis":0.0,"totalGainLoss":0.0,"gainLossPercent":0.0,)"
+    R"("numAccounts":1,"current_price":null,"trailing_pe":null,"number_of_shares":null,)"
+    R"("yield_30_day_sec":null,"yield_12_month_trailing":null,)"
+    R"("estimatedAnnualIncome_high":0.0,"estimatedAnnualIncome_low":0.0,"rows":[)"
+    R"({"account":"Brokerage","description":"","currentValue":-250.0,"quantity":"",)"
+    R"("lastPrice":"--","gainLoss":"--","gainLossPercent":"--","costBasis":"--",)"
+    R"("purchasePrice":"--"}],"pending":true}])";
 
 struct Databases : zarn::testing::ManagedDatabases {
   explicit Databases(bool with_fixture) {

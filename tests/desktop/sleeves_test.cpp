@@ -133,9 +133,10 @@ TEST(SleeveCommands, MembershipOrderAndDelete) {
   EXPECT_EQ(names(delete_sleeve(dbs.mgr, "nobody", {})), "Alpha:0,1X,VTI,aapl");
 }
 
-TEST(SleeveCommands, SharesAreOfTheListedPortfolio) {
+TEST(SleeveCommands, SharesAreOfThePortfolioTotalWithItsPendingLine) {
   SleeveDatabases dbs;
-  // A broker's "Pending Activity" line is stored but listed nowhere.
+  // A broker's "Pending Activity" line is in no sleeve but in the total, which
+  // is 1000 - 250: the sleeve holds 1000 / 750 of it.
   dbs.on_user([](zarn::db::Connection& c) {
     c.execute_batch(
         "INSERT INTO symbols (symbol, description) VALUES ('Pending Activity', '');"
@@ -148,7 +149,7 @@ TEST(SleeveCommands, SharesAreOfTheListedPortfolio) {
   const Sleeves list = add_symbol_to_sleeve(dbs.mgr, "a", "CASH", {});
   ASSERT_EQ(list.size(), 1u);
   EXPECT_EQ(list[0].total_value, 1000.0);
-  EXPECT_EQ(list[0].percent_of_portfolio, 100.0);
+  EXPECT_EQ(list[0].percent_of_portfolio, 133.33);
 }
 
 TEST(SleeveCommands, WritersRefuseTheDemoDatabaseFirst) {

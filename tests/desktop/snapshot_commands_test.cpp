@@ -23,7 +23,8 @@ const zarn::text::Date kToday{std::chrono::year(2024), std::chrono::month(3), st
 // the second.
 void seed_history(Connection& conn) {
   conn.execute_batch(R"sql(
-    INSERT INTO symbols (symbol, description) VALUES ('VTI', ''), ('BND', '');
+    INSERT INTO symbols (symbol, description, category) VALUES ('VTI', '', NULL),
+                                                             ('BND', '', 'Bond ETF');
     INSERT INTO portfolio_snapshots (snapshot_date, total_value, in_market_value, ballast_value,
                                      num_holdings)
     VALUES ('2024-04-01', 1300, 1000, 300, 2), ('2024-02-29', 1000, 800, 200, 2),

@@ -261,6 +261,7 @@ export interface PortfolioSymbolRow {
   estimatedAnnualIncome_high: number;
   estimatedAnnualIncome_low: number;
   rows: PortfolioAccountRow[];
+  pending: boolean;
 }
 
 export interface PricePoint {

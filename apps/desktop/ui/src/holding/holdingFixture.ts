@@ -19,6 +19,7 @@ export function holdingRow(patch: Partial<PortfolioSymbolRow> & { symbol: string
     estimatedAnnualIncome_high: 0,
     estimatedAnnualIncome_low: 0,
     rows: [],
+    pending: false,
     ...patch,
   };
 }

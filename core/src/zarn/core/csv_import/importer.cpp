@@ -7,6 +7,7 @@
 
 #include "zarn/core/csv_import/positions.hpp"
 #include "zarn/core/error.hpp"
+#include "zarn/core/pending_activity.hpp"
 #include "zarn/core/snapshot/snapshot.hpp"
 #include "zarn/core/sqlite/connection.hpp"
 #include "zarn/core/text/dates.hpp"
@@ -68,21 +69,18 @@ void write_holdings(db::Connection& conn, const PositionMap& totals) {
   }
 }
 
-// The file set as the portfolio lists it afterwards: a symbol whose value does
-// not come to more than zero (a "Pending Activity" line) is neither counted nor
-// summed, so the import's figures match the screens'.
-HoldingsImportSummary listed_summary(const PositionMap& totals) {
+// The file set's holdings as the portfolio lists them afterwards (symbols
+// worth more than zero, the pending line being no holding) and its total, the
+// one the snapshot stores.
+HoldingsImportSummary listed_summary(const PositionMap& totals, double total_value) {
   std::map<std::string_view, double> value_of;
   for (const auto& [key, t] : totals) value_of[key.first] += t.current_value.value_or(0.0);
-  HoldingsImportSummary summary;
-  for (const auto& [symbol, value] : value_of) {
-    if (value <= 0) continue;
-    ++summary.symbols;
-    summary.total_value += value;
-  }
-  for (const auto& [key, t] : totals) {
-    if (value_of.at(key.first) > 0) ++summary.holdings;
-  }
+  const auto listed = [&](std::string_view symbol) {
+    return symbol != kPendingActivitySymbol && value_of.at(symbol) > 0;
+  };
+  HoldingsImportSummary summary{.total_value = total_value};
+  for (const auto& [symbol, value] : value_of) summary.symbols += listed(symbol) ? 1 : 0;
+  for (const auto& [key, t] : totals) summary.holdings += listed(key.first) ? 1 : 0;
   return summary;
 }
 
@@ -148,7 +146,8 @@ HoldingsImportSummary import_holdings(db::Connection& conn,
     // snapshot of the same date is replaced in place.
     PositionMap for_snapshot = totals;
     for (auto& [key, t] : for_snapshot) t.gain_loss_dollars = gain_in_dollars(t);
-    create_snapshot_from_positions(conn, import_date, for_snapshot);
+    const CreatedSnapshot snapshot =
+        create_snapshot_from_positions(conn, import_date, for_snapshot);
 
     if (replaces_holdings) {
       write_holdings(conn, totals);
@@ -160,7 +159,7 @@ HoldingsImportSummary import_holdings(db::Connection& conn,
           {import_date});
     }
     savepoint.commit();
-    return listed_summary(totals);
+    return listed_summary(totals, snapshot.total_value);
   });
 }
 

@@ -10,10 +10,11 @@
 namespace zarn::csv_import {
 
 struct HoldingsImportSummary {
-  // Only symbols whose value comes to more than zero count, as the portfolio lists them.
+  // Only symbols whose value comes to more than zero count, as the portfolio
+  // lists them; the pending-activity line is no holding.
   std::size_t symbols = 0;   // distinct symbols of the file set
   std::size_t holdings = 0;  // distinct (symbol, account) pairs of those symbols
-  double total_value = 0;    // sum of those symbols' current values
+  double total_value = 0;    // the account total, pending line included, as the snapshot stores it
 };
 
 // The file's last-modification time. Throws CoreError::Io.

@@ -1,8 +1,11 @@
 #include "zarn/core/export/portfolio.hpp"
 
+#include <fmt/format.h>
+
 #include <cmath>
 
 #include "zarn/core/error.hpp"
+#include "zarn/core/pending_activity.hpp"
 #include "zarn/core/sqlite/row.hpp"
 #include "zarn/core/text/numbers.hpp"
 
@@ -12,12 +15,14 @@ namespace {
 
 constexpr double kZero = 1e-9;
 
-constexpr std::string_view kSymbolsSql =
-    "SELECT symbol, description, category, total_quantity, total_value, total_cost_basis, "
-    "total_gain_loss, gain_loss_percent, num_accounts, current_price, trailing_pe, "
-    "trailing_yield, yield_30_day_sec, number_of_shares, estimated_annual_income_trailing, "
-    "estimated_annual_income_30day FROM portfolio_summary WHERE total_value > 0 "
-    "ORDER BY total_value DESC";
+std::string symbols_sql() {
+  return fmt::format(
+      "SELECT symbol, description, category, total_quantity, total_value, total_cost_basis, "
+      "total_gain_loss, gain_loss_percent, num_accounts, current_price, trailing_pe, "
+      "trailing_yield, yield_30_day_sec, number_of_shares, estimated_annual_income_trailing, "
+      "estimated_annual_income_30day FROM portfolio_summary WHERE {} ORDER BY total_value DESC",
+      kListedRowsCondition);
+}
 
 constexpr std::string_view kAccountsSql =
     "SELECT account_name, quantity, cost_basis, current_value, last_price, "
@@ -75,27 +80,29 @@ double round_cents(double v) {
 
 std::vector<PortfolioSymbolRow> export_portfolio(db::Connection& conn) {
   return translate_db_errors([&] {
-    return conn.query_all<PortfolioSymbolRow>(kSymbolsSql, {}, [&](const db::Row& r) {
-      PortfolioSymbolRow row;
-      row.symbol = r.get_text(0);
-      row.description = r.get_text(1);
-      row.rows = account_rows(conn, row.symbol, row.description);
-      row.category = r.get_opt_text(2).value_or("");
-      row.total_quantity = r.get_opt_double(3).value_or(0);
-      row.total_value = r.get_opt_double(4).value_or(0);
-      row.total_cost_basis = r.get_opt_double(5).value_or(0);
-      row.total_gain_loss = r.get_opt_double(6).value_or(0);
-      row.gain_loss_percent = r.get_opt_double(7).value_or(0);
-      row.num_accounts = r.get_i64(8);
-      row.current_price = r.get_opt_double(9);
-      row.trailing_pe = r.get_opt_double(10);
-      row.yield_12_month_trailing = r.get_opt_double(11);
-      row.yield_30_day_sec = r.get_opt_double(12);
-      row.number_of_shares = r.get_opt_double(13);
-      row.estimated_annual_income_low = r.get_opt_double(14).value_or(0);
-      row.estimated_annual_income_high = r.get_opt_double(15).value_or(0);
-      return row;
-    });
+    return conn.query_all<PortfolioSymbolRow>(
+        symbols_sql(), {kPendingActivitySymbol}, [&](const db::Row& r) {
+          PortfolioSymbolRow row;
+          row.symbol = r.get_text(0);
+          row.pending = row.symbol == kPendingActivitySymbol;
+          row.description = r.get_text(1);
+          row.rows = account_rows(conn, row.symbol, row.description);
+          row.category = r.get_opt_text(2).value_or("");
+          row.total_quantity = r.get_opt_double(3).value_or(0);
+          row.total_value = r.get_opt_double(4).value_or(0);
+          row.total_cost_basis = r.get_opt_double(5).value_or(0);
+          row.total_gain_loss = r.get_opt_double(6).value_or(0);
+          row.gain_loss_percent = r.get_opt_double(7).value_or(0);
+          row.num_accounts = r.get_i64(8);
+          row.current_price = r.get_opt_double(9);
+          row.trailing_pe = r.get_opt_double(10);
+          row.yield_12_month_trailing = r.get_opt_double(11);
+          row.yield_30_day_sec = r.get_opt_double(12);
+          row.number_of_shares = r.get_opt_double(13);
+          row.estimated_annual_income_low = r.get_opt_double(14).value_or(0);
+          row.estimated_annual_income_high = r.get_opt_double(15).value_or(0);
+          return row;
+        });
   });
 }
 

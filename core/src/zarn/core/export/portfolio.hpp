@@ -41,6 +41,7 @@ struct PortfolioSymbolRow {
   double estimated_annual_income_high = 0;
   double estimated_annual_income_low = 0;
   std::vector<PortfolioAccountRow> rows;
+  bool pending = false;  // the broker's pending-activity line, listed but no holding
 };
 
 // The display texts of an account row.
@@ -50,7 +51,8 @@ std::string signed_dollar_text(double v);    // "+$12.30", "-$7.05", "--" for 0
 std::string percent_text(double v);          // "+0.00%", "-3.25%"
 double round_cents(double v);                // halves away from zero
 
-// Every symbol with a positive total value, largest first. Reads only.
+// Every symbol with a positive total value and the pending-activity line,
+// largest first: together they make the portfolio's total. Reads only.
 // Throws CoreError::Database.
 std::vector<PortfolioSymbolRow> export_portfolio(db::Connection& conn);
 

@@ -1,20 +1,25 @@
 #include "zarn/core/export/sleeves.hpp"
 
+#include <fmt/format.h>
+
 #include "zarn/core/error.hpp"
+#include "zarn/core/pending_activity.hpp"
 
 namespace zarn {
 
 namespace {
 
-// A share of the portfolio as it is listed (symbols worth more than zero), the
-// total the screens show; the view's share also counts a "Pending Activity" line.
-constexpr std::string_view kSummarySql =
-    "SELECT sleeve_id, name, role, notes_markdown, display_order, symbol_count, total_value, "
-    "total_cost_basis, "
-    "CASE WHEN (SELECT SUM(total_value) FROM portfolio_summary WHERE total_value > 0) > 0 "
-    "THEN ROUND(total_value / (SELECT SUM(total_value) FROM portfolio_summary "
-    "WHERE total_value > 0) * 100, 2) ELSE 0 END, "
-    "created_at, updated_at FROM sleeve_summary";
+// A share of the portfolio's total as the screens show it, the pending line
+// included.
+std::string summary_sql() {
+  const std::string total = fmt::format("(SELECT SUM(total_value) FROM portfolio_summary WHERE {})",
+                                        kListedRowsCondition);
+  return fmt::format(
+      "SELECT sleeve_id, name, role, notes_markdown, display_order, symbol_count, total_value, "
+      "total_cost_basis, CASE WHEN {0} > 0 THEN ROUND(total_value / {0} * 100, 2) ELSE 0 END, "
+      "created_at, updated_at FROM sleeve_summary",
+      total);
+}
 
 std::vector<std::string> member_symbols(db::Connection& conn, const std::string& sleeve_id) {
   return conn.query_all<std::string>(
@@ -26,7 +31,8 @@ std::vector<std::string> member_symbols(db::Connection& conn, const std::string&
 
 std::vector<SleeveSummary> export_sleeves(db::Connection& conn) {
   return translate_db_errors([&] {
-    db::Statement stmt = conn.prepare(kSummarySql);
+    db::Statement stmt = conn.prepare(summary_sql());
+    stmt.bind({kPendingActivitySymbol});
     std::vector<SleeveSummary> out;
     while (stmt.step()) {
       const db::Row r = stmt.row();

@@ -3,15 +3,19 @@
 #include <fmt/format.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <map>
 
 #include "zarn/core/error.hpp"
+#include "zarn/core/pending_activity.hpp"
 #include "zarn/core/text/unicode.hpp"
 
 namespace zarn {
 
 namespace {
+
+constexpr double kHalfCent = 0.005;
 
 constexpr std::string_view kSummaryColumns =
     "SELECT snapshot_id, snapshot_date, total_value, in_market_value, ballast_value, "
@@ -26,8 +30,46 @@ std::string by_id_sql() {
   return fmt::format("{} WHERE snapshot_id = ?1", kSummaryColumns);
 }
 
+// A snapshot's holdings, each with the category its symbol has now (the
+// stored one when the symbol is gone).
+std::vector<HoldingSnapshotRow> holdings_as_categorised_now(db::Connection& conn,
+                                                            std::int64_t snapshot_id) {
+  return conn.query_all<HoldingSnapshotRow>(
+      "SELECT h.symbol, h.total_value, "
+      "CASE WHEN s.symbol IS NULL THEN h.category ELSE s.category END "
+      "FROM holding_history h LEFT JOIN symbols s ON s.symbol = h.symbol "
+      "WHERE h.snapshot_id = ?1",
+      {snapshot_id}, [](const db::Row& row) {
+        HoldingSnapshotRow holding;
+        holding.symbol = row.get_text(0);
+        holding.total_value = row.get_double(1);
+        holding.category = row.get_opt_text(2);
+        return holding;
+      });
+}
+
+// Splits each snapshot's stored total into ballast and in-market capital by
+// today's categories and cash-like symbols, so that categorising a holding
+// after its import reads the same as categorising it before. A snapshot whose
+// holding rows do not make up its total (none, or only some of them kept)
+// keeps its stored split.
+void split_by_current_categories(db::Connection& conn, std::span<SnapshotSummary> snapshots) {
+  if (snapshots.empty()) return;
+  const std::set<std::string> cashlike = load_cashlike_symbols(conn);
+  for (SnapshotSummary& snapshot : snapshots) {
+    const std::vector<HoldingSnapshotRow> rows =
+        holdings_as_categorised_now(conn, snapshot.snapshot_id);
+    const auto [in_market, ballast] = split_in_market_ballast(rows, cashlike);
+    if (rows.empty() || std::abs(in_market + ballast - snapshot.total_value) > kHalfCent) continue;
+    snapshot.ballast_value = ballast;
+    snapshot.in_market_value = snapshot.total_value - ballast;
+  }
+}
+
 SnapshotSummary load_snapshot(db::Connection& conn, std::int64_t id) {
-  return conn.query_row<SnapshotSummary>(by_id_sql(), {id}, summary_of);
+  SnapshotSummary snapshot = conn.query_row<SnapshotSummary>(by_id_sql(), {id}, summary_of);
+  split_by_current_categories(conn, std::span(&snapshot, 1));
+  return snapshot;
 }
 
 bool is_ballast_category(std::string_view category) {
@@ -105,20 +147,25 @@ std::string days_back_modifier(std::int32_t days) {
 std::vector<SnapshotSummary> list_snapshots(db::Connection& conn, std::optional<std::int32_t> days,
                                             text::Date today) {
   return translate_db_errors([&] {
-    if (!days) {
-      return conn.query_all<SnapshotSummary>(
-          fmt::format("{} ORDER BY snapshot_date DESC", kSummaryColumns), {}, summary_of);
-    }
-    return conn.query_all<SnapshotSummary>(
-        fmt::format("{} WHERE snapshot_date >= date(?1, ?2) ORDER BY snapshot_date DESC",
-                    kSummaryColumns),
-        {text::format_date(today), days_back_modifier(*days)}, summary_of);
+    std::vector<SnapshotSummary> snapshots =
+        days ? conn.query_all<SnapshotSummary>(
+                   fmt::format("{} WHERE snapshot_date >= date(?1, ?2) ORDER BY snapshot_date DESC",
+                               kSummaryColumns),
+                   {text::format_date(today), days_back_modifier(*days)}, summary_of)
+             : conn.query_all<SnapshotSummary>(
+                   fmt::format("{} ORDER BY snapshot_date DESC", kSummaryColumns), {}, summary_of);
+    split_by_current_categories(conn, snapshots);
+    return snapshots;
   });
 }
 
 std::optional<SnapshotSummary> find_snapshot(db::Connection& conn, std::int64_t snapshot_id) {
-  return translate_db_errors(
-      [&] { return conn.query_optional<SnapshotSummary>(by_id_sql(), {snapshot_id}, summary_of); });
+  return translate_db_errors([&] {
+    std::optional<SnapshotSummary> snapshot =
+        conn.query_optional<SnapshotSummary>(by_id_sql(), {snapshot_id}, summary_of);
+    if (snapshot) split_by_current_categories(conn, std::span(&*snapshot, 1));
+    return snapshot;
+  });
 }
 
 std::vector<SnapshotHolding> load_holding_history(db::Connection& conn, std::int64_t snapshot_id) {
@@ -157,11 +204,13 @@ PortfolioChanges compare_snapshots(db::Connection& conn, std::int64_t old_id, st
 std::optional<CreatedSnapshot> create_snapshot_from_holdings(db::Connection& conn,
                                                              std::string_view date) {
   return translate_db_errors([&]() -> std::optional<CreatedSnapshot> {
+    // The rows the portfolio lists, so the snapshot's total is the one it shows.
     const std::vector<HoldingSnapshotRow> rows = conn.query_all<HoldingSnapshotRow>(
-        "SELECT symbol, description, category, total_value, total_gain_loss, gain_loss_percent, "
-        "total_quantity, current_price, num_accounts, total_cost_basis FROM portfolio_summary "
-        "WHERE total_value > 0 ORDER BY total_value DESC",
-        {}, [](const db::Row& row) {
+        fmt::format("SELECT symbol, description, category, total_value, total_gain_loss, "
+                    "gain_loss_percent, total_quantity, current_price, num_accounts, "
+                    "total_cost_basis FROM portfolio_summary WHERE {} ORDER BY total_value DESC",
+                    kListedRowsCondition),
+        {kPendingActivitySymbol}, [](const db::Row& row) {
           return HoldingSnapshotRow{
               row.get_text(0),       row.get_opt_text(2), row.get_double(3),
               row.get_double(4),     row.get_double(5),   row.get_opt_double(6),

@@ -75,7 +75,9 @@ struct PortfolioChanges {
 std::string days_back_modifier(std::int32_t days);
 
 // Newest first; with `days`, only snapshots dated on or after `today` minus
-// that many days (today is the UTC date). Throws CoreError::Database.
+// that many days (today is the UTC date). The readers split each stored total
+// into in-market and ballast capital by today's categories and cash-like
+// symbols; what is stored stays as it is. Throws CoreError::Database.
 std::vector<SnapshotSummary> list_snapshots(db::Connection& conn, std::optional<std::int32_t> days,
                                             text::Date today);
 // The snapshot with that id, or nothing. Throws CoreError::Database.
@@ -89,7 +91,8 @@ PortfolioChanges compare_snapshots(db::Connection& conn, std::int64_t old_id, st
 // `date` keeps its id and gets the new values and holding rows in place of
 // its own. Either the whole snapshot is written or nothing.
 //
-// Snapshot of the current holdings (portfolio_summary rows with a value);
+// Snapshot of the current holdings (the rows the portfolio lists, the
+// pending-activity line included);
 // nothing, and nothing written, when no holding has a value.
 std::optional<CreatedSnapshot> create_snapshot_from_holdings(db::Connection& conn,
                                                              std::string_view date);

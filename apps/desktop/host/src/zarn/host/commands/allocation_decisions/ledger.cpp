@@ -1,7 +1,11 @@
 #include "zarn/host/commands/allocation_decisions/ledger.hpp"
 
+#include <fmt/format.h>
+
+#include <cmath>
 #include <string_view>
 
+#include "zarn/host/app_error.hpp"
 #include "zarn/host/db/connection_manager.hpp"
 
 namespace zarn::host::commands {
@@ -41,6 +45,36 @@ DecisionLeg leg_row(const db::Row& r) {
 
 enum class Outcome { Confirmed, Dismissed };
 
+// Half a cent: the dialog sends amounts rounded to cents.
+constexpr double kCentTolerance = 0.005;
+
+std::string attributed_amount_refusal(bool is_sale, std::string_view symbol,
+                                      std::string_view order_date, double bound) {
+  return fmt::format("The amount attributed to the {} {} of {} must be between 0 and {:.2f}.",
+                     symbol, is_sale ? "sale" : "purchase", order_date, bound);
+}
+
+// A leg attributes part of its trade: nothing below zero, nothing above the
+// sale's proceeds or the purchase's cost. A leg whose trade is unknown is
+// left to the foreign key.
+void check_attributed_amount(db::Connection& conn, const ConfirmLegInput& leg) {
+  struct Trade {
+    std::string symbol;
+    std::string order_date;
+    double amount;
+  };
+  const std::optional<Trade> trade = conn.query_optional<Trade>(
+      "SELECT symbol, order_date, amount FROM transactions WHERE id = ?1", {leg.transaction_id},
+      [](const db::Row& r) {
+        return Trade{r.get_text(0), r.get_text(1), r.get_double(2)};
+      });
+  if (!trade) return;
+  const double bound = std::abs(trade->amount);
+  if (leg.amount_attributed >= 0 && leg.amount_attributed <= bound + kCentTolerance) return;
+  throw AppError::message(
+      attributed_amount_refusal(leg.role == "source", trade->symbol, trade->order_date, bound));
+}
+
 std::int64_t store_decision(ConnectionManager& mgr, const ConfirmDecisionInput& in,
                             std::optional<DataSource> source, Outcome outcome) {
   return with_connection(mgr, source, Access::Write, [&](db::Connection& conn) {
@@ -65,6 +99,7 @@ std::int64_t store_decision(ConnectionManager& mgr, const ConfirmDecisionInput& 
         "amount_attributed) VALUES (?1, ?2, ?3, ?4)");
     for (const ConfirmLegInput& leg : in.legs) {
       if (!confirmed && leg.role != "source") continue;
+      check_attributed_amount(conn, leg);
       insert_leg.bind({id, leg.transaction_id, leg.role, leg.amount_attributed});
       insert_leg.step();
       insert_leg.reset();

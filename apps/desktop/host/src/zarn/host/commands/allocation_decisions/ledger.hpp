@@ -18,8 +18,9 @@ std::vector<AllocationDecision> list_allocation_decisions(ConnectionManager& mgr
                                                           std::optional<DataSource> source);
 
 // Both store the decision and its legs in one transaction: a refused leg
-// leaves nothing behind. A dismissal keeps only the legs whose role is
-// exactly "source". Both return the new decision's id.
+// leaves nothing behind. A leg's attributed amount must lie between 0 and its
+// trade's amount (a sale's proceeds, a purchase's cost), else AppError::Message. A dismissal keeps
+// only the legs whose role is exactly "source". Both return the new decision's id.
 std::int64_t confirm_allocation_decision(ConnectionManager& mgr, const ConfirmDecisionInput& input,
                                          std::optional<DataSource> source);
 std::int64_t dismiss_proposal(ConnectionManager& mgr, const ConfirmDecisionInput& input,

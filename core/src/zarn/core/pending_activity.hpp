@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+namespace zarn {
+
+// The broker's line for activity not yet settled. It is part of the account's
+// total, so every total counts it, but it is no holding: no gain, no category,
+// never in a sleeve.
+inline constexpr std::string_view kPendingActivitySymbol = "Pending Activity";
+
+// The rows of `portfolio_summary` that the portfolio lists and totals: the
+// holdings worth more than zero and the pending line. ?1 is the pending line's
+// symbol.
+inline constexpr std::string_view kListedRowsCondition =
+    "(total_value > 0 OR (symbol = ?1 AND total_value <> 0))";
+
+}  // namespace zarn
