@@ -29,7 +29,7 @@ import { useStructure } from './structure/useStructure';
 import type { ActionDialogKind } from './errors';
 import { appState as deriveAppState, needsFirstSteps as deriveNeedsFirstSteps } from './onboarding';
 import { usePerformance } from './performance/usePerformance';
-import { summarize, visibleHoldings, type HoldingsSort } from './portfolio';
+import { splitPendingLine, summarize, visibleHoldings, type HoldingsSort } from './portfolio';
 import type { DataSource } from './records';
 import { screenName, type TabId } from './tabs';
 import { CashLikeScreen, type PickerState } from './components/cashlike/CashLikeScreen';
@@ -62,6 +62,8 @@ export function App() {
   const sleeves = useSleeveData(session, activeTab === 'structure');
   const lists = useReferenceLists(session);
   const onboarding = useOnboarding();
+  // The broker's pending-activity line counts in every total, but is no holding.
+  const listed = useMemo(() => splitPendingLine(portfolio.holdings), [portfolio.holdings]);
   const rotation = useLeadingSleeve(sleeves.sleeveList, sleeves.sleeveValueHistory);
 
   const { loadPortfolio, loadSnapshotDeltas, clearSnapshotDeltas } = portfolio;
@@ -72,7 +74,7 @@ export function App() {
   const showActionDialog = useCallback((kind: ActionDialogKind) => setActionDialog(kind), []);
   const messageBar = useMessageBar();
   const { showMessage } = messageBar;
-  const holdingsExport = useHoldingsExport(portfolio.holdings, holdingsSearch, showMessage);
+  const holdingsExport = useHoldingsExport(listed.holdings, holdingsSearch, showMessage);
   const setActiveTab = useCallback(
     (tab: TabId) => {
       setActiveTabValue(tab);
@@ -113,7 +115,7 @@ export function App() {
     session,
     dataSource,
     shown: activeTab === 'performance',
-    holdings: portfolio.holdings,
+    holdings: listed.holdings,
     cashLikeInclusions: lists.cashLikeInclusions,
     showActionDialog,
   });
@@ -170,7 +172,7 @@ export function App() {
   );
   const closeSwitcher = useCallback(() => setSwitcherOpen(false), []);
 
-  const structureContext = { dataSource, session, holdings: portfolio.holdings, showActionDialog, loadPortfolio, showMessage };
+  const structureContext = { dataSource, session, holdings: listed.holdings, pending: listed.pending, showActionDialog, loadPortfolio, showMessage };
   const categories = useCategories({
     ...structureContext,
     explicitCategories: lists.categoryList,
@@ -183,14 +185,14 @@ export function App() {
     categoryDrops: categories.categoryActions,
     structureShown: activeTab === 'structure',
   });
-  const breakdown = useMemo(() => categoryBreakdown(portfolio.holdings), [portfolio.holdings]);
+  const breakdown = useMemo(() => categoryBreakdown(listed.holdings), [listed.holdings]);
 
   const appState = deriveAppState(onboarding.onboardingState);
   const needsFirstSteps = deriveNeedsFirstSteps(appState, dataSource);
-  const summary = useMemo(() => summarize(portfolio.holdings), [portfolio.holdings]);
+  const summary = useMemo(() => summarize(listed.holdings, listed.pending), [listed]);
   const shownHoldings = useMemo(
-    () => visibleHoldings(portfolio.holdings, holdingsSort, holdingsSearch, portfolio.snapshotDeltas),
-    [portfolio.holdings, holdingsSort, holdingsSearch, portfolio.snapshotDeltas],
+    () => visibleHoldings(listed.holdings, holdingsSort, holdingsSearch, portfolio.snapshotDeltas),
+    [listed.holdings, holdingsSort, holdingsSearch, portfolio.snapshotDeltas],
   );
   const portfolioScreenShown =
     dataSource === 'Demo' || portfolio.holdings.length > 0 || portfolio.portfolioStatus.includes('Loading');
@@ -220,6 +222,7 @@ export function App() {
             delta={portfolio.portfolioDelta}
             rotation={rotation}
             holdings={shownHoldings}
+            pending={holdingsSearch === '' ? listed.pending : 0}
             deltas={portfolio.snapshotDeltas}
             sort={holdingsSort}
             search={holdingsSearch}
@@ -242,7 +245,7 @@ export function App() {
           state={{ ...structure, ...categories }}
           sleeves={sleeves.sleeveList}
           series={sleeves}
-          holdings={portfolio.holdings}
+          holdings={listed.holdings}
           explicitCategories={lists.categoryList}
           actionMessage={messageBar.message}
           onOpenDownloads={holdingsExport.openDownloads}
@@ -257,12 +260,12 @@ export function App() {
       return <DecisionsScreen state={decisions} aliases={labels.aliases} onConfigureLabel={() => setActiveTab('settings')} />;
     }
     if (activeTab === 'yields' && !needsFirstSteps) {
-      return <YieldsScreen holdings={portfolio.holdings} totalPortfolioValue={summary.totalValue} onEdit={(...a) => void editMarketData(...a)} />;
+      return <YieldsScreen holdings={listed.holdings} totalPortfolioValue={summary.totalValue} onEdit={(...a) => void editMarketData(...a)} />;
     }
     if (activeTab === 'cashLike' && !needsFirstSteps) {
       return (
         <CashLikeScreen
-          holdings={portfolio.holdings}
+          holdings={listed.holdings}
           inclusions={lists.cashLikeInclusions}
           picker={cashPicker}
           onPicker={setCashPicker}

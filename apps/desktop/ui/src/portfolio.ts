@@ -23,10 +23,27 @@ export const previewSummary: PortfolioSummary = {
 
 const num = (x: number | null | undefined): number => (typeof x === 'number' && Number.isFinite(x) ? x : 0);
 
-export function summarize(holdings: readonly PortfolioSymbolRow[]): PortfolioSummary {
-  if (holdings.length === 0) return previewSummary;
+/** The holdings list apart from the broker's pending-activity line, and that line's value (0 without one). */
+export interface ListedPortfolio {
+  holdings: PortfolioSymbolRow[];
+  pending: number;
+}
+
+export function splitPendingLine(rows: readonly PortfolioSymbolRow[]): ListedPortfolio {
+  const holdings: PortfolioSymbolRow[] = [];
+  let pending = 0;
+  for (const row of rows) {
+    if (row.pending) pending += num(row.totalValue);
+    else holdings.push(row);
+  }
+  return { holdings, pending };
+}
+
+/** The portfolio's total: the holdings and the pending line, as the broker's account total and the snapshots count it. */
+export function summarize(holdings: readonly PortfolioSymbolRow[], pending = 0): PortfolioSummary {
+  if (holdings.length === 0 && pending === 0) return previewSummary;
   const accounts = new Set<string>();
-  let totalValue = 0;
+  let totalValue = pending;
   let estimatedIncome = 0;
   for (const h of holdings) {
     for (const row of h.rows) accounts.add(row.account);

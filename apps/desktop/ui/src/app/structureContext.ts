@@ -8,6 +8,8 @@ export interface StructureContext {
   dataSource: DataSource;
   session: SessionRef;
   holdings: readonly PortfolioSymbolRow[];
+  /** The broker's pending-activity line: in the portfolio's total, no holding (counted with unsleeved capital). */
+  pending: number;
   showActionDialog: (kind: ActionDialogKind) => void;
   showMessage: ShowMessage;
   loadPortfolio: () => Promise<void>;

@@ -99,3 +99,6 @@ export function renameReached(oldName: string, newName: string, names: readonly 
   const same = (a: string, b: string) => a.trim().toLowerCase() === b.trim().toLowerCase();
   return names.some((n) => same(n, newName)) || symbolCategories.some((c) => c != null && same(c, oldName));
 }
+
+/** The Categories screen counts symbols, one unit for every count it shows. */
+export const symbolCount = (n: number): string => `${n} symbol${n === 1 ? '' : 's'}`;

@@ -22,11 +22,13 @@ export interface ValuedHolding {
 export interface CapitalSplit {
   inMarketHoldings: ValuedHolding[];
   ballastHoldings: ValuedHolding[];
+  /** The pending-activity line, in-market capital as the snapshots count it (it has no category), but no holding. */
+  pending: number;
   inMarketTotal: number;
   ballastTotal: number;
 }
 
-export function splitCapital(holdings: readonly Holding[], isCashLike: (h: Holding) => boolean): CapitalSplit {
+export function splitCapital(holdings: readonly Holding[], isCashLike: (h: Holding) => boolean, pending = 0): CapitalSplit {
   const inMarket: ValuedHolding[] = [];
   const ballast: ValuedHolding[] = [];
   for (const h of holdings) {
@@ -39,7 +41,8 @@ export function splitCapital(holdings: readonly Holding[], isCashLike: (h: Holdi
   return {
     inMarketHoldings: inMarket,
     ballastHoldings: ballast,
-    inMarketTotal: sum(inMarket),
+    pending,
+    inMarketTotal: sum(inMarket) + pending,
     ballastTotal: sum(ballast),
   };
 }
@@ -50,7 +53,7 @@ export interface BreakdownEntry {
   count: number;
 }
 
-/** Per untrimmed text before the first separator; by value descending. */
+/** Per untrimmed text before the first separator, its value and number of symbols; by value descending. */
 export function categoryBreakdown(holdings: readonly Holding[]): BreakdownEntry[] {
   const entries = new Map<string, BreakdownEntry>();
   for (const h of holdings) {
@@ -59,7 +62,7 @@ export function categoryBreakdown(holdings: readonly Holding[]): BreakdownEntry[
     const key = splitAtSeparator(text)?.[0] ?? text;
     const entry = entries.get(key) ?? { key, value: 0, count: 0 };
     entry.value += value(h);
-    entry.count += h.rows.length;
+    entry.count += 1;
     entries.set(key, entry);
   }
   return [...entries.values()].sort((a, b) => b.value - a.value);

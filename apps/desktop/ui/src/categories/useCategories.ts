@@ -20,7 +20,7 @@ export function useCategories(inputs: Inputs) {
   const [allCategoriesExpanded, setAllCategoriesExpanded] = useState(false);
 
   const isCashLike = useMemo(() => cashLikeTest(inputs.cashLikeInclusions), [inputs.cashLikeInclusions]);
-  const capital = useMemo(() => splitCapital(holdings, isCashLike), [holdings, isCashLike]);
+  const capital = useMemo(() => splitCapital(holdings, isCashLike, inputs.pending), [holdings, isCashLike, inputs.pending]);
   const mainCategories = useMemo(() => mainCategoriesOf(holdings, explicitCategories), [holdings, explicitCategories]);
   const tree = useMemo(
     () => categoryTree(holdings, mainCategories, explicitCategories, customInvestmentTypes),

@@ -112,6 +112,24 @@ export function attributedSum(legs: readonly DraftLeg[], action: 'SELL' | 'BUY')
     .toFixed(2);
 }
 
+// Half a cent: the amounts are typed to the cent.
+const centTolerance = 0.005;
+
+/**
+ * Why a leg's attributed amount cannot be: below 0, or above its trade's
+ * amount (a sale's proceeds, a purchase's cost). The host refuses the same
+ * with the same text; null when every leg can be.
+ */
+export function attributionProblem(legs: readonly DraftLeg[]): string | null {
+  for (const l of legs) {
+    const bound = Math.abs(l.amount ?? 0);
+    if (l.amount_attributed >= 0 && l.amount_attributed <= bound + centTolerance) continue;
+    const trade = l.action_type === 'SELL' ? 'sale' : 'purchase';
+    return `The amount attributed to the ${l.symbol} ${trade} of ${l.order_date} must be between 0 and ${bound.toFixed(2)}.`;
+  }
+  return null;
+}
+
 const asAmount = (x: unknown): number => (typeof x === 'number' && Number.isFinite(x) ? x : 0);
 
 function baseInput(p: AllocationProposal): Omit<ConfirmDecisionInput, 'name' | 'notes' | 'legs'> {

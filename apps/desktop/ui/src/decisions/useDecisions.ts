@@ -13,7 +13,7 @@ import {
   pricesUpdatedAtKey,
   type LedgerSort,
 } from './ledger';
-import { confirmInput, dismissAllQuestion, dismissInput, openDraft, type ConfirmDraft } from './proposals';
+import { attributionProblem, confirmInput, dismissAllQuestion, dismissInput, openDraft, type ConfirmDraft } from './proposals';
 
 export type InboxTab = 'proposed' | 'decisions' | 'dismissed';
 
@@ -187,6 +187,11 @@ export function useDecisions(session: SessionRef, dataSource: DataSource, shown:
   const saveConfirm = useCallback(async () => {
     const draft = confirmDraft;
     if (!draft) return;
+    const problem = attributionProblem(draft.legs);
+    if (problem !== null) {
+      setConfirmError(problem);
+      return;
+    }
     const { call } = beginLoad(session);
     setConfirmBusy(true);
     setConfirmError(null);

@@ -23,6 +23,11 @@ export function sleevedTotal(sleeves: readonly SleeveSummary[]): number {
   return sleeves.reduce((sum, s) => sum + (s.totalValue ?? 0), 0);
 }
 
+/** Unsleeved capital: the holdings in no sleeve and the pending-activity line. */
+export function unsleevedTotal(unsleeved: ReadonlyArray<{ value: number }>, pending: number): number {
+  return unsleeved.reduce((sum, h) => sum + h.value, pending);
+}
+
 /** The current holdings among a sleeve's members, by value descending; members no longer held are left out. */
 export function sleeveHoldings<H extends Holding>(holdings: readonly H[], sleeve: SleeveSummary): H[] {
   const members = new Set(sleeve.symbols);

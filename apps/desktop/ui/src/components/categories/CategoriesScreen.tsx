@@ -1,13 +1,15 @@
 import type { CSSProperties } from 'react';
 import { formatDollars, percentOf } from '../../format';
+import { symbolCount } from '../../categories/categoryText';
 import type { BreakdownEntry, CapitalSplit, ValuedHolding } from '../../categories/groupings';
 import './categories.css';
 
-function HoldingsTable({ title, holdings }: { title: string; holdings: readonly ValuedHolding[] }) {
+/** A table of holdings; a pending-activity line other than 0 closes it as a row of its own, not counted as a symbol. */
+function HoldingsTable({ title, holdings, pending = 0 }: { title: string; holdings: readonly ValuedHolding[]; pending?: number }) {
   return (
     <section className="portfolio-section">
       <h3>
-        {title} ({holdings.length})
+        {title} ({symbolCount(holdings.length)})
       </h3>
       <table className="zarn-table">
         <thead>
@@ -25,6 +27,13 @@ function HoldingsTable({ title, holdings }: { title: string; holdings: readonly 
               <td className="numeric">{formatDollars(h.value)}</td>
             </tr>
           ))}
+          {pending !== 0 && (
+            <tr className="categories-pending-row">
+              <td>Pending Activity</td>
+              <td>Not yet settled</td>
+              <td className="numeric">{formatDollars(pending)}</td>
+            </tr>
+          )}
         </tbody>
       </table>
     </section>
@@ -46,7 +55,7 @@ export function CategoriesScreen({ capital, breakdown }: { capital: CapitalSplit
           <div className="summary-card summary-card-total">
             <div className="label">Total</div>
             <div className="metric">{formatDollars(total)}</div>
-            <div className="summary-card-note">{count} total holdings</div>
+            <div className="summary-card-note">{symbolCount(count)} in total</div>
           </div>
           <div className="summary-card summary-card-in-market">
             <div className="label">In Market</div>
@@ -63,12 +72,12 @@ export function CategoriesScreen({ capital, breakdown }: { capital: CapitalSplit
             <div key={b.key} className="summary-card category-breakdown-card">
               <div className="label">{b.key}</div>
               <div className="metric">{formatDollars(b.value)}</div>
-              <div className="summary-card-note category-count">{b.count} holdings</div>
+              <div className="summary-card-note category-count">{symbolCount(b.count)}</div>
             </div>
           ))}
         </div>
       </section>
-      <HoldingsTable title="In Market Holdings" holdings={capital.inMarketHoldings} />
+      <HoldingsTable title="In Market Holdings" holdings={capital.inMarketHoldings} pending={capital.pending} />
       <HoldingsTable title="Ballast Holdings" holdings={capital.ballastHoldings} />
     </>
   );

@@ -130,3 +130,27 @@ export const HoldingItem = memo(function HoldingItem({ rowRef, holding, delta, o
     </div>
   );
 });
+
+/** The broker's pending-activity line: part of the total, but no holding, so it has no gain, category or accounts table. */
+export function PendingActivityItem({ value }: { value: number }) {
+  return (
+    <div className="portfolio-holding-item portfolio-pending-item">
+      <div className="portfolio-holding-header">
+        <div className="portfolio-header-left">
+          <span className="expand-icon" />
+          <div className="symbol-block">
+            <div className="symbol">Pending Activity</div>
+          </div>
+          <div className="description-block">
+            <div className="description">Not yet settled; counted in the portfolio value</div>
+          </div>
+        </div>
+        <div className="portfolio-header-right">
+          <div className="value-stack">
+            <span className="total-value">{formatDollarsCents(value)}</span>
+          </div>
+        </div>
+      </div>
+    </div>
+  );
+}

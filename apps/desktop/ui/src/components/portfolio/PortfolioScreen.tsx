@@ -13,7 +13,7 @@ import type { PortfolioSymbolRow } from '../../records';
 import { useRowWindow } from '../../windowing/useRowWindow';
 import { WindowedCards } from '../WindowedRows';
 import { ChangeCard } from './ChangeCard';
-import { HoldingItem } from './HoldingItem';
+import { HoldingItem, PendingActivityItem } from './HoldingItem';
 import './portfolio.css';
 
 export interface RotationView {
@@ -31,6 +31,8 @@ interface Props {
   delta: PortfolioDelta | null;
   rotation: RotationView;
   holdings: readonly PortfolioSymbolRow[];
+  /** The pending-activity line's value, listed below the holdings so that the list adds up to the card; 0 hides it. */
+  pending: number;
   deltas: SnapshotDeltas;
   sort: HoldingsSort;
   search: string;
@@ -144,6 +146,7 @@ export function PortfolioScreen(props: Props) {
             renderDetail={props.renderDetail}
           />
         </div>
+        {props.pending !== 0 && <PendingActivityItem value={props.pending} />}
         {props.holdings.length === 0 && <div className="empty-state">No holdings match that filter (yet).</div>}
       </section>
     </>

@@ -1,10 +1,10 @@
 import { useDroppable } from '@dnd-kit/core';
 import { Fragment, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
-import { formatDollars, formatDollarsCents } from '../../format';
+import { formatDollars, formatDollarsCents, percentOf } from '../../format';
 import type { PortfolioSymbolRow, SleevePerformancePoint, SleeveSummary } from '../../records';
 import { allTimeGainCell, holdingGainCell, rangeReturnCell, type GainCell } from '../../structure/cells';
 import { dropTargetId } from '../../structure/drops';
-import { accountsText, allTimeGain, categoryTag, shareOfSleeve, sleeveHoldings, unsleevedHint } from '../../structure/groupings';
+import { accountsText, allTimeGain, categoryTag, shareOfSleeve, sleeveHoldings, unsleevedHint, unsleevedTotal } from '../../structure/groupings';
 import { chartModes } from '../../structure/sleeveChart';
 import { combinedRangeReturn, sleeveRangeOptions, sleeveRangeReturn, type SleeveRange } from '../../structure/sleeveRange';
 import { CapitalDropZone } from './CapitalDropZone';
@@ -235,7 +235,7 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
                     <td className="numeric">
                       <Gain cell={allTimeGainCell(gain.gain, gain.percent)} />
                     </td>
-                    <td className="numeric">{(sleeve.percentOfPortfolio ?? 0).toFixed(1)}%</td>
+                    <td className="numeric">{percentOf(sleeveValue, state.portfolioTotal)}%</td>
                     <td className="numeric">{own.length}</td>
                     <td className="numeric">
                       <Gain cell={rangeReturnCell(returns[index] ?? null)} />
@@ -320,7 +320,7 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
               <Gain cell={allTimeGainCell(total.gain, total.percent)} />
             </td>
             <td className="numeric">
-              {state.portfolioTotal > 0 ? ((state.sleevedTotal / state.portfolioTotal) * 100).toFixed(1) : '0.0'}%
+              {percentOf(state.sleevedTotal, state.portfolioTotal)}%
             </td>
             <td className="numeric">{sleeved.length}</td>
             <td className="numeric">
@@ -338,6 +338,12 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
           title="Unsleeved Capital"
           portfolioTotal={state.portfolioTotal}
           items={state.unsleeved}
+          totalValue={unsleevedTotal(state.unsleeved, state.capital.pending)}
+          note={
+            state.capital.pending !== 0 && (
+              <div className="capital-drop-zone__pending">Pending activity {formatDollarsCents(state.capital.pending)}, not yet settled</div>
+            )
+          }
           emptyCopy="All symbols are sleeved."
           target={{ kind: 'unsleeve' }}
           renderChip={(item) => (
