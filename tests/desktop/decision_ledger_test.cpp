@@ -144,6 +144,51 @@ TEST(DecisionLedger, RefusedWriteLeavesNoDecision) {
             0);
 }
 
+TEST(DecisionLedger, AnAttributionOutsideItsTradeIsRefused) {
+  Ledger db;
+  // A $4,100 sale and a $2,900 purchase.
+  const std::int64_t sale = db.trade("2024-03-11", "VTI", "SELL", 41, 100);
+  const std::int64_t purchase = db.trade("2024-03-12", "VXUS", "BUY", 58, 50);
+  const std::string sale_text =
+      "The amount attributed to the VTI sale of 2024-03-11 must be between 0 and 4100.00.";
+  const std::string purchase_text =
+      "The amount attributed to the VXUS purchase of 2024-03-12 must be between 0 and 2900.00.";
+  struct Case {
+    double attributed;
+    double leg;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {29000, 2900, sale_text},
+      {-0.01, 2900, sale_text},
+      {4100, -2900, purchase_text},
+      {4100, 2900.01, purchase_text},
+      // Within half a cent of the trade's amount: the dialog's rounding.
+      {4100.004, 2900.004, ""},
+      {0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    const auto confirm = [&] {
+      confirm_allocation_decision(
+          db.mgr, db.input({{sale, "source", c.attributed}, {purchase, "destination", c.leg}}),
+          std::nullopt);
+    };
+    EXPECT_EQ(error_of(confirm), c.error) << c.attributed << " " << c.leg;
+  }
+  EXPECT_EQ(db.count("allocation_decisions"), 2);
+  EXPECT_EQ(db.count("allocation_decision_legs"), 4);
+
+  // Through the command, as the dialog sends it.
+  const auto legs =
+      Json::array({{{"transaction_id", sale}, {"role", "source"}, {"amount_attributed", 29000}}});
+  EXPECT_EQ(error_of([&] {
+              db.call("confirm_allocation_decision",
+                      {{"input", {{"account_id", "Z1234"}, {"legs", legs}}}});
+            }),
+            sale_text);
+  EXPECT_EQ(db.count("allocation_decisions"), 2);
+}
+
 TEST(DecisionLedger, DemoIsReadOnlyButListed) {
   Ledger db;
   {
