@@ -9,6 +9,7 @@ import {
   previewSummary,
   snapshotDeltasFrom,
   sortHoldings,
+  splitPendingLine,
   summarize,
   type SnapshotDeltas,
 } from './portfolio';
@@ -160,6 +161,31 @@ describe('search and summary', () => {
   it('sums values and income and counts distinct accounts; empty shows the placeholder', () => {
     expect(summarize([ira, other])).toEqual({ totalSymbols: 2, totalAccounts: 2, totalValue: 1000, estimatedIncome: 12.5 });
     expect(summarize([])).toBe(previewSummary);
+  });
+
+  it("counts the broker's pending line in the total, not as a symbol, so the list adds up to the card", () => {
+    // Holdings of 25,210.50 and a pending line of -250.00: the account's total, 24,960.50.
+    const answer = [
+      holdingRow({ symbol: 'VTI', totalValue: 10600 }),
+      holdingRow({ symbol: 'SPAXX**', totalValue: 9000 }),
+      holdingRow({ symbol: 'VXUS', totalValue: 3610.5 }),
+      holdingRow({ symbol: 'BND', totalValue: 2000 }),
+      holdingRow({ symbol: 'Pending Activity', totalValue: -250, pending: true }),
+    ];
+    const listed = splitPendingLine(answer);
+    expect(listed.holdings.map((h) => h.symbol)).toEqual(['VTI', 'SPAXX**', 'VXUS', 'BND']);
+    expect(listed.pending).toBe(-250);
+    const card = summarize(listed.holdings, listed.pending);
+    expect(card.totalValue).toBeCloseTo(24960.5, 9);
+    expect(card.totalSymbols).toBe(4);
+    expect(listed.holdings.reduce((s, h) => s + h.totalValue, listed.pending)).toBeCloseTo(card.totalValue, 9);
+    // The change card over the two exports is the card's rise: 21,762.00 on Dec 10.
+    const snapshot = (id: number, date: string, total: number) =>
+      ({ snapshot_id: id, snapshot_date: date, total_value: total, in_market_value: 0, ballast_value: 0, num_holdings: 4 }) as SnapshotSummary;
+    const delta = portfolioDeltaFrom([snapshot(2, '2024-12-15', card.totalValue), snapshot(1, '2024-12-10', 21762)]);
+    expect(delta?.dollarChange).toBeCloseTo(3198.5, 9);
+    expect(delta?.percentChange?.toFixed(2)).toBe('14.70');
+    expect(summarize([], 0)).toBe(previewSummary);
   });
 
   it.each([

@@ -70,13 +70,20 @@ describe('holding groupings', () => {
   });
 
   it('empty holdings give empty lists and zero totals', () => {
-    expect(splitCapital([], isCashLike)).toEqual({ inMarketHoldings: [], ballastHoldings: [], inMarketTotal: 0, ballastTotal: 0 });
+    expect(splitCapital([], isCashLike)).toEqual({ inMarketHoldings: [], ballastHoldings: [], pending: 0, inMarketTotal: 0, ballastTotal: 0 });
     expect(categoryTree([], new Set(), [], {}).size).toBe(0);
   });
 
-  it('breaks down categorized holdings by the text before the separator, counting accounts', () => {
+  it('counts the pending line as in-market capital (no category), never as a holding', () => {
+    const split = splitCapital(holdings, isCashLike, -250);
+    expect(split.inMarketHoldings.map((h) => h.symbol)).toEqual(['VTI', 'FXAIX', 'ODD']);
+    // 5000 + 1000 + 300 - 250 in the market; 2000 + 700 ballast; 8750 in all.
+    expect([split.pending, split.inMarketTotal, split.ballastTotal]).toEqual([-250, 6050, 2700]);
+  });
+
+  it('breaks down categorized holdings by the text before the separator, counting symbols', () => {
     expect(categoryBreakdown(holdings)).toEqual([
-      { key: 'ETF', value: 5000, count: 3 },
+      { key: 'ETF', value: 5000, count: 1 },
       { key: 'Bond', value: 2000, count: 1 },
       { key: 'U.S. Equity', value: 1000, count: 1 },
     ]);

@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import type { AllocationDecision, AllocationProposal, ProposalLeg } from '../decisionRecords';
 import {
   amountLine,
+  attributionProblem,
   confidenceBadge,
   confirmInput,
   defaultDecisionName,
@@ -154,5 +155,28 @@ describe('stored decisions in the inbox', () => {
     expect(showsName(d({ name: 'Decision #7' }))).toBe(false);
     expect(showsName(d({ name: 'Trim' }))).toBe(true);
     expect(showsName(d({ name: null }))).toBe(false);
+  });
+});
+
+describe('attribution bounds', () => {
+  // A $4,100 sale and a $2,900 purchase, as the dialog holds them.
+  const draftLeg = (action: string, symbol: string, amount: number, attributed: number) => ({
+    ...leg(action === 'SELL' ? 1 : 2, action, symbol, amount, attributed),
+    amount_attributed: attributed,
+  });
+  const sale = (attributed: number) => draftLeg('SELL', 'VTI', 4100, attributed);
+  const purchase = (attributed: number) => draftLeg('BUY', 'VXUS', -2900, attributed);
+  const saleText = 'The amount attributed to the VTI sale of 2024-03-01 must be between 0 and 4100.00.';
+  const purchaseText = 'The amount attributed to the VXUS purchase of 2024-03-01 must be between 0 and 2900.00.';
+
+  it.each([
+    [29000, 2900, saleText],
+    [-0.01, 2900, saleText],
+    [4100, -2900, purchaseText],
+    [4100, 2900.01, purchaseText],
+    [4100, 2900, null],
+    [0, 0, null],
+  ])('attributed %d and a purchase leg of %d: %s', (attributed, purchased, problem) => {
+    expect(attributionProblem([sale(attributed), purchase(purchased)])).toBe(problem);
   });
 });

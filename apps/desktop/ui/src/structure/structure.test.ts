@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
-import { symbolsLabel } from '../format';
 import type { PortfolioSymbolRow, SleevePerformancePoint, SleeveSummary, SleeveTransaction } from '../records';
 import { allTimeGainCell, rangeReturnCell } from './cells';
 import { addedMessage, isDropTarget, isMac, movedSymbols, toggleSelection } from './drops';
-import { allTimeGain, sleeveHoldings, sleevedTotal, unsleevedHint, unsleevedHoldings, zoneTotals } from './groupings';
+import { percentOf, symbolsLabel } from '../format';
+import { allTimeGain, sleeveHoldings, sleevedTotal, unsleevedHint, unsleevedHoldings, unsleevedTotal, zoneTotals } from './groupings';
 import {
   distinctTicks,
   formatQuantity,
@@ -45,6 +45,19 @@ describe('sleeve groupings', () => {
     [1, 'Drag symbols into sleeves to assign capital intent.'],
     [2, 'Drag symbols into sleeves to assign capital intent. Ctrl+Click to multi-select.'],
   ])('hint for %i unsleeved holdings', (n, text) => expect(unsleevedHint(n, 'Ctrl')).toBe(text));
+
+  it('shares are rounded once, from the values, so the rows add up to the footer', () => {
+    // 62.153 %, 21.547 % and 16.300 %; the answer's 21.55 rounded again read 21.6.
+    const values = [6215.3, 2154.7, 1630];
+    const rows = values.map((v) => percentOf(v, 10000));
+    expect(rows).toEqual(['62.2', '21.5', '16.3']);
+    expect(rows.reduce((s, r) => s + Number(r), 0).toFixed(1)).toBe(percentOf(sleevedTotal(values.map((totalValue) => ({ totalValue }) as SleeveSummary)), 10000));
+  });
+
+  it('counts the pending line with the unsleeved capital', () => {
+    expect(unsleevedTotal([{ value: 400 }, { value: 100 }], -250)).toBe(250);
+    expect(unsleevedTotal([], -250)).toBe(-250);
+  });
 
   it('zone totals prefer the given figures and read 0 % of an empty portfolio', () => {
     expect(zoneTotals([{ value: 25 }, { value: 75 }], 400)).toEqual({ total: 100, percent: 25 });
