@@ -2,7 +2,7 @@ import { expect, type Route } from '@playwright/test';
 import { call, chooseMyPortfolio, writeFile } from './data';
 import { queueDialogAnswer, testWithHost as test } from './host';
 
-// A broker's file with a "Pending Activity" line: stored, and listed nowhere.
+// A broker's file with a "Pending Activity" line: in every total, a row of its own in the list, no holding.
 const positionsWithPending = [
   'Account Name,Symbol,Description,Quantity,Last Price,Current Value,Total Gain/Loss Dollar,Total Gain/Loss Percent,Cost Basis Total',
   'Brokerage,VTI,Vanguard Total Stock Market ETF,20,$250.00,"$5,000.00",+$500.00,+11.11%,"$4,500.00"',
@@ -11,7 +11,7 @@ const positionsWithPending = [
   'Brokerage,Pending Activity,,,,-$250.00,,,',
 ].join('\n');
 
-test('with a pending line in the file, the import, the portfolio and the sleeves count and share alike', async ({ page, host }) => {
+test('with a pending line in the file, the card, the list and the sleeve shares count one total', async ({ page, host }) => {
   await page.goto(host.url);
   await chooseMyPortfolio(page);
   await queueDialogAnswer(host, [writeFile(host, 'Portfolio_Positions.csv', positionsWithPending)]);
@@ -21,8 +21,13 @@ test('with a pending line in the file, the import, the portfolio and the sleeves
 
   await page.getByRole('button', { name: 'Portfolio', exact: true }).click();
   const valueCard = page.locator('.summary-card-total');
-  await expect(valueCard.locator('.metric')).toHaveText('$10,000');
+  // 5,000 + 3,000 + 2,000 - 250.
+  await expect(valueCard.locator('.metric')).toHaveText('$9,750');
   await expect(valueCard).toContainText('3 symbols');
+  const pendingRow = page.locator('.portfolio-pending-item');
+  await expect(pendingRow).toContainText('Pending Activity');
+  await expect(pendingRow.locator('.total-value')).toHaveText(/-.*250/);
+  await expect(pendingRow.locator('.gain-loss-combined')).toHaveCount(0);
 
   // The user database starts with three empty sleeves: one symbol into each.
   const sleeves = (await call(host, 'get_sleeves', { source: 'Portfolio' })) as { sleeveId: string }[];
@@ -35,10 +40,12 @@ test('with a pending line in the file, the import, the portfolio and the sleeves
   await page.getByRole('button', { name: 'Structure', exact: true }).click();
   const rows = page.locator('table.sleeves tr.sleeve-group-start');
   await expect(rows).toHaveCount(3);
-  // Column 5 holds the share of the portfolio.
-  await expect(rows.locator('td:nth-child(5)')).toHaveText(['50.0%', '30.0%', '20.0%']);
+  // Column 5 holds the share of the portfolio's 9,750: everything is sleeved,
+  // and the pending line, unsleeved, takes 2.6 % off.
+  await expect(rows.locator('td:nth-child(5)')).toHaveText(['51.3%', '30.8%', '20.5%']);
   const footer = page.locator('tr.sleeves-total');
-  await expect(footer.locator('td:nth-child(5)')).toHaveText('100.0%');
+  await expect(footer.locator('td:nth-child(5)')).toHaveText('102.6%');
+  await expect(page.locator('.capital-drop-zone__heading')).toContainText('(-2.6%)');
   await expect(footer.getByRole('cell', { name: 'Total Sleeved' })).toHaveCSS('font-weight', '700');
 });
 

@@ -128,6 +128,26 @@ describe('opening the Decisions screen', () => {
     expect(result.current.inboxTab).toBe('decisions');
   });
 
+  it('refuses an attribution above its sale in the dialog, without sending it', async () => {
+    localStorage.setItem(pricesUpdatedAtKey, String(Date.now()));
+    const sale = { transaction_id: 1, order_date: '2024-03-11', symbol: 'VTI', action_type: 'SELL', amount: 4100, amount_attributed: 4100 };
+    const calls = installBridge({
+      list_allocation_decisions: () => [],
+      propose_allocation_decisions: () => [{ ...proposal, legs: [sale] }],
+      confirm_allocation_decision: () => 9,
+    });
+    const { result } = renderHook(useScreen, { initialProps: { source: 'Portfolio' as DataSource, shown: true } });
+    await act(() => result.current.loadDecisions(true));
+    act(() => result.current.openConfirm(0));
+    const draft = result.current.confirmDraft;
+    if (!draft) throw new Error('no draft');
+    act(() => result.current.setConfirmDraft({ ...draft, legs: draft.legs.map((l) => ({ ...l, amount_attributed: 29000 })) }));
+    await act(() => result.current.saveConfirm());
+    expect(result.current.confirmError).toBe('The amount attributed to the VTI sale of 2024-03-11 must be between 0 and 4100.00.');
+    expect(names(calls)).not.toContain('confirm_allocation_decision');
+    expect(result.current.confirmDraft).not.toBeNull();
+  });
+
   it('asks before dismissing all, sends nothing when declined, and empties the inbox when all succeed', async () => {
     localStorage.setItem(pricesUpdatedAtKey, String(Date.now()));
     const second = { ...proposal, source_symbols: ['QQQ'] };
