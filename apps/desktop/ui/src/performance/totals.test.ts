@@ -11,7 +11,7 @@ describe('currentTotals', () => {
     ['US Bonds', 'ballast'],
     ['Treasury Bills', 'ballast'],
     ['cash management', 'ballast'],
-    ['US Treasuries', 'inMarket'],
+    ['US Treasuries', 'ballast'],
     ['Equity - Growth', 'inMarket'],
     ['', 'inMarket'],
   ] as const)('a holding in %j counts as %s', (category, side) => {

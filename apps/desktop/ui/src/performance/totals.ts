@@ -7,9 +7,9 @@ export interface CurrentTotals {
   ballast: number;
 }
 
-// Whole words of the category text that mark a reserve; "Treasuries" holds
-// none of them and stays in-market.
-const ballastWords = ['money market', 'bond', 'treasury', 'cash'];
+// Texts of the category that mark a reserve, the same as the snapshots are
+// split by, so that today's point classifies as every stored one does.
+const ballastWords = ['money market', 'bond', 'treasury', 'treasuries', 'cash'];
 
 export function isBallast(holding: Pick<PortfolioSymbolRow, 'category' | 'symbol'>, cashLike: ReadonlySet<string>): boolean {
   const category = holding.category?.toLowerCase();
