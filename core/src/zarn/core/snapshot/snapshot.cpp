@@ -48,24 +48,6 @@ std::vector<HoldingSnapshotRow> holdings_as_categorised_now(db::Connection& conn
       });
 }
 
-// Splits each snapshot's stored total into ballast and in-market capital by
-// today's categories and cash-like symbols, so that categorising a holding
-// after its import reads the same as categorising it before. A snapshot whose
-// holding rows do not make up its total (none, or only some of them kept)
-// keeps its stored split.
-void split_by_current_categories(db::Connection& conn, std::span<SnapshotSummary> snapshots) {
-  if (snapshots.empty()) return;
-  const std::set<std::string> cashlike = load_cashlike_symbols(conn);
-  for (SnapshotSummary& snapshot : snapshots) {
-    const std::vector<HoldingSnapshotRow> rows =
-        holdings_as_categorised_now(conn, snapshot.snapshot_id);
-    const auto [in_market, ballast] = split_in_market_ballast(rows, cashlike);
-    if (rows.empty() || std::abs(in_market + ballast - snapshot.total_value) > kHalfCent) continue;
-    snapshot.ballast_value = ballast;
-    snapshot.in_market_value = snapshot.total_value - ballast;
-  }
-}
-
 SnapshotSummary load_snapshot(db::Connection& conn, std::int64_t id) {
   SnapshotSummary snapshot = conn.query_row<SnapshotSummary>(by_id_sql(), {id}, summary_of);
   split_by_current_categories(conn, std::span(&snapshot, 1));
@@ -147,15 +129,14 @@ std::string days_back_modifier(std::int32_t days) {
 std::vector<SnapshotSummary> list_snapshots(db::Connection& conn, std::optional<std::int32_t> days,
                                             text::Date today) {
   return translate_db_errors([&] {
-    std::vector<SnapshotSummary> snapshots =
-        days ? conn.query_all<SnapshotSummary>(
-                   fmt::format("{} WHERE snapshot_date >= date(?1, ?2) ORDER BY snapshot_date DESC",
-                               kSummaryColumns),
-                   {text::format_date(today), days_back_modifier(*days)}, summary_of)
-             : conn.query_all<SnapshotSummary>(
-                   fmt::format("{} ORDER BY snapshot_date DESC", kSummaryColumns), {}, summary_of);
-    split_by_current_categories(conn, snapshots);
-    return snapshots;
+    if (!days) {
+      return conn.query_all<SnapshotSummary>(
+          fmt::format("{} ORDER BY snapshot_date DESC", kSummaryColumns), {}, summary_of);
+    }
+    return conn.query_all<SnapshotSummary>(
+        fmt::format("{} WHERE snapshot_date >= date(?1, ?2) ORDER BY snapshot_date DESC",
+                    kSummaryColumns),
+        {text::format_date(today), days_back_modifier(*days)}, summary_of);
   });
 }
 
@@ -165,6 +146,23 @@ std::optional<SnapshotSummary> find_snapshot(db::Connection& conn, std::int64_t 
         conn.query_optional<SnapshotSummary>(by_id_sql(), {snapshot_id}, summary_of);
     if (snapshot) split_by_current_categories(conn, std::span(&*snapshot, 1));
     return snapshot;
+  });
+}
+
+void split_by_current_categories(db::Connection& conn, std::span<SnapshotSummary> snapshots) {
+  translate_db_errors([&] {
+    if (snapshots.empty()) return;
+    const std::set<std::string> cashlike = load_cashlike_symbols(conn);
+    for (SnapshotSummary& snapshot : snapshots) {
+      const std::vector<HoldingSnapshotRow> rows =
+          holdings_as_categorised_now(conn, snapshot.snapshot_id);
+      const auto [in_market, ballast] = split_in_market_ballast(rows, cashlike);
+      const bool rows_make_up_total =
+          !rows.empty() && std::abs(in_market + ballast - snapshot.total_value) <= kHalfCent;
+      if (!rows_make_up_total) continue;
+      snapshot.ballast_value = ballast;
+      snapshot.in_market_value = snapshot.total_value - ballast;
+    }
   });
 }
 

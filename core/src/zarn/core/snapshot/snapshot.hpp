@@ -74,17 +74,26 @@ struct PortfolioChanges {
 // that date() rejects, so such a window holds nothing.
 std::string days_back_modifier(std::int32_t days);
 
-// Newest first; with `days`, only snapshots dated on or after `today` minus
-// that many days (today is the UTC date). The readers split each stored total
-// into in-market and ballast capital by today's categories and cash-like
-// symbols; what is stored stays as it is. Throws CoreError::Database.
+// Newest first, as stored; with `days`, only snapshots dated on or after
+// `today` minus that many days (today is the UTC date). Throws
+// CoreError::Database.
 std::vector<SnapshotSummary> list_snapshots(db::Connection& conn, std::optional<std::int32_t> days,
                                             text::Date today);
-// The snapshot with that id, or nothing. Throws CoreError::Database.
+// Splits each snapshot's stored total into in-market and ballast capital by
+// today's categories and cash-like symbols, so that categorising a holding
+// after its import reads the same as categorising it before; what is stored
+// stays as it is. A snapshot whose holding rows do not make up its total
+// (none, or only some of them kept) keeps its stored split. Throws
+// CoreError::Database.
+void split_by_current_categories(db::Connection& conn, std::span<SnapshotSummary> snapshots);
+
+// The snapshot with that id, or nothing, split by today's categories. Throws
+// CoreError::Database.
 std::optional<SnapshotSummary> find_snapshot(db::Connection& conn, std::int64_t snapshot_id);
 // Highest value first; an unknown id gives an empty list.
 std::vector<SnapshotHolding> load_holding_history(db::Connection& conn, std::int64_t snapshot_id);
-// Fails with "Query returned no rows" when either id has no snapshot.
+// Both snapshots split by today's categories. Fails with "Query returned no
+// rows" when either id has no snapshot.
 PortfolioChanges compare_snapshots(db::Connection& conn, std::int64_t old_id, std::int64_t new_id);
 
 // Both writers store one snapshot per date: a snapshot already stored for

@@ -67,16 +67,21 @@ std::vector<SnapshotSummary> get_portfolio_history(ConnectionManager& mgr,
                                                    std::optional<std::int32_t> days,
                                                    std::optional<DataSource> source,
                                                    text::Date today) {
-  return with_connection(mgr, source, Access::Read,
-                         [&](db::Connection& conn) { return list_snapshots(conn, days, today); });
+  return with_connection(mgr, source, Access::Read, [&](db::Connection& conn) {
+    std::vector<SnapshotSummary> history = list_snapshots(conn, days, today);
+    split_by_current_categories(conn, history);
+    return history;
+  });
 }
 
 SnapshotsSummary get_snapshots_summary(ConnectionManager& mgr, std::optional<DataSource> source) {
   return with_connection(mgr, source, Access::Read, [](db::Connection& conn) {
     const std::vector<SnapshotSummary> all = list_snapshots(conn, std::nullopt, text::today_utc());
     if (all.empty()) return SnapshotsSummary{};
+    SnapshotSummary current = all.front();
+    split_by_current_categories(conn, std::span(&current, 1));
     return SnapshotsSummary{static_cast<std::int32_t>(all.size()), all.back().snapshot_date,
-                            all.front().snapshot_date, all.front()};
+                            all.front().snapshot_date, current};
   });
 }
 
