@@ -344,6 +344,7 @@ export interface SnapshotHolding {
   currentPrice: number | null;
   category: string | null;
   accountPositions: number | null;
+  pending: boolean;
 }
 
 export interface SnapshotSummary {

@@ -25,6 +25,7 @@ const holding = (symbol: string, totalValue: number, quantity: number | null, cu
   gainLossPercent: null,
   category: null,
   accountPositions: null,
+  pending: false,
 });
 
 const row = (symbol: string, fields: Partial<PortfolioSymbolRow> = {}): PortfolioSymbolRow =>

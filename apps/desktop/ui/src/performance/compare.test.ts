@@ -11,6 +11,7 @@ const holding = (symbol: string, h: Partial<SnapshotHolding>): SnapshotHolding =
   currentPrice: null,
   category: null,
   accountPositions: null,
+  pending: false,
   ...h,
 });
 
@@ -111,6 +112,13 @@ describe('compareSnapshotHoldings', () => {
     );
     expect(r.gainersMode).toBe('snapshot');
     expect(r.gainers).toEqual([{ symbol: 'B', dollarChange: 101, percentChange: expect.closeTo(10.1, 6) }]);
+  });
+
+  it('never lists the pending-activity line, which is no holding', () => {
+    const pending = (totalValue: number) => holding('Pending Activity', { totalValue, pending: true });
+    const r = compareSnapshotHoldings([pending(-500), holding('A', { totalValue: 1000 })], [pending(-100), holding('A', { totalValue: 800 })], '2024-02-01');
+    expect(r.gainers).toEqual([]);
+    expect([...r.capitalDeclines, ...r.addedPositions, ...r.reducedPositions].map((x) => x.symbol)).not.toContain('Pending Activity');
   });
 
   it('values opened and reduced positions, falling back to value per share without a price', () => {

@@ -106,11 +106,14 @@ function firstBySymbol(holdings: readonly SnapshotHolding[]): Map<string, Snapsh
  * stable, so ties keep the order in which the snapshot's holdings arrive.
  */
 export function compareSnapshotHoldings(
-  older: readonly SnapshotHolding[],
-  newer: readonly SnapshotHolding[],
+  olderRows: readonly SnapshotHolding[],
+  newerRows: readonly SnapshotHolding[],
   newerDate: string | null,
   now: Date = new Date(),
 ): HoldingComparison {
+  // The pending-activity line is no holding: it gains and loses nothing.
+  const older = olderRows.filter((h) => !h.pending);
+  const newer = newerRows.filter((h) => !h.pending);
   const newerBySymbol = firstBySymbol(newer);
   const olderBySymbol = firstBySymbol(older);
 

@@ -173,10 +173,12 @@ std::vector<SnapshotHolding> load_holding_history(db::Connection& conn, std::int
         "current_price, category, account_positions FROM holding_history "
         "WHERE snapshot_id = ?1 ORDER BY total_value DESC",
         {snapshot_id}, [](const db::Row& row) {
-          return SnapshotHolding{row.get_text(0),       row.get_double(1),
-                                 row.get_opt_double(2), row.get_opt_double(3),
-                                 row.get_opt_double(4), row.get_opt_double(5),
-                                 row.get_opt_text(6),   row.get_opt_i32(7)};
+          SnapshotHolding holding{row.get_text(0),       row.get_double(1),
+                                  row.get_opt_double(2), row.get_opt_double(3),
+                                  row.get_opt_double(4), row.get_opt_double(5),
+                                  row.get_opt_text(6),   row.get_opt_i32(7)};
+          holding.pending = holding.symbol == kPendingActivitySymbol;
+          return holding;
         });
   });
 }

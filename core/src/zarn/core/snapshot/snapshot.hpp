@@ -35,6 +35,7 @@ struct SnapshotHolding {
   std::optional<double> current_price;
   std::optional<std::string> category;
   std::optional<std::int32_t> account_positions;
+  bool pending = false;  // the broker's pending-activity line, no holding
 };
 
 // What a writer stores for one symbol.

@@ -122,6 +122,7 @@ constexpr auto fields(host::json::Of<SnapshotHolding>) {
       host::json::field("currentPrice", &S::current_price),
       host::json::field("category", &S::category),
       host::json::field("accountPositions", &S::account_positions),
+      host::json::field("pending", &S::pending),
   };
 }
 
