@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "gtk_util.hpp"
-#include "icon.hpp"
+#include "zarn/shell/gtk_util.hpp"
+#include "zarn/shell/icon.hpp"
 
 // Writes the window's own icon as a PNG for the icon theme:
 //   zarn_render_icon SIZE OUT.png

@@ -1,10 +1,13 @@
 // Every read command's answer on a generated portfolio, compared with the
 // answers recorded in answers.txt, so that work on speed cannot change what a
-// screen shows. Answers are compared as parsed values, numbers as doubles:
-// the same value may be written with other digits. Set ZARN_RECORD_ANSWERS=1
+// screen shows. Answers are compared as parsed values: structure, keys and
+// texts exactly, numbers within a relative 1e-12, since SQLite releases add
+// up a column's doubles with different rounding. Set ZARN_RECORD_ANSWERS=1
 // to rewrite the file after a deliberate change of an answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,6 +55,37 @@ struct Answer {
   std::string text;
 };
 
+// Where `got` first differs from `want`, as a JSON pointer and the two
+// values; empty when they agree.
+std::string first_difference(const Json& want, const Json& got, const std::string& at = "") {
+  const auto shown = [&] {
+    return (at.empty() ? "/" : at) + ": " + want.dump() + " -> " + got.dump();
+  };
+  if (want.is_number() && got.is_number()) {
+    const double w = want.get<double>();
+    const double g = got.get<double>();
+    const bool close = std::abs(w - g) <= 1e-12 * std::max(std::abs(w), std::abs(g));
+    return close ? "" : shown();
+  }
+  if (want.type() != got.type() || want.size() != got.size()) return shown();
+  if (want.is_object()) {
+    for (auto w = want.begin(), g = got.begin(); w != want.end(); ++w, ++g) {
+      if (w.key() != g.key()) return shown();
+      if (auto d = first_difference(*w, *g, at + "/" + w.key()); !d.empty()) return d;
+    }
+    return "";
+  }
+  if (want.is_array()) {
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      if (auto d = first_difference(want[i], got[i], at + "/" + std::to_string(i)); !d.empty()) {
+        return d;
+      }
+    }
+    return "";
+  }
+  return want == got ? "" : shown();
+}
+
 // The calls and their answers of an answers text: each call's line, its
 // answer's line and a blank one.
 std::vector<Answer> answers_of(const std::string& text) {
@@ -88,8 +122,7 @@ TEST(AnswersUnchanged, EveryReadCommandAnswersAsRecorded) {
       continue;
     }
     const auto value = Json::parse(got[i].text, nullptr, false);
-    EXPECT_TRUE(value == recorded_value)
-        << want[i].call << "\n  first change: " << Json::diff(recorded_value, value)[0];
+    EXPECT_EQ(first_difference(recorded_value, value), "") << want[i].call;
   }
 }
 

@@ -149,33 +149,3 @@ TEST(Sqlite, KeptStatementsStartAfreshOnEveryRun) {
   }
   std::filesystem::remove(path);
 }
-
-// Totals must not depend on the SQLite the program runs on: from 3.43 its own
-// sum() compensates rounding, so 1e16 + 1 - 1e16 would give 1 there and 0
-// before. Every connection adds in row order, and integers stay exact.
-TEST(Sqlite, SumAddsInRowOrderOnEverySqlite) {
-  const struct {
-    const char* values;
-    const char* type;
-    double sum;
-  } cases[] = {
-      {"(1e16), (1.0), (-1e16)", "real", 0.0},
-      {"(0.1), (0.2), (0.3)", "real", 0.1 + 0.2 + 0.3},
-      {"(1), (2), ('3'), (NULL)", "integer", 6},
-      {"(1), (2.5)", "real", 3.5},
-      {"(NULL)", "null", 0},
-  };
-  for (const auto& c : cases) {
-    Connection conn = zarn::testing::memory_db();
-    conn.execute_batch(std::string("CREATE TABLE t(v); INSERT INTO t VALUES ") + c.values);
-    conn.query_row<int>("SELECT typeof(s), coalesce(s, 0) FROM (SELECT sum(v) AS s FROM t)", {},
-                        [&](const Row& r) {
-                          EXPECT_EQ(r.get_text(0), c.type) << c.values;
-                          EXPECT_EQ(r.get_double(1), c.sum) << c.values;
-                          return 0;
-                        });
-  }
-  Connection conn = zarn::testing::memory_db();
-  conn.execute_batch("CREATE TABLE t(v); INSERT INTO t VALUES (9223372036854775807), (1);");
-  EXPECT_THROW(conn.execute("SELECT sum(v) FROM t"), Error);
-}

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "zarn/host/app_context.hpp"
-#include "zarn/host/dispatch/command_table.hpp"
+#include "zarn/host/command_registry.hpp"
 #include "zarn/host/startup.hpp"
 
 int main(int argc, char** argv) {
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     std::cout << "ready" << std::endl;
     if (argc == 6) {
       namespace dispatch = zarn::host::dispatch;
-      const dispatch::CommandTable table = dispatch::build_command_table();
+      const dispatch::CommandTable table = zarn::host::build_command_table();
       const dispatch::Command* command = table.find(argv[4]);
       if (command == nullptr) throw std::runtime_error(std::string("no command ") + argv[4]);
       const dispatch::Json payload = dispatch::Json::parse(argv[5]);

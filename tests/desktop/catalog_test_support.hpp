@@ -8,7 +8,7 @@
 #include "body_answer.hpp"
 #include "zarn/core/text/numbers.hpp"
 #include "zarn/host/app_context.hpp"
-#include "zarn/host/dispatch/command_table.hpp"
+#include "zarn/host/command_registry.hpp"
 #include "zarn/testkit/databases.hpp"
 
 namespace zarn::testing {
@@ -41,7 +41,7 @@ struct CatalogDatabases : ManagedDatabases {
 
   // The command's JSON answer, or its rejection text as a JSON string.
   nlohmann::ordered_json call(const std::string& command, const std::string& payload) {
-    static const host::dispatch::CommandTable table = host::dispatch::build_command_table();
+    static const host::dispatch::CommandTable table = host::build_command_table();
     const host::dispatch::Command* c = table.find(command);
     if (c == nullptr) return "not registered";
     host::AppContext app;

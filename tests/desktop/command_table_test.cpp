@@ -6,11 +6,14 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "zarn/host/app_context.hpp"
+#include "zarn/host/command_registry.hpp"
 #include "zarn/host/dispatch/vocabulary.hpp"
 
 using namespace zarn::host;
@@ -62,6 +65,19 @@ constexpr auto fields(json::Of<PlantedRecord>) {
       json::field("price", &PlantedRecord::price),
   };
 }
+
+namespace elsewhere {
+
+// A second record under the first one's name.
+struct PlantedRecord {
+  std::string name;
+};
+
+constexpr auto fields(json::Of<PlantedRecord>) {
+  return std::tuple{json::field("name", &PlantedRecord::name)};
+}
+
+}  // namespace elsewhere
 
 // The front-end's command types are the back end's declarations: names,
 // kinds, argument keys in order with their types, and result types.
@@ -146,6 +162,32 @@ TEST(CommandTable, RecordMismatchesAreFound) {
             std::string::npos)
       << grown_records;
   EXPECT_TRUE(vocabulary_mismatch(grown_records, front_end).has_value());
+}
+
+// Two records of one name would reach the front-end as one interface: they are
+// refused, named, within one command's answer and across two commands.
+TEST(CommandTable, TwoRecordsOfOneNameAreRefused) {
+  const auto refusal = [](const auto& declare) {
+    try {
+      declare();
+    } catch (const std::logic_error& e) {
+      return std::string(e.what());
+    }
+    return std::string("accepted");
+  };
+  const std::string within = refusal([] {
+    command("planted_pair", Kind::Sync, params(source),
+            [](Db, MaybeSource) { return std::pair<PlantedRecord, elsewhere::PlantedRecord>{}; });
+  });
+  EXPECT_NE(within.find("two records are named PlantedRecord: "), std::string::npos) << within;
+  EXPECT_NE(within.find("elsewhere::PlantedRecord"), std::string::npos) << within;
+  CommandTable grown = build_command_table();
+  grown.add(command("planted_one", Kind::Sync, params(source),
+                    [](Db, MaybeSource) { return PlantedRecord{}; }));
+  grown.add(command("planted_two", Kind::Sync, params(source),
+                    [](Db, MaybeSource) { return elsewhere::PlantedRecord{}; }));
+  EXPECT_NE(refusal([&] { script_records(grown); }).find("two records are named PlantedRecord"),
+            std::string::npos);
 }
 
 // The database is asked for before any argument is read, and the arguments are

@@ -7,9 +7,9 @@
 
 #include "body_answer.hpp"
 #include "zarn/host/app_context.hpp"
+#include "zarn/host/command_registry.hpp"
 #include "zarn/host/commands/allocation_decisions/proposal_records.hpp"
 #include "zarn/host/commands/allocation_decisions/records.hpp"
-#include "zarn/host/dispatch/command_table.hpp"
 #include "zarn/testkit/databases.hpp"
 
 namespace zarn::testing {
@@ -57,7 +57,7 @@ struct DecisionDatabases : ManagedDatabases {
     host::AppContext app;
     app.conn_mgr = std::shared_ptr<host::ConnectionManager>(std::shared_ptr<void>(), &mgr);
     app.market_base_url = std::move(market_base_url);
-    const host::dispatch::CommandTable table = host::dispatch::build_command_table();
+    const host::dispatch::CommandTable table = host::build_command_table();
     const host::dispatch::Command* command = table.find(name);
     host::dispatch::Args args(name, command->keys, &payload, app);
     return body_answer(*command, args);

@@ -155,7 +155,7 @@ TEST(Executor, BytesThatAreNotUtf8BecomeReplacementCharacters) {
                  .data_dir = dbs.dir / "caf\xE9",
                  .resource_dir = dbs.dir.path(),
                  .market_base_url = ""};
-  const dispatch::CommandTable table = dispatch::build_command_table();
+  const dispatch::CommandTable table = zarn::host::build_command_table();
   dispatch::Executor executor(table, app, [](auto) {});
   Answer backup;
   ASSERT_TRUE(executor.invoke("backup_database", Json::parse(R"({"backupPath":null})"),

@@ -7,6 +7,7 @@
 
 #include "body_answer.hpp"
 #include "zarn/host/app_context.hpp"
+#include "zarn/host/command_registry.hpp"
 #include "zarn/host/dispatch/args.hpp"
 #include "zarn/host/dispatch/command_table.hpp"
 #include "zarn/testkit/databases.hpp"
@@ -25,7 +26,7 @@ struct TableCaller {
   ManagedDatabases dbs;
   // The context borrows the fixture's manager.
   host::AppContext app;
-  host::dispatch::CommandTable table = host::dispatch::build_command_table();
+  host::dispatch::CommandTable table = host::build_command_table();
 
   host::dispatch::Json call(std::string_view name, std::string_view payload) {
     const host::dispatch::Command* command = table.find(name);

@@ -12,11 +12,11 @@
 #include "fake_chart_service.hpp"
 #include "test_host_process.hpp"
 #include "zarn/core/sqlite/connection.hpp"
-#include "zarn/host/dispatch/command_table.hpp"
+#include "zarn/host/command_registry.hpp"
 
 namespace {
 
-using zarn::host::dispatch::build_command_table;
+using zarn::host::build_command_table;
 using zarn::host::dispatch::Command;
 
 // Raw JSON texts, so that numbers the JSON library cannot hold and bytes

@@ -21,7 +21,7 @@
 
 #include "assets.hpp"
 #include "zarn/host/app_context.hpp"
-#include "zarn/host/dispatch/command_table.hpp"
+#include "zarn/host/command_registry.hpp"
 #include "zarn/host/dispatch/executor.hpp"
 #include "zarn/host/json/serialize.hpp"
 #include "zarn/host/startup.hpp"
@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
 
   MainLoop main_loop;
   TestState test_state;
-  const dispatch::CommandTable table = dispatch::build_command_table();
+  const dispatch::CommandTable table = zarn::host::build_command_table();
   dispatch::Executor executor(table, app,
                               [&](std::function<void()> work) { main_loop.post(std::move(work)); });
 

@@ -7,13 +7,13 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
-#include "app_origin.hpp"
-#include "dialog_options.hpp"
-#include "download_name.hpp"
-#include "instance_id.hpp"
-#include "render_node.hpp"
-#include "resource_dir.hpp"
-#include "web_languages.hpp"
+#include "zarn/shell/app_origin.hpp"
+#include "zarn/shell/dialog_options.hpp"
+#include "zarn/shell/download_name.hpp"
+#include "zarn/shell/instance_id.hpp"
+#include "zarn/shell/render_node.hpp"
+#include "zarn/shell/resource_dir.hpp"
+#include "zarn/shell/web_languages.hpp"
 #include "zarn/testkit/temp_dir.hpp"
 
 namespace {

@@ -4,13 +4,14 @@
 //   zarn_vocabulary COMMANDS.ts RECORDS.ts
 //   zarn_vocabulary --check COMMANDS.ts RECORDS.ts
 #include <array>
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <string_view>
 
-#include "zarn/host/dispatch/command_table.hpp"
+#include "zarn/host/command_registry.hpp"
 #include "zarn/host/dispatch/vocabulary.hpp"
 
 namespace {
@@ -30,9 +31,9 @@ bool write_file(const std::string& path, std::string_view text) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
   using namespace zarn::host::dispatch;
-  const CommandTable table = build_command_table();
+  const CommandTable table = zarn::host::build_command_table();
   const std::array<std::string, 2> declared = {script_vocabulary(table), script_records(table)};
   if (argc == 4 && std::string_view(argv[1]) == "--check") {
     int status = 0;
@@ -52,4 +53,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   return write_file(argv[1], declared[0]) && write_file(argv[2], declared[1]) ? 0 : 1;
+} catch (const std::exception& e) {
+  // Two records of one name, say: a declaration the front-end cannot be given.
+  std::cerr << "zarn_vocabulary: " << e.what() << "\n";
+  return 1;
 }

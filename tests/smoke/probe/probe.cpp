@@ -6,8 +6,8 @@
 
 #include <cstdio>
 
-#include "downloads.hpp"
-#include "gtk_util.hpp"
+#include "zarn/shell/downloads.hpp"
+#include "zarn/shell/gtk_util.hpp"
 
 namespace zarn::shell {
 

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "probe.hpp"
-#include "run.hpp"
+#include "zarn/shell/run.hpp"
 
 // The shell with a probe in its window, for the smoke test only:
 //   zarn_shell_probe [SCENARIO]   (default "window")

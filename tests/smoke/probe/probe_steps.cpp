@@ -11,8 +11,8 @@
 #include <string>
 #include <utility>
 
-#include "gtk_util.hpp"
 #include "probe.hpp"
+#include "zarn/shell/gtk_util.hpp"
 
 namespace zarn::shell {
 

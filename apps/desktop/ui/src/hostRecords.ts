@@ -6,6 +6,9 @@
 // it has no value (a number that is not finite arrives as null too); an
 // input's optional fields may be left out.
 
+// The database a call is about.
+export type DataSource = 'Demo' | 'Portfolio';
+
 export interface AccountAlias {
   account_id: string;
   display_name: string;

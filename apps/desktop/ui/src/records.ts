@@ -2,9 +2,6 @@
 // declarations (hostRecords.ts), and the page's own types beside them.
 export type * from './hostRecords';
 
-// The database a call is about.
-export type DataSource = 'Demo' | 'Portfolio';
-
 // The shell's file dialog, which no back-end command answers.
 export interface FileFilter {
   name: string;

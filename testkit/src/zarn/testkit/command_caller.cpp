@@ -4,10 +4,12 @@
 #include <stdexcept>
 #include <utility>
 
+#include "zarn/host/command_registry.hpp"
+
 namespace zarn::testing {
 
 CommandCaller::CommandCaller(host::AppContext& app)
-    : table_(host::dispatch::build_command_table()),
+    : table_(host::build_command_table()),
       // Answers of task commands are delivered on the worker that ran them.
       executor_(table_, app, [](std::function<void()> work) { work(); }) {}
 

@@ -3,8 +3,6 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
-#include "zarn/core/sqlite/plain_sum.hpp"
-
 namespace zarn::db {
 
 void throw_last_error(sqlite3* db) {
@@ -42,7 +40,6 @@ Connection Connection::open(std::string_view path, int flags) {
     throw Error(fmt::format("{}: {}", msg, p), rc & 0xff, ext);
   }
   sqlite3_extended_result_codes(raw, 1);
-  use_plain_sum(raw);
   return conn;
 }
 

@@ -208,10 +208,12 @@ std::vector<std::string> text_list(const Json& v) {
 
 DataSource data_source(const Json& v) {
   const auto variant = [](std::string_view name) {
-    if (name == "Demo") return DataSource::Demo;
-    if (name == "Portfolio") return DataSource::Portfolio;
-    throw DecodeError("unknown variant `" + std::string(name) +
-                      "`, expected `Demo` or `Portfolio`");
+    std::string expected;
+    for (const auto& [known, source] : kDataSourceNames) {
+      if (name == known) return source;
+      expected += (expected.empty() ? "`" : " or `") + std::string(known) + "`";
+    }
+    throw DecodeError("unknown variant `" + std::string(name) + "`, expected " + expected);
   };
   if (v.is_string()) return variant(v.get_ref<const std::string&>());
   if (v.is_object()) {

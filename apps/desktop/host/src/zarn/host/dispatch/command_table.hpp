@@ -120,7 +120,4 @@ class CommandTable {
   std::vector<Command> commands_;
 };
 
-// Every command of the program.
-CommandTable build_command_table();
-
 }  // namespace zarn::host::dispatch

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -18,11 +19,21 @@ struct FieldShape {
   bool may_be_left_out;     // an input field the reader does without
 };
 
-// A record's front-end interface: its name and its fields in order.
+// A record's front-end interface: its name and its fields in order, and the
+// C++ type it comes from, which tells two records of one name apart.
 struct RecordShape {
   std::string name;
+  std::string type;
   std::vector<FieldShape> fields;
 };
+
+// Throws std::logic_error when `a` and `b` are two records under one name:
+// the front-end would see one interface for both.
+inline void check_one_record_per_name(const RecordShape& a, const RecordShape& b) {
+  if (a.name == b.name && a.type != b.type) {
+    throw std::logic_error("two records are named " + a.name + ": " + a.type + " and " + b.type);
+  }
+}
 
 // Whether a record is read from the front-end or written to it: an input's
 // optional and defaulted fields may be left out, while an answer writes every
@@ -52,9 +63,11 @@ void add_record_shapes(Flow flow, std::vector<RecordShape>& out) {
     add_record_shapes<typename T::first_type>(flow, out);
     add_record_shapes<typename T::second_type>(flow, out);
   } else if constexpr (json::Described<T>) {
-    const std::string name = script_type<T>();
-    if (std::ranges::any_of(out, [&](const RecordShape& r) { return r.name == name; })) return;
-    RecordShape shape{name, {}};
+    RecordShape shape{script_type<T>(), std::string(detail::qualified_name<T>()), {}};
+    for (const RecordShape& r : out) check_one_record_per_name(r, shape);
+    if (std::ranges::any_of(out, [&](const RecordShape& r) { return r.name == shape.name; })) {
+      return;
+    }
     std::apply(
         [&](const auto&... f) { (shape.fields.push_back(detail::field_shape(f, flow)), ...); },
         json::fields_of<T>);

@@ -11,13 +11,19 @@ namespace zarn::host::dispatch {
 
 namespace detail {
 
-// T's unqualified name, read from the compiler's name of this function
+// T's name with its namespaces, read from the compiler's name of this function
 // ("... [with T = zarn::PortfolioSymbolRow; ...]" or "... [T = zarn::PortfolioSymbolRow]").
 template <typename T>
-std::string_view record_name() {
+std::string_view qualified_name() {
   const std::string_view f = __PRETTY_FUNCTION__;
   const std::size_t start = f.find("T = ") + 4;
-  const std::string_view name = f.substr(start, f.find_first_of(";]", start) - start);
+  return f.substr(start, f.find_first_of(";]", start) - start);
+}
+
+// T's unqualified name.
+template <typename T>
+std::string_view record_name() {
+  const std::string_view name = qualified_name<T>();
   const std::size_t scope = name.rfind("::");
   return scope == std::string_view::npos ? name : name.substr(scope + 2);
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "zarn/host/db/data_source.hpp"
 #include "zarn/host/dispatch/command_table.hpp"
 
 namespace zarn::host::dispatch {
@@ -68,7 +69,7 @@ std::string script_vocabulary(const CommandTable& table) {
          "// edit; `cmake --build build --target update_vocabulary` rewrites it.\n"
          "import type { " +
          imports +
-         " } from './commandRecords';\n"
+         " } from './hostRecords';\n"
          "\n"
          "// Every command of the back end: where it runs (on the main thread, as a task\n"
          "// or as a task waiting on the network), its arguments and the JSON it answers\n"
@@ -80,7 +81,10 @@ std::string script_vocabulary(const CommandTable& table) {
 std::string script_records(const CommandTable& table) {
   std::map<std::string, const RecordShape*> records;
   for (const Command* c : table.all()) {
-    for (const RecordShape& r : c->records) records.emplace(r.name, &r);
+    for (const RecordShape& r : c->records) {
+      const auto [kept, added] = records.emplace(r.name, &r);
+      if (!added) check_one_record_per_name(*kept->second, r);
+    }
   }
   std::string out =
       "// Written by zarn_vocabulary from the back end's record declarations: do not\n"
@@ -90,6 +94,11 @@ std::string script_records(const CommandTable& table) {
       "// the back end reads and writes them. An answer has every field, null where\n"
       "// it has no value (a number that is not finite arrives as null too); an\n"
       "// input's optional fields may be left out.\n";
+  std::string sources;
+  for (const auto& [name, source] : kDataSourceNames) {
+    sources += (sources.empty() ? "'" : " | '") + std::string(name) + "'";
+  }
+  out += "\n// The database a call is about.\nexport type DataSource = " + sources + ";\n";
   for (const auto& [name, shape] : records) {
     out += "\nexport interface " + name + " {\n";
     for (const FieldShape& f : shape->fields) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog_options.hpp"
+#include "zarn/shell/dialog_options.hpp"
 
 namespace zarn::shell {
 

@@ -1,4 +1,4 @@
-#include "icon.hpp"
+#include "zarn/shell/icon.hpp"
 
 #include <cairo.h>
 #include <gdk/gdk.h>

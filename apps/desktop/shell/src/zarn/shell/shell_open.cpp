@@ -1,9 +1,9 @@
-#include "shell_open.hpp"
+#include "zarn/shell/shell_open.hpp"
 
 #include <gio/gio.h>
 
-#include "app_origin.hpp"
-#include "gtk_util.hpp"
+#include "zarn/shell/app_origin.hpp"
+#include "zarn/shell/gtk_util.hpp"
 
 namespace zarn::shell {
 

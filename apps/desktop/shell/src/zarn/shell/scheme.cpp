@@ -1,12 +1,12 @@
-#include "scheme.hpp"
+#include "zarn/shell/scheme.hpp"
 
 #include <libsoup/soup.h>
 
 #include <string>
 
-#include "app_origin.hpp"
 #include "assets.hpp"
-#include "gtk_util.hpp"
+#include "zarn/shell/app_origin.hpp"
+#include "zarn/shell/gtk_util.hpp"
 
 namespace zarn::shell {
 

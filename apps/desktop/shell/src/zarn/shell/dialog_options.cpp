@@ -1,4 +1,4 @@
-#include "dialog_options.hpp"
+#include "zarn/shell/dialog_options.hpp"
 
 #include <nlohmann/json.hpp>
 #include <stdexcept>

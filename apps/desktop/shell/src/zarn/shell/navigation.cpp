@@ -1,7 +1,7 @@
-#include "navigation.hpp"
+#include "zarn/shell/navigation.hpp"
 
-#include "app_origin.hpp"
-#include "gtk_util.hpp"
+#include "zarn/shell/app_origin.hpp"
+#include "zarn/shell/gtk_util.hpp"
 
 namespace zarn::shell {
 

@@ -1,4 +1,4 @@
-#include "app_origin.hpp"
+#include "zarn/shell/app_origin.hpp"
 
 namespace zarn::shell {
 

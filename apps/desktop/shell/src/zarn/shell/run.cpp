@@ -1,4 +1,4 @@
-#include "run.hpp"
+#include "zarn/shell/run.hpp"
 
 #include <fmt/format.h>
 #include <gtk/gtk.h>
@@ -12,15 +12,15 @@
 #include <optional>
 #include <string>
 
-#include "app_window.hpp"
-#include "gtk_util.hpp"
-#include "instance_id.hpp"
-#include "resource_dir.hpp"
-#include "startup_failure.hpp"
 #include "zarn/host/app_context.hpp"
-#include "zarn/host/dispatch/command_table.hpp"
+#include "zarn/host/command_registry.hpp"
 #include "zarn/host/dispatch/executor.hpp"
 #include "zarn/host/startup.hpp"
+#include "zarn/shell/app_window.hpp"
+#include "zarn/shell/gtk_util.hpp"
+#include "zarn/shell/instance_id.hpp"
+#include "zarn/shell/resource_dir.hpp"
+#include "zarn/shell/startup_failure.hpp"
 
 namespace zarn::shell {
 
@@ -168,7 +168,7 @@ int run(const WindowWatch& watch) {
     return setup_failed(e.what());
   }
 
-  const host::dispatch::CommandTable commands = host::dispatch::build_command_table();
+  const host::dispatch::CommandTable commands = host::build_command_table();
   host::dispatch::Executor executor(commands, app, post_to_main);
   Instance instance(app, executor, watch);
   const std::string id = instance_id(app_id, resolved(app.data_dir), resolved(usual_data_dir()));

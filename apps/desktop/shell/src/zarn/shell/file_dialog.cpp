@@ -1,6 +1,6 @@
-#include "file_dialog.hpp"
+#include "zarn/shell/file_dialog.hpp"
 
-#include "gtk_util.hpp"
+#include "zarn/shell/gtk_util.hpp"
 
 namespace zarn::shell {
 

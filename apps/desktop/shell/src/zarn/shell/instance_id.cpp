@@ -1,4 +1,4 @@
-#include "instance_id.hpp"
+#include "zarn/shell/instance_id.hpp"
 
 #include <fmt/format.h>
 

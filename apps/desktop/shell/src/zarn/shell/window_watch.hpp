@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "navigation.hpp"
+#include "zarn/shell/navigation.hpp"
 
 namespace zarn::shell {
 

@@ -1,3 +1,5 @@
+#include "zarn/host/command_registry.hpp"
+
 #include "zarn/host/commands/account_aliases.hpp"
 #include "zarn/host/commands/allocation_decisions.hpp"
 #include "zarn/host/commands/backup.hpp"
@@ -14,12 +16,11 @@
 #include "zarn/host/commands/sleeves.hpp"
 #include "zarn/host/commands/snapshot.hpp"
 #include "zarn/host/commands/transactions.hpp"
-#include "zarn/host/dispatch/command_table.hpp"
 
-namespace zarn::host::dispatch {
+namespace zarn::host {
 
-CommandTable build_command_table() {
-  CommandTable table;
+dispatch::CommandTable build_command_table() {
+  dispatch::CommandTable table;
   commands::register_host_commands(table);
   commands::register_portfolio_commands(table);
   commands::register_transactions_commands(table);
@@ -39,4 +40,4 @@ CommandTable build_command_table() {
   return table;
 }
 
-}  // namespace zarn::host::dispatch
+}  // namespace zarn::host

@@ -8,10 +8,10 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 
-#include "bridge.hpp"
-#include "gtk_util.hpp"
-#include "window_watch.hpp"
 #include "zarn/host/fwd.hpp"
+#include "zarn/shell/bridge.hpp"
+#include "zarn/shell/gtk_util.hpp"
+#include "zarn/shell/window_watch.hpp"
 
 namespace zarn::shell {
 

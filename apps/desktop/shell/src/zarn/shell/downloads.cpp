@@ -1,4 +1,4 @@
-#include "downloads.hpp"
+#include "zarn/shell/downloads.hpp"
 
 #include <fmt/format.h>
 
@@ -8,9 +8,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "download_name.hpp"
-#include "gtk_util.hpp"
 #include "zarn/core/error.hpp"
+#include "zarn/shell/download_name.hpp"
+#include "zarn/shell/gtk_util.hpp"
 
 namespace zarn::shell {
 

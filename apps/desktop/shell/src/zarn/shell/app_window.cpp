@@ -1,4 +1,4 @@
-#include "app_window.hpp"
+#include "zarn/shell/app_window.hpp"
 
 #include <fmt/format.h>
 
@@ -8,19 +8,19 @@
 #include <string_view>
 #include <vector>
 
-#include "app_name.hpp"
-#include "app_origin.hpp"
-#include "dialog_options.hpp"
-#include "downloads.hpp"
-#include "file_dialog.hpp"
-#include "icon.hpp"
-#include "navigation.hpp"
-#include "render_node.hpp"
-#include "scheme.hpp"
-#include "script_dialog.hpp"
-#include "shell_open.hpp"
-#include "web_languages.hpp"
 #include "zarn/host/dispatch/executor.hpp"
+#include "zarn/shell/app_name.hpp"
+#include "zarn/shell/app_origin.hpp"
+#include "zarn/shell/dialog_options.hpp"
+#include "zarn/shell/downloads.hpp"
+#include "zarn/shell/file_dialog.hpp"
+#include "zarn/shell/icon.hpp"
+#include "zarn/shell/navigation.hpp"
+#include "zarn/shell/render_node.hpp"
+#include "zarn/shell/scheme.hpp"
+#include "zarn/shell/script_dialog.hpp"
+#include "zarn/shell/shell_open.hpp"
+#include "zarn/shell/web_languages.hpp"
 
 namespace zarn::shell {
 

@@ -1,6 +1,6 @@
-#include "script_dialog.hpp"
+#include "zarn/shell/script_dialog.hpp"
 
-#include "app_name.hpp"
+#include "zarn/shell/app_name.hpp"
 
 namespace zarn::shell {
 

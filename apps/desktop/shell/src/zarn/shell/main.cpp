@@ -1,4 +1,4 @@
-#include "run.hpp"
+#include "zarn/shell/run.hpp"
 
 int main() {
   return zarn::shell::run();

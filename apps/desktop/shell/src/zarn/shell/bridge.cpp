@@ -1,12 +1,12 @@
-#include "bridge.hpp"
+#include "zarn/shell/bridge.hpp"
 
 #include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
 
-#include "app_origin.hpp"
-#include "gtk_util.hpp"
 #include "zarn/host/json/serialize.hpp"
+#include "zarn/shell/app_origin.hpp"
+#include "zarn/shell/gtk_util.hpp"
 
 namespace zarn::shell {
 

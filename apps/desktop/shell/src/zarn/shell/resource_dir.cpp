@@ -1,4 +1,4 @@
-#include "resource_dir.hpp"
+#include "zarn/shell/resource_dir.hpp"
 
 namespace zarn::shell {
 

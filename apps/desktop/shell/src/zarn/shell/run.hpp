@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window_watch.hpp"
+#include "zarn/shell/window_watch.hpp"
 
 namespace zarn::shell {
 

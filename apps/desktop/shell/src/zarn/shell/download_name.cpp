@@ -1,4 +1,4 @@
-#include "download_name.hpp"
+#include "zarn/shell/download_name.hpp"
 
 #include <fcntl.h>
 #include <fmt/format.h>

@@ -1,4 +1,4 @@
-#include "render_node.hpp"
+#include "zarn/shell/render_node.hpp"
 
 #include <string_view>
 #include <system_error>

@@ -1,11 +1,11 @@
-#include "startup_failure.hpp"
+#include "zarn/shell/startup_failure.hpp"
 
 #include <fmt/format.h>
 
 #include <string>
 
-#include "app_name.hpp"
-#include "gtk_util.hpp"
+#include "zarn/shell/app_name.hpp"
+#include "zarn/shell/gtk_util.hpp"
 
 namespace zarn::shell {
 
