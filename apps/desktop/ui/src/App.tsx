@@ -3,7 +3,7 @@ import { useLeadingSleeve } from './app/useLeadingSleeve';
 import { useMessageBar } from './app/useMessageBar';
 import { useOnboarding } from './app/useOnboarding';
 import { usePortfolioData } from './app/usePortfolioData';
-import { importStatusText, usePositionsImport } from './app/usePositionsImport';
+import { usePositionsImport } from './app/usePositionsImport';
 import { useDataSource, useTextSize } from './app/usePreferences';
 import { useReferenceLists } from './app/useReferenceLists';
 import { useSleeveData } from './app/useSleeveData';
@@ -307,7 +307,7 @@ export function App() {
           <FirstStepsChecklist
             steps={onboarding.onboardingSteps}
             importBusy={positionsImport.status.busy}
-            importStatus={importStatusText(positionsImport.status)}
+            importStatus={positionsImport.status}
             onViewInstructions={() => setPositionsGuideOpen(true)}
             onMarkExportDone={() => void onboarding.markExportDone()}
             onUpload={() => void positionsImport.importPositions()}
