@@ -196,7 +196,7 @@ PositionsFile rows_of(std::string_view data, const std::filesystem::path& path) 
     if (record->fields.size() < columns.width) continue;
     if (record->fields.size() > columns.width) {
       // Read by position, such a row would put each value in the wrong column.
-      auto joined = join_unquoted_thousands(record->fields, columns.width);
+      auto joined = realign_long_row(record->fields, columns.width);
       if (!joined) {
         skip("failed to parse valid-looking row in", *record,
              fmt::format("{} fields, but the header has {}", record->fields.size(), columns.width));
@@ -231,8 +231,8 @@ PositionsFile rows_of(std::string_view data, const std::filesystem::path& path) 
 
 }  // namespace
 
-std::optional<std::vector<std::string>> join_unquoted_thousands(
-    const std::vector<std::string>& fields, std::size_t width) {
+std::optional<std::vector<std::string>> realign_long_row(const std::vector<std::string>& fields,
+                                                         std::size_t width) {
   if (fields.size() <= width) return std::nullopt;
   std::vector<bool> joins_next(fields.size(), false);
   std::size_t joins = 0;
@@ -242,11 +242,15 @@ std::optional<std::vector<std::string>> join_unquoted_thousands(
       ++joins;
     }
   }
-  // Every place that could be a cut must be one: then the row has one reading.
-  if (joins != fields.size() - width) return std::nullopt;
+  // What lies beyond the columns once the cuts are joined must be blank.
+  const std::size_t used = width + joins;
+  if (fields.size() < used) return std::nullopt;
+  for (std::size_t i = used; i < fields.size(); ++i) {
+    if (!text::trim(fields[i]).empty()) return std::nullopt;
+  }
   std::vector<std::string> out;
   out.reserve(width);
-  for (std::size_t i = 0; i < fields.size(); ++i) {
+  for (std::size_t i = 0; i < used; ++i) {
     if (i > 0 && joins_next[i - 1]) {
       out.back() += "," + fields[i];
     } else {

@@ -47,12 +47,14 @@ std::optional<double> parse_percent_text(std::string_view text);
 // counted in dollars at a price of 1.
 void accumulate_position(PositionTotals& totals, const PositionRecord& row);
 
-// A row written with more fields than its header because a money value's
-// thousands separator was not quoted ("$7,306.74" read as "$7" and "306.74"):
-// the fields joined again when exactly one joining gives `width` fields, else
-// nothing. The joined text is the file's own ("$7,306.74").
-std::optional<std::vector<std::string>> join_unquoted_thousands(
-    const std::vector<std::string>& fields, std::size_t width);
+// A row with more fields than its header put back under its columns, where
+// only one reading is possible; else nothing. Two causes are known: blank
+// fields after the last column (the export ends every row with a comma), and
+// money values whose thousands separator was not quoted ("$7,306.74" read as
+// "$7" and "306.74"), joined again only when every place that could be such a
+// cut is one. The joined text is the file's own ("$7,306.74").
+std::optional<std::vector<std::string>> realign_long_row(const std::vector<std::string>& fields,
+                                                         std::size_t width);
 
 // What one positions file gave.
 struct PositionsFile {

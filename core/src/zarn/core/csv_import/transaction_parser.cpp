@@ -210,6 +210,7 @@ HistoryReader::HistoryReader(std::string_view text) : reader_(strip_bom(text)) {
   }
   columns_ = std::move(header->map);
   layout_.names_accounts = columns_->names(kAccountNumber);
+  layout_.has_cash_balance = columns_->names(kCashBalance);
   std::vector<std::size_t> missing;
   for (const std::size_t c : kRead) {
     if (!columns_->names(c)) missing.push_back(c);

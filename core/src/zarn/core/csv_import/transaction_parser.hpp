@@ -65,6 +65,7 @@ struct HistoryLayout {
   // the header names a column twice.
   std::optional<std::string> header_problem;
   bool names_accounts = false;  // an "Account Number" column gives each row's account
+  bool has_cash_balance = false;
   // The columns that trades and cash movements are read from which the
   // header lacks ("no column Amount or Amount ($)"); empty when it has all.
   std::string missing_columns;

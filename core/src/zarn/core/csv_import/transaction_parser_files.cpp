@@ -60,7 +60,8 @@ ReadFile parse_history_file(const std::filesystem::path& path) {
     if (auto trade = trade_from_record(*record, account)) {
       if (names_accounts && !record->account.empty()) trade->account_name = record->account;
       file.trades.push_back(std::move(*trade));
-    } else if (auto flow = cash_flow_from_record(*record, account)) {
+    } else if (auto flow =
+                   cash_flow_from_record(*record, account, reader.layout().has_cash_balance)) {
       file.cash_flows.push_back(std::move(*flow));
     } else {
       ++file.rows_skipped;
