@@ -20,6 +20,7 @@ using zarn::csv_import::parse_money_text;
 using zarn::csv_import::parse_percent_text;
 using zarn::csv_import::PositionRecord;
 using zarn::csv_import::PositionTotals;
+using zarn::csv_import::realign_long_row;
 using zarn::db::Connection;
 using zarn::db::Row;
 using zarn::testing::write_dated_file;
@@ -162,6 +163,32 @@ TEST(PositionsText, MoneyAndPercent) {
   for (const Case& c : cases) {
     EXPECT_EQ(parse_money_text(c.text), c.money) << c.text;
     EXPECT_EQ(parse_percent_text(c.text), c.percent) << c.text;
+  }
+}
+
+// A row with more fields than its header of four columns: put back under its
+// columns only where one reading is sure.
+TEST(PositionsText, LongRowsRealignedOnlyWhenCertain) {
+  using Fields = std::vector<std::string>;
+  struct Case {
+    Fields fields;
+    std::optional<Fields> realigned;
+  };
+  const Case cases[] = {
+      {{"MSFT", "$7", "306.74", "Cash"}, std::nullopt},  // no more fields than the header
+      {{"MSFT", "14", "$7", "306.74", "Cash"}, Fields{"MSFT", "14", "$7,306.74", "Cash"}},
+      {{"X", "-$1", "234", "567.89", "+$12", "000", "Cash"},
+       Fields{"X", "-$1,234,567.89", "+$12,000", "Cash"}},
+      // The export's comma at the end of every row, with and without a cut.
+      {{"VTI", "10", "$2500.00", "Cash", ""}, Fields{"VTI", "10", "$2500.00", "Cash"}},
+      {{"VTI", "10", "$2", "500.00", "Cash", " "}, Fields{"VTI", "10", "$2,500.00", "Cash"}},
+      // A comma in a text, or a cut that might be one of two: no sure reading.
+      {{"FOO", " INC", "10", "$5.00", "Cash"}, std::nullopt},
+      {{"A", "12", "345", "678", "Cash"}, std::nullopt},
+      {{"A", "$1", "306.7%", "2", "Cash"}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(realign_long_row(c.fields, 4), c.realigned) << ::testing::PrintToString(c.fields);
   }
 }
 
