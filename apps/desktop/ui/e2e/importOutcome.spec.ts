@@ -30,11 +30,12 @@ test('First Steps names a history file among the uploads, and why an upload of i
   await queueDialogAnswer(host, [positions, history]);
   await page.getByRole('button', { name: 'Upload CSVs' }).click();
   await expect(page.locator('.portfolio-holding-item')).toHaveCount(2);
+  const skipped =
+    'Nothing read from History_for_Account_T1.csv: a transaction history, to be imported under Import Transaction History';
+  await expect(page.locator('.onboarding-banner')).toContainText(skipped);
   await page.getByRole('button', { name: 'Settings' }).click();
   await expect(page.getByText('✓ Imported 2 symbols, 3 holdings')).toBeVisible();
-  await expect(
-    page.getByText('Nothing read from History_for_Account_T1.csv: a transaction history, to be imported under Import Transaction History'),
-  ).toBeVisible();
+  await expect(page.locator('.action-status', { hasText: skipped })).toBeVisible();
 });
 
 test('a history import that reads nothing is a warning with its reason', async ({ page, host }) => {

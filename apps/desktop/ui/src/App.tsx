@@ -298,7 +298,11 @@ export function App() {
         }
       />
       {activeTab === 'portfolio' && appState === 'HAS_DATA' && dataSource === 'Portfolio' && (
-        <FirstStepsBanner steps={onboarding.onboardingSteps} onContinue={() => setActiveTab('structure')} />
+        <FirstStepsBanner
+          steps={onboarding.onboardingSteps}
+          imported={positionsImport.status.summary}
+          onContinue={() => setActiveTab('structure')}
+        />
       )}
       <main className="app-screen">
         {/* Names the screen for assistive technology; the sections under it are level 3. */}
