@@ -10,8 +10,11 @@ namespace {
 
 constexpr std::string_view kMoneySuffix = " ($)";
 
+// Column names are ASCII: lowered letter by letter, without a copy.
 bool same_name(std::string_view cell_lower, std::string_view name) {
-  return !name.empty() && cell_lower == text::to_lower(name);
+  return !name.empty() && std::ranges::equal(cell_lower, name, {}, {}, [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
 }
 
 bool names_column(std::string_view cell, const Column& column) {

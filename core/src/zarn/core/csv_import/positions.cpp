@@ -175,8 +175,9 @@ std::string no_header_reason(std::string_view data, const std::vector<std::size_
 PositionsFile rows_of(std::string_view data, const std::filesystem::path& path) {
   csv::Reader reader(csv::strip_bom(data));
   auto header = csv::find_header(reader, kColumns, kRequired);
-  if (!header)
+  if (!header) {
     return {.rows = {}, .rows_skipped = 0, .unread = no_header_reason(data, header.error())};
+  }
   if (const auto field = first_non_utf8_field(header->row)) {
     throw CoreError::csv(
         fmt::format("{}: invalid UTF-8 in header field {}", position_of(header->row), *field));

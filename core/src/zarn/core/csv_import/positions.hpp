@@ -73,8 +73,9 @@ struct PositionsRead {
 // One file's rows. The header is the first record that names "Account Name"
 // and "Symbol" (trimmed, any case); the lines before it are passed over.
 // Rows that cannot be read or decoded, and rows with more fields than the
-// header, are reported on standard error ("Warning: ...") and counted; short
-// rows and rows without symbol or account are passed over silently.
+// header that realign_long_row cannot put back under their columns, are
+// reported on standard error ("Warning: ...") and counted; short rows and
+// rows without symbol or account are passed over silently.
 // Throws CoreError::Io (open) or CoreError::Csv (header, an endless line).
 PositionsFile read_positions_file(const std::filesystem::path& path);
 // Every file's rows, file after file; a file whose content equals an earlier

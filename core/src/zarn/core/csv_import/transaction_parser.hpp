@@ -99,8 +99,8 @@ HistoryLayout read_history_records(std::string_view text,
 // Whether `text` holds a history file's header.
 bool is_history_text(std::string_view text);
 
-// Whether a row that is no trade tried to be one (a symbol and a quantity
-// other than zero), so that its failure counts as a skipped row.
+// Whether a row means to be a trade (a symbol and a quantity other than
+// zero), so that a failure to read it counts as a skipped row.
 bool looks_like_trade(const TransactionRecord& record);
 
 // The trade a row stands for, or nullopt when the row is no trade.
