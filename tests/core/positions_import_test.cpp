@@ -407,7 +407,8 @@ TEST(PositionsImport, FileSetsWithoutRowsAndUnreadableFiles) {
        none + "History_for_Account_Z1.csv: a transaction history, to be imported under Import "
               "Transaction History; notes.csv: no columns Account Name and Symbol"},
       {{f.a, missing}, "i/o error: No such file or directory (os error 2)"},
-      {{bad_header, f.a}, "csv parse error: line 1, byte 0: invalid UTF-8 in header field 3"},
+      {{bad_header, f.a},
+       "csv parse error: bad_header.csv: line 1, byte 0: invalid UTF-8 in header field 3"},
   };
   for (const Case& c : cases) {
     ::testing::internal::CaptureStderr();

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "zarn/core/error.hpp"
+
 namespace zarn::csv {
 
 // The text of a CSV file as UTF-8: a file saved as UTF-16 (little or big
@@ -13,5 +15,17 @@ std::string read_csv_file(const std::filesystem::path& path);
 
 // The same conversion of bytes already read.
 std::string utf8_text(std::string bytes);
+
+// Runs `work` on one file of a set: a CoreError::Csv it throws names the file,
+// so that the user knows which of the chosen files to look at.
+template <typename F>
+auto naming_file(const std::filesystem::path& path, F&& work) -> decltype(work()) {
+  try {
+    return work();
+  } catch (const CoreError& e) {
+    if (e.kind() != CoreError::Kind::Csv) throw;
+    throw CoreError::csv(path.filename().string() + ": " + e.cause());
+  }
+}
 
 }  // namespace zarn::csv

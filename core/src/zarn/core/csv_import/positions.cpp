@@ -282,7 +282,7 @@ PositionsRead read_positions_files(std::span<const std::filesystem::path> paths)
           fmt::format("{}: the same export as {}, read once", file_name(path), seen->second));
       continue;
     }
-    PositionsFile file = rows_of(seen->first, path);
+    PositionsFile file = csv::naming_file(path, [&] { return rows_of(seen->first, path); });
     read.rows_skipped += file.rows_skipped;
     if (file.unread) read.files_skipped.push_back(file_name(path) + ": " + *file.unread);
     read.rows.insert(read.rows.end(), std::make_move_iterator(file.rows.begin()),

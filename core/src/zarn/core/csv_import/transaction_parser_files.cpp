@@ -84,7 +84,7 @@ std::vector<HistoryFile> parse_history_files(std::span<const std::filesystem::pa
   files.reserve(paths.size());
   bool any_header = paths.empty();
   for (const std::filesystem::path& path : paths) {
-    ReadFile read = parse_history_file(path);
+    ReadFile read = naming_file(path, [&] { return parse_history_file(path); });
     any_header = any_header || read.has_header;
     files.push_back(std::move(read.file));
   }
