@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -219,6 +220,17 @@ TEST(BrokerLayouts, FilesOfTheOtherKindAreNamedWithWhatTheyAre) {
             "core error: no positions read from the chosen files: "
             "History_for_Account_X10000002.csv: a transaction history, to be imported under "
             "Import Transaction History");
+
+  // The history of every account without its account column: no row is
+  // given to an account called "History".
+  const std::string all_accounts = (program.dir / "Accounts_History (2).csv").string();
+  std::ofstream(all_accounts) << "Run Date,Action,Symbol,Price,Quantity,Amount,Settlement Date\n"
+                                 "12/02/2026,YOU BOUGHT,VTI,330.00,5,-1650.00,12/04/2026\n";
+  const Json unread = program.import("import_transaction_csvs", {all_accounts, history});
+  EXPECT_EQ(unread["accounts_processed"], Json::array({"X10000002"}));
+  EXPECT_EQ(unread["files_skipped"],
+            Json::array({"Accounts_History (2).csv: no column Account Number, which a history of "
+                         "every account needs"}));
 
   // All of First Steps' uploads at once: the positions are read, the history
   // is named as not read.

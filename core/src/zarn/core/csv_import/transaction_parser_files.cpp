@@ -14,6 +14,9 @@ namespace zarn::csv {
 
 namespace {
 
+// What the file name of the history of every account gives as its account.
+constexpr std::string_view kAllAccountsName = "History";
+
 // Why a file whose header was read gave nothing.
 std::string unread_reason(const HistoryLayout& layout, std::size_t rows_skipped) {
   if (!layout.missing_columns.empty()) {
@@ -43,7 +46,16 @@ ReadFile parse_history_file(const std::filesystem::path& path) {
   // The all-accounts history names each row's account; a file of one
   // account is named after it, and keeps the ids and fingerprints it always had.
   const bool names_accounts = reader.layout().names_accounts;
-  if (!names_accounts) file.accounts.push_back(account_id_from_filename(path));
+  if (!names_accounts) {
+    std::string account = account_id_from_filename(path);
+    // "Accounts_History.csv" is named for every account, not for one called
+    // "History": without its account column no row's account is known.
+    if (account == kAllAccountsName) {
+      file.unread = "no column Account Number, which a history of every account needs";
+      return {.file = std::move(file), .has_header = true};
+    }
+    file.accounts.push_back(std::move(account));
+  }
   std::set<std::string> row_accounts;
   // No reservation by line count: the lists grow by what is kept, so a file
   // of blank lines claims no memory for trades it does not hold.
