@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto path = fuzz::scratch_file(fuzz::as_text(data, size), "Portfolio_Positions.csv");
   std::vector<csv_import::PositionRecord> rows;
   try {
-    rows = csv_import::read_positions_file(path);
+    rows = csv_import::read_positions_file(path).rows;
   } catch (const CoreError&) {
     return 0;
   }

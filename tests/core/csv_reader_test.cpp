@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "zarn/core/csv_import/csv_file.hpp"
+#include "zarn/core/error.hpp"
+
 using zarn::csv::Reader;
 
 namespace {
@@ -40,4 +43,37 @@ TEST(CsvReader, PositionsOfRecords) {
 TEST(CsvReader, Bom) {
   EXPECT_EQ(zarn::csv::strip_bom("\xEF\xBB\xBFSymbol"), "Symbol");
   EXPECT_EQ(zarn::csv::strip_bom("Symbol\xEF\xBB\xBF"), "Symbol\xEF\xBB\xBF");
+}
+
+// A record far longer than any broker row is refused as soon as its first
+// megabyte is read, quoted or not; one just within the cap is a record.
+TEST(CsvReader, EndlessLinesAreRefused) {
+  const std::size_t cap = zarn::csv::kMaxRecordBytes;
+  for (const std::string& endless :
+       {std::string(cap + 1, 'x'), std::string(cap + 1, ','), "\"" + std::string(cap + 10, 'x')}) {
+    const std::string text = "a,b\n" + endless + "\nc,d\n";
+    Reader reader(text);
+    EXPECT_TRUE(reader.next());
+    try {
+      reader.next();
+      ADD_FAILURE() << "an endless line was read";
+    } catch (const zarn::CoreError& e) {
+      EXPECT_STREQ(e.what(),
+                   "csv parse error: line 2 is longer than 1 MiB, which no broker export holds");
+    }
+  }
+  EXPECT_EQ(all(std::string(cap - 1, 'x') + "\nend").size(), 2u);
+}
+
+TEST(CsvFile, Utf16WithAByteOrderMarkReadsAsUtf8) {
+  using zarn::csv::utf8_text;
+  // "Sym,€\r\n" in both byte orders; a plain file stays as it is.
+  EXPECT_EQ(utf8_text(std::string("\xFF\xFES\0y\0m\0,\0\xAC\x20\r\0\n\0", 16)),
+            "Sym,\xE2\x82\xAC\r\n");
+  EXPECT_EQ(utf8_text(std::string("\xFE\xFF\0S\0y\0m\0,\x20\xAC", 12)), "Sym,\xE2\x82\xAC");
+  EXPECT_EQ(utf8_text("\xEF\xBB\xBFSym"), "\xEF\xBB\xBFSym");
+  for (const std::string& broken : {std::string("\xFF\xFES\0y", 5),            // half a character
+                                    std::string("\xFF\xFE\x00\xD8S\0", 6)}) {  // lone surrogate
+    EXPECT_THROW(utf8_text(broken), zarn::CoreError);
+  }
 }

@@ -131,6 +131,10 @@ TEST_F(LookupYieldsFiles, FailuresAreAllOrNothing) {
   const Case cases[] = {
       {true, "Symbol,Description,PE(TTM),Yield (TTM),current_price\nA,B,1,2,3\n",
        "missing field `number_of_shares`"},
+      // Every missing column at once, before the rows' shapes: a file of
+      // another kind is told by what it lacks.
+      {true, "Symbol,Description,Quantity\nA,B\n",
+       "missing fields `number_of_shares`, `PE(TTM)`, `Yield (TTM)`, `current_price`"},
       {false, "Symbol,Description,30-day SEC yield\nA,B,1%\n", "missing field `12-month yield`"},
       {false, "symbol,Description,30-day SEC yield,12-month yield\nA,B,1,2\n",
        "missing field `Symbol`"},

@@ -20,6 +20,7 @@ using zarn::csv_import::parse_money_text;
 using zarn::csv_import::parse_percent_text;
 using zarn::csv_import::PositionRecord;
 using zarn::csv_import::PositionTotals;
+using zarn::csv_import::realign_long_row;
 using zarn::db::Connection;
 using zarn::db::Row;
 using zarn::testing::write_dated_file;
@@ -31,7 +32,8 @@ constexpr const char* kHeader =
     "Current Value,Total Gain/Loss Dollar,Total Gain/Loss Percent,Cost Basis Total,Type\n";
 
 // Three exports of 2024-03-05 (UTC, though late evening west of it): the
-// first with a byte-order mark, cash, a pending row and a disclaimer tail;
+// first with a byte-order mark, cash, a pending row, a value whose thousands
+// separator is not quoted, a row with a field too many and a disclaimer tail;
 // the second adds to a holding of the first and has an unreadable row; the
 // third names "Symbol" twice, so every one of its rows is refused.
 struct Fixture {
@@ -50,8 +52,9 @@ struct Fixture {
                          "Z2,Roth IRA, VTI ,VANGUARD TOTAL STOCK MKT,5,$251.00,,\"$1,255.00\",,"
                          "+10.00%,\"$1,000.00\",Cash\n"
                          "Z1,Individual,Pending Activity,,,,,-$100.00,,,,\n"
-                         "Z1,Individual,BND,VANGUARD BOND,100,$72.00,,\"$7,200.00\",-$50.00,-0.69%,"
-                         "\"$7,250.00\",Cash,extra field\n"
+                         "Z1,Individual,BND,VANGUARD BOND,100,$72.00,,$7,200.00,-$50.00,-0.69%,"
+                         "\"$7,250.00\",Cash\n"
+                         "Z1,Individual,XOM,EXXON MOBIL,10,$100.00,,$1000.00,,,,Cash,extra field\n"
                          "Z1,Individual,---,,,,,,,,,\n"
                          "Z1,,NOACCT,,,,,$5.00,,,,\n"
                          "Z1,Individual,SHORT,row\n"
@@ -163,6 +166,32 @@ TEST(PositionsText, MoneyAndPercent) {
   }
 }
 
+// A row with more fields than its header of four columns: put back under its
+// columns only where one reading is sure.
+TEST(PositionsText, LongRowsRealignedOnlyWhenCertain) {
+  using Fields = std::vector<std::string>;
+  struct Case {
+    Fields fields;
+    std::optional<Fields> realigned;
+  };
+  const Case cases[] = {
+      {{"MSFT", "$7", "306.74", "Cash"}, std::nullopt},  // no more fields than the header
+      {{"MSFT", "14", "$7", "306.74", "Cash"}, Fields{"MSFT", "14", "$7,306.74", "Cash"}},
+      {{"X", "-$1", "234", "567.89", "+$12", "000", "Cash"},
+       Fields{"X", "-$1,234,567.89", "+$12,000", "Cash"}},
+      // The export's comma at the end of every row, with and without a cut.
+      {{"VTI", "10", "$2500.00", "Cash", ""}, Fields{"VTI", "10", "$2500.00", "Cash"}},
+      {{"VTI", "10", "$2", "500.00", "Cash", " "}, Fields{"VTI", "10", "$2,500.00", "Cash"}},
+      // A comma in a text, or a cut that might be one of two: no sure reading.
+      {{"FOO", " INC", "10", "$5.00", "Cash"}, std::nullopt},
+      {{"A", "12", "345", "678", "Cash"}, std::nullopt},
+      {{"A", "$1", "306.7%", "2", "Cash"}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(realign_long_row(c.fields, 4), c.realigned) << ::testing::PrintToString(c.fields);
+  }
+}
+
 TEST(PositionsFold, CashQuantityAndFirstValues) {
   const auto row = [](const char* symbol, const char* quantity, const char* value, const char* cost,
                       const char* price, const char* percent) {
@@ -210,6 +239,11 @@ TEST(PositionsImport, FoldsTheFileSetIntoHoldingsMarketDataAndSnapshot) {
   EXPECT_EQ(summary.symbols, 3u);
   EXPECT_EQ(summary.holdings, 4u);
   EXPECT_DOUBLE_EQ(summary.total_value, 12605.4);
+  // XOM (a field too many, no reading of it is sure), the bytes that are not
+  // UTF-8, and the two rows under the doubled "Symbol".
+  EXPECT_EQ(summary.rows_skipped, 4u);
+  EXPECT_EQ(summary.files_skipped,
+            std::vector<std::string>{"Portfolio_Positions_C.csv: column Symbol named twice"});
 
   EXPECT_EQ(holdings(f.conn),
             "BND|Individual|100.0|7250.0|7200.0|72.0|-50.0|-0.689655\n"
@@ -238,9 +272,13 @@ TEST(PositionsImport, FoldsTheFileSetIntoHoldingsMarketDataAndSnapshot) {
             "2024-03-05|SPAXX**|1250.4|0.0|0.0|1250.4|1.0|null|1|null|0\n"
             "2024-03-05|VTI|4255.0|805.0|10.0|17.0|250.0|null|2|3450.0|0");
 
+  const std::string a = f.a.string();
   const std::string b = f.b.string();
   const std::string c = f.c.string();
-  EXPECT_EQ(warnings, "Warning: failed to read a record in " + b +
+  EXPECT_EQ(warnings, "Warning: failed to parse valid-looking row in " + a +
+                          ": line 7, byte 565: 13 fields, but the header has 12\n"
+                          "Warning: failed to read a record in " +
+                          b +
                           ": line 3, byte 259: invalid UTF-8 in field 3\n"
                           "Warning: failed to parse valid-looking row in " +
                           c +
@@ -350,18 +388,28 @@ TEST(PositionsImport, FileSetsWithoutRowsAndUnreadableFiles) {
       "2024-03-01 00:00:00");
   const fs::path missing = f.dir / "missing.csv";
   const fs::path bad_header = f.dir / "bad_header.csv";
-  write_dated_file(bad_header, "Symbol,\xC3\x28\n", "2024-03-01 00:00:00");
+  write_dated_file(bad_header, "Account Name,Symbol,\xC3\x28\n", "2024-03-01 00:00:00");
+  const fs::path history = f.dir / "History_for_Account_Z1.csv";
+  write_dated_file(history, "Run Date,Action,Symbol,Amount\n01/05/2024,YOU BOUGHT,VTI,-10\n",
+                   "2024-03-01 00:00:00");
+  const fs::path other = f.dir / "notes.csv";
+  write_dated_file(other, "Ticker,Name\nVTI,Total\n", "2024-03-01 00:00:00");
 
   struct Case {
     std::vector<fs::path> paths;
     std::string error;
   };
+  const std::string none = "no positions read from the chosen files: ";
   const Case cases[] = {
       {{}, "no csv files found in directory"},
-      {{empty_rows}, "no csv files found in directory"},
-      {{f.c}, "no csv files found in directory"},
+      {{empty_rows}, none + "short.csv: no positions under its header"},
+      {{f.c}, none + "Portfolio_Positions_C.csv: column Symbol named twice"},
+      {{history, other},
+       none + "History_for_Account_Z1.csv: a transaction history, to be imported under Import "
+              "Transaction History; notes.csv: no columns Account Name and Symbol"},
       {{f.a, missing}, "i/o error: No such file or directory (os error 2)"},
-      {{bad_header, f.a}, "csv parse error: line 1, byte 0: invalid UTF-8 in header field 2"},
+      {{bad_header, f.a},
+       "csv parse error: bad_header.csv: line 1, byte 0: invalid UTF-8 in header field 3"},
   };
   for (const Case& c : cases) {
     ::testing::internal::CaptureStderr();

@@ -134,12 +134,57 @@ TEST(HistoryRecords, HeaderByNameTrimmedFieldsAndSkippedRows) {
   EXPECT_EQ(rows[1].symbol, "IBM");
   EXPECT_EQ(rows[1].quantity, "3");
 
-  // A known header twice leaves every row undecodable.
-  EXPECT_TRUE(records("Symbol,Quantity,Symbol\nA,1,B\n").empty());
-  // A header that is not text maps the columns by position.
-  const auto positional = records("\xff,b,c\n1/5/2024,BUY,AAPL\n");
-  ASSERT_EQ(positional.size(), 1u);
-  EXPECT_EQ(positional[0].symbol, "AAPL");
+  // A known header twice leaves every row undecodable; without a "Run Date"
+  // there is no header, and no row is ever read by position.
+  EXPECT_TRUE(records("Run Date,Symbol,Quantity,Symbol\n1/5/2024,A,1,B\n").empty());
+  EXPECT_TRUE(records("\xff,b,c\n1/5/2024,BUY,AAPL\n").empty());
+}
+
+TEST(HistoryRecords, HeaderFoundByItsNamesAsTheBrokerSpellsThem) {
+  // The cash-management layout: bare commas and a title before the header,
+  // names in other case, "Security Description", no " ($)" on some columns.
+  const std::string_view cash_management =
+      ",,,,,,,,\n,,,,,,,,\nBrokerage Account History\n\n"
+      " run date ,ACTION,Symbol,Security Description,Security Type,Quantity,Price,Amount ($),"
+      "Cash Balance,Settlement Date\n"
+      "01/05/2024,DIRECT DEPOSIT PAYROLL,,PAYROLL,Cash,,,500,1500,01/05/2024\n"
+      "01/06/2024,YOU BOUGHT,AAPL,APPLE INC,Cash,2,150.5,-301,1199,01/08/2024,extra\n"
+      "\"Date downloaded 01/25/2024\"\n";
+  std::vector<csv::TransactionRecord> rows;
+  const csv::HistoryLayout layout = csv::read_history_records(
+      cash_management, [&](const csv::TransactionRecord& r) { rows.push_back(r); });
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].description, "PAYROLL");
+  EXPECT_EQ(rows[0].type, "Cash");
+  EXPECT_EQ(rows[0].amount, "500");
+  EXPECT_EQ(rows[0].cash_balance, "1500");
+  EXPECT_EQ(layout.rows_skipped, 1u);  // the purchase with a field too many
+  EXPECT_FALSE(layout.header_problem);
+  EXPECT_FALSE(layout.names_accounts);
+  EXPECT_EQ(layout.missing_columns, "");
+
+  struct Case {
+    std::string_view text;
+    std::string problem;
+    std::string missing;
+  };
+  const Case cases[] = {
+      {"Run Date,Account,Account Number,Action,Symbol,Quantity,Price,Amount,Settlement Date\n", "",
+       ""},
+      {"Run Date,Action,Symbol,Price ($),Quantity,Settlement Date\n", "",
+       "no column Amount or Amount ($)"},
+      {"Run Date,Symbol\n", "",
+       "no columns Action, Quantity, Price or Price ($), Amount or Amount ($) and Settlement Date"},
+      {"Run Date,Amount,Amount ($)\n", "column Amount named twice", ""},
+      {"Account Name,Symbol,Quantity\n",
+       "a positions export, to be imported under Import Latest CSVs", ""},
+      {"Date,Action\n", "no column Run Date", ""},
+  };
+  for (const Case& c : cases) {
+    const csv::HistoryLayout l = csv::read_history_records(c.text, [](const auto&) {});
+    EXPECT_EQ(l.header_problem.value_or(""), c.problem) << c.text;
+    EXPECT_EQ(l.missing_columns, c.missing) << c.text;
+  }
 }
 
 TEST(TradeFromRecord, ValuesAndSkipRules) {
@@ -205,7 +250,7 @@ TEST(ParseHistoryFiles, FirstFailingFileFailsTheCall) {
   }
   const auto files = csv::parse_history_files(std::span(paths).first(1));
   ASSERT_EQ(files.size(), 1u);
-  EXPECT_EQ(files[0].account_id, "A1");
+  EXPECT_EQ(files[0].accounts, std::vector<std::string>{"A1"});
   EXPECT_EQ(files[0].trades.size(), 1u);
   EXPECT_TRUE(csv::parse_history_files({}).empty());
 }

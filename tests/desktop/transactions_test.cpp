@@ -20,7 +20,7 @@ using zarn::testing::ManagedDatabases;
 namespace {
 
 constexpr zarn::text::Date kImportDay{std::chrono::year(2024), std::chrono::month(2),
-                                  std::chrono::day(3)};
+                                      std::chrono::day(3)};
 
 // A broker export as it comes: blank lines first, one column the reader does
 // not know, rows that are neither trades nor cash, and the closing disclaimer.
@@ -76,7 +76,9 @@ TEST(ImportTransactionCsvs, StoresTradesAndFlowsOnceAndCountsDuplicates) {
   EXPECT_EQ(zarn::host::json::text(first),
             R"({"total_transactions_imported":4,"duplicates_skipped":1,)"
             R"("accounts_processed":["A77","Z1234"],"symbols_found":["AAPL","BRK.B","MSFT"],)"
-            R"("import_date":"2024-02-03","flows_imported":2,"flows_duplicates_skipped":0})");
+            R"("import_date":"2024-02-03","flows_imported":2,"flows_duplicates_skipped":0,)"
+            // The purchase without settlement date, the amounts "$-400" and "$1,000".
+            R"("rows_skipped":3,"files_skipped":[]})");
 
   dbs.on_user([](Connection& conn) {
     EXPECT_EQ(stored(conn,
@@ -152,6 +154,7 @@ zarn::csv::ParsedTransaction trade(std::string symbol) {
           .action_type = "BUY",
           .transaction_type = "Cash",
           .account_id = "Z1",
+          .account_name = std::nullopt,
           .quantity = 1,
           .price = 10};
 }
@@ -168,7 +171,8 @@ std::vector<std::string> trade_indexes(Connection& conn) {
 TEST(StoreImportedTransactions, ManyRowsGoInInOrderWithDuplicatesAcrossStatements) {
   ManagedDatabases dbs;
   // Every symbol twice, the copies a few hundred rows apart.
-  zarn::csv::HistoryFile file{.account_id = "Z1", .trades = {}, .cash_flows = {}};
+  zarn::csv::HistoryFile file;
+  file.accounts = {"Z1"};
   for (int i = 0; i < 460; ++i) file.trades.push_back(trade(fmt::format("S{}", i % 230)));
   const std::vector<zarn::csv::HistoryFile> files{file};
   dbs.on_user([&](Connection& conn) {
@@ -196,7 +200,8 @@ TEST(StoreImportedTransactions, FailedInsertKeepsEarlierRowsAndRestoresSettings)
   for (const int stored_before : {0, 400}) {
     SCOPED_TRACE(stored_before);
     ManagedDatabases dbs;
-    zarn::csv::HistoryFile file{.account_id = "Z1", .trades = {}, .cash_flows = {}};
+    zarn::csv::HistoryFile file;
+    file.accounts = {"Z1"};
     for (int i = 0; i < 300; ++i) file.trades.push_back(trade(i == 150 ? "BAD" : "T"));
     for (int i = 0; i < 300; ++i) file.trades[i].quantity = i + 1;
     const std::vector<zarn::csv::HistoryFile> files{file};

@@ -31,7 +31,7 @@ TEST(TestHostPositions, ImportFeedsPortfolioAndOnboarding) {
   ASSERT_EQ(imported.status, 200) << imported.body;
   EXPECT_EQ(imported.body,
             R"({"symbols":2,"holdings":2,"total_value":1500.0,"snapshot_created":true,)"
-            R"("snapshot_date":"2024-03-05"})");
+            R"("snapshot_date":"2024-03-05","rows_skipped":0,"files_skipped":[]})");
 
   const json rows = json::parse(host.ipc("get_portfolio_data").body);
   ASSERT_EQ(rows.size(), 2u);

@@ -3,7 +3,7 @@ import { useLeadingSleeve } from './app/useLeadingSleeve';
 import { useMessageBar } from './app/useMessageBar';
 import { useOnboarding } from './app/useOnboarding';
 import { usePortfolioData } from './app/usePortfolioData';
-import { importStatusText, usePositionsImport } from './app/usePositionsImport';
+import { usePositionsImport } from './app/usePositionsImport';
 import { useDataSource, useTextSize } from './app/usePreferences';
 import { useReferenceLists } from './app/useReferenceLists';
 import { useSleeveData } from './app/useSleeveData';
@@ -301,7 +301,11 @@ export function App() {
         }
       />
       {activeTab === 'portfolio' && appState === 'HAS_DATA' && dataSource === 'Portfolio' && (
-        <FirstStepsBanner steps={onboarding.onboardingSteps} onContinue={() => setActiveTab('structure')} />
+        <FirstStepsBanner
+          steps={onboarding.onboardingSteps}
+          imported={positionsImport.status.summary}
+          onContinue={() => setActiveTab('structure')}
+        />
       )}
       <main className="app-screen">
         {/* Names the screen for assistive technology; the sections under it are level 3. */}
@@ -310,7 +314,7 @@ export function App() {
           <FirstStepsChecklist
             steps={onboarding.onboardingSteps}
             importBusy={positionsImport.status.busy}
-            importStatus={importStatusText(positionsImport.status)}
+            importStatus={positionsImport.status}
             onViewInstructions={() => setPositionsGuideOpen(true)}
             onMarkExportDone={() => void onboarding.markExportDone()}
             onUpload={() => void positionsImport.importPositions()}

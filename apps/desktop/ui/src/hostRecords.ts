@@ -171,6 +171,8 @@ export interface HoldingsImportResult {
   total_value: number;
   snapshot_created: boolean;
   snapshot_date: string | null;
+  rows_skipped: number;
+  files_skipped: string[];
 }
 
 export interface IndexPricePoint {
@@ -379,6 +381,8 @@ export interface TransactionImportResult {
   import_date: string;
   flows_imported: number;
   flows_duplicates_skipped: number;
+  rows_skipped: number;
+  files_skipped: string[];
 }
 
 export interface TransactionRow {

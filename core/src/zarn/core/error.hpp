@@ -34,6 +34,10 @@ class CoreError : public std::runtime_error {
   static CoreError missing_csv_files() {
     return CoreError(Kind::MissingCsvFiles, "no csv files found in directory", "");
   }
+  // Files were given, and none of them gave a row: `message` says why.
+  static CoreError nothing_read(std::string_view message) {
+    return CoreError(Kind::MissingCsvFiles, std::string(message), "");
+  }
 
   Kind kind() const { return kind_; }
   // The wrapped error's own text (empty for MissingCsvFiles).

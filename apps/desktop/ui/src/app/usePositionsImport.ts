@@ -1,6 +1,6 @@
 import { useCallback, useState } from 'react';
 import { hasBridge, invoke, openFileDialog } from '../bridge';
-import { classifyCommandError, type ActionDialogKind } from '../errors';
+import { classifyCommandError, errorText, type ActionDialogKind } from '../errors';
 import type { DataSource, HoldingsImportResult } from '../records';
 
 export interface PositionsImportStatus {
@@ -17,11 +17,6 @@ const message = (text: string): PositionsImportStatus => ({ busy: false, summary
 export function chosenPaths(selection: string | string[] | null | undefined): string[] {
   if (selection == null) return [];
   return Array.isArray(selection) ? selection : [selection];
-}
-
-export function importStatusText(status: PositionsImportStatus): string {
-  if (status.summary) return `✓ Imported ${status.summary.symbols} symbols, ${status.summary.holdings} holdings`;
-  return status.message;
 }
 
 interface Options {
@@ -61,7 +56,7 @@ export function usePositionsImport({ dataSource, showActionDialog, afterImport }
         setStatus(idle);
         showActionDialog(kind);
       } else {
-        setStatus(message('CSV import failed.'));
+        setStatus(message(`CSV import failed: ${errorText(error)}`));
       }
       return;
     }

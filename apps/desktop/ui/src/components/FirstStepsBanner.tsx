@@ -1,8 +1,19 @@
+import type { HoldingsImportResult } from '../records';
 import { stepsDoneCount, type OnboardingSteps } from '../onboarding';
+import { positionsOutcome } from '../settings/importOutcome';
+import { ImportOutcomeStatus } from './ImportOutcomeStatus';
 import './onboarding.css';
 
-export function FirstStepsBanner({ steps, onContinue }: { steps: OnboardingSteps; onContinue: () => void }) {
+interface Props {
+  steps: OnboardingSteps;
+  /** The upload that led here: what it did not read is said here, where the upload began. */
+  imported: HoldingsImportResult | null;
+  onContinue: () => void;
+}
+
+export function FirstStepsBanner({ steps, imported, onContinue }: Props) {
   const structureDone = steps.stepStructureDone;
+  const outcome = imported ? positionsOutcome(imported) : null;
   return (
     <section className="onboarding-banner" aria-label="First Steps">
       <div className="onboarding-banner-header">
@@ -21,6 +32,7 @@ export function FirstStepsBanner({ steps, onContinue }: { steps: OnboardingSteps
           )}
         </span>
       </div>
+      {outcome && outcome.notes.length > 0 && <ImportOutcomeStatus outcome={outcome} className="onboarding-step-status" />}
     </section>
   );
 }

@@ -1,12 +1,15 @@
 import type { ReactNode } from 'react';
+import type { PositionsImportStatus } from '../app/usePositionsImport';
 import type { OnboardingSteps } from '../onboarding';
+import { positionsOutcome } from '../settings/importOutcome';
+import { ImportOutcomeStatus } from './ImportOutcomeStatus';
 import './onboarding.css';
 
 interface Props {
   steps: OnboardingSteps;
   importBusy: boolean;
   /** The upload's outcome, said here as well as on the Settings screen. */
-  importStatus: string;
+  importStatus: PositionsImportStatus;
   onViewInstructions: () => void;
   onMarkExportDone: () => void;
   onUpload: () => void;
@@ -48,7 +51,11 @@ export function FirstStepsChecklist(props: Props) {
           <button type="button" className="zarn-btn zarn-btn--accent zarn-btn--sm" disabled={props.importBusy} onClick={props.onUpload}>
             {props.importBusy ? 'Importing…' : 'Upload CSVs'}
           </button>
-          {props.importStatus !== '' && <span className="onboarding-step-status">{props.importStatus}</span>}
+          {props.importStatus.summary ? (
+            <ImportOutcomeStatus outcome={positionsOutcome(props.importStatus.summary)} className="onboarding-step-status" />
+          ) : (
+            props.importStatus.message !== '' && <span className="onboarding-step-status">{props.importStatus.message}</span>
+          )}
         </Step>
         <Step
           n={3}

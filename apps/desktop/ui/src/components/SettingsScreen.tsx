@@ -1,15 +1,11 @@
 import type { ReactNode } from 'react';
-import { importStatusText, type PositionsImportStatus } from '../app/usePositionsImport';
+import type { PositionsImportStatus } from '../app/usePositionsImport';
 import type { AccountIdSummary } from '../decisionRecords';
-import {
-  importMessageColour,
-  resultMessageColour,
-  transactionsSummaryLine,
-  yieldsSummaryLine,
-  type ActionStatus,
-} from '../settings/settings';
+import { positionsOutcome, transactionsOutcome, type ImportOutcome } from '../settings/importOutcome';
+import { importMessageColour, resultMessageColour, yieldsSummaryLine, type ActionStatus } from '../settings/settings';
 import type { AccountLabelEdits, SettingsActions } from '../settings/useSettingsActions';
 import { capitalize, textSizes, type TextSize } from '../textSize';
+import { ImportOutcomeStatus } from './ImportOutcomeStatus';
 import './settings.css';
 
 interface Props {
@@ -66,6 +62,12 @@ function ActionButton({
 function ImportStatus({ summary, message }: { summary: string | null; message: string }) {
   if (summary !== null) return <Status text={summary} colour="#22863a" />;
   return message !== '' ? <Status text={message} colour={importMessageColour(message)} /> : null;
+}
+
+/** An import's outcome, what it read and what it skipped, else its message. */
+function OutcomeStatus({ outcome, message }: { outcome: ImportOutcome | null; message: string }) {
+  if (outcome !== null) return <ImportOutcomeStatus outcome={outcome} className="action-status" />;
+  return <ImportStatus summary={null} message={message} />;
 }
 
 function MessageStatus({ status, failWord }: { status: ActionStatus; failWord?: 'failed' | 'Failed' }) {
@@ -150,7 +152,6 @@ function AccountLabels({ aliases, accountSummaries, labelEdits }: Pick<Props, 'a
 export function SettingsScreen(props: Props) {
   const { positionsImport, actions } = props;
   const s = actions.statuses;
-  const positionsText = importStatusText(positionsImport);
   return (
     <div className="settings-screen">
       <Section title="Import Data">
@@ -159,7 +160,10 @@ export function SettingsScreen(props: Props) {
         <button type="button" className="zarn-btn zarn-btn--primary" disabled={positionsImport.busy} onClick={props.onImportPositions}>
           {positionsImport.busy ? 'Importing...' : 'Select & Import CSVs'}
         </button>
-        <ImportStatus summary={positionsImport.summary ? positionsText : null} message={positionsImport.message} />
+        <OutcomeStatus
+          outcome={positionsImport.summary ? positionsOutcome(positionsImport.summary) : null}
+          message={positionsImport.message}
+        />
         <div id="import-transactions" className="settings-block">
           <h4>
             Import Transaction History (Fidelity CSV){' '}
@@ -174,8 +178,8 @@ export function SettingsScreen(props: Props) {
             busy="Importing..."
             onClick={() => void actions.importTransactions()}
           />
-          <ImportStatus
-            summary={s.transactions.result ? transactionsSummaryLine(s.transactions.result) : null}
+          <OutcomeStatus
+            outcome={s.transactions.result ? transactionsOutcome(s.transactions.result) : null}
             message={s.transactions.message}
           />
         </div>

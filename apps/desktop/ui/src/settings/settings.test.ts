@@ -9,6 +9,8 @@ const result = {
   import_date: '2024-05-01',
   flows_imported: 0,
   flows_duplicates_skipped: 0,
+  rows_skipped: 0,
+  files_skipped: [] as string[],
 };
 
 describe('transactions summary line', () => {

@@ -61,7 +61,8 @@ std::string cash_flow_fingerprint_text(std::string_view account_id, std::string_
 }
 
 std::optional<ParsedCashFlow> cash_flow_from_record(const TransactionRecord& record,
-                                                    std::string_view account_id) {
+                                                    std::string_view account_id,
+                                                    bool has_cash_balance) {
   if (!text::trim(record.symbol).empty()) return std::nullopt;
   const std::optional<CashDirection> direction = cash_direction(record.action);
   if (!direction) return std::nullopt;
@@ -69,7 +70,9 @@ std::optional<ParsedCashFlow> cash_flow_from_record(const TransactionRecord& rec
   const std::optional<double> amount =
       amount_text.empty() ? std::nullopt : text::parse_f64(amount_text);
   if (!amount) return std::nullopt;
-  const std::string_view status = cash_flow_status(record.cash_balance);
+  const std::string_view status = has_cash_balance ? cash_flow_status(record.cash_balance)
+                                  : text::trim(record.settlement_date).empty() ? "processing"
+                                                                               : "posted";
   const bool posted = status == "posted";
 
   // A posted flow is dated by its settlement; a processing one by its run date.

@@ -34,8 +34,11 @@ std::string cash_flow_fingerprint_text(std::string_view account_id, std::string_
                                        std::string_view action, std::string_view description,
                                        double amount);
 
-// The cash movement a row stands for, or nullopt when the row is none.
+// The cash movement a row stands for, or nullopt when the row is none. A file
+// without a cash balance column (the all-accounts history) tells a settled
+// movement by its settlement date instead.
 std::optional<ParsedCashFlow> cash_flow_from_record(const TransactionRecord& record,
-                                                    std::string_view account_id);
+                                                    std::string_view account_id,
+                                                    bool has_cash_balance = true);
 
 }  // namespace zarn::csv

@@ -1,6 +1,10 @@
 #include "zarn/core/csv_import/csv_reader.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+
+#include "zarn/core/error.hpp"
 
 namespace zarn::csv {
 
@@ -22,11 +26,15 @@ std::optional<Record> Reader::next() {
   record.fields.reserve(std::min(width_, kMostFieldsReserved));
   std::string field;
   bool in_quotes = false;
-  while (pos_ < text_.size()) {
-    const char c = text_[pos_];
+  bool ended = false;
+  // The record is read within its longest allowed length, so a file of one
+  // endless line is refused after a megabyte, not after the whole file.
+  const std::string_view text = text_.substr(0, std::min(text_.size(), pos_ + kMaxRecordBytes));
+  while (pos_ < text.size()) {
+    const char c = text[pos_];
     if (in_quotes) {
       if (c == '"') {
-        if (pos_ + 1 < text_.size() && text_[pos_ + 1] == '"') {
+        if (pos_ + 1 < text.size() && text[pos_ + 1] == '"') {
           field.push_back('"');
           ++pos_;
         } else {
@@ -35,8 +43,8 @@ std::optional<Record> Reader::next() {
         ++pos_;
       } else {
         // Quoted text up to the next quote, line breaks and commas included.
-        const std::size_t end = std::min(text_.find('"', pos_), text_.size());
-        const std::string_view run = text_.substr(pos_, end - pos_);
+        const std::size_t end = std::min(text.find('"', pos_), text.size());
+        const std::string_view run = text.substr(pos_, end - pos_);
         line_ += static_cast<std::uint64_t>(std::ranges::count(run, '\n'));
         field += run;
         pos_ = end;
@@ -49,21 +57,26 @@ std::optional<Record> Reader::next() {
       record.fields.push_back(std::move(field));
       field.clear();
     } else if (c == '\n' || c == '\r') {
-      if (c == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n') ++pos_;
+      if (c == '\r' && pos_ + 1 < text.size() && text[pos_ + 1] == '\n') ++pos_;
       ++pos_;
       ++line_;
+      ended = true;
       break;
     } else {
       // Plain text up to the next comma or line end: a quote inside it is text.
       std::size_t end = pos_ + 1;
-      while (end < text_.size() && text_[end] != ',' && text_[end] != '\n' && text_[end] != '\r') {
+      while (end < text.size() && text[end] != ',' && text[end] != '\n' && text[end] != '\r') {
         ++end;
       }
-      field += text_.substr(pos_, end - pos_);
+      field += text.substr(pos_, end - pos_);
       pos_ = end;
       continue;
     }
     ++pos_;
+  }
+  if (!ended && text.size() < text_.size()) {
+    throw CoreError::csv(fmt::format("line {} is longer than {} MiB, which no broker export holds",
+                                     record.line, kMaxRecordBytes >> 20));
   }
   record.fields.push_back(std::move(field));
   width_ = record.fields.size();

@@ -15,10 +15,15 @@ struct Record {
   std::uint64_t byte = 0;
 };
 
+// A broker row holds a few hundred bytes; a record far longer is no row of
+// theirs, and reading it on would only cost time and memory.
+inline constexpr std::size_t kMaxRecordBytes = std::size_t{1} << 20;
+
 // Splits comma-separated text into records. A field in double quotes may hold
 // commas, line breaks and doubled quotes; text after a closing quote is kept
 // as part of the field. "\n", "\r\n" and "\r" end a record; a blank line
 // gives no record. Fields are returned as they stand (no trimming).
+// A record longer than kMaxRecordBytes throws CoreError::Csv.
 class Reader {
  public:
   explicit Reader(std::string_view text) : text_(text) {}

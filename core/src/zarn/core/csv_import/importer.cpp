@@ -118,7 +118,8 @@ std::chrono::system_clock::time_point modification_time(const std::filesystem::p
 
 HoldingsImportSummary import_holdings(db::Connection& conn,
                                       std::span<const std::filesystem::path> paths) {
-  const std::vector<PositionRecord> rows = read_positions_files(paths);
+  PositionsRead read = read_positions_files(paths);
+  const std::vector<PositionRecord>& rows = read.rows;
   const std::string import_date = text::format_date(text::utc_date_of(modification_time(paths[0])));
 
   return translate_db_errors([&] {
@@ -159,7 +160,10 @@ HoldingsImportSummary import_holdings(db::Connection& conn,
           {import_date});
     }
     savepoint.commit();
-    return listed_summary(totals, snapshot.total_value);
+    HoldingsImportSummary summary = listed_summary(totals, snapshot.total_value);
+    summary.rows_skipped = read.rows_skipped;
+    summary.files_skipped = std::move(read.files_skipped);
+    return summary;
   });
 }
 

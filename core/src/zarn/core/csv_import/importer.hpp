@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <filesystem>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "zarn/core/sqlite/connection.hpp"
 
@@ -15,6 +17,8 @@ struct HoldingsImportSummary {
   std::size_t symbols = 0;   // distinct symbols of the file set
   std::size_t holdings = 0;  // distinct (symbol, account) pairs of those symbols
   double total_value = 0;    // the account total, pending line included, as the snapshot stores it
+  std::size_t rows_skipped = 0;            // rows of the files that could not be read
+  std::vector<std::string> files_skipped;  // "name: why" for each file of no row
 };
 
 // The file's last-modification time. Throws CoreError::Io.

@@ -1,11 +1,13 @@
 #include "zarn/core/csv_import/lookup_yields_fields.hpp"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <unicode/utf8.h>
 
 #include <cstdint>
 #include <filesystem>
 
+#include "zarn/core/csv_import/csv_file.hpp"
 #include "zarn/core/error.hpp"
 #include "zarn/core/io/input_file.hpp"
 #include "zarn/core/text/numbers.hpp"
@@ -61,7 +63,7 @@ std::string read_profile_file(std::string_view path, std::string_view not_found_
   if (!std::filesystem::exists(p, ec)) {
     throw CoreError::io(std::string(not_found_prefix) + std::string(path));
   }
-  return io::read_input_file(p);
+  return csv::read_csv_file(p);
 }
 
 ProfileReader::ProfileReader(std::string_view text, std::span<const Column> columns)
@@ -82,10 +84,16 @@ std::optional<std::vector<std::optional<std::string>>> ProfileReader::next() {
         index_[c] = i;
       }
     }
-    for (std::size_t c = 0; c < columns_.size() && !header_problem_; ++c) {
-      if (columns_[c].required && !index_[c]) {
-        header_problem_ = fmt::format("missing field `{}`", columns_[c].header);
-      }
+    // Every missing column named at once, so one look at the file tells all
+    // that it lacks.
+    std::vector<std::string> missing;
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+      if (columns_[c].required && !index_[c])
+        missing.push_back(fmt::format("`{}`", columns_[c].header));
+    }
+    if (!header_problem_ && !missing.empty()) {
+      header_problem_ = fmt::format("missing field{} {}", missing.size() == 1 ? "" : "s",
+                                    fmt::join(missing, ", "));
     }
   }
 
@@ -93,13 +101,14 @@ std::optional<std::vector<std::optional<std::string>>> ProfileReader::next() {
   if (!record) return std::nullopt;
   const std::string position =
       fmt::format("record {} (line {}, byte {})", record_number_++, record->line, record->byte);
+  // A file of another kind is told by the columns it lacks, before its rows' shapes.
+  if (header_problem_) {
+    throw CoreError::csv(fmt::format("CSV deserialize error: {}: {}", position, *header_problem_));
+  }
   if (record->fields.size() != *header_size_) {
     throw CoreError::csv(fmt::format(
         "CSV error: {}: found record with {} fields, but the previous record has {} fields",
         position, record->fields.size(), *header_size_));
-  }
-  if (header_problem_) {
-    throw CoreError::csv(fmt::format("CSV deserialize error: {}: {}", position, *header_problem_));
   }
   std::vector<std::optional<std::string>> out(columns_.size());
   for (std::size_t c = 0; c < columns_.size(); ++c) {

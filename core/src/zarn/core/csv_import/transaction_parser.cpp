@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "zarn/core/csv_import/csv_reader.hpp"
+#include "zarn/core/csv_import/positions.hpp"
 #include "zarn/core/text/dates.hpp"
 #include "zarn/core/text/numbers.hpp"
 #include "zarn/core/text/unicode.hpp"
@@ -95,43 +95,64 @@ std::optional<double> number_or_zero(std::string_view field) {
 
 using Field = std::string TransactionRecord::*;
 
-constexpr std::array<std::pair<std::string_view, Field>, 13> kColumns{{
-    {"Run Date", &TransactionRecord::run_date},
-    {"Action", &TransactionRecord::action},
-    {"Symbol", &TransactionRecord::symbol},
-    {"Description", &TransactionRecord::description},
-    {"Type", &TransactionRecord::type},
-    {"Price ($)", &TransactionRecord::price},
-    {"Quantity", &TransactionRecord::quantity},
-    {"Commission ($)", &TransactionRecord::commission},
-    {"Fees ($)", &TransactionRecord::fees},
-    {"Accrued Interest ($)", &TransactionRecord::accrued_interest},
-    {"Amount ($)", &TransactionRecord::amount},
-    {"Cash Balance ($)", &TransactionRecord::cash_balance},
-    {"Settlement Date", &TransactionRecord::settlement_date},
+enum Col : std::size_t {
+  kRunDate,
+  kAction,
+  kSymbol,
+  kDescription,
+  kType,
+  kPrice,
+  kQuantity,
+  kCommission,
+  kFees,
+  kAccruedInterest,
+  kAmount,
+  kCashBalance,
+  kSettlementDate,
+  kAccountNumber,
+  kAccount,
+};
+
+constexpr std::array<Column, 15> kColumns{{
+    {.name = "Run Date"},
+    {.name = "Action"},
+    {.name = "Symbol"},
+    {.name = "Description", .alias = "Security Description"},
+    {.name = "Type", .alias = "Security Type"},
+    {.name = "Price", .money = true},
+    {.name = "Quantity"},
+    {.name = "Commission", .money = true},
+    {.name = "Fees", .money = true},
+    {.name = "Accrued Interest", .money = true},
+    {.name = "Amount", .money = true},
+    {.name = "Cash Balance", .money = true},
+    {.name = "Settlement Date"},
+    {.name = "Account Number"},
+    {.name = "Account"},
 }};
 
-// Which record field each column fills (null: an unknown column). Nothing
-// when a known header occurs twice, which leaves every row undecodable.
-std::optional<std::vector<Field>> map_columns(const std::vector<std::string>& header) {
-  std::vector<Field> columns(header.size(), nullptr);
-  if (!std::ranges::all_of(header, valid_utf8)) {
-    // A header that is not text maps the columns by position.
-    for (std::size_t i = 0; i < columns.size() && i < kColumns.size(); ++i) {
-      columns[i] = kColumns[i].second;
-    }
-    return columns;
-  }
-  for (std::size_t i = 0; i < header.size(); ++i) {
-    const std::string_view name = text::trim(header[i]);
-    const auto known =
-        std::ranges::find(kColumns, name, &std::pair<std::string_view, Field>::first);
-    if (known == kColumns.end()) continue;
-    if (std::ranges::find(columns, known->second) != columns.end()) return std::nullopt;
-    columns[i] = known->second;
-  }
-  return columns;
-}
+constexpr std::array<Field, 15> kFields{
+    &TransactionRecord::run_date,
+    &TransactionRecord::action,
+    &TransactionRecord::symbol,
+    &TransactionRecord::description,
+    &TransactionRecord::type,
+    &TransactionRecord::price,
+    &TransactionRecord::quantity,
+    &TransactionRecord::commission,
+    &TransactionRecord::fees,
+    &TransactionRecord::accrued_interest,
+    &TransactionRecord::amount,
+    &TransactionRecord::cash_balance,
+    &TransactionRecord::settlement_date,
+    &TransactionRecord::account_number,
+    &TransactionRecord::account,
+};
+
+constexpr std::array<std::size_t, 1> kRequired{kRunDate};
+// What trades and cash movements are read from, besides the run date.
+constexpr std::array<std::size_t, 6> kRead{kAction, kSymbol, kQuantity,
+                                           kPrice,  kAmount, kSettlementDate};
 
 }  // namespace
 
@@ -175,23 +196,60 @@ std::expected<std::string, CoreError> parse_us_date(std::string_view text) {
   return text::format_date(*date);
 }
 
-void read_history_records(std::string_view text,
-                          const std::function<void(const TransactionRecord&)>& on_record) {
-  Reader reader(strip_bom(text));
-  const std::optional<Record> header = reader.next();
-  if (!header) return;
-  const std::optional<std::vector<Field>> columns = map_columns(header->fields);
-  if (!columns) return;
-  // Mapped fields are overwritten on every row; the others stay empty.
-  TransactionRecord record;
-  while (std::optional<Record> row = reader.next()) {
-    if (row->fields.size() != columns->size()) continue;
-    if (!std::ranges::all_of(row->fields, valid_utf8)) continue;
-    for (std::size_t i = 0; i < columns->size(); ++i) {
-      if (const Field field = (*columns)[i]) record.*field = text::trim(row->fields[i]);
-    }
-    on_record(record);
+HistoryReader::HistoryReader(std::string_view text) : reader_(strip_bom(text)) {
+  auto header = find_header(reader_, kColumns, kRequired);
+  if (!header) {
+    layout_.header_problem = csv_import::is_positions_text(text)
+                                 ? "a positions export, to be imported under Import Latest CSVs"
+                                 : missing_columns_text(kColumns, header.error());
+    return;
   }
+  if (header->map.duplicate) {
+    layout_.header_problem = fmt::format("column {} named twice", *header->map.duplicate);
+    return;
+  }
+  columns_ = std::move(header->map);
+  layout_.names_accounts = columns_->names(kAccountNumber);
+  layout_.has_cash_balance = columns_->names(kCashBalance);
+  std::vector<std::size_t> missing;
+  for (const std::size_t c : kRead) {
+    if (!columns_->names(c)) missing.push_back(c);
+  }
+  if (!missing.empty()) layout_.missing_columns = missing_columns_text(kColumns, missing);
+}
+
+const TransactionRecord* HistoryReader::next() {
+  if (!columns_) return nullptr;
+  while (std::optional<Record> row = reader_.next()) {
+    if (row->fields.size() < columns_->width) continue;
+    if (row->fields.size() > columns_->width || !std::ranges::all_of(row->fields, valid_utf8)) {
+      ++layout_.rows_skipped;
+      continue;
+    }
+    // Mapped fields are overwritten on every row; the others stay empty.
+    for (std::size_t c = 0; c < kColumns.size(); ++c) {
+      if (const auto at = columns_->index[c]) record_.*kFields[c] = text::trim(row->fields[*at]);
+    }
+    return &record_;
+  }
+  return nullptr;
+}
+
+HistoryLayout read_history_records(std::string_view text,
+                                   const std::function<void(const TransactionRecord&)>& on_record) {
+  HistoryReader reader(text);
+  while (const TransactionRecord* record = reader.next()) on_record(*record);
+  return reader.layout();
+}
+
+bool is_history_text(std::string_view text) {
+  return has_header(text, kColumns, kRequired);
+}
+
+bool looks_like_trade(const TransactionRecord& record) {
+  if (record.symbol.empty() || record.quantity.empty()) return false;
+  const std::optional<double> quantity = text::parse_f64(record.quantity);
+  return !quantity || *quantity != 0;
 }
 
 std::optional<ParsedTransaction> trade_from_record(const TransactionRecord& record,
@@ -216,6 +274,7 @@ std::optional<ParsedTransaction> trade_from_record(const TransactionRecord& reco
       .action_type = *quantity > 0 ? "BUY" : "SELL",
       .transaction_type = std::string(text::trim(record.type)),
       .account_id = std::string(account_id),
+      .account_name = std::nullopt,
       .quantity = *quantity,
       .price = *price,
       .amount = *amount,

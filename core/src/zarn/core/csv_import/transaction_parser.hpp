@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "zarn/core/csv_import/csv_reader.hpp"
+#include "zarn/core/csv_import/header.hpp"
 #include "zarn/core/error.hpp"
 
 namespace zarn::csv {
@@ -27,6 +29,8 @@ struct TransactionRecord {
   std::string amount;
   std::string cash_balance;
   std::string settlement_date;
+  std::string account_number;  // the all-accounts history's own account of the row
+  std::string account;         // that account's name
 };
 
 // One trade of the history.
@@ -38,7 +42,8 @@ struct ParsedTransaction {
   std::string action_type;  // "BUY" or "SELL"
   std::string transaction_type;
   std::string account_id;
-  double quantity = 0;  // signed as in the file: negative for a sale
+  std::optional<std::string> account_name;  // only a file that names its accounts has it
+  double quantity = 0;                      // signed as in the file: negative for a sale
   double price = 0;
   double amount = 0;
   double commission = 0;
@@ -54,11 +59,49 @@ std::string account_id_from_filename(const std::filesystem::path& path);
 // "Invalid day" or, for a day no calendar holds, "Invalid date".
 std::expected<std::string, CoreError> parse_us_date(std::string_view text);
 
-// Calls `on_record` for every row of a history file's text that decodes:
-// rows whose field count differs from the header's, and rows that are not
-// valid UTF-8, are passed over without a word.
-void read_history_records(std::string_view text,
-                          const std::function<void(const TransactionRecord&)>& on_record);
+// What the header of a history text gave, and the rows passed over.
+struct HistoryLayout {
+  // Why no row could be decoded: no record names "Run Date" (the header), or
+  // the header names a column twice.
+  std::optional<std::string> header_problem;
+  bool names_accounts = false;  // an "Account Number" column gives each row's account
+  bool has_cash_balance = false;
+  // The columns that trades and cash movements are read from which the
+  // header lacks ("no column Amount or Amount ($)"); empty when it has all.
+  std::string missing_columns;
+  std::size_t rows_skipped = 0;  // more fields than the header, or not UTF-8
+};
+
+// Reads the rows of a history file's text. The header is the first record
+// naming "Run Date" (names are matched trimmed, in any case, money columns
+// with or without " ($)"); the lines before it are passed over. Rows with
+// more fields than the header, and rows that are not valid UTF-8, are counted
+// and passed over; shorter rows (a footer's text) are passed over silently.
+class HistoryReader {
+ public:
+  // Reads up to the header; `text` must outlive the reader.
+  explicit HistoryReader(std::string_view text);
+  const HistoryLayout& layout() const { return layout_; }
+  // The next row that decodes, or nullptr at the end. The record is reused.
+  const TransactionRecord* next();
+
+ private:
+  Reader reader_;
+  std::optional<HeaderMap> columns_;
+  HistoryLayout layout_;
+  TransactionRecord record_;
+};
+
+// Calls `on_record` for every row that a HistoryReader decodes.
+HistoryLayout read_history_records(std::string_view text,
+                                   const std::function<void(const TransactionRecord&)>& on_record);
+
+// Whether `text` holds a history file's header.
+bool is_history_text(std::string_view text);
+
+// Whether a row means to be a trade (a symbol and a quantity other than
+// zero), so that a failure to read it counts as a skipped row.
+bool looks_like_trade(const TransactionRecord& record);
 
 // The trade a row stands for, or nullopt when the row is no trade.
 std::optional<ParsedTransaction> trade_from_record(const TransactionRecord& record,

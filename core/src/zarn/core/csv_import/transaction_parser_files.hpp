@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,14 +14,21 @@ namespace zarn::csv {
 
 // What one history file holds, trades and cash movements in row order.
 struct HistoryFile {
-  std::string account_id;
+  std::string name;                   // the file's name, as answers name it
+  std::vector<std::string> accounts;  // the file name's account, or those its rows name
   std::vector<ParsedTransaction> trades;
   std::vector<ParsedCashFlow> cash_flows;
+  std::size_t rows_skipped = 0;       // rows that tried to be a trade or a movement and could not
+  std::optional<std::string> unread;  // why it gave neither trades nor movements
 };
 
-// Reads every file once, in the order given. The first file whose name has
-// no account id or that cannot be read fails the whole call (CoreError::Io);
-// rows that are neither trades nor cash movements are passed over.
+// Reads every file once, in the order given. A file with an "Account Number"
+// column takes each row's account from it; any other file takes its account
+// from its name. The first file that cannot be read, or whose account must
+// come from a name that has none, fails the whole call (CoreError::Io); so
+// does a set in which no file has a history header (CoreError::MissingCsvFiles
+// naming each file and why). Rows that are neither trades nor cash movements
+// are passed over.
 std::vector<HistoryFile> parse_history_files(std::span<const std::filesystem::path> paths);
 
 }  // namespace zarn::csv

@@ -41,8 +41,13 @@ HoldingsImportResult import_fidelity_csvs(ConnectionManager& mgr,
         both.commit();
         return imported;
       });
-  return HoldingsImportResult{summary.symbols, summary.holdings, summary.total_value, true,
-                              import_file_date(paths)};
+  return HoldingsImportResult{.symbols = summary.symbols,
+                              .holdings = summary.holdings,
+                              .total_value = summary.total_value,
+                              .snapshot_created = true,
+                              .snapshot_date = import_file_date(paths),
+                              .rows_skipped = summary.rows_skipped,
+                              .files_skipped = summary.files_skipped};
 }
 
 void register_csv_commands(dispatch::CommandTable& table) {

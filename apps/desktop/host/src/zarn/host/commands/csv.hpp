@@ -19,6 +19,8 @@ struct HoldingsImportResult {
   double total_value = 0;
   bool snapshot_created = true;
   std::optional<std::string> snapshot_date;
+  std::size_t rows_skipped = 0;            // rows that could not be read
+  std::vector<std::string> files_skipped;  // "name: why" for each file of no row
 };
 
 // UTC date ("YYYY-MM-DD") of the earliest modification time among the files
@@ -40,6 +42,8 @@ constexpr auto fields(json::Of<HoldingsImportResult>) {
       json::field("total_value", &H::total_value),
       json::field("snapshot_created", &H::snapshot_created),
       json::field("snapshot_date", &H::snapshot_date),
+      json::field("rows_skipped", &H::rows_skipped),
+      json::field("files_skipped", &H::files_skipped),
   };
 }
 

@@ -23,9 +23,9 @@ namespace {
 constexpr std::string_view kInsertTrade =
     "INSERT OR IGNORE INTO transactions (order_date, settlement_date, symbol, description, "
     "quantity, price, action_type, transaction_type, amount, commission, fees, account_id, "
-    "cash_balance_after) VALUES ";
-constexpr std::string_view kTradeValues = "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0.0)";
-constexpr int kTradeParameters = 12;
+    "account_name, cash_balance_after) VALUES ";
+constexpr std::string_view kTradeValues = "(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0.0)";
+constexpr int kTradeParameters = 13;
 
 constexpr std::string_view kInsertFlow =
     "INSERT OR IGNORE INTO cash_flows (effective_date, amount, flow_type, status, "
@@ -59,7 +59,8 @@ void insert_rows(db::Connection& conn, const ImportRows& rows, TransactionImport
              {db::Value(t.order_date), db::Value(t.settlement_date), db::Value(t.symbol),
               db::Value(t.description), db::Value(t.quantity), db::Value(t.price),
               db::Value(t.action_type), db::Value(t.transaction_type), db::Value(t.amount),
-              db::Value(t.commission), db::Value(t.fees), db::Value(t.account_id)}) {
+              db::Value(t.commission), db::Value(t.fees), db::Value(t.account_id),
+              db::to_value(t.account_name)}) {
           stmt.bind_at(i++, v);
         }
       });
@@ -80,14 +81,16 @@ void insert_rows(db::Connection& conn, const ImportRows& rows, TransactionImport
       static_cast<std::int64_t>(rows.flows.size()) - result.flows_imported;
 }
 
-// What the result names besides the counts: every file's account, sorted, and
-// the distinct symbols of all trades, duplicates included.
-void list_accounts_and_symbols(std::span<const csv::HistoryFile> files,
-                               TransactionImportResult& result) {
+// What the result names besides the counts: every file's accounts, sorted,
+// the distinct symbols of all trades, duplicates included, and what was not read.
+void list_what_was_read(std::span<const csv::HistoryFile> files, TransactionImportResult& result) {
   std::set<std::string_view> symbols;
   for (const csv::HistoryFile& file : files) {
-    result.accounts_processed.push_back(file.account_id);
+    result.accounts_processed.insert(result.accounts_processed.end(), file.accounts.begin(),
+                                     file.accounts.end());
     for (const csv::ParsedTransaction& t : file.trades) symbols.insert(t.symbol);
+    result.rows_skipped += static_cast<std::int64_t>(file.rows_skipped);
+    if (file.unread) result.files_skipped.push_back(file.name + ": " + *file.unread);
   }
   result.symbols_found.assign(symbols.begin(), symbols.end());
   std::ranges::sort(result.accounts_processed);
@@ -231,7 +234,7 @@ TransactionImportResult store_imported_transactions(db::Connection& conn,
                                                     text::Date today) {
   TransactionImportResult result;
   result.import_date = text::format_date(today);
-  list_accounts_and_symbols(files, result);
+  list_what_was_read(files, result);
   const ImportSettings settings = import_settings(conn);
   conn.execute_batch(settings.during);
   try {

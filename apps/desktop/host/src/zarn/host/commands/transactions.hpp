@@ -24,6 +24,8 @@ struct TransactionImportResult {
   std::string import_date;
   std::int64_t flows_imported = 0;
   std::int64_t flows_duplicates_skipped = 0;
+  std::int64_t rows_skipped = 0;  // rows that tried to be a trade or a movement and could not
+  std::vector<std::string> files_skipped;  // "name: why" for each file that gave nothing
 };
 
 struct TransactionRow {
@@ -94,6 +96,8 @@ constexpr auto fields(json::Of<TransactionImportResult>) {
       json::field("import_date", &T::import_date),
       json::field("flows_imported", &T::flows_imported),
       json::field("flows_duplicates_skipped", &T::flows_duplicates_skipped),
+      json::field("rows_skipped", &T::rows_skipped),
+      json::field("files_skipped", &T::files_skipped),
   };
 }
 

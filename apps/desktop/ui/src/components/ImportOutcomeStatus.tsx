@@ -1,0 +1,17 @@
+import { outcomeColour, type ImportOutcome } from '../settings/importOutcome';
+
+/** An import's outcome line, with what was not read listed under it. */
+export function ImportOutcomeStatus({ outcome, className }: { outcome: ImportOutcome; className: string }) {
+  return (
+    <div className={className} style={{ color: outcomeColour[outcome.tone] }}>
+      {outcome.line}
+      {outcome.notes.length > 0 && (
+        <ul className="import-notes">
+          {outcome.notes.map((note) => (
+            <li key={note}>{note}</li>
+          ))}
+        </ul>
+      )}
+    </div>
+  );
+}

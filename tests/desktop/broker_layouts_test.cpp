@@ -1,0 +1,242 @@
+// The broker's export layouts, each a small file of its kind, imported
+// through the program's own commands: what is stored must be what a reader of
+// the file sees in it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "zarn/core/fingerprint.hpp"
+#include "zarn/host/db/connection_manager.hpp"
+#include "zarn/testkit/command_caller.hpp"
+#include "zarn/testkit/portfolio_generator.hpp"
+#include "zarn/testkit/temp_dir.hpp"
+
+// Named, as the test files are compiled several to a unit.
+namespace broker_layouts {
+
+namespace fs = std::filesystem;
+namespace kit = zarn::testing;
+using Json = nlohmann::ordered_json;
+using zarn::db::Connection;
+using zarn::db::Row;
+
+constexpr zarn::text::Date kToday{std::chrono::year(2026), std::chrono::month(12),
+                                  std::chrono::day(17)};
+
+// A program on a fresh data folder, with copies of the corpus files it imports.
+struct Program {
+  kit::TempDir dir;
+  zarn::host::AppContext app = kit::start_program(dir / "data", kToday);
+  kit::CommandCaller caller{app};
+
+  // The copy is dated like the export it stands for: the positions import
+  // dates its snapshot by the file's time.
+  std::string file(std::string_view name) {
+    const fs::path copy = dir / fs::path(name);
+    fs::copy_file(fs::path(ZARN_BROKER_LAYOUTS_DIR) / name, copy);
+    fs::last_write_time(copy, std::chrono::file_clock::from_sys(kit::noon_utc(kToday)));
+    return copy.string();
+  }
+
+  Json import(std::string_view command, const std::vector<std::string>& paths) {
+    return Json::parse(caller.call(command, {{"csvPaths", paths}}));
+  }
+
+  std::string error_of(std::string_view command, const std::vector<std::string>& paths) {
+    try {
+      caller.call(command, {{"csvPaths", paths}});
+    } catch (const std::runtime_error& e) {
+      // "<command>: " and the rejection's text as a JSON string.
+      const std::string what = e.what();
+      return Json::parse(what.substr(command.size() + 2)).get<std::string>();
+    }
+    return "no error";
+  }
+
+  std::vector<std::string> stored(std::string_view sql) {
+    return zarn::host::with_connection(*app.conn_mgr, zarn::host::DataSource::Portfolio,
+                                       zarn::host::Access::Read, [&](Connection& conn) {
+                                         return conn.query_all<std::string>(
+                                             sql, {}, [](const Row& r) { return r.get_text(0); });
+                                       });
+  }
+
+  std::vector<std::string> trades() {
+    return stored(
+        "SELECT account_id || '|' || coalesce(account_name, '-') || '|' || order_date || '|' || "
+        "symbol || '|' || action_type || '|' || quantity || '|' || price || '|' || amount "
+        "FROM transactions ORDER BY order_date, symbol");
+  }
+
+  std::vector<std::string> flows() {
+    return stored(
+        "SELECT account_id || '|' || effective_date || '|' || flow_type || '|' || amount || '|' "
+        "|| status || '|' || description FROM cash_flows ORDER BY effective_date, amount");
+  }
+
+  std::vector<std::string> holdings() {
+    return stored(
+        "SELECT account_name || '|' || symbol || '|' || quantity || '|' || current_value || '|' "
+        "|| coalesce(cost_basis, '-') || '|' || coalesce(total_gain_loss_dollars, '-') "
+        "FROM holdings ORDER BY account_name, symbol");
+  }
+};
+
+using Lines = std::vector<std::string>;
+
+}  // namespace broker_layouts
+
+using broker_layouts::Json;
+using broker_layouts::Lines;
+using broker_layouts::Program;
+
+TEST(BrokerLayouts, PositionsExportsOfBothHeaders) {
+  struct Case {
+    std::string file;
+    std::string answer;
+    Lines holdings;
+  };
+  const Case cases[] = {
+      // Title case, every row ending in a comma, the disclaimer tail.
+      {"Portfolio_Positions_Jun-28-2024.csv",
+       R"({"symbols":3,"holdings":4,"total_value":6190.4,"snapshot_created":true,)"
+       R"("snapshot_date":"2026-12-17","rows_skipped":0,"files_skipped":[]})",
+       {"Individual|SPAXX**|1250.4|1250.4|-|-", "Individual|VTI|10.0|2500.0|2000.0|500.0",
+        "Roth IRA|BND|20.0|1440.0|1500.0|-60.0", "Roth IRA|VTI|4.0|1000.0|900.0|100.0"}},
+      // Sentence case with a byte-order mark; MSFT's three amounts written
+      // with unquoted thousands separators.
+      {"Portfolio_Positions_Dec-17-2026.csv",
+       R"({"symbols":3,"holdings":3,"total_value":10296.74,"snapshot_created":true,)"
+       R"("snapshot_date":"2026-12-17","rows_skipped":0,"files_skipped":[]})",
+       {"Individual|MSFT|14.0|7306.74|6000.0|1306.74", "Individual|SPAXX**|2000.0|2000.0|-|-",
+        "Roth IRA|VTI|3.0|990.0|900.0|90.0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Program program;
+    EXPECT_EQ(program.import("import_fidelity_csvs", {program.file(c.file)}).dump(), c.answer);
+    EXPECT_EQ(program.holdings(), c.holdings);
+  }
+}
+
+TEST(BrokerLayouts, HistoryExportsOfEveryLayout) {
+  struct Case {
+    std::vector<std::string> files;
+    Json accounts;
+    Lines trades;
+    Lines flows;
+  };
+  const Case cases[] = {
+      // One account, " ($)" on the money columns, blank lines before the
+      // header; the dividend is neither a trade nor a movement.
+      {{"History_for_Account_X10000001.csv"},
+       {"X10000001"},
+       {"X10000001|-|2024-06-03|VTI|BUY|10.0|250.0|-2500.0",
+        "X10000001|-|2024-06-20|VTI|SELL|-2.0|255.0|509.98"},
+       {"X10000001|2024-06-10|deposit|3000.0|posted|ELECTRONIC FUNDS TRANSFER RECEIVED (Cash)"}},
+      // One account, the names without " ($)".
+      {{"History_for_Account_X10000002.csv"},
+       {"X10000002"},
+       {"X10000002|-|2026-12-01|MSFT|BUY|4.0|500.0|-2000.0"},
+       {"X10000002|2026-12-05|withdrawal|-150.0|posted|DIRECT DEBIT INSURANCE CO (Cash)",
+        "X10000002|2026-12-08|deposit|1200.0|processing|ELECTRONIC FUNDS TRANSFER RECEIVED "
+        "(Cash)"}},
+      // Every account in one file, in both forms: each row's account is its
+      // own, never the "History" of the file name.
+      {{"Accounts_History.csv", "Accounts_History (1).csv"},
+       {"X10000001", "X10000001", "X10000002", "X10000002", "X10000003"},
+       {"X10000001|Individual|2026-11-12|AAPL|BUY|2.0|230.0|-460.0",
+        "X10000001|Individual|2026-12-02|VTI|BUY|5.0|330.0|-1650.0",
+        "X10000002|Roth IRA|2026-12-03|BND|BUY|10.0|72.5|-725.0",
+        "X10000001|Individual|2026-12-07|MSFT|SELL|-1.0|520.0|519.99"},
+       {"X10000002|2026-11-13|deposit|250.0|posted|CHECK RECEIVED (Cash)",
+        "X10000003|2026-12-04|deposit|5000.0|posted|ELECTRONIC FUNDS TRANSFER RECEIVED (Cash)"}},
+      // The cash-management history: bare commas before the header,
+      // "Security Description", eight deposits and debits, interest passed over.
+      {{"History_for_Account_C10000004.csv"},
+       {"C10000004"},
+       {},
+       {"C10000004|2026-11-01|deposit|2500.0|posted|DIRECT DEPOSIT PAYROLL (Cash)",
+        "C10000004|2026-11-03|withdrawal|-120.0|posted|DIRECT DEBIT ELECTRIC CO (Cash)",
+        "C10000004|2026-11-05|withdrawal|-800.0|posted|CHECK PAID 1001 (Cash)",
+        "C10000004|2026-11-10|deposit|1000.0|posted|WIRE RECEIVED (Cash)",
+        "C10000004|2026-11-15|deposit|2500.0|posted|DIRECT DEPOSIT PAYROLL (Cash)",
+        "C10000004|2026-11-18|withdrawal|-60.0|posted|DIRECT DEBIT PHONE CO (Cash)",
+        "C10000004|2026-11-20|withdrawal|-1500.0|posted|ELECTRONIC FUNDS TRANSFER PAID (Cash)",
+        "C10000004|2026-11-25|withdrawal|-400.0|posted|WIRE PAID (Cash)"}},
+      // Saved as UTF-16 with a byte-order mark and CR LF line ends.
+      {{"History_for_Account_X10000005.csv"},
+       {"X10000005"},
+       {"X10000005|-|2026-10-01|IVV|BUY|1.0|600.0|-600.0"},
+       {"X10000005|2026-10-02|deposit|1000.0|posted|ELECTRONIC FUNDS TRANSFER RECEIVED (Cash)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.files.front());
+    Program program;
+    std::vector<std::string> paths;
+    for (const std::string& f : c.files) paths.push_back(program.file(f));
+    const Json answer = program.import("import_transaction_csvs", paths);
+    EXPECT_EQ(answer["accounts_processed"], c.accounts);
+    EXPECT_EQ(answer["total_transactions_imported"], c.trades.size());
+    EXPECT_EQ(answer["flows_imported"], c.flows.size());
+    EXPECT_EQ(answer["rows_skipped"], 0);
+    EXPECT_EQ(answer["files_skipped"], Json::array());
+    EXPECT_EQ(program.trades(), c.trades);
+    EXPECT_EQ(program.flows(), c.flows);
+    // Again: every row is known by now.
+    const Json again = program.import("import_transaction_csvs", paths);
+    EXPECT_EQ(again["duplicates_skipped"], c.trades.size());
+    EXPECT_EQ(again["flows_duplicates_skipped"], c.flows.size());
+  }
+}
+
+// A file named after its account keeps the fingerprint its movements always
+// had: the account, date, action, description and amount of the row.
+TEST(BrokerLayouts, OneAccountFilesKeepTheirFingerprints) {
+  Program program;
+  program.import("import_transaction_csvs", {program.file("History_for_Account_X10000001.csv")});
+  EXPECT_EQ(program.stored("SELECT source_fingerprint FROM cash_flows"),
+            Lines{zarn::source_fingerprint("X10000001|2024-06-10|ELECTRONIC FUNDS TRANSFER "
+                                           "RECEIVED (Cash)|No Description|3000.00")});
+}
+
+TEST(BrokerLayouts, FilesOfTheOtherKindAreNamedWithWhatTheyAre) {
+  Program program;
+  const std::string positions = program.file("Portfolio_Positions_Dec-17-2026.csv");
+  const std::string history = program.file("History_for_Account_X10000002.csv");
+
+  // Nothing of the kind asked for: refused, naming each file and why.
+  EXPECT_EQ(program.error_of("import_transaction_csvs", {positions}),
+            "core error: no transaction history in the chosen files: "
+            "Portfolio_Positions_Dec-17-2026.csv: a positions export, to be imported under "
+            "Import Latest CSVs");
+  EXPECT_EQ(program.error_of("import_fidelity_csvs", {history}),
+            "core error: no positions read from the chosen files: "
+            "History_for_Account_X10000002.csv: a transaction history, to be imported under "
+            "Import Transaction History");
+
+  // The history of every account without its account column: no row is
+  // given to an account called "History".
+  const std::string all_accounts = (program.dir / "Accounts_History (2).csv").string();
+  std::ofstream(all_accounts) << "Run Date,Action,Symbol,Price,Quantity,Amount,Settlement Date\n"
+                                 "12/02/2026,YOU BOUGHT,VTI,330.00,5,-1650.00,12/04/2026\n";
+  const Json unread = program.import("import_transaction_csvs", {all_accounts, history});
+  EXPECT_EQ(unread["accounts_processed"], Json::array({"X10000002"}));
+  EXPECT_EQ(unread["files_skipped"],
+            Json::array({"Accounts_History (2).csv: no column Account Number, which a history of "
+                         "every account needs"}));
+
+  // All of First Steps' uploads at once: the positions are read, the history
+  // is named as not read.
+  const Json answer = program.import("import_fidelity_csvs", {positions, history});
+  EXPECT_EQ(answer["holdings"], 3);
+  EXPECT_EQ(answer["files_skipped"],
+            Json::array({"History_for_Account_X10000002.csv: a transaction history, to be "
+                         "imported under Import Transaction History"}));
+}
