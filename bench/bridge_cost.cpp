@@ -1,8 +1,8 @@
 // zarn_bridge_cost DB < PROBE_OUTPUT: what each large answer costs on its way
 // to the page, from the window probe's "bridge cost" line (each call, its
-// answer's length, the time from the call to the answer's arrival in the page
-// and JSON.parse's time) and the host's side measured here on a copy of the
-// same database: the command through the dispatcher (its answer text
+// answer's length, the time from the call to the answer's arrival in the page,
+// JSON.parse's time and the time until the call's promise was resolved) and the host's side
+// measured here on a copy of the same database: the command through the dispatcher (its answer text
 // included), the bridge's envelope and the JavaScript string made from it.
 // What is left of the round trip is the hand-over: the reply serialised and
 // sent to the web process, read there and passed to the page's world.
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     const zarn::shell::GObjectPtr<JSCContext> context(jsc_context_new());
     fmt::print(
         "| call | answer | command | envelope | JS string | hand-over and back | JSON.parse | "
-        "round trip |\n|---|---|---|---|---|---|---|---|\n");
+        "round trip | call to answer taken |\n|---|---|---|---|---|---|---|---|---|\n");
     for (const Json& call : calls) {
       const std::string command = call["command"];
       std::string answer;
@@ -88,11 +88,12 @@ int main(int argc, char** argv) {
       });
       const double trip_ms = call["roundTripMs"];
       const double parse_ms = call["parseMs"];
+      const double resolved_ms = call["resolvedMs"];
       fmt::print(
           "| `{}` | {:.2f} MB | {:.1f} ms | {:.1f} ms | {:.1f} ms | {:.1f} ms | {:.1f} ms | "
-          "{:.1f} ms |\n",
+          "{:.1f} ms | {:.1f} ms |\n",
           command, static_cast<double>(envelope.size()) / 1e6, command_ms, envelope_ms, string_ms,
-          trip_ms - command_ms - envelope_ms - string_ms, parse_ms, trip_ms);
+          trip_ms - command_ms - envelope_ms - string_ms, parse_ms, trip_ms, resolved_ms);
     }
   } catch (const std::exception& e) {
     fmt::print(stderr, "zarn_bridge_cost: {}\n", e.what());

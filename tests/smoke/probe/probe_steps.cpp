@@ -341,8 +341,9 @@ constexpr Step kScreens[] = {
 
 // The large answers' way through the bridge, once the first screen has
 // settled: for each call, the characters of its answer and the medians of five
-// calls of the time from the call to its answer's arrival in the page and of
-// JSON.parse's time for it. The bridge bench adds the host's side.
+// calls of the time from the call to its answer's arrival in the page, of
+// JSON.parse's time for it and of the time until the call's promise was
+// resolved. The bridge bench adds the host's side.
 constexpr const char* kBridgeCalls = R"JS(
   const watch = window.__loadWatch;
   if (await watch.settled() === null) return 'not settled';
@@ -360,16 +361,19 @@ constexpr const char* kBridgeCalls = R"JS(
   for (const [command, args] of calls) {
     const trips = [];
     const parses = [];
+    const resolved = [];
     let chars = 0;
     for (let i = 0; i < 5; i++) {
       const { parseMs, answerBytes } = watch;
       const start = performance.now();
       await bridge.invoke(command, args);
+      resolved.push(performance.now() - start);
       trips.push(arrived - start);
       parses.push(watch.parseMs - parseMs);
       chars = watch.answerBytes - answerBytes;
     }
-    out.push({ command, args, chars, roundTripMs: median(trips), parseMs: median(parses) });
+    out.push({ command, args, chars, roundTripMs: median(trips), parseMs: median(parses),
+      resolvedMs: median(resolved) });
   }
   return out;)JS";
 
