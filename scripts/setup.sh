@@ -7,7 +7,7 @@ packages=(
   g++ cmake ninja-build lld pkgconf git clang-format
   libsqlite3-dev nlohmann-json3-dev libicu-dev libfmt-dev libcurl4-openssl-dev
   libcpp-httplib-dev libbrotli-dev brotli libgtest-dev googletest libbenchmark-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libxdamage-dev
   clang-19 libclang-rt-19-dev
   nodejs npm chromium xvfb xauth imagemagick x11-utils xdotool dbus-daemon
   dpkg-dev file desktop-file-utils appstream

@@ -3,36 +3,56 @@
 # Xvfb, the calls through its message channel to the host in the program), on
 # copies of user databases, with the test-only probe build of the program:
 #
-#   bench/page/window_bench.sh PROBE RUNS NAME=DB[@OTHER_PROBE] ...
+#   bench/page/window_bench.sh BUILD RUNS SUBJECT...
 #
-# e.g. bench/page/window_bench.sh build/apps/desktop/shell/zarn_shell_probe 7 \
-#        demo=build/apps/desktop/shell/resources/demo.db 10y=/tmp/zarn-10y.db 30y=/tmp/zarn-30y.db
+# BUILD is a build folder (its probe and damage watch are used); a SUBJECT is
+# NAME=DB[@OTHER_BUILD], or `empty`: the same window and engine with an empty
+# page. e.g. bench/page/window_bench.sh build 5 empty \
+#        demo=build/apps/desktop/shell/resources/demo.db 30y=/tmp/zarn-30y.db
 # Each run starts the program with fresh HOME and XDG folders and one database
 # as the user's portfolio, waits for the first screen to stay as it is, then
-# clicks every tab in turn and waits the same way, reading the memory of the
-# program and of the web engine's processes after each. The databases take
-# turns run by run (each round in another order), so that a slow minute of the
-# machine falls on all of them; a database named with another probe build
-# beside it compares two builds the same way. Prints every run, then the
-# medians side by side.
+# clicks every tab in turn (Structure and Performance twice) and waits the same
+# way, reading the memory of the program and of the web engine's processes
+# after each. A screen's figure ends at the last repaint of the X display
+# (zarn_damage_watch) before the probe saw it stay as it is; the first
+# screen's counts from the program's launch. The subjects take turns run by run (each round in another
+# order), so that a slow minute of the machine falls on all of them; a
+# database named with another build beside it compares two builds the same
+# way. Prints every run, the medians side by side, then the budgets
+# (window_budgets.awk) as ratios between the subjects named empty, demo, 30y
+# and 60y.
 set -uo pipefail
 
-probe=$1
+here=$(cd "$(dirname "$0")" && pwd)
+build=$1
 runs=$2
 shift 2
+probe_of() { echo "$1/apps/desktop/shell/zarn_shell_probe"; }
 names=()
 dbs=()
 probes=()
 for arg in "$@"; do
+  if [[ $arg == empty ]]; then
+    names+=(empty) dbs+=("") probes+=("$(probe_of "$build")")
+    continue
+  fi
   names+=("${arg%%=*}")
   db=${arg#*=}
   dbs+=("${db%%@*}")
-  [[ $db == *@* ]] && probes+=("${db#*@}") || probes+=("$probe")
+  [[ $db == *@* ]] && probes+=("$(probe_of "${db#*@}")") || probes+=("$(probe_of "$build")")
 done
-source "$(dirname "$0")/../../testkit/window_session.sh"
+source "$here/../../testkit/window_session.sh"
 start_session
 
-tabs=(Structure Performance Decisions Categories Yields Cash-like Portfolio)
+# Every repaint of the display, for the whole run.
+damage="$work/damage.log"
+DISPLAY=$display "$build/bench/zarn_damage_watch" >"$damage" 2>"$work/damage.err" &
+damage_pid=$!
+trap 'kill "$damage_pid" 2>/dev/null; cleanup' EXIT
+wait_until 30 "the damage watch did not start" grep -q '^ready' "$damage"
+
+tabs=(Structure Performance Decisions Categories Yields Cash-like Portfolio "Structure again"
+  "Performance again")
 figures="$work/figures.tsv"
 : >"$figures"
 
@@ -51,35 +71,64 @@ note() {
   printf '%s\t%s\t%s\n' "$1" "$2" "$3" >>"$figures"
 }
 
+# last_repaint FROM TO: the time of the display's last repaint from FROM to
+# TO (system clock ms), none if it was not repainted.
+last_repaint() {
+  awk -v from="$1" -v to="$2" '$1 >= from && $1 <= to { last = $1 } END { print last }' "$damage"
+}
+
+# repaint_figure RUN KEY FROM TO: ms from FROM to the last repaint before TO,
+# with a word in the run's log when the screen was still repainting at TO
+# (then the probe's 1.5 s of quiet were not quiet on the screen).
+repaint_figure() {
+  local last
+  last=$(last_repaint "$3" "$4")
+  [[ -n $last ]] || fail "no repaint of $2 ($1)"
+  ((last > $4 - 250)) && echo "  $1: $2 was still repainting $(($4 - $3)) ms after its start" >&2
+  echo $((last - $3))
+}
+
 run_once() {
   local name=$1 db=$2 build=$3 out
   rm -rf "$work/data" "$work/cache" "$work/config" "$work/home"
   mkdir -p "$work/data/dev.pellwick.zarnfinance" "$work/cache" "$work/config" "$work/home"
-  cp "$db" "$work/data/dev.pellwick.zarnfinance/portfolio.db"
+  [[ -n $db ]] && cp "$db" "$work/data/dev.pellwick.zarnfinance/portfolio.db"
   rm -f "$work/$name".*
   local launched
   launched=$(date +%s%3N)
-  start_probe "$name" "$build" screens
+  # Classic scroll bars: the overlay scroll bar's indicator fades out for about
+  # a second after the page's height changes, a repaint that is no content.
+  start_probe "$name" GTK_OVERLAY_SCROLLING=0 "$build" \
+    "$([[ $name == empty ]] && echo 'empty page' || echo screens)"
   out="$work/$name.out"
   close_probe
-  local shown
-  shown=$(field "$out" "first screen" shownAt)
-  [[ -n $shown ]] || fail "no first screen ($name): $(grep '^probe first screen' "$out")"
-  note "$name" "launch to first screen" $((shown - launched))
-  note "$name" "launch to navigation" $(($(field "$out" "first screen" navigatedAt) - launched))
-  note "$name" "page load (last start-up call drawn)" "$(field "$out" "first screen" load)"
+  local settled
+  settled=$(field "$out" "first screen" settledAt)
+  [[ -n $settled ]] || fail "no first screen ($name): $(grep '^probe first screen' "$out")"
+  note "$name" "launch to first screen" "$(repaint_figure "$name" "first screen" "$launched" "$settled")"
+  note "$name" "of it: launch to navigation" $(($(field "$out" "first screen" navigatedAt) - launched))
+  if [[ $name == empty ]]; then
+    echo "$name: $(grep -E '^probe (first screen|memory)' "$out" | sed 's/^probe //' | paste -sd ' ')"
+    return
+  fi
+  note "$name" "of it: launch to the page's last change" $(($(field "$out" "first screen" shownAt) - launched))
+  note "$name" "page load (last start-up call drawn, from navigation)" "$(field "$out" "first screen" load)"
   note "$name" "first screen: answers (kB)" "$(kib "$(field "$out" "first screen" answerBytes)")"
   note "$name" "first screen: answers read by JSON.parse (ms)" "$(field "$out" "first screen" parseMs)"
   for tab in "${tabs[@]}"; do
-    note "$name" "tab $tab" "$(field "$out" "tab $tab" ms)"
+    local clicked
+    clicked=$(field "$out" "tab $tab" clickedAt)
+    [[ -n $clicked ]] || fail "no tab $tab ($name): $(grep "^probe tab $tab:" "$out")"
+    note "$name" "tab $tab" "$(repaint_figure "$name" "tab $tab" "$clicked" "$(field "$out" "tab $tab" settledAt)")"
+    note "$name" "tab $tab: the page's last change" "$(field "$out" "tab $tab" ms)"
     note "$name" "tab $tab: answers (kB)" "$(kib "$(field "$out" "tab $tab" answerBytes)")"
     note "$name" "tab $tab: answers read by JSON.parse (ms)" "$(field "$out" "tab $tab" parseMs)"
-    note "$name" "memory after $tab: all processes, peak" "$(field "$out" "memory $tab" peak)"
   done
-  note "$name" "memory: all processes, resident at the end" "$(field "$out" "memory Portfolio" rss)"
-  note "$name" "memory: the program, peak" "$(field "$out" "memory Portfolio" programPeak)"
-  note "$name" "memory: the program, resident at the end" "$(field "$out" "memory Portfolio" programRss)"
-  echo "$name: $(grep -E '^probe (first screen|tab|memory Portfolio)' "$out" | sed 's/^probe //' | paste -sd ' ')"
+  note "$name" "memory: all processes, peak" "$(field "$out" "memory at the end" peak)"
+  note "$name" "memory: all processes, resident at the end" "$(field "$out" "memory at the end" rss)"
+  note "$name" "memory: the program, peak" "$(field "$out" "memory at the end" programPeak)"
+  note "$name" "memory: the program, resident at the end" "$(field "$out" "memory at the end" programRss)"
+  echo "$name: $(grep -E '^probe (first screen|tab|memory at the end)' "$out" | sed 's/^probe //' | paste -sd ' ')"
 }
 
 echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -93,22 +142,8 @@ for round in $(seq "$runs"); do
 done
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-# The median of each figure per database (ms, or MiB for memory), one column each.
-awk -F'\t' -v order="${names[*]}" '
-  { key = $2; if (!(key in seen)) { seen[key] = 1; keys[++nkeys] = key }
-    values[$1, key] = values[$1, key] " " $3 }
-  function median(list,   n, v, i, j, t) {
-    n = split(list, v, " ")
-    for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
-    return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
-  }
-  END {
-    n = split(order, db, " ")
-    line = "| median |"; for (d = 1; d <= n; d++) line = line " " db[d] " |"; print line
-    line = "|---|";     for (d = 1; d <= n; d++) line = line "---|";       print line
-    for (k = 1; k <= nkeys; k++) {
-      line = "| " keys[k] " |"
-      for (d = 1; d <= n; d++) line = line " " median(values[db[d], keys[k]]) " |"
-      print line
-    }
-  }' "$figures"
+# The median of each figure per subject (ms, or MiB for memory), one column
+# each, then the budgets.
+awk -F'\t' -v order="${names[*]}" -f "$here/window_medians.awk" -f "$here/window_table.awk" "$figures"
+echo
+awk -F'\t' -f "$here/window_medians.awk" -f "$here/window_budgets.awk" "$figures"

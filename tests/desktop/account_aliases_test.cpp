@@ -64,6 +64,10 @@ TEST(AccountAliases, AccountIdSummary) {
   add("2024-01-03", "C", "4567", 4);
   add("2024-01-03", "D", "4567", 3);
   add("2024-01-03", "E", "4567", 2);
+  // Equal counts: the later name first.
+  add("2024-02-01", "M", "7890", 2);
+  add("2024-02-01", "O", "7890", 2);
+  add("2024-02-01", "N", "7890", 2);
   add("2024-03-01", "VTI", "Z0001", 1);
   add("2025-01-01", "VTI", "History", 1);
   add("2025-01-01", "VTI", "123", 1);
@@ -71,7 +75,9 @@ TEST(AccountAliases, AccountIdSummary) {
   db.seed(sql);
   EXPECT_EQ(db.call("list_account_id_summary", R"({"source":"Portfolio"})").dump(),
             R"([{"account_id":"Z0001","txn_count":1,"most_recent_date":"2024-03-01",)"
-            R"("top_symbols":["VTI"]},{"account_id":"4567","txn_count":21,)"
+            R"("top_symbols":["VTI"]},{"account_id":"7890","txn_count":6,)"
+            R"("most_recent_date":"2024-02-01","top_symbols":["O","N","M"]},)"
+            R"({"account_id":"4567","txn_count":21,)"
             R"("most_recent_date":"2024-01-03","top_symbols":["A","B","C","D","E"]}])");
 }
 

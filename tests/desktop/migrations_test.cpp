@@ -24,7 +24,7 @@ std::int64_t count(Connection& conn, const char* sql) {
 
 }  // namespace
 
-TEST(Migrations, RecordsTwelveNamesOnceAndRepeatsSafely) {
+TEST(Migrations, RecordsEveryNameOnceAndRepeatsSafely) {
   Connection conn = zarn::testing::memory_db();
   zarn::host::run_migrations(conn);
   const auto names = conn.query_all<std::string>("SELECT name FROM schema_migrations ORDER BY name",
@@ -40,7 +40,8 @@ TEST(Migrations, RecordsTwelveNamesOnceAndRepeatsSafely) {
                                              "010_allocation_decisions",
                                              "011_allocation_decision_destination_type",
                                              "012_allocation_decision_backfill_cash_type",
-                                             "013_account_aliases"};
+                                             "013_account_aliases",
+                                             "014_linear_read_indexes"};
   EXPECT_EQ(names, expected);
 
   conn.execute("UPDATE schema_migrations SET executed_at = '2000-01-01 00:00:00'");

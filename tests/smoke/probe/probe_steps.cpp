@@ -238,6 +238,9 @@ constexpr const char* kLoadWatch = R"JS((() => {
     }
     return null;
   };
+  // The system clock's milliseconds of a time of the page, so that the
+  // benchmark can set the page's times beside the screen's repaints.
+  watch.wallClock = (at) => Math.round(performance.timeOrigin + at);
   // Clicks a tab; how long until its screen stays as it is, and its calls.
   watch.visit = async (label) => {
     const tab = [...document.querySelectorAll('nav.tabs button.tab')]
@@ -249,19 +252,22 @@ constexpr const char* kLoadWatch = R"JS((() => {
     const last = await watch.settled(start);
     if (last === null) return 'not settled';
     return { ms: Math.round(last - start), calls: watch.calls - calls,
-      answerBytes: watch.answerBytes - answerBytes, parseMs: Math.round(watch.parseMs - parseMs) };
+      answerBytes: watch.answerBytes - answerBytes, parseMs: Math.round(watch.parseMs - parseMs),
+      clickedAt: watch.wallClock(start), settledAt: watch.wallClock(performance.now()) };
   };
 })();)JS";
 
-// When the first screen stopped changing, as the system clock's milliseconds
-// (so that the benchmark can count from the program's launch), and, in ms
-// from the navigation, when the last of its calls was answered and drawn.
+// When the first screen stopped changing and when the probe saw it stay so,
+// as the system clock's milliseconds (so that the benchmark can count from the
+// program's launch), and, in ms from the navigation, when the last of its
+// calls was answered and drawn.
 constexpr const char* kFirstScreen =
     "const watch = window.__loadWatch;"
     "const last = await watch.settled();"
     "if (last === null) return 'not settled';"
     "return { navigatedAt: Math.round(performance.timeOrigin),"
-    " shownAt: Math.round(performance.timeOrigin + last), load: Math.round(watch.lastDrawn),"
+    " shownAt: watch.wallClock(last), settledAt: watch.wallClock(performance.now()),"
+    " load: Math.round(watch.lastDrawn),"
     " calls: watch.calls, firstSent: Math.round(watch.firstSent), answerBytes: watch.answerBytes,"
     " parseMs: Math.round(watch.parseMs),"
     " holdings: document.querySelectorAll('.portfolio-holding-item').length };";
@@ -328,6 +334,67 @@ constexpr Step kScreens[] = {
     {.name = "memory Cash-like", .native = memory},
     {"tab Portfolio", "return await window.__loadWatch.visit('Portfolio');"},
     {.name = "memory Portfolio", .native = memory},
+    {"tab Structure again", "return await window.__loadWatch.visit('Structure');"},
+    {"tab Performance again", "return await window.__loadWatch.visit('Performance');"},
+    {.name = "memory at the end", .native = memory},
+};
+
+// The large answers' way through the bridge, once the first screen has
+// settled: for each call, the characters of its answer and the medians of five
+// calls of the time from the call to its answer's arrival in the page, of
+// JSON.parse's time for it and of the time until the call's promise was
+// resolved. The bridge bench adds the host's side.
+constexpr const char* kBridgeCalls = R"JS(
+  const watch = window.__loadWatch;
+  if (await watch.settled() === null) return 'not settled';
+  const bridge = window.__ZARN_BRIDGE__;
+  let arrived = 0;
+  window.addEventListener('zarn-bridge-answer', () => { arrived = performance.now(); }, true);
+  const sleeveId = (await bridge.invoke('get_sleeves', {}))[0].sleeveId;
+  const calls = [
+    ...['get_sleeve_transactions', 'get_sleeve_symbol_history', 'get_sleeve_performance_history',
+      'get_sleeve_value_history'].map((command) => [command, { sleeveId }]),
+    ['get_portfolio_history', { days: null }], ['get_modified_dietz', {}],
+    ['list_cash_flows', {}], ['propose_allocation_decisions', {}]];
+  const median = (values) => values.sort((a, b) => a - b)[values.length >> 1];
+  const out = [];
+  for (const [command, args] of calls) {
+    const trips = [];
+    const parses = [];
+    const resolved = [];
+    let chars = 0;
+    for (let i = 0; i < 5; i++) {
+      const { parseMs, answerBytes } = watch;
+      const start = performance.now();
+      await bridge.invoke(command, args);
+      resolved.push(performance.now() - start);
+      trips.push(arrived - start);
+      parses.push(watch.parseMs - parseMs);
+      chars = watch.answerBytes - answerBytes;
+    }
+    out.push({ command, args, chars, roundTripMs: median(trips), parseMs: median(parses),
+      resolvedMs: median(resolved) });
+  }
+  return out;)JS";
+
+constexpr Step kBridgeCost[] = {
+    {"bridge calls", kBridgeCalls},
+};
+
+// The window with an empty page: the document stops loading before any of it
+// is read, so what is left is the window's and the web engine's own start.
+constexpr const char* kStopLoading = "window.stop();";
+
+// When the probe has seen the empty page for 1.5 s, as the system clock's milliseconds.
+constexpr const char* kEmptyScreen =
+    "await new Promise((r) => setTimeout(r, 1500));"
+    "return { navigatedAt: Math.round(performance.timeOrigin),"
+    " settledAt: Math.round(performance.timeOrigin + performance.now()),"
+    " elements: document.getElementsByTagName('*').length };";
+
+constexpr Step kEmptyPage[] = {
+    {"first screen", kEmptyScreen},
+    {.name = "memory first screen", .native = memory},
 };
 
 // The window up and answering, for the tests that start a second program beside it.
@@ -342,6 +409,8 @@ constexpr std::array kScenarios = {
     std::pair{"locale", Scenario{.steps = kLocale}},
     std::pair{"unsaved download", Scenario{.steps = kUnsaved}},
     std::pair{"screens", Scenario{.steps = kScreens, .at_document_start = kLoadWatch}},
+    std::pair{"bridge cost", Scenario{.steps = kBridgeCost, .at_document_start = kLoadWatch}},
+    std::pair{"empty page", Scenario{.steps = kEmptyPage, .at_document_start = kStopLoading}},
     std::pair{"serving", Scenario{.steps = kServing}},
 };
 

@@ -94,9 +94,13 @@ Answer::Answer(WebKitScriptMessageReply* reply, JSCContext* context)
     : reply_(webkit_script_message_reply_ref(reply), webkit_script_message_reply_unref),
       context_(JSC_CONTEXT(g_object_ref(context)), g_object_unref) {}
 
+std::string answer_envelope(bool ok, std::string_view json_text) {
+  return ok ? fmt::format("{{\"ok\":true,\"value\":{}}}", json_text)
+            : fmt::format("{{\"ok\":false,\"error\":{}}}", json_text);
+}
+
 void Answer::send(bool ok, std::string_view json_text) const {
-  const std::string envelope = ok ? fmt::format("{{\"ok\":true,\"value\":{}}}", json_text)
-                                  : fmt::format("{{\"ok\":false,\"error\":{}}}", json_text);
+  const std::string envelope = answer_envelope(ok, json_text);
   // From bytes of known length, not a C string: the C-string form measures the
   // text and widens it to UTF-16 on its way, which cost a 570 kB answer 3-5 ms
   // more of the window's main thread.

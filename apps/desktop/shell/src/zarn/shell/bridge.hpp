@@ -10,6 +10,10 @@
 
 namespace zarn::shell {
 
+// The text the page's bridge reads for an answer: `json_text` is the result,
+// or when not `ok` the error text as a JSON string.
+std::string answer_envelope(bool ok, std::string_view json_text);
+
 // The page's pending promise of one bridge call.
 class Answer {
  public:

@@ -70,11 +70,13 @@ std::vector<AccountIdSummary> list_account_id_summary(ConnectionManager& mgr,
                                   .most_recent_date = r.get_opt_text(2),
                                   .top_symbols = {}};
         });
+    // Symbols of equal counts come in the order the grouping by a sort gave
+    // them before the account's symbols were indexed: the later name first.
     db::Statement symbols = conn.prepare(
         "SELECT symbol FROM transactions\n"
         "WHERE account_id = ?1\n"
         "GROUP BY symbol\n"
-        "ORDER BY COUNT(*) DESC\n"
+        "ORDER BY COUNT(*) DESC, symbol DESC\n"
         "LIMIT 5");
     for (AccountIdSummary& account : accounts) {
       symbols.reset();

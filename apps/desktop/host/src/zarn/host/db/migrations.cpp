@@ -184,6 +184,19 @@ BEGIN
 END;)sql");
 }
 
+// Indexes that keep two reads in step with the data: the account summary's
+// top symbols count an account's trades symbol by symbol, and a sleeve's
+// symbol history reads a symbol's values snapshot by snapshot, both in index
+// order instead of sorting or visiting table rows spread over the whole file.
+void linear_read_indexes(db::Connection& conn) {
+  conn.execute(
+      "CREATE INDEX IF NOT EXISTS idx_transactions_account_symbol ON transactions(account_id, "
+      "symbol)");
+  conn.execute(
+      "CREATE INDEX IF NOT EXISTS idx_history_symbol_cover ON holding_history(symbol, "
+      "snapshot_id, total_value)");
+}
+
 void nothing(db::Connection&) {}
 
 struct Migration {
@@ -205,6 +218,7 @@ constexpr Migration kNamedMigrations[] = {
     {"011_allocation_decision_destination_type", destination_type},
     {"012_allocation_decision_backfill_cash_type", backfill_cash_type},
     {"013_account_aliases", account_aliases},
+    {"014_linear_read_indexes", linear_read_indexes},
 };
 
 bool is_known(std::string_view name) {
