@@ -142,10 +142,12 @@ TEST(Restore, ReplacesTheLiveFileAndKeepsASafetyCopy) {
   const fs::path safety = dbs.dir / ("zarn_pre_restore_" + dbs.stamp + ".db");
   EXPECT_EQ(restore_database(dbs.mgr, dbs.dir.path(), backup.string(), dbs.now),
             "Database restored successfully. Previous database backed up to: " + safety.string());
-  // Byte for byte, but for the header fields the reopened connection writes
-  // when it turns the file to write-ahead form (form, change counter, version).
+  // Byte for byte, but for the header fields the copy through SQLite bumps
+  // (schema cookie) and the reopened connection writes when it turns the file
+  // to write-ahead form (form, change counter, version).
   const auto header_blanked = [](std::string bytes) {
-    for (const auto& [at, count] : {std::pair{18, 2}, std::pair{24, 4}, std::pair{92, 8}}) {
+    for (const auto& [at, count] :
+         {std::pair{18, 2}, std::pair{24, 4}, std::pair{40, 4}, std::pair{92, 8}}) {
       bytes.replace(at, count, count, '\0');
     }
     return bytes;

@@ -42,6 +42,9 @@ Connection Connection::open(std::string_view path, int flags) {
     throw Error(fmt::format("{}: {}", msg, p), rc & 0xff, ext);
   }
   sqlite3_extended_result_codes(raw, 1);
+  // A view, trigger or default in a file from elsewhere must not reach the
+  // functions that act beyond the statement (SQLite trusts them by default).
+  sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   use_plain_sum(raw);
   return conn;
 }

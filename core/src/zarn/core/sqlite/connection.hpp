@@ -18,7 +18,8 @@ struct sqlite3;
 namespace zarn::db {
 
 // Owns one SQLite handle. Foreign keys are switched on by the openers of the
-// host; extension loading stays off. The queries below keep their statements
+// host; extension loading stays off and the schema is never trusted
+// (trusted_schema=OFF). The queries below keep their statements
 // prepared for the next run of the same text.
 class Connection {
  public:

@@ -1,8 +1,5 @@
 #include "zarn/host/startup.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -16,25 +13,12 @@
 #include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/db/data_folder_lock.hpp"
 #include "zarn/host/db/migrations.hpp"
+#include "zarn/host/disk_files.hpp"
 #include "zarn/host/heap_policy.hpp"
 
 namespace zarn::host {
 
 namespace {
-
-// Best effort: a copy that cannot be flushed is still renamed into place.
-void flush_to_disk(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-bool metadata_readable(const std::filesystem::path& path) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  return !ec && status.type() != std::filesystem::file_type::not_found;
-}
 
 bool force_demo_extract() {
   const char* v = std::getenv("ZARN_FORCE_DEMO_EXTRACT");
