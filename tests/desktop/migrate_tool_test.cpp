@@ -10,6 +10,7 @@
 #include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/db/data_folder_lock.hpp"
 #include "zarn/host/db/migrations.hpp"
+#include "zarn/testkit/crafted_databases.hpp"
 #include "zarn/testkit/databases.hpp"
 #include "zarn/testkit/temp_dir.hpp"
 
@@ -84,16 +85,22 @@ TEST(MigrateTool, RefusesDatabasesOfOthersUntouched) {
     zarn::db::Connection newer = zarn::testing::migrated_database(dir / "newer.db");
     newer.execute("INSERT INTO schema_migrations (name) VALUES ('014_future_table')");
   }
-  const std::pair<const char*, std::string> cases[] = {
+  std::vector<std::pair<std::string, std::string>> cases = {
       {"foreign.db", zarn::host::foreign_database_text()},
       {"newer.db", zarn::host::newer_database_text("014_future_table")},
   };
+  zarn::testing::make_real_database(dir / "real.db");
+  for (const auto& c : zarn::testing::crafted_databases()) {
+    const std::string file = "crafted_" + std::to_string(cases.size()) + ".db";
+    c.make(dir / "real.db", dir / file);
+    cases.emplace_back(file, zarn::host::foreign_database_text(c.reason));
+  }
   for (const auto& [file, text] : cases) {
     const std::string before = slurp(dir / file);
     const Outcome refused = run_tool(dir, file);
     EXPECT_EQ(refused.code, 1);
     EXPECT_EQ(refused.err,
-              "zarn-migrate: migration failed for " + std::string(file) + ": " + text + "\n");
+              "zarn-migrate: migration failed for " + file + ": " + text + "\n");
     EXPECT_EQ(slurp(dir / file), before) << file;
   }
 }

@@ -14,6 +14,7 @@
 #include "zarn/host/commands/portfolio.hpp"
 #include "zarn/host/db/data_folder_lock.hpp"
 #include "zarn/host/db/migrations.hpp"
+#include "zarn/testkit/crafted_databases.hpp"
 #include "zarn/testkit/databases.hpp"
 #include "zarn/testkit/scoped_env.hpp"
 #include "zarn/testkit/temp_dir.hpp"
@@ -255,4 +256,22 @@ TEST(Startup, AnEmptyFileIsANewDatabase) {
   write_file(database_path(p.app.data_dir), "");
   setup_app(p.app);
   EXPECT_GT(migrations_recorded(database_path(p.app.data_dir)), 0);
+}
+
+// What a file from elsewhere holds never runs: it is refused with its reason
+// and left as it was.
+TEST(Startup, FilesFromElsewhereAreNotTakenOver) {
+  const zarn::testing::TempDir work;
+  const std::filesystem::path real = work / "real.db";
+  zarn::testing::make_real_database(real);
+  for (const auto& c : zarn::testing::crafted_databases()) {
+    SCOPED_TRACE(c.name);
+    Profile p(true);
+    std::filesystem::create_directories(p.app.data_dir);
+    c.make(real, database_path(p.app.data_dir));
+    const auto before = folder_contents(p.app.data_dir);
+    EXPECT_EQ(zarn::testing::error_of([&] { setup_app(p.app); }), foreign_database_text(c.reason));
+    EXPECT_TRUE(folder_contents(p.app.data_dir) == before);
+    EXPECT_EQ(p.app.conn_mgr, nullptr);
+  }
 }
