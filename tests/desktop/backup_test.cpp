@@ -13,6 +13,7 @@
 #include "zarn/core/schema.hpp"
 #include "zarn/testkit/crafted_databases.hpp"
 #include "zarn/testkit/databases.hpp"
+#include "zarn/testkit/full_disk.hpp"
 #include "zarn/testkit/scoped_env.hpp"
 
 using namespace zarn::host;
@@ -106,18 +107,39 @@ TEST(Backup, SecondBackupInTheSameSecondGetsItsOwnName) {
   EXPECT_TRUE(files_starting(dbs.dir.path(), ".unfinished_").empty());
 }
 
-// A copy that fails leaves nothing behind, under either name.
+// A copy that fails half written leaves nothing behind, under either name,
+// nor the note that named it.
 TEST(Backup, AFailedCopyLeavesNoFile) {
+  zarn::testing::FullDisk disk(".unfinished_");
   BackupDatabases dbs;
+  dbs.add_symbol("VTI");
   const fs::path folder = dbs.dir / "backups";
   fs::create_directory(folder);
-  // A folder in the way of the unfinished copy makes SQLite refuse it.
-  fs::create_directory(folder / (".unfinished_zarn_backup_" + dbs.stamp + ".db"));
-  fs::create_directory(folder / (".unfinished_zarn_backup_" + dbs.stamp + ".db") / "x");
-  EXPECT_TRUE(error_of([&] {
-                backup_database(dbs.mgr, dbs.dir.path(), folder.string(), dbs.now);
-              }).starts_with("io error: VACUUM INTO failed: "));
-  EXPECT_TRUE(files_starting(folder, "zarn_backup_").empty());
+  disk.fill();
+  EXPECT_EQ(error_of([&] { backup_database(dbs.mgr, dbs.dir.path(), folder.string(), dbs.now); }),
+            "io error: VACUUM INTO failed: " + std::string(zarn::db::kDiskFullText));
+  EXPECT_TRUE(files_starting(folder, "").empty());
+  EXPECT_TRUE(files_starting(dbs.dir.path(), "unfinished").empty());
+}
+
+// A backup cut short by a kill leaves its unfinished copy in the folder the
+// user chose; the note in the data folder names it for the next start.
+TEST(Backup, TheNextStartRemovesACopyCutShortElsewhere) {
+  BackupDatabases dbs;
+  const fs::path folder = dbs.dir / "chosen";
+  fs::create_directory(folder);
+  const fs::path unfinished = folder / (".unfinished_zarn_backup_" + dbs.stamp + ".db");
+  dbs.write("chosen/.unfinished_zarn_backup_" + dbs.stamp + ".db", "half a copy");
+  dbs.write("chosen/other.db", "the user's");
+  dbs.write("unfinished-backup.path", unfinished.string());
+  remove_unfinished_copies(dbs.user);
+  EXPECT_EQ(files_starting(folder, ""), std::vector<std::string>{"other.db"});
+  EXPECT_FALSE(fs::exists(dbs.dir / "unfinished-backup.path"));
+
+  // Only a name of an unfinished copy is ever removed.
+  dbs.write("unfinished-backup.path", (folder / "other.db").string());
+  remove_unfinished_copies(dbs.user);
+  EXPECT_EQ(files_starting(folder, ""), std::vector<std::string>{"other.db"});
 }
 
 TEST(Backup, RefusesMissingFoldersAndFiles) {

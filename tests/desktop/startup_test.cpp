@@ -16,6 +16,7 @@
 #include "zarn/host/db/migrations.hpp"
 #include "zarn/testkit/crafted_databases.hpp"
 #include "zarn/testkit/databases.hpp"
+#include "zarn/testkit/full_disk.hpp"
 #include "zarn/testkit/scoped_env.hpp"
 #include "zarn/testkit/temp_dir.hpp"
 
@@ -274,4 +275,33 @@ TEST(Startup, FilesFromElsewhereAreNotTakenOver) {
     EXPECT_TRUE(folder_contents(p.app.data_dir) == before);
     EXPECT_EQ(p.app.conn_mgr, nullptr);
   }
+}
+
+// A full disk refuses writes, not the start: the user's data still shows,
+// and a write says why it fails.
+TEST(Startup, AFullDiskStillStartsAndShowsTheData) {
+  zarn::testing::FullDisk disk("portfolio.db");
+  const ScopedEnv force("ZARN_FORCE_DEMO_EXTRACT", std::nullopt);
+  Profile p(true);
+  {
+    setup_app(p.app);
+    with_connection(*p.app.conn_mgr, DataSource::Portfolio, Access::Write,
+                    [](zarn::db::Connection& conn) {
+                      conn.execute_batch(
+                          "INSERT INTO symbols (symbol, description) VALUES ('VTI', 'Total');"
+                          "INSERT INTO holdings (symbol, account_name, quantity, last_price, "
+                          "current_value) VALUES ('VTI', 'Brokerage', 10, 200, 2000)");
+                    });
+    p.app.conn_mgr.reset();
+  }
+  disk.fill();
+  setup_app(p.app);
+  EXPECT_EQ(commands::get_portfolio_data(*p.app.conn_mgr, std::nullopt).size(), 1u);
+  EXPECT_EQ(zarn::testing::error_of([&] {
+              with_connection(*p.app.conn_mgr, DataSource::Portfolio, Access::Write,
+                              [](zarn::db::Connection& conn) {
+                                conn.execute("DELETE FROM holdings");
+                              });
+            }),
+            "database error: " + std::string(zarn::db::kDiskFullText));
 }

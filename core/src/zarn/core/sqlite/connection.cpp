@@ -8,7 +8,11 @@
 namespace zarn::db {
 
 void throw_last_error(sqlite3* db) {
-  throw Error(sqlite3_errmsg(db), sqlite3_errcode(db) & 0xff, sqlite3_extended_errcode(db));
+  const int code = sqlite3_errcode(db) & 0xff;
+  // SQLite's "database or disk is full" leaves the user to guess which, and
+  // whether anything was kept.
+  throw Error(code == SQLITE_FULL ? std::string(kDiskFullText) : std::string(sqlite3_errmsg(db)),
+              code, sqlite3_extended_errcode(db));
 }
 
 void Connection::Closer::operator()(sqlite3* db) const {

@@ -130,6 +130,10 @@ class Savepoint {
   bool done_ = false;
 };
 
+// What a write refused by a full disk says.
+inline constexpr std::string_view kDiskFullText =
+    "the disk is full, so nothing was saved; free some space and try again";
+
 [[noreturn]] void throw_last_error(sqlite3* db);
 
 }  // namespace zarn::db

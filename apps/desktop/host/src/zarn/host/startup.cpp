@@ -50,6 +50,16 @@ void place_demo_copy(const std::filesystem::path& resource_dir,
   if (ec) throw AppError::io(os_error_message(ec.value()));
 }
 
+// A full disk refuses the onboarding state's update, not the start: the
+// user's data still shows, and each write says why it fails.
+void reconcile_unless_disk_full(ConnectionManager& mgr) {
+  try {
+    commands::reconcile_onboarding_state(mgr);
+  } catch (const AppError& e) {
+    if (!e.disk_full()) throw;
+  }
+}
+
 }  // namespace
 
 std::filesystem::path default_data_dir() {
@@ -92,7 +102,7 @@ void setup_app(AppContext& app) {
   }
 
   auto mgr = std::make_shared<ConnectionManager>(demo_path, user_path, std::move(folder_lock));
-  commands::reconcile_onboarding_state(*mgr);
+  reconcile_unless_disk_full(*mgr);
   app.conn_mgr = std::move(mgr);
 }
 
