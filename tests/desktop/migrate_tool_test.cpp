@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "zarn/host/app_error.hpp"
 #include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/db/data_folder_lock.hpp"
 #include "zarn/host/db/migrations.hpp"
@@ -110,11 +111,27 @@ TEST(MigrateTool, RefusedWhileTheFolderIsHeld) {
   zarn::testing::TempDir dir;
   std::ofstream(dir / "empty.db").close();
   {
-    const zarn::host::DataFolderLock held = zarn::host::DataFolderLock::acquire(dir.path());
+    const zarn::host::DataFolderLock held =
+        zarn::host::DataFolderLock::acquire(dir.path(), zarn::host::FolderHolder::Program);
     const Outcome refused = run_tool(dir, "empty.db");
     EXPECT_EQ(refused.code, 1);
-    EXPECT_EQ(refused.err, "zarn-migrate: " + zarn::host::data_folder_held_text(dir.path()) + "\n");
+    EXPECT_EQ(refused.err, "zarn-migrate: a running ZARN Terminal holds the data folder " +
+                               dir.path().string() + "; close it first\n");
     EXPECT_EQ(std::filesystem::file_size(dir / "empty.db"), 0u);
   }
   EXPECT_EQ(run_tool(dir, "empty.db").code, 0);
+}
+
+// A folder the tool holds is named as held by it, not by a running program.
+TEST(MigrateTool, AFolderItHoldsIsNamedAsItsOwn) {
+  zarn::testing::TempDir dir;
+  const zarn::host::DataFolderLock held =
+      zarn::host::DataFolderLock::acquire(dir.path(), zarn::host::FolderHolder::MigrateTool);
+  try {
+    zarn::host::DataFolderLock::acquire(dir.path(), zarn::host::FolderHolder::Program);
+    FAIL() << "taken twice";
+  } catch (const zarn::host::AppError& e) {
+    EXPECT_EQ(std::string(e.what()), "zarn-migrate is migrating the database in the data folder " +
+                                         dir.path().string() + "; wait for it to finish");
+  }
 }

@@ -179,7 +179,7 @@ TEST(Startup, ASecondStartOnTheSameDataFolderIsRefused) {
                     .resource_dir = p.app.resource_dir,
                     .market_base_url = ""};
   EXPECT_EQ(zarn::testing::error_of([&] { setup_app(second); }),
-            data_folder_held_text(p.app.data_dir));
+            data_folder_held_text(p.app.data_dir, FolderHolder::Program));
   EXPECT_EQ(second.conn_mgr, nullptr);
 
   // The lock goes with the program's last use of its databases.

@@ -88,7 +88,7 @@ void setup_app(AppContext& app) {
   if (ec) throw AppError::io(os_error_message(ec.value()));
   // Taken before anything in the folder is touched: a running program may be
   // in the middle of a restore.
-  DataFolderLock folder_lock = DataFolderLock::acquire(app.data_dir);
+  DataFolderLock folder_lock = DataFolderLock::acquire(app.data_dir, FolderHolder::Program);
 
   const std::filesystem::path user_path = database_path(app.data_dir);
   // A restore or a backup cut short leaves its unfinished copy; the live file
