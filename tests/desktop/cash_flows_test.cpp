@@ -147,6 +147,38 @@ TEST(ManualCashFlows, FingerprintDuplicatesAndWrites) {
   EXPECT_EQ(left, (std::vector<std::int64_t>{first.id, described.id}));
 }
 
+// Only a real calendar date and a type the program knows are stored.
+TEST(ManualCashFlows, DatesAndTypesThatDoNotExistAreRefused) {
+  DietzDatabases dbs;
+  const std::string bad_date = " is not a calendar date written as YYYY-MM-DD.";
+  const struct {
+    const char* date;
+    const char* type;
+    std::string error;
+  } refused[] = {
+      {"2026-02-30", "deposit", "The flow's date \"2026-02-30\"" + bad_date},
+      {"2026-13-01", "deposit", "The flow's date \"2026-13-01\"" + bad_date},
+      {"yesterday", "deposit", "The flow's date \"yesterday\"" + bad_date},
+      {"", "deposit", "The flow's date \"\"" + bad_date},
+      {"2026-01-01 ", "deposit", "The flow's date \"2026-01-01 \"" + bad_date},
+      {"2026-02-01", "gift",
+       "The flow's type \"gift\" is not one the program knows (deposit or withdrawal)."},
+      {"2026-02-01", "Deposit",
+       "The flow's type \"Deposit\" is not one the program knows (deposit or withdrawal)."},
+  };
+  for (const auto& r : refused) {
+    EXPECT_EQ(error_of([&] {
+                add_manual_cash_flow(dbs.mgr, r.date, 10, r.type, std::nullopt, std::nullopt);
+              }),
+              r.error);
+  }
+  EXPECT_TRUE(list_cash_flows(dbs.mgr, std::nullopt, std::nullopt, std::nullopt).empty());
+  EXPECT_EQ(add_manual_cash_flow(dbs.mgr, "2024-02-29", -10, "withdrawal", std::nullopt,
+                                 std::nullopt)
+                .effective_date,
+            "2024-02-29");
+}
+
 TEST(ListCashFlows, InclusiveTextBoundsNewestFirst) {
   DietzDatabases dbs;
   const CashFlow jan = dbs.add("2024-01-10", 1);
