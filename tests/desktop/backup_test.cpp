@@ -323,7 +323,8 @@ namespace {
 // Every file of a folder with its bytes.
 std::map<std::string, std::string> files_with_bytes(const fs::path& dir) {
   std::map<std::string, std::string> out;
-  for (const auto& e : fs::directory_iterator(dir)) out[e.path().filename().string()] = bytes_of(e.path());
+  for (const auto& e : fs::directory_iterator(dir))
+    out[e.path().filename().string()] = bytes_of(e.path());
   return out;
 }
 
@@ -365,10 +366,9 @@ TEST(Restore, FilesFromElsewhereAreRefusedUntouched) {
   fs::create_directory(dbs.dir / "large");
   const fs::path lookalike = dbs.write("large/lookalike.db", std::string("SQLite format 3", 16));
   fs::resize_file(lookalike, std::uintmax_t{2} << 30);
-  EXPECT_EQ(error_of([&] {
-              restore_database(dbs.mgr, dbs.dir.path(), lookalike.string(), dbs.now);
-            }),
-            "io error: Backup file is not a SQLite database: " + lookalike.string());
+  EXPECT_EQ(
+      error_of([&] { restore_database(dbs.mgr, dbs.dir.path(), lookalike.string(), dbs.now); }),
+      "io error: Backup file is not a SQLite database: " + lookalike.string());
   EXPECT_EQ(files_starting(dbs.dir / "large", ""), std::vector<std::string>{"lookalike.db"});
   EXPECT_EQ(fs::file_size(lookalike), std::uintmax_t{2} << 30);
 

@@ -173,10 +173,10 @@ TEST(ManualCashFlows, DatesAndTypesThatDoNotExistAreRefused) {
               r.error);
   }
   EXPECT_TRUE(list_cash_flows(dbs.mgr, std::nullopt, std::nullopt, std::nullopt).empty());
-  EXPECT_EQ(add_manual_cash_flow(dbs.mgr, "2024-02-29", -10, "withdrawal", std::nullopt,
-                                 std::nullopt)
-                .effective_date,
-            "2024-02-29");
+  EXPECT_EQ(
+      add_manual_cash_flow(dbs.mgr, "2024-02-29", -10, "withdrawal", std::nullopt, std::nullopt)
+          .effective_date,
+      "2024-02-29");
 }
 
 TEST(ListCashFlows, InclusiveTextBoundsNewestFirst) {

@@ -100,8 +100,7 @@ TEST(MigrateTool, RefusesDatabasesOfOthersUntouched) {
     const std::string before = slurp(dir / file);
     const Outcome refused = run_tool(dir, file);
     EXPECT_EQ(refused.code, 1);
-    EXPECT_EQ(refused.err,
-              "zarn-migrate: migration failed for " + file + ": " + text + "\n");
+    EXPECT_EQ(refused.err, "zarn-migrate: migration failed for " + file + ": " + text + "\n");
     EXPECT_EQ(slurp(dir / file), before) << file;
   }
 }

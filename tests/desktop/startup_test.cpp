@@ -298,10 +298,9 @@ TEST(Startup, AFullDiskStillStartsAndShowsTheData) {
   setup_app(p.app);
   EXPECT_EQ(commands::get_portfolio_data(*p.app.conn_mgr, std::nullopt).size(), 1u);
   EXPECT_EQ(zarn::testing::error_of([&] {
-              with_connection(*p.app.conn_mgr, DataSource::Portfolio, Access::Write,
-                              [](zarn::db::Connection& conn) {
-                                conn.execute("DELETE FROM holdings");
-                              });
+              with_connection(
+                  *p.app.conn_mgr, DataSource::Portfolio, Access::Write,
+                  [](zarn::db::Connection& conn) { conn.execute("DELETE FROM holdings"); });
             }),
             "database error: " + std::string(zarn::db::kDiskFullText));
 }

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "assets.hpp"
-#include "zarn/host/dispatch/request_text.hpp"
 #include "zarn/host/app_context.hpp"
 #include "zarn/host/dispatch/command_table.hpp"
 #include "zarn/host/dispatch/executor.hpp"
+#include "zarn/host/dispatch/request_text.hpp"
 #include "zarn/host/json/serialize.hpp"
 #include "zarn/host/startup.hpp"
 

@@ -39,7 +39,8 @@ void make_real_database(const std::filesystem::path& path) {
 }
 
 std::vector<CraftedDatabase> crafted_databases() {
-  const auto only_records = [](const std::filesystem::path& real, const std::filesystem::path& out) {
+  const auto only_records = [](const std::filesystem::path& real,
+                               const std::filesystem::path& out) {
     db::Connection conn = open_plain(out);
     conn.execute("ATTACH ?1 AS real", {real.string()});
     conn.execute_batch(

@@ -29,8 +29,9 @@ sqlite3_vfs* real_vfs = nullptr;
 
 bool disk_full_for(const char* name) {
   const std::lock_guard lock(full_mutex);
-  return full && (full_names.empty() || (name != nullptr && std::string_view(name).find(
-                                                                 full_names) != std::string_view::npos));
+  return full &&
+         (full_names.empty() ||
+          (name != nullptr && std::string_view(name).find(full_names) != std::string_view::npos));
 }
 
 int write(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
@@ -44,28 +45,28 @@ int write(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
 sqlite3_io_methods wrapped_methods{
     .iVersion = 3,
     .xClose = [](sqlite3_file* f) { return FORWARD(xClose); },
-    .xRead = [](sqlite3_file* f, void* d, int n, sqlite3_int64 o) { return FORWARD(xRead, d, n, o); },
+    .xRead = [](sqlite3_file* f, void* d, int n,
+                sqlite3_int64 o) { return FORWARD(xRead, d, n, o); },
     .xWrite = write,
     .xTruncate = [](sqlite3_file* f, sqlite3_int64 size) { return FORWARD(xTruncate, size); },
     .xSync = [](sqlite3_file* f, int flags) { return FORWARD(xSync, flags); },
     .xFileSize = [](sqlite3_file* f, sqlite3_int64* size) { return FORWARD(xFileSize, size); },
     .xLock = [](sqlite3_file* f, int level) { return FORWARD(xLock, level); },
     .xUnlock = [](sqlite3_file* f, int level) { return FORWARD(xUnlock, level); },
-    .xCheckReservedLock = [](sqlite3_file* f, int* out) { return FORWARD(xCheckReservedLock, out); },
-    .xFileControl = [](sqlite3_file* f, int op, void* arg) { return FORWARD(xFileControl, op, arg); },
+    .xCheckReservedLock = [](sqlite3_file* f,
+                             int* out) { return FORWARD(xCheckReservedLock, out); },
+    .xFileControl = [](sqlite3_file* f, int op,
+                       void* arg) { return FORWARD(xFileControl, op, arg); },
     .xSectorSize = [](sqlite3_file* f) { return FORWARD(xSectorSize); },
     .xDeviceCharacteristics = [](sqlite3_file* f) { return FORWARD(xDeviceCharacteristics); },
-    .xShmMap = [](sqlite3_file* f, int region, int size, int extend, void volatile** out) {
-      return FORWARD(xShmMap, region, size, extend, out);
-    },
-    .xShmLock = [](sqlite3_file* f, int offset, int n, int flags) {
-      return FORWARD(xShmLock, offset, n, flags);
-    },
+    .xShmMap = [](sqlite3_file* f, int region, int size, int extend,
+                  void volatile** out) { return FORWARD(xShmMap, region, size, extend, out); },
+    .xShmLock = [](sqlite3_file* f, int offset, int n,
+                   int flags) { return FORWARD(xShmLock, offset, n, flags); },
     .xShmBarrier = [](sqlite3_file* f) { FORWARD(xShmBarrier); },
     .xShmUnmap = [](sqlite3_file* f, int remove) { return FORWARD(xShmUnmap, remove); },
-    .xFetch = [](sqlite3_file* f, sqlite3_int64 o, int n, void** out) {
-      return FORWARD(xFetch, o, n, out);
-    },
+    .xFetch = [](sqlite3_file* f, sqlite3_int64 o, int n,
+                 void** out) { return FORWARD(xFetch, o, n, out); },
     .xUnfetch = [](sqlite3_file* f, sqlite3_int64 o, void* p) { return FORWARD(xUnfetch, o, p); },
 };
 

@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <array>
-#include <fstream>
 #include <cerrno>
 #include <ctime>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -395,8 +395,7 @@ void register_backup_commands(dispatch::CommandTable& table) {
   // A task: reading and copying a large backup must not hold the window.
   table.add(command("restore_database", Kind::Task, params(arg<Text>("backupFilePath")),
                     [](Db db, const std::string& backup_file) {
-                      return restore_database(db.mgr, db.app.data_dir, backup_file,
-                                              db.app.clock());
+                      return restore_database(db.mgr, db.app.data_dir, backup_file, db.app.clock());
                     }));
 }
 

@@ -76,8 +76,7 @@ CashFlow add_manual_cash_flow(ConnectionManager& mgr, std::string_view effective
   }
   if (std::ranges::find(kManualFlowTypes, flow_type) == std::end(kManualFlowTypes)) {
     throw AppError::message(fmt::format(
-        "The flow's type \"{}\" is not one the program knows (deposit or withdrawal).",
-        flow_type));
+        "The flow's type \"{}\" is not one the program knows (deposit or withdrawal).", flow_type));
   }
   const std::string fingerprint = source_fingerprint(
       manual_flow_fingerprint_text(effective_date, flow_type, amount, description));

@@ -118,8 +118,8 @@ Sleeves reorder_sleeves(ConnectionManager& mgr, const std::vector<std::string>& 
     const std::int64_t sleeves = conn.query_row<std::int64_t>(
         "SELECT count(*) FROM sleeves", {}, [](const db::Row& r) { return r.get_i64(0); });
     if (std::cmp_greater(sleeve_ids.size(), sleeves)) {
-      throw AppError::message(fmt::format(
-          "The new order names {} sleeves, but there are only {}.", sleeve_ids.size(), sleeves));
+      throw AppError::message(fmt::format("The new order names {} sleeves, but there are only {}.",
+                                          sleeve_ids.size(), sleeves));
     }
     db::Transaction transaction(conn);
     for (std::size_t i = 0; i < sleeve_ids.size(); ++i) {

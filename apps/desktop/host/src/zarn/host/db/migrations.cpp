@@ -368,8 +368,8 @@ SchemaState schema_state(db::Connection& conn) {
 
 std::string foreign_database_text(std::string_view reason) {
   if (reason.empty()) return "the database is not a ZARN Terminal database and was left unchanged";
-  return fmt::format(
-      "the database is not a ZARN Terminal database ({}) and was left unchanged", reason);
+  return fmt::format("the database is not a ZARN Terminal database ({}) and was left unchanged",
+                     reason);
 }
 
 std::string newer_database_text(std::string_view unknown_migration) {

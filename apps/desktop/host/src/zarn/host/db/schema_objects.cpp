@@ -11,8 +11,7 @@ namespace zarn::host::schema {
 
 namespace {
 
-std::set<std::string> texts_of(db::Connection& conn, std::string_view sql,
-                               std::string_view table) {
+std::set<std::string> texts_of(db::Connection& conn, std::string_view sql, std::string_view table) {
   std::set<std::string> out;
   conn.for_each_row(sql, {table}, [&](const db::Row& r) { out.insert(r.get_text(0)); });
   return out;
@@ -53,7 +52,9 @@ std::string statement_of(db::Connection& conn, std::string_view table) {
 // its white space collapsed; quoted texts and names are passed over whole.
 std::set<std::string> checks_of(std::string_view sql) {
   std::set<std::string> out;
-  const auto is_word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+  const auto is_word = [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+  };
   const auto skip_quoted = [&](std::size_t at) {
     const char close = sql[at] == '[' ? ']' : sql[at];
     const std::size_t end = sql.find(close, at + 1);
@@ -136,11 +137,13 @@ std::optional<std::string> table_difference(db::Connection& expected, db::Connec
     return fmt::format("the table \"{}\" has a constraint ZARN Terminal does not create: {}", name,
                        *extra);
   }
-  if (const auto extra = first_extra(foreign_keys_of(tables_db, name), foreign_keys_of(expected, name))) {
+  if (const auto extra =
+          first_extra(foreign_keys_of(tables_db, name), foreign_keys_of(expected, name))) {
     return fmt::format("the table \"{}\" has a foreign key ZARN Terminal does not create: {}", name,
                        *extra);
   }
-  if (const auto extra = first_extra(unique_keys_of(tables_db, name), unique_keys_of(expected, name))) {
+  if (const auto extra =
+          first_extra(unique_keys_of(tables_db, name), unique_keys_of(expected, name))) {
     return fmt::format("the table \"{}\" has a unique key ZARN Terminal does not create: ({})",
                        name, *extra);
   }
