@@ -284,7 +284,13 @@ std::set<std::string> all_recorded() {
 // A database from before migrations were recorded is ours when its tables,
 // migrated, have every column of ours: they are replayed into a fresh
 // database and migrated there, the file itself never written.
-schema::Comparison compare_unrecorded(db::Connection& expected, const schema::Objects& objects) {
+schema::Comparison compare_recorded(db::Connection at_version, db::Connection& latest,
+                                    db::Connection& conn, const schema::Objects& objects) {
+  return schema::compare({.at_version = at_version, .latest = latest}, conn, objects,
+                         schema::Tables::AsRecorded);
+}
+
+schema::Comparison compare_unrecorded(db::Connection& latest, const schema::Objects& objects) {
   db::Connection copy = db::Connection::open(":memory:", SQLITE_OPEN_READWRITE);
   try {
     for (const auto& [name, object] : objects) {
@@ -299,7 +305,8 @@ schema::Comparison compare_unrecorded(db::Connection& expected, const schema::Ob
   } catch (const std::exception& e) {
     return {.refusal = fmt::format("its tables do not take the migrations ({})", e.what())};
   }
-  return schema::compare(expected, copy, objects, schema::Tables::Migrated);
+  return schema::compare({.at_version = latest, .latest = latest}, copy, objects,
+                         schema::Tables::Migrated);
 }
 
 // Why a database with a table of ours is not ours: a stamp of another
@@ -336,10 +343,10 @@ SchemaState read_schema_state(db::Connection& conn) {
     const auto unknown = std::ranges::find_if_not(*recorded, is_known);
     if (unknown != recorded->end()) return {.kind = SchemaState::Kind::Newer, .unknown = *unknown};
   }
-  db::Connection expected = expected_database(recorded ? recorded : all_recorded());
+  db::Connection latest = expected_database(all_recorded());
   const schema::Comparison compared =
-      recorded ? schema::compare(expected, conn, objects, schema::Tables::AsRecorded)
-               : compare_unrecorded(expected, objects);
+      recorded ? compare_recorded(expected_database(recorded), latest, conn, objects)
+               : compare_unrecorded(latest, objects);
   if (compared.refusal) {
     // A file that never recorded a migration of ours is told as any other
     // program's file.

@@ -111,39 +111,32 @@ std::string not_created(const std::string& name, const Object& object) {
   return fmt::format("the {} \"{}\" is not one ZARN Terminal creates", object.type, name);
 }
 
-// Why the table `name` is not the expected one, if it is not: held by what
-// it holds and what it refuses (columns, checks, foreign and unique keys),
-// not by the text of its statement, which older versions wrote otherwise.
-std::optional<std::string> table_difference(db::Connection& expected, db::Connection& tables_db,
-                                            const std::string& name, const Object* got,
-                                            Tables tables) {
-  if (got == nullptr && tables == Tables::AsRecorded) {
-    return fmt::format("the table \"{}\" is missing", name);
-  }
-  if (got != nullptr && got->type != "table") {
-    return fmt::format("the table \"{}\" is a {}", name, got->type);
-  }
-  const std::set<std::string> want = columns_of(expected, name);
+// Why the table `name`, which `tables_db` holds, is not the expected one,
+// if it is not: held by what it holds and what it refuses (columns, checks,
+// foreign and unique keys), not by the text of its statement, which older
+// versions wrote otherwise. `required` holds the columns it must have.
+std::optional<std::string> table_difference(db::Connection& required, db::Connection& allowed,
+                                            db::Connection& tables_db, const std::string& name) {
   const std::set<std::string> have = columns_of(tables_db, name);
-  if (const auto missing = first_extra(want, have)) {
+  if (const auto missing = first_extra(columns_of(required, name), have)) {
     return fmt::format("the table \"{}\" has no column \"{}\"", name, *missing);
   }
-  if (const auto extra = first_extra(have, want)) {
+  if (const auto extra = first_extra(have, columns_of(allowed, name))) {
     return fmt::format("the table \"{}\" has a column \"{}\" that ZARN Terminal does not create",
                        name, *extra);
   }
   if (const auto extra = first_extra(checks_of(statement_of(tables_db, name)),
-                                     checks_of(statement_of(expected, name)))) {
+                                     checks_of(statement_of(allowed, name)))) {
     return fmt::format("the table \"{}\" has a constraint ZARN Terminal does not create: {}", name,
                        *extra);
   }
   if (const auto extra =
-          first_extra(foreign_keys_of(tables_db, name), foreign_keys_of(expected, name))) {
+          first_extra(foreign_keys_of(tables_db, name), foreign_keys_of(allowed, name))) {
     return fmt::format("the table \"{}\" has a foreign key ZARN Terminal does not create: {}", name,
                        *extra);
   }
   if (const auto extra =
-          first_extra(unique_keys_of(tables_db, name), unique_keys_of(expected, name))) {
+          first_extra(unique_keys_of(tables_db, name), unique_keys_of(allowed, name))) {
     return fmt::format("the table \"{}\" has a unique key ZARN Terminal does not create: ({})",
                        name, *extra);
   }
@@ -163,32 +156,49 @@ Objects read_objects(db::Connection& conn) {
   return out;
 }
 
-Comparison compare(db::Connection& expected, db::Connection& tables_db, const Objects& objects,
+Comparison compare(const Expected& expected, db::Connection& tables_db, const Objects& objects,
                    Tables tables) {
-  const Objects wanted = read_objects(expected);
+  const Objects required = read_objects(expected.at_version);
+  const Objects allowed = read_objects(expected.latest);
   const auto refused = [](std::string why) { return Comparison{.refusal = std::move(why)}; };
   // What runs statements of its own (a trigger, a view) is told first.
   for (const auto& [name, object] : objects) {
-    if ((object.type == "trigger" || object.type == "view") && !wanted.contains(name)) {
+    if ((object.type == "trigger" || object.type == "view") && !allowed.contains(name)) {
       return refused(not_created(name, object));
     }
   }
   Comparison result;
-  for (const auto& [name, want] : wanted) {
+  for (const auto& [name, want] : allowed) {
     const auto found = objects.find(name);
     const Object* got = found == objects.end() ? nullptr : &found->second;
-    if (want.type == "table") {
-      if (auto why = table_difference(expected, tables_db, name, got, tables)) {
-        return refused(*why);
-      }
-    } else if (got == nullptr) {
-      result.incomplete = true;
-    } else if (got->type != want.type || got->sql != want.sql) {
+    const bool at_version = required.contains(name);
+    if (got != nullptr && got->type != want.type) {
+      if (want.type == "table")
+        return refused(fmt::format("the table \"{}\" is a {}", name, got->type));
       return refused(not_created(name, *got));
+    }
+    if (want.type != "table") {
+      if (got == nullptr) {
+        result.incomplete = true;
+      } else if (got->sql != want.sql) {
+        return refused(not_created(name, *got));
+      }
+      continue;
+    }
+    // A table a migrated copy holds is read there; one the file lacks is
+    // either missing or still to be made by a migration it has not run.
+    if (got == nullptr && tables == Tables::AsRecorded) {
+      if (at_version) return refused(fmt::format("the table \"{}\" is missing", name));
+      result.incomplete = true;
+      continue;
+    }
+    db::Connection& columns = at_version ? expected.at_version : expected.latest;
+    if (auto why = table_difference(columns, expected.latest, tables_db, name)) {
+      return refused(*why);
     }
   }
   for (const auto& [name, object] : objects) {
-    if (!wanted.contains(name)) return refused(not_created(name, object));
+    if (!allowed.contains(name)) return refused(not_created(name, object));
   }
   return result;
 }

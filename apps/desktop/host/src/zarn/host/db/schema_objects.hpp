@@ -36,11 +36,20 @@ struct Comparison {
 // migrations were recorded, which may lack whole tables the migrations add).
 enum class Tables { AsRecorded, Migrated };
 
-// Compares a database's `objects` with the schema of `expected`; its tables
-// are read from `tables_db` as `tables` says. Tables are held by what they
-// hold and refuse (columns, checks, foreign and unique keys); indexes, views
-// and triggers by their statements.
-Comparison compare(db::Connection& expected, db::Connection& tables_db, const Objects& objects,
+// The schema a database is held against: the one this build writes at the
+// version the database records (what it must have), and at the latest
+// version (what it may have: a step of a later migration it has not
+// recorded).
+struct Expected {
+  db::Connection& at_version;
+  db::Connection& latest;
+};
+
+// Compares a database's `objects` with `expected`; its tables are read from
+// `tables_db` as `tables` says. Tables are held by what they hold and refuse
+// (columns, checks, foreign and unique keys); indexes, views and triggers by
+// their statements.
+Comparison compare(const Expected& expected, db::Connection& tables_db, const Objects& objects,
                    Tables tables);
 
 }  // namespace zarn::host::schema
