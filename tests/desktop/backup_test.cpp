@@ -405,3 +405,25 @@ TEST(Restore, ABackupWithItsLogRestoresCompletely) {
   EXPECT_EQ(dbs.user_symbols(), std::vector<std::string>{"LOGGED"});
   EXPECT_TRUE(files_with_bytes(copied) == before);
 }
+
+// Backup, restore and onboarding take the program's clock, as every dated
+// command does.
+TEST(Backup, StampsComeFromTheProgramsClock) {
+  zarn::testing::TableCaller t;
+  const auto fixed = std::chrono::system_clock::from_time_t(1741962605);
+  t.app.clock = [=] { return fixed; };
+  const std::string stamp = backup_stamp(fixed);
+  const fs::path backup = t.dbs.dir / ("zarn_backup_" + stamp + ".db");
+  EXPECT_EQ(t.call("backup_database", "{}"), "Database backed up to: " + backup.string());
+  EXPECT_TRUE(t.call("restore_database",
+                     zarn::host::dispatch::Json{{"backupFilePath", backup.string()}}.dump())
+                  .get<std::string>()
+                  .ends_with("zarn_pre_restore_" + stamp + ".db"));
+  t.call("complete_onboarding", "{}");
+  EXPECT_EQ(t.dbs.on_user([](zarn::db::Connection& conn) {
+    return conn.query_row<std::string>(
+        "SELECT value FROM app_state WHERE key = 'onboarding.completed_at'", {},
+        [](const zarn::db::Row& r) { return r.get_text(0); });
+  }),
+            "2025-03-14T14:30:05+00:00");
+}
