@@ -34,7 +34,8 @@ int migrate_main(int argc, char** argv) {
   try {
     const std::filesystem::path folder =
         std::filesystem::absolute(std::filesystem::path(path)).parent_path();
-    folder_lock.emplace(zarn::host::DataFolderLock::acquire(folder));
+    folder_lock.emplace(
+        zarn::host::DataFolderLock::acquire(folder, zarn::host::FolderHolder::MigrateTool));
   } catch (const zarn::host::AppError& e) {
     fmt::print(stderr, "zarn-migrate: {}\n", e.what());
     return 1;

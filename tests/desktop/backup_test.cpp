@@ -5,12 +5,15 @@
 
 #include <ctime>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "error_of.hpp"
 #include "table_caller.hpp"
 #include "zarn/core/schema.hpp"
+#include "zarn/testkit/crafted_databases.hpp"
 #include "zarn/testkit/databases.hpp"
+#include "zarn/testkit/full_disk.hpp"
 #include "zarn/testkit/scoped_env.hpp"
 
 using namespace zarn::host;
@@ -104,18 +107,39 @@ TEST(Backup, SecondBackupInTheSameSecondGetsItsOwnName) {
   EXPECT_TRUE(files_starting(dbs.dir.path(), ".unfinished_").empty());
 }
 
-// A copy that fails leaves nothing behind, under either name.
+// A copy that fails half written leaves nothing behind, under either name,
+// nor the note that named it.
 TEST(Backup, AFailedCopyLeavesNoFile) {
+  zarn::testing::FullDisk disk(".unfinished_");
   BackupDatabases dbs;
+  dbs.add_symbol("VTI");
   const fs::path folder = dbs.dir / "backups";
   fs::create_directory(folder);
-  // A folder in the way of the unfinished copy makes SQLite refuse it.
-  fs::create_directory(folder / (".unfinished_zarn_backup_" + dbs.stamp + ".db"));
-  fs::create_directory(folder / (".unfinished_zarn_backup_" + dbs.stamp + ".db") / "x");
-  EXPECT_TRUE(error_of([&] {
-                backup_database(dbs.mgr, dbs.dir.path(), folder.string(), dbs.now);
-              }).starts_with("io error: VACUUM INTO failed: "));
-  EXPECT_TRUE(files_starting(folder, "zarn_backup_").empty());
+  disk.fill();
+  EXPECT_EQ(error_of([&] { backup_database(dbs.mgr, dbs.dir.path(), folder.string(), dbs.now); }),
+            "io error: VACUUM INTO failed: " + std::string(zarn::db::kDiskFullText));
+  EXPECT_TRUE(files_starting(folder, "").empty());
+  EXPECT_TRUE(files_starting(dbs.dir.path(), "unfinished").empty());
+}
+
+// A backup cut short by a kill leaves its unfinished copy in the folder the
+// user chose; the note in the data folder names it for the next start.
+TEST(Backup, TheNextStartRemovesACopyCutShortElsewhere) {
+  BackupDatabases dbs;
+  const fs::path folder = dbs.dir / "chosen";
+  fs::create_directory(folder);
+  const fs::path unfinished = folder / (".unfinished_zarn_backup_" + dbs.stamp + ".db");
+  dbs.write("chosen/.unfinished_zarn_backup_" + dbs.stamp + ".db", "half a copy");
+  dbs.write("chosen/other.db", "the user's");
+  dbs.write("unfinished-backup.path", unfinished.string());
+  remove_unfinished_copies(dbs.user);
+  EXPECT_EQ(files_starting(folder, ""), std::vector<std::string>{"other.db"});
+  EXPECT_FALSE(fs::exists(dbs.dir / "unfinished-backup.path"));
+
+  // Only a name of an unfinished copy is ever removed.
+  dbs.write("unfinished-backup.path", (folder / "other.db").string());
+  remove_unfinished_copies(dbs.user);
+  EXPECT_EQ(files_starting(folder, ""), std::vector<std::string>{"other.db"});
 }
 
 TEST(Backup, RefusesMissingFoldersAndFiles) {
@@ -142,10 +166,12 @@ TEST(Restore, ReplacesTheLiveFileAndKeepsASafetyCopy) {
   const fs::path safety = dbs.dir / ("zarn_pre_restore_" + dbs.stamp + ".db");
   EXPECT_EQ(restore_database(dbs.mgr, dbs.dir.path(), backup.string(), dbs.now),
             "Database restored successfully. Previous database backed up to: " + safety.string());
-  // Byte for byte, but for the header fields the reopened connection writes
-  // when it turns the file to write-ahead form (form, change counter, version).
+  // Byte for byte, but for the header fields the copy through SQLite bumps
+  // (schema cookie) and the reopened connection writes when it turns the file
+  // to write-ahead form (form, change counter, version).
   const auto header_blanked = [](std::string bytes) {
-    for (const auto& [at, count] : {std::pair{18, 2}, std::pair{24, 4}, std::pair{92, 8}}) {
+    for (const auto& [at, count] :
+         {std::pair{18, 2}, std::pair{24, 4}, std::pair{40, 4}, std::pair{92, 8}}) {
       bytes.replace(at, count, count, '\0');
     }
     return bytes;
@@ -290,4 +316,114 @@ TEST(Restore, SafetyCopyOfAWriteAheadDatabaseHoldsItsLatestChange) {
   EXPECT_EQ(symbols_of(safety), (std::vector<std::string>{"CHANGE", "WAL"}));
   // Nothing of the replaced log found its way into the restored file.
   EXPECT_EQ(dbs.user_symbols(), std::vector<std::string>{"WAL"});
+}
+
+namespace {
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> files_with_bytes(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::directory_iterator(dir))
+    out[e.path().filename().string()] = bytes_of(e.path());
+  return out;
+}
+
+std::int64_t trades_in(zarn::db::Connection& conn) {
+  return conn.query_row<std::int64_t>("SELECT count(*) FROM transactions", {},
+                                      [](const zarn::db::Row& r) { return r.get_i64(0); });
+}
+
+}  // namespace
+
+// Each file is refused with its reason before anything is copied (a folder
+// in the way of the staged copy would fail any copy), left byte for byte as
+// it was with nothing new beside it, and the live database keeps its content.
+TEST(Restore, FilesFromElsewhereAreRefusedUntouched) {
+  BackupDatabases dbs;
+  dbs.add_symbol("KEEP");
+  const std::string live_before = bytes_of(dbs.user);
+  fs::create_directories(dbs.dir / "portfolio.db.restoring" / "in_the_way");
+  const fs::path real = dbs.dir / "real.db";
+  zarn::testing::make_real_database(real);
+  const fs::path crafted = dbs.dir / "crafted";
+  fs::create_directory(crafted);
+
+  const auto refused_as = [&](const fs::path& file, const std::string& why) {
+    const auto before = files_with_bytes(crafted);
+    EXPECT_EQ(error_of([&] { restore_database(dbs.mgr, dbs.dir.path(), file.string(), dbs.now); }),
+              "io error: Backup file is not " + why + file.string());
+    EXPECT_TRUE(files_with_bytes(crafted) == before);
+  };
+  int n = 0;
+  for (const auto& c : zarn::testing::crafted_databases()) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = crafted / (std::to_string(++n) + ".db");
+    c.make(real, file);
+    refused_as(file, c.reason.empty() ? "a ZARN Terminal database: "
+                                      : "a ZARN Terminal database (" + c.reason + "): ");
+  }
+  // Two GiB of nothing behind a header (sparse): told from its first page.
+  fs::create_directory(dbs.dir / "large");
+  const fs::path lookalike = dbs.write("large/lookalike.db", std::string("SQLite format 3", 16));
+  fs::resize_file(lookalike, std::uintmax_t{2} << 30);
+  EXPECT_EQ(
+      error_of([&] { restore_database(dbs.mgr, dbs.dir.path(), lookalike.string(), dbs.now); }),
+      "io error: Backup file is not a SQLite database: " + lookalike.string());
+  EXPECT_EQ(files_starting(dbs.dir / "large", ""), std::vector<std::string>{"lookalike.db"});
+  EXPECT_EQ(fs::file_size(lookalike), std::uintmax_t{2} << 30);
+
+  EXPECT_EQ(bytes_of(dbs.user), live_before);
+  EXPECT_EQ(dbs.user_symbols(), std::vector<std::string>{"KEEP"});
+  EXPECT_TRUE(files_starting(dbs.dir.path(), "zarn_pre_restore_").empty());
+
+  // The real database they were made from restores whole.
+  fs::remove_all(dbs.dir / "portfolio.db.restoring");
+  restore_database(dbs.mgr, dbs.dir.path(), real.string(), dbs.now);
+  EXPECT_EQ(dbs.on_user(trades_in), 200);
+}
+
+// A copy of a running program's folder: the latest commits are still in the
+// log beside the file, and SQLite reads them with it.
+TEST(Restore, ABackupWithItsLogRestoresCompletely) {
+  BackupDatabases dbs;
+  const fs::path running = dbs.dir / "running";
+  const fs::path copied = dbs.dir / "copied";
+  fs::create_directory(running);
+  fs::create_directory(copied);
+  {
+    zarn::db::Connection conn = zarn::testing::migrated_database(running / "portfolio.db");
+    conn.execute_batch(
+        "PRAGMA journal_mode = WAL;"
+        "INSERT INTO symbols (symbol, description) VALUES ('LOGGED', 'in the log')");
+    for (const char* name : {"portfolio.db", "portfolio.db-wal"}) {
+      fs::copy_file(running / name, copied / name);
+    }
+  }
+  ASSERT_GT(fs::file_size(copied / "portfolio.db-wal"), 0u);
+  const auto before = files_with_bytes(copied);
+  restore_database(dbs.mgr, dbs.dir.path(), (copied / "portfolio.db").string(), dbs.now);
+  EXPECT_EQ(dbs.user_symbols(), std::vector<std::string>{"LOGGED"});
+  EXPECT_TRUE(files_with_bytes(copied) == before);
+}
+
+// Backup, restore and onboarding take the program's clock, as every dated
+// command does.
+TEST(Backup, StampsComeFromTheProgramsClock) {
+  zarn::testing::TableCaller t;
+  const auto fixed = std::chrono::system_clock::from_time_t(1741962605);
+  t.app.clock = [=] { return fixed; };
+  const std::string stamp = backup_stamp(fixed);
+  const fs::path backup = t.dbs.dir / ("zarn_backup_" + stamp + ".db");
+  EXPECT_EQ(t.call("backup_database", "{}"), "Database backed up to: " + backup.string());
+  EXPECT_TRUE(t.call("restore_database",
+                     zarn::host::dispatch::Json{{"backupFilePath", backup.string()}}.dump())
+                  .get<std::string>()
+                  .ends_with("zarn_pre_restore_" + stamp + ".db"));
+  t.call("complete_onboarding", "{}");
+  EXPECT_EQ(t.dbs.on_user([](zarn::db::Connection& conn) {
+    return conn.query_row<std::string>(
+        "SELECT value FROM app_state WHERE key = 'onboarding.completed_at'", {},
+        [](const zarn::db::Row& r) { return r.get_text(0); });
+  }),
+            "2025-03-14T14:30:05+00:00");
 }

@@ -85,7 +85,13 @@ TEST(ModifiedDietzCommand, FlowsOnTheRangeEdgesAndWindows) {
   dbs.add("2024-01-01", 7000);
   const CashFlow on_end = dbs.add("2024-01-31", 5000);
   const CashFlow withdrawal = dbs.add("2024-01-16", -1000);
-  const CashFlow undated = dbs.add("2024-01-2x", 300);
+  // Stored before dates were checked: still read, as money without a day.
+  const std::int64_t undated = dbs.on_user([](Connection& conn) {
+    conn.execute(
+        "INSERT INTO cash_flows (effective_date, amount, flow_type, source_fingerprint) "
+        "VALUES ('2024-01-2x', 300, 'deposit', 'undated')");
+    return conn.last_insert_rowid();
+  });
 
   const ModifiedDietzResult r = dbs.dietz();
   // Counted: the end-date deposit (weight 0), the withdrawal (weight 1/2) and
@@ -94,7 +100,7 @@ TEST(ModifiedDietzCommand, FlowsOnTheRangeEdgesAndWindows) {
   EXPECT_DOUBLE_EQ(r.net_external_flows, 4300);
   EXPECT_DOUBLE_EQ(r.gain_ex_flows, 5700);
   EXPECT_DOUBLE_EQ(r.dietz_return_pct, 5700.0 / (100000 - 500) * 100);
-  EXPECT_EQ(ids(r.flows), (std::vector<std::int64_t>{on_end.id, undated.id, withdrawal.id}));
+  EXPECT_EQ(ids(r.flows), (std::vector<std::int64_t>{on_end.id, undated, withdrawal.id}));
 
   EXPECT_EQ(error_of([&] { dbs.dietz(30); }), "Need at least 2 snapshots to calculate performance");
   EXPECT_EQ(dbs.dietz(45).end_date, "2024-01-31");
@@ -145,6 +151,38 @@ TEST(ManualCashFlows, FingerprintDuplicatesAndWrites) {
   auto left = ids(list_cash_flows(dbs.mgr, std::nullopt, std::nullopt, std::nullopt));
   std::ranges::sort(left);
   EXPECT_EQ(left, (std::vector<std::int64_t>{first.id, described.id}));
+}
+
+// Only a real calendar date and a type the program knows are stored.
+TEST(ManualCashFlows, DatesAndTypesThatDoNotExistAreRefused) {
+  DietzDatabases dbs;
+  const std::string bad_date = " is not a calendar date written as YYYY-MM-DD.";
+  const struct {
+    const char* date;
+    const char* type;
+    std::string error;
+  } refused[] = {
+      {"2026-02-30", "deposit", "The flow's date \"2026-02-30\"" + bad_date},
+      {"2026-13-01", "deposit", "The flow's date \"2026-13-01\"" + bad_date},
+      {"yesterday", "deposit", "The flow's date \"yesterday\"" + bad_date},
+      {"", "deposit", "The flow's date \"\"" + bad_date},
+      {"2026-01-01 ", "deposit", "The flow's date \"2026-01-01 \"" + bad_date},
+      {"2026-02-01", "gift",
+       "The flow's type \"gift\" is not one the program knows (deposit or withdrawal)."},
+      {"2026-02-01", "Deposit",
+       "The flow's type \"Deposit\" is not one the program knows (deposit or withdrawal)."},
+  };
+  for (const auto& r : refused) {
+    EXPECT_EQ(error_of([&] {
+                add_manual_cash_flow(dbs.mgr, r.date, 10, r.type, std::nullopt, std::nullopt);
+              }),
+              r.error);
+  }
+  EXPECT_TRUE(list_cash_flows(dbs.mgr, std::nullopt, std::nullopt, std::nullopt).empty());
+  EXPECT_EQ(
+      add_manual_cash_flow(dbs.mgr, "2024-02-29", -10, "withdrawal", std::nullopt, std::nullopt)
+          .effective_date,
+      "2024-02-29");
 }
 
 TEST(ListCashFlows, InclusiveTextBoundsNewestFirst) {

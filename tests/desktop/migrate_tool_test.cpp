@@ -7,9 +7,11 @@
 #include <fstream>
 #include <string>
 
+#include "zarn/host/app_error.hpp"
 #include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/db/data_folder_lock.hpp"
 #include "zarn/host/db/migrations.hpp"
+#include "zarn/testkit/crafted_databases.hpp"
 #include "zarn/testkit/databases.hpp"
 #include "zarn/testkit/temp_dir.hpp"
 
@@ -84,16 +86,21 @@ TEST(MigrateTool, RefusesDatabasesOfOthersUntouched) {
     zarn::db::Connection newer = zarn::testing::migrated_database(dir / "newer.db");
     newer.execute("INSERT INTO schema_migrations (name) VALUES ('014_future_table')");
   }
-  const std::pair<const char*, std::string> cases[] = {
+  std::vector<std::pair<std::string, std::string>> cases = {
       {"foreign.db", zarn::host::foreign_database_text()},
       {"newer.db", zarn::host::newer_database_text("014_future_table")},
   };
+  zarn::testing::make_real_database(dir / "real.db");
+  for (const auto& c : zarn::testing::crafted_databases()) {
+    const std::string file = "crafted_" + std::to_string(cases.size()) + ".db";
+    c.make(dir / "real.db", dir / file);
+    cases.emplace_back(file, zarn::host::foreign_database_text(c.reason));
+  }
   for (const auto& [file, text] : cases) {
     const std::string before = slurp(dir / file);
     const Outcome refused = run_tool(dir, file);
     EXPECT_EQ(refused.code, 1);
-    EXPECT_EQ(refused.err,
-              "zarn-migrate: migration failed for " + std::string(file) + ": " + text + "\n");
+    EXPECT_EQ(refused.err, "zarn-migrate: migration failed for " + file + ": " + text + "\n");
     EXPECT_EQ(slurp(dir / file), before) << file;
   }
 }
@@ -103,11 +110,27 @@ TEST(MigrateTool, RefusedWhileTheFolderIsHeld) {
   zarn::testing::TempDir dir;
   std::ofstream(dir / "empty.db").close();
   {
-    const zarn::host::DataFolderLock held = zarn::host::DataFolderLock::acquire(dir.path());
+    const zarn::host::DataFolderLock held =
+        zarn::host::DataFolderLock::acquire(dir.path(), zarn::host::FolderHolder::Program);
     const Outcome refused = run_tool(dir, "empty.db");
     EXPECT_EQ(refused.code, 1);
-    EXPECT_EQ(refused.err, "zarn-migrate: " + zarn::host::data_folder_held_text(dir.path()) + "\n");
+    EXPECT_EQ(refused.err, "zarn-migrate: a running ZARN Terminal holds the data folder " +
+                               dir.path().string() + "; close it first\n");
     EXPECT_EQ(std::filesystem::file_size(dir / "empty.db"), 0u);
   }
   EXPECT_EQ(run_tool(dir, "empty.db").code, 0);
+}
+
+// A folder the tool holds is named as held by it, not by a running program.
+TEST(MigrateTool, AFolderItHoldsIsNamedAsItsOwn) {
+  zarn::testing::TempDir dir;
+  const zarn::host::DataFolderLock held =
+      zarn::host::DataFolderLock::acquire(dir.path(), zarn::host::FolderHolder::MigrateTool);
+  try {
+    zarn::host::DataFolderLock::acquire(dir.path(), zarn::host::FolderHolder::Program);
+    FAIL() << "taken twice";
+  } catch (const zarn::host::AppError& e) {
+    EXPECT_EQ(std::string(e.what()), "zarn-migrate is migrating the database in the data folder " +
+                                         dir.path().string() + "; wait for it to finish");
+  }
 }

@@ -143,3 +143,19 @@ TEST(Migrations, ACurrentDatabaseIsOnlyRead) {
   other.execute_batch("COMMIT; BEGIN IMMEDIATE");
   EXPECT_THROW(zarn::host::run_migrations(conn), zarn::host::AppError);
 }
+
+// An index, view or trigger of ours that a file lacks (one added to the
+// schema after the file was written) is made by the next run, whatever the
+// file records.
+TEST(Migrations, AnIndexOfOursAddedLaterIsMade) {
+  Connection conn = zarn::testing::memory_db();
+  zarn::host::run_migrations(conn);
+  conn.execute_batch("DROP INDEX idx_transactions_symbol_cover; DROP VIEW sleeve_summary");
+  EXPECT_EQ(zarn::host::schema_state(conn).kind, zarn::host::SchemaState::Kind::Older);
+  zarn::host::run_migrations(conn);
+  EXPECT_EQ(zarn::host::schema_state(conn).kind, zarn::host::SchemaState::Kind::Current);
+  EXPECT_EQ(conn.query_row<std::int64_t>("SELECT count(*) FROM sqlite_schema WHERE name IN "
+                                         "('idx_transactions_symbol_cover', 'sleeve_summary')",
+                                         {}, [](const Row& r) { return r.get_i64(0); }),
+            2);
+}

@@ -111,17 +111,22 @@ TEST(SleeveCommands, MembershipOrderAndDelete) {
                 add_symbol_to_sleeve(dbs.mgr, "zz", "CASH", {});
               }).starts_with("database error: "));
 
-  EXPECT_EQ(names(reorder_sleeves(dbs.mgr, {"a", "missing", "b"}, {})),
-            "Alpha:0,1X,aapl Beta:2,BND,VTI");
-  EXPECT_EQ(names(reorder_sleeves(dbs.mgr, {}, {})), "Alpha:0,1X,aapl Beta:2,BND,VTI");
+  // No more ids than there are sleeves; an unknown one holds its place.
+  EXPECT_EQ(error_of([&] {
+              reorder_sleeves(dbs.mgr, {"a", "missing", "b"}, {});
+            }),
+            "The new order names 3 sleeves, but there are only 2.");
+  EXPECT_EQ(names(reorder_sleeves(dbs.mgr, {"missing", "b"}, {})),
+            "Alpha:0,1X,aapl Beta:1,BND,VTI");
+  EXPECT_EQ(names(reorder_sleeves(dbs.mgr, {}, {})), "Alpha:0,1X,aapl Beta:1,BND,VTI");
   EXPECT_EQ(names(remove_symbol_from_sleeve(dbs.mgr, "a", "BND", {})),
-            "Alpha:0,1X,aapl Beta:2,BND,VTI");
+            "Alpha:0,1X,aapl Beta:1,BND,VTI");
   EXPECT_EQ(names(remove_symbol_from_sleeve(dbs.mgr, "b", "BND", {})),
-            "Alpha:0,1X,aapl Beta:2,VTI");
+            "Alpha:0,1X,aapl Beta:1,VTI");
 
   const Sleeves list = get_sleeves(dbs.mgr, std::nullopt);
   EXPECT_EQ(json::text(list[1]),
-            R"({"sleeveId":"b","name":"Beta","role":null,"notesMarkdown":null,"displayOrder":2,)"
+            R"({"sleeveId":"b","name":"Beta","role":null,"notesMarkdown":null,"displayOrder":1,)"
             R"("symbolCount":1,"totalValue":600.0,"totalCostBasis":550.0,)"
             R"("percentOfPortfolio":60.0,"symbols":["VTI"],"createdAt":")" +
                 list[1].created_at + R"(","updatedAt":")" + list[1].updated_at + R"("})");

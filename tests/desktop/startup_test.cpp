@@ -14,7 +14,9 @@
 #include "zarn/host/commands/portfolio.hpp"
 #include "zarn/host/db/data_folder_lock.hpp"
 #include "zarn/host/db/migrations.hpp"
+#include "zarn/testkit/crafted_databases.hpp"
 #include "zarn/testkit/databases.hpp"
+#include "zarn/testkit/full_disk.hpp"
 #include "zarn/testkit/scoped_env.hpp"
 #include "zarn/testkit/temp_dir.hpp"
 
@@ -177,7 +179,7 @@ TEST(Startup, ASecondStartOnTheSameDataFolderIsRefused) {
                     .resource_dir = p.app.resource_dir,
                     .market_base_url = ""};
   EXPECT_EQ(zarn::testing::error_of([&] { setup_app(second); }),
-            data_folder_held_text(p.app.data_dir));
+            data_folder_held_text(p.app.data_dir, FolderHolder::Program));
   EXPECT_EQ(second.conn_mgr, nullptr);
 
   // The lock goes with the program's last use of its databases.
@@ -255,4 +257,50 @@ TEST(Startup, AnEmptyFileIsANewDatabase) {
   write_file(database_path(p.app.data_dir), "");
   setup_app(p.app);
   EXPECT_GT(migrations_recorded(database_path(p.app.data_dir)), 0);
+}
+
+// What a file from elsewhere holds never runs: it is refused with its reason
+// and left as it was.
+TEST(Startup, FilesFromElsewhereAreNotTakenOver) {
+  const zarn::testing::TempDir work;
+  const std::filesystem::path real = work / "real.db";
+  zarn::testing::make_real_database(real);
+  for (const auto& c : zarn::testing::crafted_databases()) {
+    SCOPED_TRACE(c.name);
+    Profile p(true);
+    std::filesystem::create_directories(p.app.data_dir);
+    c.make(real, database_path(p.app.data_dir));
+    const auto before = folder_contents(p.app.data_dir);
+    EXPECT_EQ(zarn::testing::error_of([&] { setup_app(p.app); }), foreign_database_text(c.reason));
+    EXPECT_TRUE(folder_contents(p.app.data_dir) == before);
+    EXPECT_EQ(p.app.conn_mgr, nullptr);
+  }
+}
+
+// A full disk refuses writes, not the start: the user's data still shows,
+// and a write says why it fails.
+TEST(Startup, AFullDiskStillStartsAndShowsTheData) {
+  zarn::testing::FullDisk disk("portfolio.db");
+  const ScopedEnv force("ZARN_FORCE_DEMO_EXTRACT", std::nullopt);
+  Profile p(true);
+  {
+    setup_app(p.app);
+    with_connection(*p.app.conn_mgr, DataSource::Portfolio, Access::Write,
+                    [](zarn::db::Connection& conn) {
+                      conn.execute_batch(
+                          "INSERT INTO symbols (symbol, description) VALUES ('VTI', 'Total');"
+                          "INSERT INTO holdings (symbol, account_name, quantity, last_price, "
+                          "current_value) VALUES ('VTI', 'Brokerage', 10, 200, 2000)");
+                    });
+    p.app.conn_mgr.reset();
+  }
+  disk.fill();
+  setup_app(p.app);
+  EXPECT_EQ(commands::get_portfolio_data(*p.app.conn_mgr, std::nullopt).size(), 1u);
+  EXPECT_EQ(zarn::testing::error_of([&] {
+              with_connection(
+                  *p.app.conn_mgr, DataSource::Portfolio, Access::Write,
+                  [](zarn::db::Connection& conn) { conn.execute("DELETE FROM holdings"); });
+            }),
+            "database error: " + std::string(zarn::db::kDiskFullText));
 }

@@ -23,6 +23,7 @@
 #include "zarn/host/app_context.hpp"
 #include "zarn/host/command_registry.hpp"
 #include "zarn/host/dispatch/executor.hpp"
+#include "zarn/host/dispatch/request_text.hpp"
 #include "zarn/host/json/serialize.hpp"
 #include "zarn/host/startup.hpp"
 
@@ -200,8 +201,8 @@ int main(int argc, char** argv) {
     std::optional<Json> payload;  // empty: a bytes payload
     if (req.get_header_value("Content-Type") != "application/octet-stream") {
       try {
-        payload = req.body.empty() ? Json::object() : Json::parse(req.body);
-      } catch (const Json::exception& e) {  // out_of_range too: a number like 1e400
+        payload = req.body.empty() ? Json::object() : zarn::host::dispatch::parse_request(req.body);
+      } catch (const std::invalid_argument& e) {
         return answer(res, 400, json_string(e.what()));
       }
     }

@@ -62,7 +62,8 @@ Exit run_with_errors(const zarn::testing::TempDir& dir, const std::string& comma
 TEST(TestHost, ASecondWriterOnTheDataFolderIsRefused) {
   TestHost host;
   zarn::testing::TempDir scratch;
-  const std::string held = zarn::host::data_folder_held_text(host.data_dir());
+  const std::string held =
+      zarn::host::data_folder_held_text(host.data_dir(), zarn::host::FolderHolder::Program);
   const std::filesystem::path db = host.data_dir() / "portfolio.db";
   const auto size_before = std::filesystem::file_size(db);
 

@@ -44,7 +44,7 @@ export interface HostCommands {
   get_benchmark_data_cmd: { kind: 'sync'; args: { indexSymbol: string; startDate?: string | null; endDate?: string | null; source?: DataSource | null }; result: IndexPricePoint[] };
   get_benchmark_status_cmd: { kind: 'sync'; args: { indexSymbol: string; source?: DataSource | null }; result: BenchmarkStatus };
   backup_database: { kind: 'sync'; args: { backupPath?: string | null }; result: string };
-  restore_database: { kind: 'sync'; args: { backupFilePath: string }; result: string };
+  restore_database: { kind: 'task'; args: { backupFilePath: string }; result: string };
   import_yields_from_csv: { kind: 'sync'; args: { yieldsCsvPath: string; source?: DataSource | null }; result: EnrichmentResult };
   enrich_portfolio_with_categories: { kind: 'sync'; args: { lookupCsvPath: string; source?: DataSource | null }; result: EnrichmentResult };
   update_market_data_fields: { kind: 'sync'; args: { updates: MarketDataUpdate[]; source?: DataSource | null }; result: MarketDataUpdateResult };

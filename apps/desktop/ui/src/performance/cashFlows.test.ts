@@ -15,7 +15,13 @@ describe('manualFlowArgs', () => {
     ['an amount of 0', { amountText: '0' }],
     ['an empty amount', { amountText: '' }],
     ['an empty date', { date: '' }],
+    ['a date off the calendar', { date: '2026-02-30' }],
+    ['a thirteenth month', { date: '2026-13-01' }],
+    ['a word for a date', { date: 'yesterday' }],
+    ['a type the program does not know', { flowType: 'gift' }],
   ])('sends nothing for %s', (_, change) => expect(manualFlowArgs({ ...form, ...change })).toBeNull());
+
+  it('sends a leap day', () => expect(manualFlowArgs({ ...form, date: '2024-02-29' })?.effectiveDate).toBe('2024-02-29'));
 
   it('sends an empty description as null', () => {
     expect(manualFlowArgs(form)).toEqual({ effectiveDate: '2024-02-01', amount: 2500, flowType: 'deposit', description: null });

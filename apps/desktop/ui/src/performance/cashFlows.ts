@@ -9,13 +9,26 @@ export interface ManualFlowForm {
   description: string;
 }
 
+/** The flow types the back end stores. */
+const flowTypes: readonly string[] = ['deposit', 'withdrawal'];
+
+/** Whether a text is a real calendar date written YYYY-MM-DD. */
+function isCalendarDate(text: string): boolean {
+  const parts = /^(\d{4})-(\d{2})-(\d{2})$/.exec(text);
+  if (parts === null) return false;
+  const [year, month, day] = [Number(parts[1]), Number(parts[2]), Number(parts[3])];
+  const date = new Date(Date.UTC(year, month - 1, day));
+  return date.getUTCFullYear() === year && date.getUTCMonth() === month - 1 && date.getUTCDate() === day;
+}
+
 /**
  * The arguments of a manual flow, or null when the form is not usable. The
  * type gives the sign, whatever sign was typed.
  */
 export function manualFlowArgs(form: ManualFlowForm): ArgsOf<'add_manual_cash_flow'> | null {
   const amount = Number.parseFloat(form.amountText);
-  if (form.date === '' || Number.isNaN(amount) || amount === 0) return null;
+  if (!isCalendarDate(form.date) || !flowTypes.includes(form.flowType)) return null;
+  if (Number.isNaN(amount) || amount === 0) return null;
   const magnitude = Math.abs(amount);
   return {
     effectiveDate: form.date,

@@ -6,7 +6,11 @@
 namespace zarn::db {
 
 void throw_last_error(sqlite3* db) {
-  throw Error(sqlite3_errmsg(db), sqlite3_errcode(db) & 0xff, sqlite3_extended_errcode(db));
+  const int code = sqlite3_errcode(db) & 0xff;
+  // SQLite's "database or disk is full" leaves the user to guess which, and
+  // whether anything was kept.
+  throw Error(code == SQLITE_FULL ? std::string(kDiskFullText) : std::string(sqlite3_errmsg(db)),
+              code, sqlite3_extended_errcode(db));
 }
 
 void Connection::Closer::operator()(sqlite3* db) const {
@@ -40,6 +44,9 @@ Connection Connection::open(std::string_view path, int flags) {
     throw Error(fmt::format("{}: {}", msg, p), rc & 0xff, ext);
   }
   sqlite3_extended_result_codes(raw, 1);
+  // A view, trigger or default in a file from elsewhere must not reach the
+  // functions that act beyond the statement (SQLite trusts them by default).
+  sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
   return conn;
 }
 

@@ -18,7 +18,8 @@ struct sqlite3;
 namespace zarn::db {
 
 // Owns one SQLite handle. Foreign keys are switched on by the openers of the
-// host; extension loading stays off. The queries below keep their statements
+// host; extension loading stays off and the schema is never trusted
+// (trusted_schema=OFF). The queries below keep their statements
 // prepared for the next run of the same text.
 class Connection {
  public:
@@ -128,6 +129,10 @@ class Savepoint {
   std::optional<Transaction> outer_;
   bool done_ = false;
 };
+
+// What a write refused by a full disk says.
+inline constexpr std::string_view kDiskFullText =
+    "the disk is full, so nothing was saved; free some space and try again";
 
 [[noreturn]] void throw_last_error(sqlite3* db);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sqlite3.h>
+
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,7 +26,9 @@ class AppError : public std::runtime_error {
     return AppError(Kind::IoError, "io error: " + std::string(text));
   }
   static AppError database(const db::Error& e) {
-    return AppError(Kind::Database, std::string("database error: ") + e.what());
+    AppError error(Kind::Database, std::string("database error: ") + e.what());
+    error.disk_full_ = (e.code() & 0xff) == SQLITE_FULL;
+    return error;
   }
   static AppError message(std::string_view text) {
     return AppError(Kind::Message, std::string(text));
@@ -34,10 +38,13 @@ class AppError : public std::runtime_error {
   }
 
   Kind kind() const { return kind_; }
+  // A database write the disk had no room for.
+  bool disk_full() const { return disk_full_; }
 
  private:
   AppError(Kind kind, std::string display) : std::runtime_error(std::move(display)), kind_(kind) {}
   Kind kind_;
+  bool disk_full_ = false;
 };
 
 }  // namespace zarn::host

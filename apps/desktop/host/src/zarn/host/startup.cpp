@@ -1,8 +1,5 @@
 #include "zarn/host/startup.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -16,25 +13,12 @@
 #include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/db/data_folder_lock.hpp"
 #include "zarn/host/db/migrations.hpp"
+#include "zarn/host/disk_files.hpp"
 #include "zarn/host/heap_policy.hpp"
 
 namespace zarn::host {
 
 namespace {
-
-// Best effort: a copy that cannot be flushed is still renamed into place.
-void flush_to_disk(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-bool metadata_readable(const std::filesystem::path& path) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  return !ec && status.type() != std::filesystem::file_type::not_found;
-}
 
 bool force_demo_extract() {
   const char* v = std::getenv("ZARN_FORCE_DEMO_EXTRACT");
@@ -66,6 +50,16 @@ void place_demo_copy(const std::filesystem::path& resource_dir,
   if (ec) throw AppError::io(os_error_message(ec.value()));
 }
 
+// A full disk refuses the onboarding state's update, not the start: the
+// user's data still shows, and each write says why it fails.
+void reconcile_unless_disk_full(ConnectionManager& mgr) {
+  try {
+    commands::reconcile_onboarding_state(mgr);
+  } catch (const AppError& e) {
+    if (!e.disk_full()) throw;
+  }
+}
+
 }  // namespace
 
 std::filesystem::path default_data_dir() {
@@ -94,7 +88,7 @@ void setup_app(AppContext& app) {
   if (ec) throw AppError::io(os_error_message(ec.value()));
   // Taken before anything in the folder is touched: a running program may be
   // in the middle of a restore.
-  DataFolderLock folder_lock = DataFolderLock::acquire(app.data_dir);
+  DataFolderLock folder_lock = DataFolderLock::acquire(app.data_dir, FolderHolder::Program);
 
   const std::filesystem::path user_path = database_path(app.data_dir);
   // A restore or a backup cut short leaves its unfinished copy; the live file
@@ -108,7 +102,7 @@ void setup_app(AppContext& app) {
   }
 
   auto mgr = std::make_shared<ConnectionManager>(demo_path, user_path, std::move(folder_lock));
-  commands::reconcile_onboarding_state(*mgr);
+  reconcile_unless_disk_full(*mgr);
   app.conn_mgr = std::move(mgr);
 }
 

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "zarn/host/dispatch/request_text.hpp"
 #include "zarn/host/json/serialize.hpp"
 #include "zarn/shell/app_origin.hpp"
 #include "zarn/shell/gtk_util.hpp"
@@ -142,9 +143,14 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message,
     return TRUE;
   }
   const GCharPtr text(jsc_value_to_string(message));
-  auto parsed = nlohmann::ordered_json::parse(text.get(), nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("cmd") ||
-      !parsed["cmd"].is_string()) {
+  nlohmann::ordered_json parsed;
+  try {
+    parsed = host::dispatch::parse_request(text.get());
+  } catch (const std::invalid_argument& e) {
+    answer.reject(e.what());
+    return TRUE;
+  }
+  if (!parsed.is_object() || !parsed.contains("cmd") || !parsed["cmd"].is_string()) {
     answer.reject("malformed bridge message");
     return TRUE;
   }

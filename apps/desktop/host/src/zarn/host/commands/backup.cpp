@@ -1,6 +1,5 @@
 #include "zarn/host/commands/backup.hpp"
 
-#include <fcntl.h>
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 #include <sqlite3.h>
@@ -9,14 +8,18 @@
 #include <array>
 #include <cerrno>
 #include <ctime>
+#include <fstream>
+#include <memory>
 #include <mutex>
 #include <system_error>
+#include <vector>
 
 #include "zarn/core/io/input_file.hpp"
 #include "zarn/host/app_context.hpp"
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/db/migrations.hpp"
+#include "zarn/host/disk_files.hpp"
 #include "zarn/host/dispatch/command_table.hpp"
 #include "zarn/host/startup.hpp"
 
@@ -26,41 +29,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kCopyChunk = std::size_t{1} << 20;
-
-bool metadata_readable(const fs::path& p) {
-  std::error_code ec;
-  const fs::file_status st = fs::status(p, ec);
-  return !ec && st.type() != fs::file_type::not_found;
-}
-
-void remove_quietly(const fs::path& p) {
-  std::error_code ec;
-  fs::remove(p, ec);
-}
-
 // Journal files of a database that no connection holds any more; left beside
 // a file that is swapped, SQLite would play them into the new content.
+// Sidecar names SQLite may give a database's journal, log and log index.
+constexpr std::array<std::string_view, 3> kSidecars = {"-journal", "-wal", "-shm"};
+
 void remove_sidecars(const fs::path& db) {
-  for (const char* suffix : {"-journal", "-wal", "-shm"}) remove_quietly(db.string() + suffix);
+  for (const std::string_view suffix : kSidecars) remove_quietly(db.string() + std::string(suffix));
 }
 
-// Best effort: data that cannot be flushed is still in the page cache.
-void flush(const fs::path& p, int extra_flags = 0) {
-  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | extra_flags);
-  if (fd < 0) return;
-  ::fsync(fd);
-  ::close(fd);
-}
-
-// The system's error number when the file's data cannot be put on disk (a
-// full disk may show only here), else 0.
-int sync_error(const fs::path& p) {
-  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  const int err = ::fsync(fd) == 0 ? 0 : errno;
-  ::close(fd);
-  return err;
+// A copy that is not (or no longer) going anywhere, with its journals.
+void remove_unfinished(const fs::path& copy) {
+  remove_sidecars(copy);
+  remove_quietly(copy);
 }
 
 // The user's own texts for a path that cannot serve as input.
@@ -71,33 +52,6 @@ auto input_checked(F&& work) {
   } catch (const CoreError& e) {
     throw AppError::io(e.cause());
   }
-}
-
-// Copies the open backup, from the descriptor that was checked, to `target`.
-void copy_backup(io::InputFile& from, const fs::path& target) {
-  const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw AppError::io("Failed to restore database: " + os_error_message(errno));
-  const auto fail = [&](int err) {
-    ::close(fd);
-    remove_quietly(target);
-    throw AppError::io("Failed to restore database: " + os_error_message(err));
-  };
-  try {
-    for (std::string chunk = from.read(kCopyChunk); !chunk.empty(); chunk = from.read(kCopyChunk)) {
-      for (std::size_t done = 0; done < chunk.size();) {
-        const ssize_t n = ::write(fd, chunk.data() + done, chunk.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) fail(errno);
-        done += static_cast<std::size_t>(n);
-      }
-    }
-  } catch (const CoreError& e) {
-    ::close(fd);
-    remove_quietly(target);
-    throw AppError::io("Failed to restore database: " + e.cause());
-  }
-  if (::fsync(fd) != 0) fail(errno);
-  ::close(fd);
 }
 
 // The first bytes of every SQLite database, read where the file begins
@@ -113,60 +67,127 @@ bool has_sqlite_header(int fd) {
   return n == static_cast<ssize_t>(header.size()) && header == kMagic;
 }
 
-// A database the library opens and finds sound.
-bool is_sound_database(const fs::path& p) {
-  try {
-    db::Connection conn = db::Connection::open(p.string(), SQLITE_OPEN_READONLY);
-    const std::string verdict = conn.query_row<std::string>(
-        "PRAGMA quick_check", {}, [](const db::Row& r) { return r.get_text(0); });
-    return verdict == "ok";
-  } catch (const db::Error&) {
-    return false;
+// A backup opened as SQLite reads it: read-only, its write-ahead log (when
+// one lies beside it) taken in. What SQLite creates beside the file to read
+// it goes again when the reader closes, so the user's folder stays as it was.
+class BackupReader {
+ public:
+  explicit BackupReader(const fs::path& file) {
+    for (const std::string_view suffix : kSidecars) {
+      const fs::path sidecar = file.string() + std::string(suffix);
+      if (!metadata_readable(sidecar)) absent_.push_back(sidecar);
+    }
+    conn_.emplace(db::Connection::open(file.string(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX));
   }
+  ~BackupReader() {
+    conn_.reset();
+    for (const fs::path& sidecar : absent_) remove_quietly(sidecar);
+  }
+  BackupReader(const BackupReader&) = delete;
+  BackupReader& operator=(const BackupReader&) = delete;
+
+  db::Connection& conn() { return *conn_; }
+
+ private:
+  std::vector<fs::path> absent_;
+  std::optional<db::Connection> conn_;
+};
+
+// What keeps a backup out, or nothing: checked on what SQLite reads, its
+// schema first (which tells a lookalike by its first page at once), then
+// every page of its tables. `state` is the schema's when it is taken.
+std::optional<std::string> refusal_of(db::Connection& backup, SchemaState& state) {
+  try {
+    backup.query_row<std::int64_t>("SELECT count(*) FROM sqlite_schema", {},
+                                   [](const db::Row& r) { return r.get_i64(0); });
+  } catch (const db::Error& e) {
+    if (e.code() == SQLITE_NOTADB) return "Backup file is not a SQLite database: ";
+    return fmt::format("Backup file is damaged ({}): ", e.what());
+  }
+  state = schema_state(backup);
+  switch (state.kind) {
+    case SchemaState::Kind::Empty:
+      return "Backup file is not a ZARN Terminal database: ";
+    case SchemaState::Kind::Foreign:
+      if (state.reason.empty()) return "Backup file is not a ZARN Terminal database: ";
+      return fmt::format("Backup file is not a ZARN Terminal database ({}): ", state.reason);
+    case SchemaState::Kind::Newer:
+      return fmt::format(
+          "Backup file was written by a newer version of ZARN Terminal (it records the "
+          "migration \"{}\", unknown to this version): ",
+          state.unknown);
+    case SchemaState::Kind::Older:
+    case SchemaState::Kind::Current:
+      break;
+  }
+  try {
+    const std::string verdict = backup.query_row<std::string>(
+        "PRAGMA quick_check(1)", {}, [](const db::Row& r) { return r.get_text(0); });
+    if (verdict != "ok") return fmt::format("Backup file is damaged ({}): ", verdict);
+  } catch (const db::Error& e) {
+    return fmt::format("Backup file is damaged ({}): ", e.what());
+  }
+  return std::nullopt;
 }
 
-SchemaState schema_state_of(const fs::path& p) {
-  db::Connection conn = db::Connection::open(p.string(), SQLITE_OPEN_READONLY);
-  return schema_state(conn);
+// Copies what `backup` holds, page by page, into a new database at `staged`.
+void copy_pages(db::Connection& backup, const fs::path& staged) {
+  const auto fail = [&](const std::string& cause) {
+    remove_unfinished(staged);
+    throw AppError::io("Failed to restore database: " + cause);
+  };
+  try {
+    db::Connection target = db::Connection::open(
+        staged.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+    const std::unique_ptr<sqlite3_backup, int (*)(sqlite3_backup*)> copy(
+        sqlite3_backup_init(target.handle(), "main", backup.handle(), "main"),
+        sqlite3_backup_finish);
+    if (!copy) db::throw_last_error(target.handle());
+    const int rc = sqlite3_backup_step(copy.get(), -1);
+    if (rc != SQLITE_DONE) fail(sqlite3_errstr(rc));
+  } catch (const db::Error& e) {
+    fail(e.what());
+  }
+  if (const int err = sync_error(staged); err != 0) fail(os_error_message(err));
+}
+
+// Checks the backup and, when it is taken, copies it to `staged`; within one
+// read of the file, so what was checked is what is copied. Returns the state
+// of the copy's schema. Throws AppError naming `backup_file`, with nothing
+// written.
+SchemaState::Kind stage_backup(const fs::path& backup, const fs::path& staged,
+                               std::string_view backup_file) {
+  try {
+    BackupReader reader(backup);
+    db::Connection& conn = reader.conn();
+    conn.execute_batch("BEGIN");
+    SchemaState state{.kind = SchemaState::Kind::Empty};
+    if (const auto why = refusal_of(conn, state)) {
+      throw AppError::io(*why + std::string(backup_file));
+    }
+    copy_pages(conn, staged);
+    conn.execute_batch("COMMIT");
+    return state.kind;
+  } catch (const db::Error& e) {
+    throw AppError::io(fmt::format("Backup file is damaged ({}): {}", e.what(), backup_file));
+  }
 }
 
 // Runs the migrations on the staged file and leaves it whole in the main
-// file, with no journal beside it.
-void bring_to_current_schema(const fs::path& staged) {
-  {
-    db::Connection conn = open_write_connection(staged);
-    run_migrations(conn);
-    conn.execute_batch("PRAGMA wal_checkpoint(TRUNCATE)");
-  }
-  remove_sidecars(staged);
-}
-
-// Refuses a staged copy that is no database of this program, and migrates
-// an older one; a current one stays as it is, byte for byte. Throws AppError
-// naming `backup_file`; the staged copy is then removed.
-void prepare_staged(const fs::path& staged, std::string_view backup_file) {
-  const auto refuse = [&](std::string_view why) {
-    remove_sidecars(staged);
-    remove_quietly(staged);
-    throw AppError::io(std::string(why) + std::string(backup_file));
-  };
-  if (!is_sound_database(staged)) refuse("Backup file is not a SQLite database: ");
-  const SchemaState state = schema_state_of(staged);
-  remove_sidecars(staged);
-  if (state.kind == SchemaState::Kind::Empty || state.kind == SchemaState::Kind::Foreign) {
-    refuse("Backup file is not a ZARN Terminal database: ");
-  }
-  if (state.kind == SchemaState::Kind::Newer) {
-    refuse(
-        fmt::format("Backup file was written by a newer version of ZARN Terminal (it records "
-                    "the migration \"{}\", unknown to this version): ",
-                    state.unknown));
-  }
-  if (state.kind == SchemaState::Kind::Current) return;
+// file, with no journal beside it. Throws AppError naming `backup_file`; the
+// staged copy is then removed.
+void bring_to_current_schema(const fs::path& staged, std::string_view backup_file) {
   try {
-    bring_to_current_schema(staged);
+    {
+      db::Connection conn = open_write_connection(staged);
+      run_migrations(conn);
+      conn.execute_batch("PRAGMA wal_checkpoint(TRUNCATE)");
+    }
+    remove_sidecars(staged);
   } catch (const std::exception& e) {
-    refuse(std::string("Backup file cannot be brought to the current schema (") + e.what() + "): ");
+    remove_unfinished(staged);
+    throw AppError::io(fmt::format("Backup file cannot be brought to the current schema ({}): {}",
+                                   e.what(), backup_file));
   }
 }
 
@@ -186,22 +207,39 @@ fs::path unfinished_path(const fs::path& target) {
   return target.parent_path() / (std::string(kUnfinishedPrefix) + target.filename().string());
 }
 
+// Names, in the data folder, the unfinished copy a backup is writing, so
+// that a start after a kill removes it in whatever folder it lies.
+fs::path unfinished_note_path(const fs::path& data_dir) {
+  return data_dir / "unfinished-backup.path";
+}
+
+// Best effort: a note that cannot be written leaves a copy cut short by a
+// kill where it is, as before notes were kept.
+void write_unfinished_note(const fs::path& note, const fs::path& unfinished) {
+  {
+    std::ofstream out(note, std::ios::binary | std::ios::trunc);
+    out << unfinished.string();
+  }
+  flush_to_disk(note);
+}
+
 // Writes the database as SQLite sees it (a log's commits included) to a new
-// "<stem>.db" (or "<stem>_N.db") in `folder`: into the unfinished name first,
-// flushed, then renamed into place. A failure leaves no file of either name
-// and throws AppError::IoError `failure` + the cause.
+// "<stem>.db" (or "<stem>_N.db") in `folder`: into the unfinished name first
+// (named in `note` while it is written), flushed, then renamed into place. A
+// failure leaves no file of either name and throws AppError::IoError
+// `failure` + the cause.
 fs::path copy_into_place(db::Connection& conn, const fs::path& folder, const std::string& stem,
-                         std::string_view failure) {
+                         const fs::path& note, std::string_view failure) {
   // Bound as a parameter, never spliced into the statement.
   const fs::path target = fs::absolute(unique_path(folder, stem));
   const fs::path unfinished = unfinished_path(target);
   const auto fail = [&](const std::string& cause) {
-    remove_sidecars(unfinished);
-    remove_quietly(unfinished);
+    remove_unfinished(unfinished);
+    remove_quietly(note);
     throw AppError::io(std::string(failure) + cause);
   };
-  remove_sidecars(unfinished);
-  remove_quietly(unfinished);
+  remove_unfinished(unfinished);
+  write_unfinished_note(note, unfinished);
   try {
     conn.execute("VACUUM INTO ?1", {unfinished.string()});
   } catch (const db::Error& e) {
@@ -211,7 +249,8 @@ fs::path copy_into_place(db::Connection& conn, const fs::path& folder, const std
   std::error_code ec;
   fs::rename(unfinished, target, ec);
   if (ec) fail(os_error_message(ec.value()));
-  flush(folder, O_DIRECTORY);
+  flush_folder(folder);
+  remove_quietly(note);
   return target;
 }
 
@@ -222,7 +261,7 @@ fs::path take_safety_copy(db::Connection& live, const fs::path& folder, const st
   } catch (const db::Error& e) {
     throw AppError::io(std::string("Failed to create safety backup: ") + e.what());
   }
-  return copy_into_place(live, folder, "zarn_pre_restore_" + stamp,
+  return copy_into_place(live, folder, "zarn_pre_restore_" + stamp, unfinished_note_path(folder),
                          "Failed to create safety backup: ");
 }
 
@@ -233,9 +272,18 @@ fs::path restore_staging_path(const fs::path& live) {
 }  // namespace
 
 void remove_unfinished_copies(const fs::path& live) {
-  const fs::path staged = restore_staging_path(live);
-  remove_sidecars(staged);
-  remove_quietly(staged);
+  remove_unfinished(restore_staging_path(live));
+  const fs::path note = unfinished_note_path(live.parent_path());
+  if (std::ifstream in(note, std::ios::binary); in) {
+    std::string named;
+    std::getline(in, named, '\0');
+    // Only ever a name this program gave an unfinished copy.
+    const fs::path unfinished(named);
+    if (unfinished.is_absolute() && unfinished.filename().string().starts_with(kUnfinishedPrefix)) {
+      remove_unfinished(unfinished);
+    }
+  }
+  remove_quietly(note);
   std::error_code ec;
   for (fs::directory_iterator it(live.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
     if (it->path().filename().string().starts_with(kUnfinishedPrefix)) remove_quietly(it->path());
@@ -263,7 +311,7 @@ std::string backup_database(ConnectionManager& mgr, const fs::path& data_dir,
   const fs::path target =
       with_connection(mgr, DataSource::Portfolio, Access::Read, [&](db::Connection& conn) {
         return copy_into_place(conn, folder, "zarn_backup_" + backup_stamp(now),
-                               "VACUUM INTO failed: ");
+                               unfinished_note_path(data_dir), "VACUUM INTO failed: ");
       });
   return "Database backed up to: " + target.string();
 }
@@ -285,24 +333,27 @@ std::string restore_database(ConnectionManager& mgr, const fs::path& data_dir,
   if (fs::equivalent(backup, live, ec)) {
     throw AppError::io("Backup file is the live database: " + std::string(backup_file));
   }
-  io::InputFile source =
-      input_checked([&] { return io::InputFile::open(backup, io::kMaxDatabaseFileBytes); });
-  // Before anything is copied: a large file that is no database is refused at once.
-  if (!has_sqlite_header(source.descriptor())) {
-    throw AppError::io("Backup file is not a SQLite database: " + std::string(backup_file));
+  {
+    io::InputFile source =
+        input_checked([&] { return io::InputFile::open(backup, io::kMaxDatabaseFileBytes); });
+    // Before SQLite reads it: an empty file would read as an empty database.
+    if (!has_sqlite_header(source.descriptor())) {
+      throw AppError::io("Backup file is not a SQLite database: " + std::string(backup_file));
+    }
   }
 
-  // No step runs on the user database until it is back in service.
+  // One restore at a time; the user database stays in service while the
+  // backup is checked and copied.
+  const std::lock_guard one_restore(mgr.restore_mutex());
+  const fs::path staged = restore_staging_path(live);
+  remove_unfinished(staged);
+  if (stage_backup(backup, staged, backup_file) == SchemaState::Kind::Older) {
+    bring_to_current_schema(staged, backup_file);
+  }
+
+  // From here until it is back in service no step runs on the user database.
   ConnectionManager::Slot& slot = mgr.slot(true);
   const std::lock_guard lock(slot.mutex);
-
-  // The copy that is checked and migrated is the one that goes into place.
-  const fs::path staged = restore_staging_path(live);
-  remove_sidecars(staged);
-  remove_quietly(staged);
-  copy_backup(source, staged);
-  prepare_staged(staged, backup_file);
-
   std::optional<fs::path> safety;
   if (slot.conn) {
     try {
@@ -319,7 +370,7 @@ std::string restore_database(ConnectionManager& mgr, const fs::path& data_dir,
   remove_sidecars(live);
   fs::rename(staged, live, ec);
   const std::error_code rename_error = ec;
-  if (!rename_error) flush(live.parent_path(), O_DIRECTORY);
+  if (!rename_error) flush_folder(live.parent_path());
   remove_quietly(staged);
   // Whatever happened, the user connection goes back on the file in place.
   try {
@@ -339,13 +390,12 @@ void register_backup_commands(dispatch::CommandTable& table) {
   using namespace dispatch;
   table.add(command("backup_database", Kind::Sync, params(opt<Text>("backupPath")),
                     [](Db db, const MaybeText& backup_dir) {
-                      return backup_database(db.mgr, db.app.data_dir, backup_dir,
-                                             std::chrono::system_clock::now());
+                      return backup_database(db.mgr, db.app.data_dir, backup_dir, db.app.clock());
                     }));
-  table.add(command("restore_database", Kind::Sync, params(arg<Text>("backupFilePath")),
+  // A task: reading and copying a large backup must not hold the window.
+  table.add(command("restore_database", Kind::Task, params(arg<Text>("backupFilePath")),
                     [](Db db, const std::string& backup_file) {
-                      return restore_database(db.mgr, db.app.data_dir, backup_file,
-                                              std::chrono::system_clock::now());
+                      return restore_database(db.mgr, db.app.data_dir, backup_file, db.app.clock());
                     }));
 }
 

@@ -2,8 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "zarn/core/fingerprint.hpp"
 #include "zarn/core/performance.hpp"
+#include "zarn/core/text/dates.hpp"
 #include "zarn/core/text/numbers.hpp"
 #include "zarn/host/app_context.hpp"
 #include "zarn/host/app_error.hpp"
@@ -15,6 +19,9 @@
 namespace zarn::host::commands {
 
 namespace {
+
+// The types the program writes and the page offers; imported flows use the same two.
+constexpr std::string_view kManualFlowTypes[] = {"deposit", "withdrawal"};
 
 constexpr std::string_view kColumns =
     "SELECT id, effective_date, amount, flow_type, status, "
@@ -63,6 +70,14 @@ CashFlow add_manual_cash_flow(ConnectionManager& mgr, std::string_view effective
                               double amount, std::string_view flow_type,
                               const std::optional<std::string>& description,
                               std::optional<DataSource> source) {
+  if (!text::parse_date(effective_date)) {
+    throw AppError::message(fmt::format(
+        "The flow's date \"{}\" is not a calendar date written as YYYY-MM-DD.", effective_date));
+  }
+  if (std::ranges::find(kManualFlowTypes, flow_type) == std::end(kManualFlowTypes)) {
+    throw AppError::message(fmt::format(
+        "The flow's type \"{}\" is not one the program knows (deposit or withdrawal).", flow_type));
+  }
   const std::string fingerprint = source_fingerprint(
       manual_flow_fingerprint_text(effective_date, flow_type, amount, description));
   return with_connection(mgr, source, Access::Write, [&](db::Connection& conn) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "zarn/core/text/dates.hpp"
+#include "zarn/host/app_context.hpp"
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/db/app_state.hpp"
 #include "zarn/host/db/connection_manager.hpp"
@@ -184,7 +185,7 @@ void register_onboarding_commands(dispatch::CommandTable& table) {
   table.add(command("reconcile_onboarding_state", Kind::Task, params(),
                     [](Db db) { reconcile_onboarding_state(db.mgr); }));
   table.add(command("complete_onboarding", Kind::Task, params(),
-                    [](Db db) { complete_onboarding(db.mgr, std::chrono::system_clock::now()); }));
+                    [](Db db) { complete_onboarding(db.mgr, db.app.clock()); }));
   table.add(
       command("mark_export_done", Kind::Task, params(), [](Db db) { mark_export_done(db.mgr); }));
 }

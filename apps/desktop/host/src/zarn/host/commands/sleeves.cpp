@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <utility>
+
 #include "zarn/core/text/unicode.hpp"
 #include "zarn/host/app_context.hpp"
 #include "zarn/host/app_error.hpp"
@@ -112,10 +114,19 @@ Sleeves delete_sleeve(ConnectionManager& mgr, std::string_view sleeve_id,
 Sleeves reorder_sleeves(ConnectionManager& mgr, const std::vector<std::string>& sleeve_ids,
                         std::optional<DataSource> source) {
   return write_then_list(mgr, source, [&](db::Connection& conn) {
+    // An order names each sleeve at most once: more ids than sleeves is no order.
+    const std::int64_t sleeves = conn.query_row<std::int64_t>(
+        "SELECT count(*) FROM sleeves", {}, [](const db::Row& r) { return r.get_i64(0); });
+    if (std::cmp_greater(sleeve_ids.size(), sleeves)) {
+      throw AppError::message(fmt::format("The new order names {} sleeves, but there are only {}.",
+                                          sleeve_ids.size(), sleeves));
+    }
+    db::Transaction transaction(conn);
     for (std::size_t i = 0; i < sleeve_ids.size(); ++i) {
       conn.execute("UPDATE sleeves SET display_order = ?1 WHERE sleeve_id = ?2",
                    {static_cast<std::int64_t>(i), sleeve_ids[i]});
     }
+    transaction.commit();
   });
 }
 

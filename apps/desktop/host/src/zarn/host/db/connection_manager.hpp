@@ -39,9 +39,13 @@ class ConnectionManager {
   };
 
   Slot& slot(bool user) { return user ? user_ : demo_; }
+  // Held by a restore from its first look at the backup to its end: two
+  // would share the staged copy.
+  std::mutex& restore_mutex() { return restore_; }
 
  private:
   std::optional<DataFolderLock> folder_lock_;
+  std::mutex restore_;
   Slot demo_;
   Slot user_;
 };

@@ -4,12 +4,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 
 #include "zarn/core/schema.hpp"
 #include "zarn/host/app_error.hpp"
+#include "zarn/host/db/schema_objects.hpp"
 
 namespace zarn::host {
 
@@ -264,30 +266,111 @@ const std::set<std::string>& program_tables() {
   return tables;
 }
 
-// The names in schema_migrations; none when the table or its name column is
-// missing (another program may keep a table of that name).
-std::set<std::string> recorded_names(db::Connection& conn) {
+// The names in schema_migrations; nothing when the table or its name column
+// is missing (another program may keep a table of that name).
+std::optional<std::set<std::string>> recorded_names(db::Connection& conn) {
   const bool has_names = conn.query_row<bool>(
       "SELECT count(*) > 0 FROM pragma_table_info('schema_migrations') WHERE name = 'name'", {},
       [](const db::Row& r) { return r.get_i64(0) != 0; });
-  if (!has_names) return {};
+  if (!has_names) return std::nullopt;
   return texts_of(conn, "SELECT name FROM schema_migrations WHERE typeof(name) = 'text'");
 }
 
+// The schema this build writes into a database that records `recorded`
+// (nothing: one from before migrations were recorded), built by running
+// those very steps into a fresh database.
+db::Connection expected_database(const std::optional<std::set<std::string>>& recorded) {
+  db::Connection fresh = db::Connection::open(":memory:", SQLITE_OPEN_READWRITE);
+  if (recorded) create_record_table(fresh);
+  apply_base_schema(fresh);
+  for (const Migration& m : kNamedMigrations) {
+    if (recorded && recorded->contains(std::string(m.name))) m.apply(fresh);
+  }
+  return fresh;
+}
+
+std::set<std::string> all_recorded() {
+  std::set<std::string> names{std::string(kBaseSchema)};
+  for (const Migration& m : kNamedMigrations) names.emplace(m.name);
+  return names;
+}
+
+// A database from before migrations were recorded is ours when its tables,
+// migrated, have every column of ours: they are replayed into a fresh
+// database and migrated there, the file itself never written.
+schema::Comparison compare_recorded(db::Connection at_version, db::Connection& latest,
+                                    db::Connection& conn, const schema::Objects& objects) {
+  return schema::compare({.at_version = at_version, .latest = latest}, conn, objects,
+                         schema::Tables::AsRecorded);
+}
+
+schema::Comparison compare_unrecorded(db::Connection& latest, const schema::Objects& objects) {
+  db::Connection copy = db::Connection::open(":memory:", SQLITE_OPEN_READWRITE);
+  try {
+    for (const auto& [name, object] : objects) {
+      if (object.type != "table") continue;
+      // Nothing but a plain table is replayed (a virtual one would load its module).
+      if (!object.sql.starts_with("CREATE TABLE ")) {
+        return {.refusal = fmt::format("the table \"{}\" is not one ZARN Terminal creates", name)};
+      }
+      copy.execute_batch(object.sql);
+    }
+    apply_all(copy);
+  } catch (const std::exception& e) {
+    return {.refusal = fmt::format("its tables do not take the migrations ({})", e.what())};
+  }
+  return schema::compare({.at_version = latest, .latest = latest}, copy, objects,
+                         schema::Tables::Migrated);
+}
+
+// Why a database with a table of ours is not ours: a stamp of another
+// program, or a schema other than the one this build writes.
+std::optional<std::string> foreign_stamp(db::Connection& conn) {
+  const auto pragma = [&](std::string_view sql) {
+    return conn.query_row<std::int64_t>(sql, {}, [](const db::Row& r) { return r.get_i64(0); });
+  };
+  // The program sets neither number, so any other value is another program's.
+  if (const std::int64_t id = pragma("PRAGMA application_id"); id != 0) {
+    return fmt::format("it carries the application id {} of another program", id);
+  }
+  if (const std::int64_t version = pragma("PRAGMA user_version"); version != 0) {
+    return fmt::format("it carries the user version {}, which ZARN Terminal never sets", version);
+  }
+  return std::nullopt;
+}
+
 SchemaState read_schema_state(db::Connection& conn) {
+  if (std::optional<std::string> stamp = foreign_stamp(conn)) {
+    return {.kind = SchemaState::Kind::Foreign, .reason = std::move(*stamp)};
+  }
   const std::set<std::string> tables = table_names(conn);
-  if (tables.empty()) return {.kind = SchemaState::Kind::Empty};
-  const std::set<std::string> recorded = recorded_names(conn);
+  const schema::Objects objects = schema::read_objects(conn);
+  if (objects.empty()) return {.kind = SchemaState::Kind::Empty};
+  const std::optional<std::set<std::string>> recorded = recorded_names(conn);
+  const bool records_ours = recorded && std::ranges::any_of(*recorded, is_known);
   // Before migrations were recorded a database had only tables of ours.
-  const bool ours = std::ranges::any_of(recorded, is_known) ||
-                    std::ranges::any_of(
-                        tables, [](const std::string& t) { return program_tables().contains(t); });
+  const bool ours = records_ours || std::ranges::any_of(tables, [](const std::string& t) {
+                      return program_tables().contains(t);
+                    });
   if (!ours) return {.kind = SchemaState::Kind::Foreign};
-  const auto unknown = std::ranges::find_if_not(recorded, is_known);
-  if (unknown != recorded.end()) return {.kind = SchemaState::Kind::Newer, .unknown = *unknown};
-  const bool complete = recorded.contains(std::string(kBaseSchema)) &&
+  if (recorded) {
+    const auto unknown = std::ranges::find_if_not(*recorded, is_known);
+    if (unknown != recorded->end()) return {.kind = SchemaState::Kind::Newer, .unknown = *unknown};
+  }
+  db::Connection latest = expected_database(all_recorded());
+  const schema::Comparison compared =
+      recorded ? compare_recorded(expected_database(recorded), latest, conn, objects)
+               : compare_unrecorded(latest, objects);
+  if (compared.refusal) {
+    // A file that never recorded a migration of ours is told as any other
+    // program's file.
+    return {.kind = SchemaState::Kind::Foreign,
+            .reason = records_ours ? *compared.refusal : std::string()};
+  }
+  const bool complete = recorded && !compared.incomplete &&
+                        recorded->contains(std::string(kBaseSchema)) &&
                         std::ranges::all_of(kNamedMigrations, [&](const Migration& m) {
-                          return recorded.contains(std::string(m.name));
+                          return recorded->contains(std::string(m.name));
                         });
   return {.kind = complete ? SchemaState::Kind::Current : SchemaState::Kind::Older};
 }
@@ -299,11 +382,15 @@ SchemaState schema_state(db::Connection& conn) {
     return read_schema_state(conn);
   } catch (const db::Error& e) {
     throw AppError::database(e);
+  } catch (const CoreError& e) {
+    throw AppError::core(e);
   }
 }
 
-std::string foreign_database_text() {
-  return "the database is not a ZARN Terminal database and was left unchanged";
+std::string foreign_database_text(std::string_view reason) {
+  if (reason.empty()) return "the database is not a ZARN Terminal database and was left unchanged";
+  return fmt::format("the database is not a ZARN Terminal database ({}) and was left unchanged",
+                     reason);
 }
 
 std::string newer_database_text(std::string_view unknown_migration) {
@@ -317,7 +404,7 @@ void run_migrations(db::Connection& conn) {
   const SchemaState state = schema_state(conn);
   switch (state.kind) {
     case SchemaState::Kind::Foreign:
-      throw AppError::message(foreign_database_text());
+      throw AppError::message(foreign_database_text(state.reason));
     case SchemaState::Kind::Newer:
       throw AppError::message(newer_database_text(state.unknown));
     case SchemaState::Kind::Current:

@@ -11,13 +11,14 @@ namespace zarn::host {
 struct SchemaState {
   enum class Kind {
     Empty,    // no tables: a new database
-    Foreign,  // tables of another program only
-    Older,    // ours, some migrations still to run
+    Foreign,  // another program's, or a schema other than the one this build writes
+    Older,    // ours, some migrations (or an index, view or trigger of ours) still to run
     Current,  // ours, every migration recorded
     Newer,    // records a migration this build does not know
   };
   Kind kind;
   std::string unknown{};  // Newer: the first unknown migration's name
+  std::string reason{};   // Foreign, when it records migrations of ours: what is not ours
 };
 
 // Reads, never writes. Throws AppError::Database when the file cannot be read
@@ -25,7 +26,7 @@ struct SchemaState {
 SchemaState schema_state(db::Connection& conn);
 
 // The refusal texts of a database this build does not own.
-std::string foreign_database_text();
+std::string foreign_database_text(std::string_view reason = {});
 std::string newer_database_text(std::string_view unknown_migration);
 
 // Brings a database to the current schema. A current one is left without a

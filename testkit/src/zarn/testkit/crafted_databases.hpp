@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zarn::testing {
+
+// A database of the program with a few rows of every kind a user keeps, in
+// rollback-journal form (as a backup is written).
+void make_real_database(const std::filesystem::path& path);
+
+// A file made from a real database the way a file from elsewhere may be,
+// with the reason it is refused (empty: told as any other program's file).
+struct CraftedDatabase {
+  std::string name;
+  std::function<void(const std::filesystem::path& real, const std::filesystem::path& out)> make;
+  std::string reason;
+};
+
+std::vector<CraftedDatabase> crafted_databases();
+
+}  // namespace zarn::testing
