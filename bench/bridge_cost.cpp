@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "bridge.hpp"
-#include "gtk_util.hpp"
 #include "zarn/host/startup.hpp"
+#include "zarn/shell/bridge.hpp"
+#include "zarn/shell/gtk_util.hpp"
 #include "zarn/testkit/command_caller.hpp"
 #include "zarn/testkit/portfolio_generator.hpp"
 
