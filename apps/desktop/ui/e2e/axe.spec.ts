@@ -1,6 +1,6 @@
 import AxeBuilder from '@axe-core/playwright';
 import { expect, type Locator, type Page } from '@playwright/test';
-import { chooseMyPortfolio, historyCsv, importPositions, missingCommands, writeFile } from './data';
+import { chooseMyPortfolio, historyCsv, importPositions, writeFile } from './data';
 import { queueDialogAnswer, testWithFreshPrices } from './host';
 
 // Each walk runs the check on a score of states; a loaded machine needs the time.
@@ -108,8 +108,6 @@ test('the demo passes the accessibility check on every screen and dialog', async
 
 test('an imported portfolio passes the accessibility check on every screen and dialog', async ({ page, host }) => {
   test.setTimeout(walkTimeout);
-  const missing = await missingCommands(host, ['import_fidelity_csvs', 'import_transaction_csvs', 'create_sleeve']);
-  test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
   await page.goto(host.url);
   await chooseMyPortfolio(page);
   await expectAccessible(page, 'first steps');

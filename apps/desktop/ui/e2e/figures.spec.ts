@@ -25,7 +25,7 @@ test('with a pending line in the file, the import, the portfolio and the sleeves
   await expect(valueCard).toContainText('3 symbols');
 
   // The user database starts with three empty sleeves: one symbol into each.
-  const sleeves = (await call(host, 'get_sleeves', { source: 'Portfolio' })) as { sleeveId: string }[];
+  const sleeves = await call(host, 'get_sleeves', { source: 'Portfolio' });
   expect(sleeves).toHaveLength(3);
   for (const [i, symbol] of ['VTI', 'BND', 'VXUS'].entries()) {
     await call(host, 'add_symbol_to_sleeve', { sleeveId: sleeves[i]!.sleeveId, symbol, source: 'Portfolio' });
