@@ -28,7 +28,6 @@ function positionsFile(host: TestHost, name: string, text: string): string {
 }
 
 test('the Performance tab compares two snapshots and counts a manual cash flow until it is unticked', async ({ page, host }) => {
-
   // January's holdings, kept as the snapshot of 2024-01-05; then today's import.
   await call(host, 'import_fidelity_csvs', { csvPaths: [positionsFile(host, 'January.csv', januaryPositions)] });
   await call(host, 'create_snapshot', { snapshotDate: '2024-01-05' });

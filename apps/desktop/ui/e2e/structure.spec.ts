@@ -27,7 +27,6 @@ async function drag(page: Page, from: Locator, to: Locator): Promise<void> {
 }
 
 test('a holding dragged into a new sleeve and into a category shows on both screens', async ({ page, host }) => {
-
   const csv = join(host.dataDir, 'Portfolio_Positions.csv');
   writeFileSync(csv, positionsCsv);
   await page.goto(host.url);
