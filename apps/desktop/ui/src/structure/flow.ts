@@ -195,8 +195,10 @@ type Band = { source: string; target: string; value: number };
  * the free space spread, then relaxed toward the neighbouring block of the
  * same sleeve with collisions resolved in order. The library counts its
  * columns along the links and fails on an empty one, so it sees only the
- * filled columns, chained by weightless links where no sleeve runs through
- * (a link of value 0 pulls no block); each block keeps its own value and x.
+ * filled columns, chained by weightless links where no sleeve runs through:
+ * a link of value 0 pulls no block, though a block that gets one beside its
+ * band lines that band up half a padding off. Each block keeps its own value
+ * and x.
  */
 function placeBlocks(columns: readonly FlowNode[][], links: readonly FlowLink[], extent: [[number, number], [number, number]]): void {
   const filled = columns.filter((c) => c.length > 0);
@@ -209,7 +211,7 @@ function placeBlocks(columns: readonly FlowNode[][], links: readonly FlowLink[],
       reached = next;
       continue;
     }
-    // No block reached so far goes on here, so the link leaves from a block without bands.
+    // No block reached so far goes on here, so the link leaves from a block without a band onward.
     const target = column.find((node) => !links.some((l) => l.target === node)) ?? (column[0] as FlowNode);
     bands.push({ source: (reached[0] as FlowNode).id, target: target.id, value: 0 });
     reached = [target];
