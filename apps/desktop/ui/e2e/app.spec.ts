@@ -1,16 +1,7 @@
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { expect, test as base } from '@playwright/test';
-import { calledCommands, hasCommand, installBridge, queueDialogAnswer, screenshotPath, startHost, type TestHost } from './host';
-
-const test = base.extend<{ host: TestHost }>({
-  host: async ({ page }, use) => {
-    const host = await startHost();
-    await installBridge(page);
-    await use(host);
-    await host.stop();
-  },
-});
+import { expect } from '@playwright/test';
+import { calledCommands, queueDialogAnswer, screenshotPath, testWithHost as test } from './host';
 
 const dataTabs = [
   ['Structure', 'Structure reveals your capital intent.'],
@@ -67,9 +58,6 @@ test('an empty user portfolio shows First Steps and the empty-tab state on every
 });
 
 test('uploading a positions file from First Steps imports the holdings', async ({ page, host }) => {
-  const missing = [];
-  for (const cmd of ['import_fidelity_csvs', 'get_onboarding_state']) if (!(await hasCommand(host, cmd))) missing.push(cmd);
-  test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
   const csv = join(host.dataDir, 'Portfolio_Positions.csv');
   writeFileSync(csv, positionsCsv);
   await page.goto(host.url);

@@ -1,7 +1,8 @@
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from '@playwright/test';
-import { hasCommand, queueDialogAnswer, type TestHost } from './host';
+import type { HostCommands } from '../src/hostCommands';
+import { queueDialogAnswer, type TestHost } from './host';
 
 // Broker files the browser tests write into the host's data folder.
 
@@ -39,7 +40,7 @@ export function writeFile(host: TestHost, name: string, text: string): string {
 }
 
 /** One command sent straight to the host, outside the page; a refusal throws. */
-export async function call(host: TestHost, cmd: string, args: Record<string, unknown>): Promise<unknown> {
+export async function call<C extends keyof HostCommands>(host: TestHost, cmd: C, args: HostCommands[C]['args']): Promise<HostCommands[C]['result']> {
   const res = await fetch(`${host.url}/ipc/${cmd}`, {
     method: 'POST',
     headers: { 'Content-Type': 'application/json' },
@@ -47,18 +48,12 @@ export async function call(host: TestHost, cmd: string, args: Record<string, unk
   });
   const body: unknown = await res.json();
   if (!res.ok) throw new Error(`${cmd} failed: ${JSON.stringify(body)}`);
-  return body;
+  return body as HostCommands[C]['result'];
 }
 
 export async function chooseMyPortfolio(page: Page): Promise<void> {
   await page.getByRole('button', { name: 'Demo Portfolio' }).click();
   await page.getByRole('menuitem', { name: 'My Portfolio' }).click();
-}
-
-export async function missingCommands(host: TestHost, names: string[]): Promise<string[]> {
-  const missing: string[] = [];
-  for (const cmd of names) if (!(await hasCommand(host, cmd))) missing.push(cmd);
-  return missing;
 }
 
 /** The positions import from Settings; the page ends on the user's portfolio. */

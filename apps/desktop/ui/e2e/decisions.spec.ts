@@ -1,12 +1,10 @@
 import { expect } from '@playwright/test';
-import { chooseMyPortfolio, historyCsv, importPositions, missingCommands, writeFile } from './data';
+import { chooseMyPortfolio, historyCsv, importPositions, writeFile } from './data';
 import { queueDialogAnswer, screenshotPath, testWithFreshPrices } from './host';
 
 const test = testWithFreshPrices;
 
 test('a transaction history imported in Settings is scanned, proposed and confirmed into the ledger', async ({ page, host }) => {
-  const missing = await missingCommands(host, ['import_fidelity_csvs', 'get_onboarding_state', 'import_transaction_csvs']);
-  test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
   await page.goto(host.url);
   await chooseMyPortfolio(page);
   await importPositions(page, host);
@@ -65,8 +63,6 @@ test('a transaction history imported in Settings is scanned, proposed and confir
 });
 
 test('proposals scanned from one database are gone after a switch to the other', async ({ page, host }) => {
-  const missing = await missingCommands(host, ['propose_allocation_decisions']);
-  test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
   await page.goto(host.url);
   await page.getByRole('button', { name: 'Decisions', exact: true }).click();
   await page.getByRole('button', { name: 'Scan transactions' }).click();

@@ -1,5 +1,4 @@
 import { expect, type Page } from '@playwright/test';
-import type { SnapshotsSummary } from '../src/records';
 import { call } from './data';
 import { screenshotPath, testWithHost as test, type TestHost } from './host';
 
@@ -40,12 +39,7 @@ async function amountsFitTheirCards(page: Page): Promise<void> {
 }
 
 async function scannedProposals(host: TestHost): Promise<number> {
-  const res = await fetch(`${host.url}/ipc/propose_allocation_decisions`, {
-    method: 'POST',
-    body: JSON.stringify({ source: 'Demo', accountId: null, lookbackDays: 365 }),
-  });
-  const answer: unknown = await res.json();
-  return Array.isArray(answer) ? answer.length : 0;
+  return (await call(host, 'propose_allocation_decisions', { source: 'Demo', accountId: null, lookbackDays: 365 })).length;
 }
 
 async function openTab(page: Page, name: string): Promise<void> {
@@ -101,7 +95,7 @@ test('a fresh profile lands on the demo portfolio and every tab has content', as
 });
 
 test('on the day its build is dated, every Performance range of the demo holds a comparison', async ({ page, host }) => {
-  const summary = (await call(host, 'get_snapshots_summary', { source: 'Demo' })) as SnapshotsSummary;
+  const summary = await call(host, 'get_snapshots_summary', { source: 'Demo' });
   const today = new Date().toISOString().slice(0, 10);
   test.skip(summary.to_date !== today, `the demo is dated ${summary.to_date}, not today`);
   await page.goto(host.url);

@@ -30,7 +30,7 @@ test('with a pending line in the file, the card, the list and the sleeve shares 
   await expect(pendingRow.locator('.gain-loss-combined')).toHaveCount(0);
 
   // The user database starts with three empty sleeves: one symbol into each.
-  const sleeves = (await call(host, 'get_sleeves', { source: 'Portfolio' })) as { sleeveId: string }[];
+  const sleeves = await call(host, 'get_sleeves', { source: 'Portfolio' });
   expect(sleeves).toHaveLength(3);
   for (const [i, symbol] of ['VTI', 'BND', 'VXUS'].entries()) {
     await call(host, 'add_symbol_to_sleeve', { sleeveId: sleeves[i]!.sleeveId, symbol, source: 'Portfolio' });

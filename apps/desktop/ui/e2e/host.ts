@@ -100,12 +100,6 @@ export async function callsAnswered(page: Page): Promise<void> {
   await page.waitForFunction(() => (document.documentElement.dataset.callsInFlight ?? '0') === '0');
 }
 
-/** Whether the host's command table has the command (a 404 says it has not). */
-export async function hasCommand(host: TestHost, cmd: string): Promise<boolean> {
-  const res = await fetch(`${host.url}/ipc/${encodeURIComponent(cmd)}`, { method: 'POST', body: '[]' });
-  return res.status !== 404;
-}
-
 /** Queues the answer of the next file dialog. */
 export async function queueDialogAnswer(host: TestHost, answer: string | string[] | null): Promise<void> {
   const res = await fetch(`${host.url}/__test/dialog`, {

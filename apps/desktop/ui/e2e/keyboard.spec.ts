@@ -1,5 +1,5 @@
 import { expect, type Locator, type Page } from '@playwright/test';
-import { chooseMyPortfolio, historyCsv, importPositions, missingCommands, writeFile } from './data';
+import { chooseMyPortfolio, historyCsv, importPositions, writeFile } from './data';
 import { calledCommands, queueDialogAnswer, screenshotPath, type TestHost, testWithFreshPrices } from './host';
 
 const test = testWithFreshPrices;
@@ -38,8 +38,6 @@ async function importWithHistory(page: Page, host: TestHost): Promise<void> {
 }
 
 test('with the Confirm dialog open, Tab and Enter never act behind it, and Escape leaves the proposal as it was', async ({ page, host }) => {
-  const missing = await missingCommands(host, ['import_transaction_csvs', 'propose_allocation_decisions']);
-  test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
   await importWithHistory(page, host);
   await page.getByRole('button', { name: 'Decisions', exact: true }).click();
   await page.getByRole('button', { name: 'Scan transactions' }).click();
@@ -102,8 +100,6 @@ test('a keyboard alone opens the positions guide and closes it without marking t
 });
 
 test('a keyboard alone expands a sleeve, moves a symbol into it, renames a category and sorts a table', async ({ page, host }) => {
-  const missing = await missingCommands(host, ['create_sleeve', 'add_symbol_to_sleeve', 'create_category']);
-  test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
   test.setTimeout(120_000);
   await importWithHistory(page, host);
   await page.getByRole('button', { name: 'Structure', exact: true }).click();

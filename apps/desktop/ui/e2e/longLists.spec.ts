@@ -1,5 +1,5 @@
 import { expect } from '@playwright/test';
-import { call, missingCommands, positionsCsv, writeFile } from './data';
+import { call, positionsCsv, writeFile } from './data';
 import { testWithHost as test } from './host';
 
 const flowCount = 40;
@@ -7,9 +7,6 @@ const flowCount = 40;
 const flowDate = (i: number) => new Date(Date.UTC(2024, 1, 1 + i)).toISOString().slice(0, 10);
 
 test('a long flow table is drawn a window at a time, and Tab walks every row in order', async ({ page, host }) => {
-  const missing = await missingCommands(host, ['import_fidelity_csvs', 'create_snapshot', 'add_manual_cash_flow']);
-  test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
-
   const positions = writeFile(host, 'Positions.csv', positionsCsv);
   await call(host, 'import_fidelity_csvs', { csvPaths: [positions] });
   await call(host, 'create_snapshot', { snapshotDate: '2024-01-05' });
@@ -36,9 +33,6 @@ test('a long flow table is drawn a window at a time, and Tab walks every row in 
 });
 
 test('a long holdings list draws the rows near the view, and scrolling reaches every row in order', async ({ page, host }) => {
-  const missing = await missingCommands(host, ['import_fidelity_csvs']);
-  test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
-
   // Symbols S000…S079, worth less the later they come, so the list (by value) keeps that order.
   const holdingCount = 80;
   const symbol = (i: number) => `S${String(i).padStart(3, '0')}`;

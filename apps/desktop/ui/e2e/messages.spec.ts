@@ -1,5 +1,5 @@
 import { expect, type Locator, type Page } from '@playwright/test';
-import { call, chooseMyPortfolio, missingCommands, positionsCsv, writeFile } from './data';
+import { call, chooseMyPortfolio, positionsCsv, writeFile } from './data';
 import { queueDialogAnswer, screenshotPath, testWithHost, type TestHost } from './host';
 
 // Typed text survives a stray release, and every action ends in a message where the user acted.
@@ -23,8 +23,6 @@ async function dragOutToBackdrop(page: Page, from: Locator): Promise<void> {
 }
 
 test('a press in a dialog field released over the backdrop keeps the dialog and what was typed', async ({ page, host }) => {
-  const missing = await missingCommands(host, ['import_fidelity_csvs', 'create_snapshot', 'get_sleeves']);
-  test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
   await twoSnapshots(host);
   await page.addInitScript(() => localStorage.setItem('zarn_data_source', 'Portfolio'));
   await page.goto(host.url);
@@ -51,8 +49,6 @@ test('a press in a dialog field released over the backdrop keeps the dialog and 
 });
 
 test('an upload cancelled from First Steps and refused or unlisted manual flows each say so where the user acted', async ({ page, host }) => {
-  const missing = await missingCommands(host, ['import_fidelity_csvs', 'create_snapshot', 'add_manual_cash_flow']);
-  test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
   await page.goto(host.url);
   await chooseMyPortfolio(page);
   await queueDialogAnswer(host, null);
@@ -89,8 +85,6 @@ test('an upload cancelled from First Steps and refused or unlisted manual flows 
 });
 
 test('Cancel closes an add-flow form opened on My Portfolio after a switch to Demo', async ({ page, host }) => {
-  const demo = (await call(host, 'get_snapshots_summary', { source: 'Demo' })) as { total_snapshots: number };
-  test.skip(demo.total_snapshots < 2, 'the demo database has fewer than two snapshots in this build');
   await twoSnapshots(host);
   await page.addInitScript(() => localStorage.setItem('zarn_data_source', 'Portfolio'));
   await page.goto(host.url);

@@ -1,18 +1,9 @@
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { expect, test as base } from '@playwright/test';
+import { expect } from '@playwright/test';
 import { call } from './data';
-import { hasCommand, installBridge, screenshotPath, startHost, type TestHost } from './host';
+import { screenshotPath, testWithHost as test, type TestHost } from './host';
 import { chartDrawn } from './pixels';
-
-const test = base.extend<{ host: TestHost }>({
-  host: async ({ page }, use) => {
-    const host = await startHost();
-    await installBridge(page);
-    await use(host);
-    await host.stop();
-  },
-});
 
 const header =
   'Account Name,Symbol,Description,Quantity,Last Price,Current Value,Total Gain/Loss Dollar,Total Gain/Loss Percent,Cost Basis Total';
@@ -37,10 +28,6 @@ function positionsFile(host: TestHost, name: string, text: string): string {
 }
 
 test('the Performance tab compares two snapshots and counts a manual cash flow until it is unticked', async ({ page, host }) => {
-  const missing = [];
-  for (const cmd of ['import_fidelity_csvs', 'create_snapshot', 'get_modified_dietz']) if (!(await hasCommand(host, cmd))) missing.push(cmd);
-  test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
-
   // January's holdings, kept as the snapshot of 2024-01-05; then today's import.
   await call(host, 'import_fidelity_csvs', { csvPaths: [positionsFile(host, 'January.csv', januaryPositions)] });
   await call(host, 'create_snapshot', { snapshotDate: '2024-01-05' });

@@ -1,7 +1,7 @@
 import { expect } from '@playwright/test';
 import { mkdtempSync } from 'node:fs';
 import { join } from 'node:path';
-import { call, historyCsv, missingCommands, positionsCsv, writeFile } from './data';
+import { call, historyCsv, positionsCsv, writeFile } from './data';
 import { calledCommands, queueDialogAnswer, screenshotPath, testWithHost } from './host';
 
 // After a write, what the screens show is read again from the database.
@@ -13,8 +13,6 @@ test.beforeEach(async ({ page }) => {
 });
 
 test('a history import lists its account for labelling and reads the Performance data again', async ({ page, host }) => {
-  const missing = await missingCommands(host, ['import_fidelity_csvs', 'import_transaction_csvs', 'list_account_id_summary']);
-  test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
   await call(host, 'import_fidelity_csvs', { csvPaths: [writeFile(host, 'Portfolio_Positions.csv', positionsCsv)] });
   await page.goto(host.url);
   await page.getByRole('button', { name: 'Settings' }).click();
@@ -34,10 +32,8 @@ test('a history import lists its account for labelling and reads the Performance
 });
 
 test('a restore shows the restored file on every screen', async ({ page, host }) => {
-  const missing = await missingCommands(host, ['backup_database', 'restore_database', 'create_sleeve', 'add_cashlike_inclusion']);
-  test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
   await call(host, 'import_fidelity_csvs', { csvPaths: [writeFile(host, 'Portfolio_Positions.csv', positionsCsv)] });
-  const saved = (await call(host, 'backup_database', { backupPath: mkdtempSync(join(host.dataDir, 'backups-')) })) as string;
+  const saved = await call(host, 'backup_database', { backupPath: mkdtempSync(join(host.dataDir, 'backups-')) });
   const backup = saved.replace(/^Database backed up to: /, '');
   // Made after the backup: the restore takes them away.
   await call(host, 'create_sleeve', { sleeveId: 'sleeve-after-backup', name: 'Growth Engine', role: null, notesMarkdown: null });

@@ -1,19 +1,8 @@
-import { expect, test as base } from '@playwright/test';
-import { chooseMyPortfolio, historyCsv, importPositions, missingCommands, writeFile } from './data';
-import { calledCommands, installBridge, queueDialogAnswer, screenshotPath, startHost, type TestHost } from './host';
-
-const test = base.extend<{ host: TestHost }>({
-  host: async ({ page }, use) => {
-    const host = await startHost();
-    await installBridge(page);
-    await use(host);
-    await host.stop();
-  },
-});
+import { expect } from '@playwright/test';
+import { chooseMyPortfolio, historyCsv, importPositions, writeFile } from './data';
+import { calledCommands, queueDialogAnswer, screenshotPath, testWithHost as test } from './host';
 
 test('after a positions import the Yields and Cash-like tabs show the holdings', async ({ page, host }) => {
-  const missing = await missingCommands(host, ['import_fidelity_csvs', 'get_onboarding_state']);
-  test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
   await page.goto(host.url);
   await chooseMyPortfolio(page);
   await importPositions(page, host);
@@ -44,20 +33,15 @@ test('after a positions import the Yields and Cash-like tabs show the holdings',
   await page.getByRole('button', { name: '+ Add Asset' }).click();
   await expect(page.locator('.add-asset-picker__item')).toHaveCount(2);
   await page.screenshot({ path: screenshotPath('cashlike-01-picker'), fullPage: true });
-  const canInclude = (await missingCommands(host, ['add_cashlike_inclusion'])).length === 0;
-  if (canInclude) {
-    await page.getByPlaceholder('Search symbols...').fill('bond');
-    await page.getByPlaceholder('Search symbols...').press('Enter');
-    const row = page.locator('.cashlike-table tbody tr', { hasText: 'BND' });
-    await expect(row).toContainText('Included');
-    await expect(row).toContainText('$1,450');
-    await page.screenshot({ path: screenshotPath('cashlike-02-included'), fullPage: true });
-  }
+  await page.getByPlaceholder('Search symbols...').fill('bond');
+  await page.getByPlaceholder('Search symbols...').press('Enter');
+  const row = page.locator('.cashlike-table tbody tr', { hasText: 'BND' });
+  await expect(row).toContainText('Included');
+  await expect(row).toContainText('$1,450');
+  await page.screenshot({ path: screenshotPath('cashlike-02-included'), fullPage: true });
 });
 
 test('an open holding shows its price history chart and its transaction block', async ({ page, host }) => {
-  const missing = await missingCommands(host, ['import_fidelity_csvs', 'get_symbol_price_history', 'get_transactions_for_symbol']);
-  test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
   await page.goto(host.url);
   await chooseMyPortfolio(page);
   await importPositions(page, host);
@@ -84,8 +68,6 @@ test('Export CSV downloads the listed holdings', async ({ page, host }) => {
 });
 
 test('Settings imports a transaction history file and says when nothing was chosen', async ({ page, host }) => {
-  const missing = await missingCommands(host, ['import_transaction_csvs']);
-  test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
   await page.goto(host.url);
   await chooseMyPortfolio(page);
   await page.getByRole('button', { name: 'Settings' }).click();

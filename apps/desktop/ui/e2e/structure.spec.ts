@@ -1,17 +1,8 @@
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { expect, test as base, type Locator, type Page } from '@playwright/test';
+import { expect, type Locator, type Page } from '@playwright/test';
 import { call } from './data';
-import { calledCommands, callsAnswered, hasCommand, installBridge, queueDialogAnswer, screenshotPath, startHost, type TestHost } from './host';
-
-const test = base.extend<{ host: TestHost }>({
-  host: async ({ page }, use) => {
-    const host = await startHost();
-    await installBridge(page);
-    await use(host);
-    await host.stop();
-  },
-});
+import { calledCommands, callsAnswered, queueDialogAnswer, screenshotPath, testWithHost as test } from './host';
 
 // Tall enough that no drag ends near the window's edge, where the page scrolls under the pointer.
 test.use({ viewport: { width: 1280, height: 1800 } });
@@ -36,10 +27,6 @@ async function drag(page: Page, from: Locator, to: Locator): Promise<void> {
 }
 
 test('a holding dragged into a new sleeve and into a category shows on both screens', async ({ page, host }) => {
-  const missing = [];
-  for (const cmd of ['import_fidelity_csvs', 'create_sleeve', 'update_symbol_category']) if (!(await hasCommand(host, cmd))) missing.push(cmd);
-  test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
-
   const csv = join(host.dataDir, 'Portfolio_Positions.csv');
   writeFileSync(csv, positionsCsv);
   await page.goto(host.url);
@@ -118,14 +105,7 @@ test('a holding dragged into a new sleeve and into a category shows on both scre
   await page.screenshot({ path: screenshotPath('structure-03-categories'), fullPage: true });
 });
 
-async function demoSleeveCount(host: TestHost): Promise<number> {
-  const res = await fetch(`${host.url}/ipc/get_sleeves`, { method: 'POST', body: JSON.stringify({ source: 'Demo' }) });
-  const answer: unknown = res.ok ? await res.json() : [];
-  return Array.isArray(answer) ? answer.length : 0;
-}
-
 test('the demo portfolio shows its sleeves, their flow and classification, and refuses a drop', async ({ page, host }) => {
-  test.skip((await demoSleeveCount(host)) === 0, 'the demo database has no sleeves in this build');
   await page.goto(host.url);
   await page.getByRole('button', { name: 'Structure', exact: true }).click();
   const rows = page.locator('tr.sleeve-group-start');
@@ -161,9 +141,6 @@ test('the demo portfolio shows its sleeves, their flow and classification, and r
 });
 
 test('a symbol moved between two open sleeves reloads each sleeve\'s series at most once', async ({ page, host }) => {
-  const missing = [];
-  for (const cmd of ['import_fidelity_csvs', 'create_sleeve', 'add_symbol_to_sleeve']) if (!(await hasCommand(host, cmd))) missing.push(cmd);
-  test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
   const csv = join(host.dataDir, 'Portfolio_Positions.csv');
   writeFileSync(csv, positionsCsv);
   await call(host, 'import_fidelity_csvs', { csvPaths: [csv] });

@@ -1,5 +1,5 @@
 import { expect, type Locator, type Page } from '@playwright/test';
-import { call, chooseMyPortfolio, missingCommands, writeFile } from './data';
+import { call, chooseMyPortfolio, writeFile } from './data';
 import { screenshotPath, testWithHost, type TestHost } from './host';
 import { chartDrawn, decodePng, near, type Pixels } from './pixels';
 
@@ -44,14 +44,15 @@ async function threeSnapshotsWithTrades(host: TestHost): Promise<void> {
     await call(host, 'create_snapshot', { snapshotDate: date });
   }
   await call(host, 'import_fidelity_csvs', { csvPaths: [writeFile(host, 'Positions_250.csv', positionsAt(250))] });
-  const summary = (await call(host, 'get_snapshots_summary', {})) as { to_date: string };
+  const { to_date: latest } = await call(host, 'get_snapshots_summary', {});
+  if (!latest) throw new Error('the import left no snapshot');
   const trade = (iso: string, action: 'BOUGHT' | 'SOLD', price: number, quantity: number) =>
     `${usDate(iso)},YOU ${action} VANGUARD TOTAL STOCK MKT,VTI,VANGUARD TOTAL STOCK MKT,Cash,${price},${quantity},,,,${-price * quantity},,${usDate(iso)}`;
   const history = [
     'Run Date,Action,Symbol,Description,Type,Price ($),Quantity,Commission ($),Fees ($),Accrued Interest ($),Amount ($),Cash Balance ($),Settlement Date',
     trade(first, 'BOUGHT', 200, 2),
     trade(second, 'BOUGHT', 230, 2),
-    trade(summary.to_date, 'SOLD', 250, -2),
+    trade(latest, 'SOLD', 250, -2),
   ].join('\n');
   await call(host, 'import_transaction_csvs', { csvPaths: [writeFile(host, 'History_for_Account_Z12345678.csv', history)] });
 }
@@ -85,8 +86,6 @@ async function expectFramed(table: Locator, name: string): Promise<void> {
 }
 
 test('tables, cash-like income, transaction headers and the trade flag look as designed', async ({ page, host }) => {
-  const missing = await missingCommands(host, ['import_fidelity_csvs', 'create_snapshot', 'import_transaction_csvs', 'add_cashlike_inclusion']);
-  test.skip(missing.length > 0, `the host does not serve ${missing.join(', ')} yet`);
   await threeSnapshotsWithTrades(host);
   await call(host, 'add_cashlike_inclusion', { symbol: 'BND' });
   await page.addInitScript(() => localStorage.setItem('zarn_data_source', 'Portfolio'));

@@ -73,6 +73,23 @@ describe('flow layout', () => {
     }
   });
 
+  it('gives a sleeve that starts after another ends a column of its own, not a place in the earlier one', () => {
+    // No sleeve runs through all three dates: the layout must still see three columns.
+    const layout = layoutFlow(
+      [sleeve('a', 'Core', 200), sleeve('b', 'Reserve', 100)],
+      { a: history({ '2026-01-01': 100, '2026-02-01': 100 }), b: history({ '2026-03-01': 100 }) },
+      900,
+      700,
+    );
+    if (!layout) throw new Error('expected a layout');
+    // each block stands alone in its column, so all three sit at the same height
+    expect(layout.nodes.map((n) => [n.id, n.y0, n.y1])).toEqual(
+      ['0:Core', '1:Core', '2:Reserve'].map((id) => [id, layout.nodes[0]?.y0, layout.nodes[0]?.y1]),
+    );
+    expect(layout.nodes[0]?.y0).toBeCloseTo(28);
+    expect(layout.nodes[0]?.y1).toBeCloseTo(700 - 52);
+  });
+
   it.each([
     ['no sleeves', [], {}],
     ['one snapshot', [sleeve('a', 'Core', 1)], { a: history({ '2026-01-01': 5 }) }],

@@ -1,3 +1,4 @@
+import { sankey } from 'd3-sankey';
 import { chartPalette, cleanSymbol, formatDollarsCents, moneyMarketSymbols, sampleEvenly } from '../format';
 import type { SleeveSummary, SleeveSymbolValuePoint, SleeveTransaction, SleeveValuePoint } from '../records';
 
@@ -121,11 +122,9 @@ export function historyDates(sleeves: readonly SleeveSummary[], valueHistory: Se
 
 /**
  * Columns stand at our own x positions (one per sampled date, empty ones
- * included) and every block's height follows its own value; the vertical
- * placement is the sankey rule for this graph shape (stack in the given
- * order, spread the free space, then relax toward the neighbouring block of
- * the same sleeve and resolve collisions in order). A column without blocks
- * is simply skipped, never an error.
+ * included) and every block's height follows its own value; d3-sankey
+ * places the blocks vertically. A column without blocks is simply skipped,
+ * never an error.
  */
 export function layoutFlow(
   sleeves: readonly SleeveSummary[],
@@ -157,19 +156,18 @@ export function layoutFlow(
   if (nodes.length === 0) return null;
 
   const links: FlowLink[] = [];
-  const next = new Map<FlowNode, FlowNode>();
-  const previous = new Map<FlowNode, FlowNode>();
   for (let k = 0; k + 1 < n; k++) {
     for (const source of columns[k] as FlowNode[]) {
       const target = (columns[k + 1] as FlowNode[]).find((t) => t.name === source.name);
       if (!target) continue;
       links.push({ source, target, value: Math.max(target.value, 1), sleeveName: source.name });
-      next.set(source, target);
-      previous.set(target, source);
     }
   }
 
-  placeVertically(columns, y0, y1, next, previous);
+  placeBlocks(columns, links, [
+    [x0, y0],
+    [x1, y1],
+  ]);
   const columnShares = columns.map((column) => {
     const sum = column.reduce((s, node) => s + node.value, 0);
     return Object.fromEntries(column.map((node) => [node.name, sum > 0 ? (node.value / sum) * 100 : 0]));
@@ -189,84 +187,48 @@ export function layoutFlow(
   return { sampledDates, orderedNames, colorMap, nodes, links, columnShares, intervalZones };
 }
 
-function placeVertically(
-  columns: FlowNode[][],
-  y0: number,
-  y1: number,
-  next: ReadonlyMap<FlowNode, FlowNode>,
-  previous: ReadonlyMap<FlowNode, FlowNode>,
-): void {
+type Block = { id: string; layer: number; fixedValue: number };
+type Band = { source: string; target: string; value: number };
+
+/**
+ * Places the blocks vertically with d3-sankey: stacked in the given order,
+ * the free space spread, then relaxed toward the neighbouring block of the
+ * same sleeve with collisions resolved in order. The library counts its
+ * columns along the links and fails on an empty one, so it sees only the
+ * filled columns, chained by weightless links where no sleeve runs through:
+ * a link of value 0 pulls no block, though a block that gets one beside its
+ * band lines that band up half a padding off. Each block keeps its own value
+ * and x.
+ */
+function placeBlocks(columns: readonly FlowNode[][], links: readonly FlowLink[], extent: [[number, number], [number, number]]): void {
   const filled = columns.filter((c) => c.length > 0);
-  const longest = Math.max(...filled.map((c) => c.length));
-  const py = Math.min(nodePadding, (y1 - y0) / (longest - 1));
-  const ky = Math.min(...filled.map((c) => (y1 - y0 - (c.length - 1) * py) / c.reduce((s, node) => s + node.value, 0)));
-  for (const column of filled) {
-    let y = y0;
-    for (const node of column) {
-      node.y0 = y;
-      node.y1 = y + node.value * ky;
-      y = node.y1 + py;
+  const blocks: Block[] = filled.flatMap((column, layer) => column.map((node) => ({ id: node.id, layer, fixedValue: node.value })));
+  const bands: Band[] = links.map((l) => ({ source: l.source.id, target: l.target.id, value: l.value }));
+  let reached = filled[0] as FlowNode[];
+  for (const column of filled.slice(1)) {
+    const next = column.filter((node) => links.some((l) => l.target === node && reached.includes(l.source)));
+    if (next.length > 0) {
+      reached = next;
+      continue;
     }
-    const spread = (y1 - y + py) / (column.length + 1);
-    column.forEach((node, i) => {
-      node.y0 += spread * (i + 1);
-      node.y1 += spread * (i + 1);
-    });
+    // No block reached so far goes on here, so the link leaves from a block without a band onward.
+    const target = column.find((node) => !links.some((l) => l.target === node)) ?? (column[0] as FlowNode);
+    bands.push({ source: (reached[0] as FlowNode).id, target: target.id, value: 0 });
+    reached = [target];
   }
-  const moveToward = (column: FlowNode[], partner: ReadonlyMap<FlowNode, FlowNode>, alpha: number) => {
-    for (const node of column) {
-      const other = partner.get(node);
-      if (!other) continue;
-      const dy = (other.y0 - node.y0) * alpha;
-      node.y0 += dy;
-      node.y1 += dy;
-    }
-  };
-  const resolve = (column: FlowNode[], beta: number) => {
-    if (column.length === 0) return;
-    const mid = column.length >> 1;
-    const subject = column[mid] as FlowNode;
-    pushUp(column, subject.y0 - py, mid - 1, beta, py);
-    pushDown(column, subject.y1 + py, mid + 1, beta, py);
-    pushUp(column, y1, column.length - 1, beta, py);
-    pushDown(column, y0, 0, beta, py);
-  };
-  for (let i = 0; i < relaxations; i++) {
-    const alpha = Math.pow(0.99, i);
-    const beta = Math.max(1 - alpha, (i + 1) / relaxations);
-    for (let k = columns.length - 2; k >= 0; k--) {
-      moveToward(columns[k] as FlowNode[], next, alpha);
-      resolve(columns[k] as FlowNode[], beta);
-    }
-    for (let k = 1; k < columns.length; k++) {
-      moveToward(columns[k] as FlowNode[], previous, alpha);
-      resolve(columns[k] as FlowNode[], beta);
-    }
-  }
-}
-
-function pushDown(nodes: FlowNode[], y: number, from: number, alpha: number, py: number): void {
-  for (let i = from; i < nodes.length; i++) {
-    const node = nodes[i] as FlowNode;
-    const dy = (y - node.y0) * alpha;
-    if (dy > 1e-6) {
-      node.y0 += dy;
-      node.y1 += dy;
-    }
-    y = node.y1 + py;
-  }
-}
-
-function pushUp(nodes: FlowNode[], y: number, from: number, alpha: number, py: number): void {
-  for (let i = from; i >= 0; i--) {
-    const node = nodes[i] as FlowNode;
-    const dy = (node.y1 - y) * alpha;
-    if (dy > 1e-6) {
-      node.y0 -= dy;
-      node.y1 -= dy;
-    }
-    y = node.y0 - py;
-  }
+  const { nodes } = sankey<Block, Band>()
+    .nodeId((b) => b.id)
+    .nodeAlign((b) => b.layer)
+    .nodeSort(null)
+    .nodeWidth(nodeWidth)
+    .nodePadding(nodePadding)
+    .extent(extent)
+    .iterations(relaxations)({ nodes: blocks, links: bands });
+  filled.flat().forEach((node, i) => {
+    const placed = nodes[i] as (typeof nodes)[number];
+    node.y0 = placed.y0 as number;
+    node.y1 = placed.y1 as number;
+  });
 }
 
 /** Closed band from the source's right edge to the target's left edge over both blocks' full height. */
