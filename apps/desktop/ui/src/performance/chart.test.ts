@@ -65,7 +65,7 @@ describe('flowAdjustedPoints', () => {
 
   // The scan it replaced: every flow for every snapshot.
   const scanned = (snapshots: readonly SnapshotSummary[], flows: readonly CashFlow[]) => {
-    const included = flows.filter((f) => f.included_in_performance !== false && f.included_in_performance !== 0);
+    const included = flows.filter((f) => f.included_in_performance);
     const points = new Map<string, number>();
     let netFlow = 0;
     snapshots.forEach((s, i) => {

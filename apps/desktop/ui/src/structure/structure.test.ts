@@ -169,7 +169,7 @@ describe('sleeve chart', () => {
     };
     const random = seededRandom(30);
     const labels = isoDates('1996-01-02', 30 * 12, 30);
-    const history = labels.map((snapshotDate) => ({ snapshotDate, totalValue: random() < 0.05 ? null : 1000 * random() }));
+    const history = labels.map((snapshotDate) => ({ snapshotDate, totalValue: random() < 0.05 ? 0 : 1000 * random() }));
     const performance = labels.map((d) => point(d, 1000 * random(), 900, random() < 0.3 ? 1 : 0, 10 * random()));
     const symbols = ['VTI', 'VXUS', 'BND', 'AAPL'];
     const trades = isoDates('1995-12-01', 30 * 365 + 60, 1).flatMap((date) =>
