@@ -28,9 +28,14 @@ test('a history import lists its account for labelling and reads the Performance
   await expect(page.getByRole('cell', { name: 'Z12345678' })).toBeVisible();
   await expect(page.getByText(/^No account IDs yet/)).toHaveCount(0);
   await page.waitForLoadState('networkidle');
-  // the Performance screen's history, read while another tab is shown
-  const after = (await calledCommands(host)).slice(before).join(' ');
-  expect(after).toContain('get_portfolio_history get_snapshots_summary get_portfolio_data');
+  // The Performance screen's history was made stale by the import: its next visit reads it again.
+  const afterImport = (await calledCommands(host)).length;
+  await page.getByRole('button', { name: 'Performance', exact: true }).click();
+  await page.waitForLoadState('networkidle');
+  await expect.poll(async () => (await calledCommands(host)).slice(afterImport)).toEqual(
+    expect.arrayContaining(['get_portfolio_history', 'get_snapshots_summary', 'get_modified_dietz']),
+  );
+  expect((await calledCommands(host)).slice(before, afterImport)).not.toContain('get_modified_dietz');
 });
 
 test('a restore shows the restored file on every screen', async ({ page, host }) => {

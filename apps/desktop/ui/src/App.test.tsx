@@ -55,7 +55,7 @@ describe('App', () => {
       answer(calls, 'get_portfolio_data', 'Demo', [holding('DEMO')]);
       answer(calls, 'get_portfolio_data', 'Portfolio', [holding('MINE')]);
     });
-    expect(screen.getByText('DEMO')).toBeTruthy();
+    expect(await screen.findByText('DEMO')).toBeTruthy();
     expect(screen.queryByText('MINE')).toBeNull();
     expect(window.localStorage.getItem('zarn_data_source')).toBe('Demo');
   });
