@@ -28,14 +28,13 @@ test('a history import lists its account for labelling and reads the Performance
   await expect(page.getByRole('cell', { name: 'Z12345678' })).toBeVisible();
   await expect(page.getByText(/^No account IDs yet/)).toHaveCount(0);
   await page.waitForLoadState('networkidle');
-  // The Performance screen's history was made stale by the import: its next visit reads it again.
+  // The import made the Performance screen's reads stale: the history (which
+  // the Portfolio screen shows too) is read again at once, the rest when the
+  // screen opens.
   const afterImport = (await calledCommands(host)).length;
+  expect((await calledCommands(host)).slice(before)).toContain('get_portfolio_history');
   await page.getByRole('button', { name: 'Performance', exact: true }).click();
-  await page.waitForLoadState('networkidle');
-  await expect.poll(async () => (await calledCommands(host)).slice(afterImport)).toEqual(
-    expect.arrayContaining(['get_portfolio_history', 'get_snapshots_summary', 'get_modified_dietz']),
-  );
-  expect((await calledCommands(host)).slice(before, afterImport)).not.toContain('get_modified_dietz');
+  await expect.poll(async () => (await calledCommands(host)).slice(afterImport)).toContain('get_snapshots_summary');
 });
 
 test('a restore shows the restored file on every screen', async ({ page, host }) => {

@@ -76,12 +76,11 @@ export function sleeveChartModel(input: ChartInputs, mode: SleeveChartMode): Sle
   const baseIndex = values.findIndex((v) => v != null && v > 0);
   const base = baseIndex < 0 ? null : { value: values[baseIndex] as number, date: labels[baseIndex] as string };
   const changes = values.map((v, i) => (base && i >= baseIndex && v != null ? ((v - base.value) / base.value) * 100 : null));
-  const transactionsByDate = new Map<string, SleeveTransaction[]>();
-  for (const t of input.transactions) {
-    const list = transactionsByDate.get(t.order_date) ?? [];
-    list.push(t);
-    transactionsByDate.set(t.order_date, list);
-  }
+  // Only the trades on the chart's dates: the tooltip shows no others, and
+  // the model lives as long as its chart.
+  const transactionsByDate = new Map<string, SleeveTransaction[]>(labels.map((d) => [d, []]));
+  for (const t of input.transactions) transactionsByDate.get(t.order_date)?.push(t);
+  for (const [date, trades] of transactionsByDate) if (trades.length === 0) transactionsByDate.delete(date);
   const model = { labels, values, costBasis, returns, changes, base, transactionsByDate };
   if (mode === 'value') {
     const members = topMembers(labels, input.symbolHistory).map((symbol, rank) => {
