@@ -116,7 +116,7 @@ describe('App', () => {
     expect(calls.filter((c) => c.cmd === 'get_portfolio_data').map((c) => c.args.source)).toEqual(['Demo', 'Portfolio']);
   });
 
-  it('asks first for what the first screen draws, the sleeve histories when idle, and nothing again on repeat visits', async () => {
+  it('asks first for what the first screen draws, the rest when idle, and nothing again on repeat visits', async () => {
     window.localStorage.setItem('zarn_data_source', 'Portfolio');
     const snapshot = (id: number, date: string) => ({
       snapshot_id: id,
@@ -145,9 +145,14 @@ describe('App', () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
     render(<App />);
     await waitFor(() => expect(log.filter((c) => c.startsWith('get_sleeve_'))).toHaveLength(4));
-    const firstSeries = log.findIndex((c) => c.startsWith('get_sleeve_'));
-    for (const firstScreen of ['get_portfolio_data', 'get_onboarding_state', 'get_snapshot_holdings {"snapshotId":1']) {
-      expect(log.findIndex((c) => c.startsWith(firstScreen))).toBeLessThan(firstSeries);
+    await waitFor(() => expect(log.some((c) => c.startsWith('list_account_id_summary'))).toBe(true));
+    const firstScreen = Math.max(
+      ...['get_portfolio_data', 'get_onboarding_state', 'get_sleeves', 'get_snapshot_holdings {"snapshotId":1'].map((cmd) =>
+        log.findIndex((c) => c.startsWith(cmd)),
+      ),
+    );
+    for (const later of ['get_sleeve_', 'list_categories', 'list_cashlike_inclusions', 'list_account_id_summary']) {
+      expect(log.findIndex((c) => c.startsWith(later))).toBeGreaterThan(firstScreen);
     }
     expect(log.filter((c) => c.includes('"sleeveId":"empty"'))).toEqual([]);
     expect(new Set(log).size).toBe(log.length);

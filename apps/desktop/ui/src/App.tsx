@@ -1,6 +1,6 @@
-import { QueryClientProvider, useIsFetching, useQueryClient, type QueryClient } from '@tanstack/react-query';
+import { QueryClientProvider, useQueryClient, type QueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { useNewDayMakesAnswersStale } from './app/hostHooks';
+import { useIdleAfterStart, useNewDayMakesAnswersStale } from './app/hostHooks';
 import { useLeadingSleeve } from './app/useLeadingSleeve';
 import { useMessageBar } from './app/useMessageBar';
 import { useOnboarding } from './app/useOnboarding';
@@ -70,10 +70,13 @@ function Shell() {
   const [expandedHolding, setExpandedHolding] = useState<string | null>(null);
   const [cashPicker, setCashPicker] = useState<PickerState>({ open: false, search: '', highlight: 0 });
 
+  // The page opens on Portfolio and asks first for what it draws; the rest
+  // once it is drawn and the page idle, or once another screen opens.
   const portfolio = usePortfolioData(dataSource, hasBridge());
-  const startBusy = useIsFetching() > 0;
-  const sleeves = useSleeveData(dataSource, activeTab === 'structure', startBusy);
-  const lists = useReferenceLists(dataSource);
+  const idle = useIdleAfterStart();
+  const pastFirstScreen = idle || activeTab !== 'portfolio';
+  const sleeves = useSleeveData(dataSource, idle || activeTab === 'structure');
+  const lists = useReferenceLists(dataSource, pastFirstScreen);
   const onboarding = useOnboarding();
   const rotation = useLeadingSleeve(sleeves.sleeveList, sleeves.sleeveValueHistory);
   useNewDayMakesAnswersStale();
@@ -114,7 +117,7 @@ function Shell() {
   const afterImport = useCallback(() => setDataSource('Portfolio'), [setDataSource]);
   const positionsImport = usePositionsImport({ dataSource, showActionDialog, afterImport });
   const decisions = useDecisions(dataSource, activeTab === 'decisions');
-  const labels = useAccountLabels(dataSource);
+  const labels = useAccountLabels(dataSource, pastFirstScreen);
   const labelEdits = useAccountLabelEdits(dataSource);
   const settingsActions = useSettingsActions({ dataSource, showActionDialog });
   const editMarketData = useMarketDataEdit(dataSource);

@@ -69,7 +69,8 @@ interface SleeveMember {
 
 /**
  * What a command that may write can change, as a test of the reads' keys in
- * its database; a command not named here may change anything there.
+ * its database; a command not named here may change anything there (a price
+ * fetch, say, also moves the holdings' current prices).
  * `listed` is the sleeve list as the page holds it before the write.
  */
 function changedBy(cmd: WriteCommand, args: Record<string, unknown>, listed: readonly SleeveMember[]): KeyTest {
@@ -93,8 +94,6 @@ function changedBy(cmd: WriteCommand, args: Record<string, unknown>, listed: rea
     case 'dismiss_proposal':
     case 'update_allocation_decision':
     case 'delete_allocation_decision':
-    case 'fetch_current_price':
-    case 'refresh_decision_source_prices':
       return reads(...decisionReads);
     case 'create_sleeve':
     case 'update_sleeve':

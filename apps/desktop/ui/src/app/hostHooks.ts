@@ -1,5 +1,5 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { useCallback, useEffect } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { hasBridge, withSource } from '../bridge';
 import type { ArgsOf, ResultOf } from '../commands';
 import type { QueryCommand } from '../hostCommands';
@@ -51,4 +51,30 @@ export function useNewDayMakesAnswersStale(): void {
     waitForTomorrow();
     return () => window.clearTimeout(timer);
   }, [client]);
+}
+
+/**
+ * True once nothing the page asked for is on its way and the browser is
+ * idle: the first screen is drawn, and what it does not need may be asked.
+ */
+export function useIdleAfterStart(): boolean {
+  const client = useQueryClient();
+  const [idle, setIdle] = useState(false);
+  useEffect(() => {
+    if (idle) return;
+    const whenIdle = window.requestIdleCallback ?? ((work: () => void) => window.setTimeout(work, 1));
+    const stop = window.cancelIdleCallback ?? window.clearTimeout;
+    let handle: number | undefined;
+    const check = () => {
+      if (handle !== undefined) stop(handle);
+      handle = client.isFetching() === 0 ? whenIdle(() => setIdle(true)) : undefined;
+    };
+    const unsubscribe = client.getQueryCache().subscribe(check);
+    check();
+    return () => {
+      unsubscribe();
+      if (handle !== undefined) stop(handle);
+    };
+  }, [client, idle]);
+  return idle;
 }

@@ -1,5 +1,5 @@
 import { useQueries, type UseQueryResult } from '@tanstack/react-query';
-import { useEffect, useMemo, useState } from 'react';
+import { useMemo } from 'react';
 import { hasBridge } from '../bridge';
 import { hostQuery } from '../hostQueries';
 import type {
@@ -24,22 +24,6 @@ export interface SleeveSeries {
 
 const noSleeves: SleeveSummary[] = [];
 
-/**
- * True once the page has nothing left to ask for its first screen and the
- * browser is idle: then the work that screen does not need may start.
- */
-function useIdleAfterStart(busy: boolean): boolean {
-  const [idle, setIdle] = useState(false);
-  useEffect(() => {
-    if (idle || busy) return;
-    const whenIdle = window.requestIdleCallback ?? ((work: () => void) => window.setTimeout(work, 1));
-    const stop = window.cancelIdleCallback ?? window.clearTimeout;
-    const handle = whenIdle(() => setIdle(true));
-    return () => stop(handle);
-  }, [idle, busy]);
-  return idle;
-}
-
 // The four maps of the sleeves whose series are in, by sleeve id; a sleeve is
 // in once all four have answered.
 function seriesMaps(ids: readonly string[]) {
@@ -59,15 +43,13 @@ function seriesMaps(ids: readonly string[]) {
 
 /**
  * The sleeve list and every filled sleeve's series. The series are asked for
- * once the first screen is drawn and the page is idle, or at once when the
- * Structure screen opens (`structureShown`); a visit after that draws from
- * what is kept.
+ * once `seriesWanted` (the first screen is drawn and the page idle, or the
+ * Structure screen opens); a visit after that draws from what is kept.
  */
-export function useSleeveData(source: DataSource, structureShown: boolean, startBusy: boolean) {
+export function useSleeveData(source: DataSource, seriesWanted: boolean) {
   const listQuery = useHostQuery(source, 'get_sleeves', {});
   const sleeveList = Array.isArray(listQuery.data) && listQuery.status !== 'error' ? listQuery.data : noSleeves;
-  const idle = useIdleAfterStart(startBusy);
-  const wanted = hasBridge() && (structureShown || idle);
+  const wanted = hasBridge() && seriesWanted;
   const ids = sleevesToLoad(sleeveList, {}).map((s) => s.sleeveId);
   const series = useQueries({
     queries: ids.flatMap((sleeveId) =>

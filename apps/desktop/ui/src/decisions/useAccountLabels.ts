@@ -10,10 +10,10 @@ export function aliasMap(list: unknown): Record<string, string> {
 
 const noSummaries: AccountIdSummary[] = [];
 
-// Saved account labels and the accounts seen in the transaction history.
-export function useAccountLabels(dataSource: DataSource) {
-  const list = useHostQuery(dataSource, 'list_account_aliases', {});
-  const summaries = useHostQuery(dataSource, 'list_account_id_summary', {});
+// Saved account labels and the accounts seen in the transaction history, asked for once `wanted`.
+export function useAccountLabels(dataSource: DataSource, wanted: boolean) {
+  const list = useHostQuery(dataSource, 'list_account_aliases', {}, wanted);
+  const summaries = useHostQuery(dataSource, 'list_account_id_summary', {}, wanted);
   const aliases = useMemo(() => aliasMap(list.data), [list.data]);
   return { aliases, accountSummaries: Array.isArray(summaries.data) ? summaries.data : noSummaries };
 }

@@ -49,6 +49,7 @@ export function useDecisions(dataSource: DataSource, shown: boolean) {
   // The source shown now: an answer for another one is not applied.
   const sourceRef = useRef(dataSource);
   sourceRef.current = dataSource;
+  const stillShown = (source: DataSource) => () => sourceRef.current === source;
   const lastAtRef = useRef(lastPriceRefreshAt);
   lastAtRef.current = lastPriceRefreshAt;
   const refreshBusyRef = useRef(false);
@@ -69,15 +70,13 @@ export function useDecisions(dataSource: DataSource, shown: boolean) {
 
   const loadDecisions = useCallback(
     async (rescan = false) => {
-      const started = dataSource;
-      const live = () => sourceRef.current === started;
-      // A scan is asked afresh each time; the list and valuations come from what is kept.
-      const call = read;
+      const live = stillShown(dataSource);
       setLoading(true);
       setError(null);
       try {
         const [list, proposed] = await Promise.all([
-          call('list_allocation_decisions', { status: null }),
+          read('list_allocation_decisions', { status: null }),
+          // A scan is asked afresh each time; the list and valuations come from what is kept.
           rescan ? read('propose_allocation_decisions', { accountId: null, lookbackDays: 365 }, { fresh: true }) : Promise.resolve(null),
         ]);
         if (!live()) return;
@@ -88,7 +87,7 @@ export function useDecisions(dataSource: DataSource, shown: boolean) {
           loaded
             .filter((d) => d.status === 'confirmed')
             .map((d) =>
-              call('get_counterfactual', { decisionId: d.id }).then(
+              read('get_counterfactual', { decisionId: d.id }).then(
                 (v): [number, Valuation] => [d.id, v],
                 (e: unknown): [number, Valuation] => [d.id, { error: errorText(e) }],
               ),
@@ -105,8 +104,7 @@ export function useDecisions(dataSource: DataSource, shown: boolean) {
   );
 
   const refreshDecisionPrices = useCallback(async () => {
-    const started = dataSource;
-    const live = () => sourceRef.current === started;
+    const live = stillShown(dataSource);
     refreshBusyRef.current = true;
     setPriceRefreshBusy(true);
     setError(null);
