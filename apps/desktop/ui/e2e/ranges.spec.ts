@@ -23,8 +23,9 @@ test('a range holding one snapshot keeps its selector, and the first-import noti
   await expect(range).toHaveCount(0);
 
   // An older snapshot: "30 Days" now holds only today's, "All Time" both.
+  // Written behind the page's back, so the page is loaded again to see it.
   await call(host, 'create_snapshot', { snapshotDate: '2024-01-05' });
-  await page.getByRole('button', { name: 'Portfolio', exact: true }).click();
+  await page.reload();
   await openPerformance(page);
   await expect(screen.locator('#performanceChart')).toBeVisible();
 

@@ -26,9 +26,13 @@ test('a history import lists its account for labelling and reads the Performance
   await expect(page.getByRole('cell', { name: 'Z12345678' })).toBeVisible();
   await expect(page.getByText(/^No account IDs yet/)).toHaveCount(0);
   await page.waitForLoadState('networkidle');
-  // the Performance screen's history, read while another tab is shown
-  const after = (await calledCommands(host)).slice(before).join(' ');
-  expect(after).toContain('get_portfolio_history get_snapshots_summary get_portfolio_data');
+  // The import made the Performance screen's reads stale: the history (which
+  // the Portfolio screen shows too) is read again at once, the rest when the
+  // screen opens.
+  const afterImport = (await calledCommands(host)).length;
+  expect((await calledCommands(host)).slice(before)).toContain('get_portfolio_history');
+  await page.getByRole('button', { name: 'Performance', exact: true }).click();
+  await expect.poll(async () => (await calledCommands(host)).slice(afterImport)).toContain('get_snapshots_summary');
 });
 
 test('a restore shows the restored file on every screen', async ({ page, host }) => {

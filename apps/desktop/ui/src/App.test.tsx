@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { App } from './App';
 import { holdingRow } from './holding/holdingFixture';
@@ -55,7 +55,7 @@ describe('App', () => {
       answer(calls, 'get_portfolio_data', 'Demo', [holding('DEMO')]);
       answer(calls, 'get_portfolio_data', 'Portfolio', [holding('MINE')]);
     });
-    expect(screen.getByText('DEMO')).toBeTruthy();
+    expect(await screen.findByText('DEMO')).toBeTruthy();
     expect(screen.queryByText('MINE')).toBeNull();
     expect(window.localStorage.getItem('zarn_data_source')).toBe('Demo');
   });
@@ -114,5 +114,62 @@ describe('App', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Switch to My Portfolio' }));
     expect(screen.queryByText('Demo Portfolio is Read Only')).toBeNull();
     expect(calls.filter((c) => c.cmd === 'get_portfolio_data').map((c) => c.args.source)).toEqual(['Demo', 'Portfolio']);
+  });
+
+  it('asks first for what the first screen draws, the rest when idle, and nothing again on repeat visits', async () => {
+    window.localStorage.setItem('zarn_data_source', 'Portfolio');
+    const snapshot = (id: number, date: string) => ({
+      snapshot_id: id,
+      snapshot_date: date,
+      total_value: 1000,
+      in_market_value: 1000,
+      ballast_value: 0,
+      num_holdings: 1,
+    });
+    const sleeve = (sleeveId: string, symbols: string[]) => ({ sleeveId, name: sleeveId, symbols, displayOrder: 0, totalValue: null });
+    const answers: Record<string, unknown> = {
+      get_portfolio_history: [snapshot(2, '2024-02-01'), snapshot(1, '2024-01-01')],
+      get_sleeves: [sleeve('core', ['VTI']), sleeve('empty', [])],
+      get_snapshot_holdings: { snapshot: snapshot(1, '2024-01-01'), holdings: [] },
+      get_portfolio_data: [holding('VTI')],
+      get_onboarding_state: { state: 'onboarded', step_export_done: true, step_import_done: true, step_structure_done: true },
+      get_snapshots_summary: { total_snapshots: 2, from_date: '2024-01-01', to_date: '2024-02-01', current_snapshot: null },
+    };
+    const log: string[] = [];
+    window.__ZARN_BRIDGE__ = {
+      invoke: (cmd, args) => {
+        log.push(`${cmd} ${JSON.stringify(args)}`);
+        return Promise.resolve(answers[cmd] ?? []);
+      },
+    };
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    render(<App />);
+    await waitFor(() => expect(log.filter((c) => c.startsWith('get_sleeve_'))).toHaveLength(4));
+    await waitFor(() => expect(log.some((c) => c.startsWith('list_account_id_summary'))).toBe(true));
+    const firstScreen = Math.max(
+      ...['get_portfolio_data', 'get_onboarding_state', 'get_sleeves', 'get_snapshot_holdings {"snapshotId":1'].map((cmd) =>
+        log.findIndex((c) => c.startsWith(cmd)),
+      ),
+    );
+    for (const later of ['get_sleeve_', 'list_categories', 'list_cashlike_inclusions', 'list_account_id_summary']) {
+      expect(log.findIndex((c) => c.startsWith(later))).toBeGreaterThan(firstScreen);
+    }
+    expect(log.filter((c) => c.includes('"sleeveId":"empty"'))).toEqual([]);
+    expect(new Set(log).size).toBe(log.length);
+
+    // A screen asks for its reads as it is drawn.
+    const visit = async (tab: string) => {
+      fireEvent.click(screen.getByRole('button', { name: tab }));
+      await waitFor(() => expect(document.querySelector('nav.tabs .tab.active')?.textContent).toBe(tab));
+    };
+    await visit('Structure');
+    await visit('Performance');
+    await waitFor(() => expect(log.some((c) => c.startsWith('get_modified_dietz'))).toBe(true));
+    const asked = log.length;
+    await visit('Portfolio');
+    await visit('Structure');
+    await visit('Performance');
+    await act(async () => {});
+    expect(log.slice(asked)).toEqual([]);
   });
 });

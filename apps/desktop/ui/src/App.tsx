@@ -1,4 +1,6 @@
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { QueryClientProvider, useQueryClient, type QueryClient } from '@tanstack/react-query';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useIdleAfterStart, useNewDayMakesAnswersStale } from './app/hostHooks';
 import { useLeadingSleeve } from './app/useLeadingSleeve';
 import { useMessageBar } from './app/useMessageBar';
 import { useOnboarding } from './app/useOnboarding';
@@ -7,8 +9,8 @@ import { usePositionsImport } from './app/usePositionsImport';
 import { useDataSource, useTextSize } from './app/usePreferences';
 import { useReferenceLists } from './app/useReferenceLists';
 import { useSleeveData } from './app/useSleeveData';
-import { startSession, useSourceSession } from './app/sourceSession';
 import { hasBridge } from './bridge';
+import { forgetDatabase, newQueryClient } from './hostQueries';
 import { AppHeader } from './components/AppHeader';
 import { DemoReadOnlyDialog } from './components/DemoReadOnlyDialog';
 import { EmptyTabState } from './components/EmptyTabState';
@@ -41,12 +43,22 @@ import { useAccountLabels } from './decisions/useAccountLabels';
 import { useDecisions } from './decisions/useDecisions';
 import { useHoldingDetails } from './holding/useHoldingDetails';
 import { useHoldingsExport } from './holding/useHoldingsExport';
-import { useAccountLabelEdits, useSettingsActions, type SettingsReloads } from './settings/useSettingsActions';
+import { useAccountLabelEdits, useSettingsActions } from './settings/useSettingsActions';
 import { useMarketDataEdit } from './yields/useMarketDataEdit';
 
-export function App() {
+/** The page: its server state (`client`, made here unless given) and the shell. */
+export function App({ client }: { client?: QueryClient }) {
+  const [queryClient] = useState(() => client ?? newQueryClient());
+  return (
+    <QueryClientProvider client={queryClient}>
+      <Shell />
+    </QueryClientProvider>
+  );
+}
+
+function Shell() {
   const [dataSource, setDataSource] = useDataSource();
-  const session = useSourceSession(dataSource);
+  const client = useQueryClient();
   const { textSize, textSizeStatus, setTextSize } = useTextSize();
   const [activeTab, setActiveTabValue] = useState<TabId>('portfolio');
   const [switcherOpen, setSwitcherOpen] = useState(false);
@@ -58,18 +70,18 @@ export function App() {
   const [expandedHolding, setExpandedHolding] = useState<string | null>(null);
   const [cashPicker, setCashPicker] = useState<PickerState>({ open: false, search: '', highlight: 0 });
 
-  const portfolio = usePortfolioData(session);
-  const sleeves = useSleeveData(session, activeTab === 'structure');
-  const lists = useReferenceLists(session);
+  // The page opens on Portfolio and asks first for what it draws; the rest
+  // once it is drawn and the page idle, or once another screen opens.
+  const portfolio = usePortfolioData(dataSource, hasBridge());
+  const idle = useIdleAfterStart();
+  const pastFirstScreen = idle || activeTab !== 'portfolio';
+  const sleeves = useSleeveData(dataSource, idle || activeTab === 'structure');
+  const lists = useReferenceLists(dataSource, pastFirstScreen);
   const onboarding = useOnboarding();
   // The broker's pending-activity line counts in every total, but is no holding.
   const listed = useMemo(() => splitPendingLine(portfolio.holdings), [portfolio.holdings]);
   const rotation = useLeadingSleeve(sleeves.sleeveList, sleeves.sleeveValueHistory);
-
-  const { loadPortfolio, loadSnapshotDeltas, clearSnapshotDeltas } = portfolio;
-  const { loadSleeves, clearSeries, resetSleeves } = sleeves;
-  const { loadLists, resetLists } = lists;
-  const { loadOnboardingState } = onboarding;
+  useNewDayMakesAnswersStale();
 
   const showActionDialog = useCallback((kind: ActionDialogKind) => setActionDialog(kind), []);
   const messageBar = useMessageBar();
@@ -84,35 +96,19 @@ export function App() {
     [showMessage],
   );
   const toggleHolding = useCallback((symbol: string) => setExpandedHolding((open) => (open === symbol ? null : symbol)), []);
-  const holdingDetails = useHoldingDetails(session, expandedHolding);
-  const { clearCaches: clearHoldingCaches, resetForSource: resetHoldingDetails } = holdingDetails;
+  const holdingDetails = useHoldingDetails(dataSource, expandedHolding);
 
+  // A change of source (and the start) closes the open holding and forgets
+  // the answers of the database left; the tab and the preferences stay.
+  const sourceShown = useRef(dataSource);
   useEffect(() => {
-    void loadOnboardingState();
-  }, [loadOnboardingState]);
-
-  // A change of source (and the start, and a restore) clears what belongs to
-  // one database and loads the new one; the tab and the preferences stay.
-  const openDatabase = useCallback(() => {
-    startSession(session, dataSource);
+    const left = sourceShown.current;
+    sourceShown.current = dataSource;
     setExpandedHolding(null);
-    resetHoldingDetails();
-    clearSnapshotDeltas();
-    resetSleeves();
-    resetLists();
-    if (!hasBridge()) return;
-    // The host answers in order: the history and the sleeve list first, so
-    // the calls that wait for them go out before the holdings are drawn.
-    void loadSnapshotDeltas();
-    void loadSleeves();
-    void loadPortfolio();
-    loadLists();
-  }, [dataSource, session, resetHoldingDetails, clearSnapshotDeltas, resetSleeves, resetLists, loadPortfolio, loadSnapshotDeltas, loadSleeves, loadLists]);
-  useEffect(openDatabase, [openDatabase]);
+    if (left !== dataSource) forgetDatabase(client, left);
+  }, [dataSource, client]);
 
-  // After the source effect, so the Performance loads start on the new source.
   const performance = usePerformance({
-    session,
     dataSource,
     shown: activeTab === 'performance',
     holdings: listed.holdings,
@@ -120,48 +116,14 @@ export function App() {
     showActionDialog,
   });
 
-  const { reloadPerformance } = performance;
-  const afterImport = useCallback(async () => {
-    await loadPortfolio();
-    await loadSnapshotDeltas();
-    await loadSleeves();
-    await reloadPerformance();
-    clearHoldingCaches();
-    clearSeries();
-    await loadOnboardingState();
-    setDataSource('Portfolio');
-  }, [loadPortfolio, loadSnapshotDeltas, loadSleeves, reloadPerformance, clearHoldingCaches, clearSeries, loadOnboardingState, setDataSource]);
-
+  const afterImport = useCallback(() => setDataSource('Portfolio'), [setDataSource]);
   const positionsImport = usePositionsImport({ dataSource, showActionDialog, afterImport });
-  // Declared after the source effect above, so their loads start in the new source's session.
-  const decisions = useDecisions(session, dataSource, activeTab === 'decisions');
-  const labels = useAccountLabels(session, dataSource);
-  const labelEdits = useAccountLabelEdits(dataSource, labels.loadAccountAliases);
-  const { loadAccountAliases } = labels;
-  const settingsReloads = useMemo<SettingsReloads>(
-    () => ({
-      transactions: async () => {
-        await loadPortfolio();
-        await reloadPerformance();
-        clearHoldingCaches();
-        clearSeries();
-        await loadAccountAliases();
-      },
-      yields: async () => {
-        await loadPortfolio();
-        await reloadPerformance();
-      },
-      restore: async () => {
-        openDatabase();
-        await Promise.all([loadAccountAliases(), reloadPerformance(), loadOnboardingState()]);
-      },
-      categories: loadPortfolio,
-    }),
-    [loadPortfolio, reloadPerformance, clearHoldingCaches, clearSeries, loadAccountAliases, openDatabase, loadOnboardingState],
-  );
-  const settingsActions = useSettingsActions({ dataSource, showActionDialog, reloads: settingsReloads });
-  const editMarketData = useMarketDataEdit(session, loadPortfolio);
-  const cashLikeEdits = useCashLikeEdits(session, lists.setCashLikeInclusions, showActionDialog);
+  const decisions = useDecisions(dataSource, activeTab === 'decisions');
+  const labels = useAccountLabels(dataSource, pastFirstScreen);
+  const labelEdits = useAccountLabelEdits(dataSource);
+  const settingsActions = useSettingsActions({ dataSource, showActionDialog });
+  const editMarketData = useMarketDataEdit(dataSource);
+  const cashLikeEdits = useCashLikeEdits(dataSource, showActionDialog);
 
   const chooseSource = useCallback(
     (source: DataSource) => {
@@ -172,19 +134,13 @@ export function App() {
   );
   const closeSwitcher = useCallback(() => setSwitcherOpen(false), []);
 
-  const structureContext = { dataSource, session, holdings: listed.holdings, pending: listed.pending, showActionDialog, loadPortfolio, showMessage };
+  const structureContext = { dataSource, holdings: listed.holdings, pending: listed.pending, showActionDialog, showMessage };
   const categories = useCategories({
     ...structureContext,
     explicitCategories: lists.categoryList,
-    setExplicitCategories: lists.setCategoryList,
     cashLikeInclusions: lists.cashLikeInclusions,
   });
-  const structure = useStructure({
-    ...structureContext,
-    sleeves,
-    categoryDrops: categories.categoryActions,
-    structureShown: activeTab === 'structure',
-  });
+  const structure = useStructure({ ...structureContext, sleeves, categoryDrops: categories.categoryActions });
   const breakdown = useMemo(() => categoryBreakdown(listed.holdings), [listed.holdings]);
 
   const appState = deriveAppState(onboarding.onboardingState);

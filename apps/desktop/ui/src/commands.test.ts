@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { InvokeForSource } from './bridge';
+import type { invoke } from './bridge';
 
 // The page's calls are typed by the back end's declarations: each call marked
 // below is off them, so the type check (run by the build) refuses it; were a
@@ -8,7 +8,7 @@ import type { InvokeForSource } from './bridge';
 describe('command types', () => {
   it('take only what the back end declares', async () => {
     const sent: string[] = [];
-    const call: InvokeForSource = (cmd) => {
+    const call: typeof invoke = (cmd) => {
       sent.push(cmd);
       return Promise.resolve(null as never);
     };

@@ -74,3 +74,38 @@ export interface HostCommands {
   complete_onboarding: { kind: 'task'; args: Record<string, never>; result: null };
   mark_export_done: { kind: 'task'; args: Record<string, never>; result: null };
 }
+
+// The commands declared to only read: their answers stay true until a
+// command that may write is called.
+export const queryCommands = [
+  'health_check',
+  'get_portfolio_data',
+  'export_portfolio_json',
+  'get_transactions_for_symbol',
+  'get_aggregated_transactions_for_symbol',
+  'get_net_flows_by_symbol',
+  'list_cash_flows',
+  'get_modified_dietz',
+  'list_allocation_decisions',
+  'propose_allocation_decisions',
+  'get_counterfactual',
+  'get_sleeves',
+  'get_sleeve_value_history',
+  'get_sleeve_transactions',
+  'get_sleeve_performance_history',
+  'get_sleeve_symbol_history',
+  'get_benchmark_data_cmd',
+  'get_benchmark_status_cmd',
+  'list_categories',
+  'list_cashlike_inclusions',
+  'list_account_aliases',
+  'list_account_id_summary',
+  'get_snapshot_holdings',
+  'get_portfolio_changes',
+  'get_portfolio_changes_by_id',
+  'get_portfolio_history',
+  'get_snapshots_summary',
+  'get_symbol_price_history',
+  'get_onboarding_state',
+] as const;
+export type QueryCommand = (typeof queryCommands)[number];

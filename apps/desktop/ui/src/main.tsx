@@ -1,9 +1,10 @@
-// The page's entry is kept small: it sends the start-up calls and, once the
-// calls that follow from their first answers have left, builds the first
-// screen's number and date formats, all while the rest of the page, a second
-// script, is still being fetched and compiled.
-import { sendStartupCalls } from './app/startupCalls';
+// The page's entry is kept small: it asks for what the first screen shows
+// and, while those answers come, the rest of the page (a second script) is
+// fetched and compiled; the screen then draws from the answers kept.
 import { warmFormats } from './format';
+import { askForFirstScreen } from './app/firstScreen';
+import { newQueryClient } from './hostQueries';
 
-void sendStartupCalls().then(() => setTimeout(warmFormats, 0));
-void import('./mount').then(({ mountApp }) => mountApp());
+const client = newQueryClient();
+void askForFirstScreen(client).then(() => setTimeout(warmFormats, 0));
+void import('./mount').then(({ mountApp }) => mountApp(client));

@@ -1,54 +1,41 @@
-import { useCallback, useState } from 'react';
-import { hasBridge, invoke } from '../bridge';
-import { noStepsDone, stepsFrom, type OnboardingSteps } from '../onboarding';
+import { useCallback, useEffect, useState } from 'react';
+import { noStepsDone, stepsFrom } from '../onboarding';
+import { useHostQuery, useHostWrite } from './hostHooks';
 
 // Onboarding always concerns the user database, whatever source is shown.
 export function useOnboarding() {
-  const [onboardingState, setOnboardingState] = useState<string | null>(null);
-  const [onboardingSteps, setOnboardingSteps] = useState<OnboardingSteps>(noStepsDone);
+  const state = useHostQuery(null, 'get_onboarding_state', {});
+  const write = useHostWrite(null);
   const [setupToastVisible, setSetupToastVisible] = useState(false);
-
-  const loadOnboardingState = useCallback(async () => {
-    if (!hasBridge()) return;
-    try {
-      const answer = await invoke('get_onboarding_state', {});
-      setOnboardingState(answer.state);
-      setOnboardingSteps(stepsFrom(answer));
-    } catch (error) {
-      console.error('get_onboarding_state failed', error);
-      setOnboardingState('no_data');
-    }
-  }, []);
+  useEffect(() => {
+    if (state.error) console.error('get_onboarding_state failed', state.error);
+  }, [state.error]);
 
   const markExportDone = useCallback(async () => {
     try {
-      await invoke('mark_export_done', {});
+      await write('mark_export_done', {});
     } catch (error) {
       console.error('mark_export_done failed', error);
-      return;
     }
-    await loadOnboardingState();
-  }, [loadOnboardingState]);
+  }, [write]);
 
   /** "Finish Setup" of the Structure screen. */
   const finishSetup = useCallback(async () => {
     try {
-      await invoke('complete_onboarding', {});
+      await write('complete_onboarding', {});
     } catch (error) {
       console.error('complete_onboarding failed', error);
       return;
     }
-    await loadOnboardingState();
     setSetupToastVisible(true);
-  }, [loadOnboardingState]);
+  }, [write]);
 
   const closeSetupToast = useCallback(() => setSetupToastVisible(false), []);
 
   return {
-    onboardingState,
-    onboardingSteps,
+    onboardingState: state.data?.state ?? (state.status === 'error' ? 'no_data' : null),
+    onboardingSteps: state.data ? stepsFrom(state.data) : noStepsDone,
     setupToastVisible,
-    loadOnboardingState,
     markExportDone,
     finishSetup,
     closeSetupToast,

@@ -1,78 +1,39 @@
-import { useCallback, useState } from 'react';
-import { hasBridge } from '../bridge';
-import {
-  comparedSnapshots,
-  portfolioDeltaFrom,
-  snapshotDeltasFrom,
-  type PortfolioDelta,
-  type SnapshotDeltas,
-} from '../portfolio';
-import type { PortfolioSymbolRow } from '../records';
-import { beginLoad, type SessionRef } from './sourceSession';
+import { useMemo } from 'react';
+import { comparedSnapshots, portfolioDeltaFrom, snapshotDeltasFrom, type SnapshotDeltas } from '../portfolio';
+import type { DataSource, PortfolioSymbolRow } from '../records';
+import { useHostQuery } from './hostHooks';
 
-export function usePortfolioData(session: SessionRef) {
-  const [holdings, setHoldings] = useState<PortfolioSymbolRow[]>([]);
-  const [portfolioStatus, setPortfolioStatus] = useState('');
-  const [portfolioDelta, setPortfolioDelta] = useState<PortfolioDelta | null>(null);
-  const [snapshotDeltas, setSnapshotDeltas] = useState<SnapshotDeltas>({});
+const noHoldings: PortfolioSymbolRow[] = [];
+const noDeltas: SnapshotDeltas = {};
 
-  const loadPortfolio = useCallback(async () => {
-    if (!hasBridge()) return;
-    const { call, live } = beginLoad(session);
-    setPortfolioStatus('Loading portfolio…');
-    try {
-      const answer: unknown = await call('get_portfolio_data', {});
-      if (!live()) return;
-      if (Array.isArray(answer)) {
-        setHoldings(answer as PortfolioSymbolRow[]);
-        setPortfolioStatus(`Loaded ${answer.length} symbols from SQLite`);
-      } else {
-        setHoldings([]);
-        setPortfolioStatus('No portfolio data available.');
-      }
-    } catch (error) {
-      console.error('get_portfolio_data failed', error);
-      if (!live()) return;
-      setHoldings([]);
-      setPortfolioStatus('Failed to load portfolio.');
-    }
-  }, [session]);
+function portfolioStatusText(query: { fetchStatus: string; status: string; data?: unknown }, enabled: boolean): string {
+  if (!enabled) return '';
+  if (query.fetchStatus === 'fetching') return 'Loading portfolio…';
+  if (query.status === 'error') return 'Failed to load portfolio.';
+  if (Array.isArray(query.data)) return `Loaded ${query.data.length} symbols from SQLite`;
+  return query.status === 'pending' ? 'Loading portfolio…' : 'No portfolio data available.';
+}
 
-  const loadSnapshotDeltas = useCallback(async () => {
-    if (!hasBridge()) return;
-    const { call, live } = beginLoad(session);
-    try {
-      const history = await call('get_portfolio_history', { days: null });
-      if (!live()) return;
-      const compared = comparedSnapshots(history);
-      if (!compared) {
-        setSnapshotDeltas({});
-        setPortfolioDelta(null);
-        return;
-      }
-      setPortfolioDelta(portfolioDeltaFrom(compared));
-      const [newest, previous] = compared;
-      const [now, before] = await Promise.all([
-        call('get_snapshot_holdings', { snapshotId: newest.snapshot_id }),
-        call('get_snapshot_holdings', { snapshotId: previous.snapshot_id }),
-      ]);
-      if (!live()) return;
-      setSnapshotDeltas(snapshotDeltasFrom(now.holdings, before.holdings, previous.snapshot_date));
-    } catch (error) {
-      console.error('loadSnapshotDeltas failed', error);
-      if (live()) setSnapshotDeltas({});
-    }
-  }, [session]);
+/** The holdings of the selected database and their change since the snapshot before the newest. */
+export function usePortfolioData(source: DataSource, bridge: boolean) {
+  const holdingsQuery = useHostQuery(source, 'get_portfolio_data', {});
+  const historyQuery = useHostQuery(source, 'get_portfolio_history', { days: null });
+  const compared = useMemo(() => comparedSnapshots(historyQuery.data), [historyQuery.data]);
+  const [newest, previous] = compared ?? [];
+  const newer = useHostQuery(source, 'get_snapshot_holdings', { snapshotId: newest?.snapshot_id ?? 0 }, !!newest);
+  const older = useHostQuery(source, 'get_snapshot_holdings', { snapshotId: previous?.snapshot_id ?? 0 }, !!previous);
 
-  const clearSnapshotDeltas = useCallback(() => setSnapshotDeltas({}), []);
+  const holdings = holdingsQuery.status === 'error' || !Array.isArray(holdingsQuery.data) ? noHoldings : holdingsQuery.data;
+  const portfolioDelta = useMemo(() => (compared ? portfolioDeltaFrom(compared) : null), [compared]);
+  const snapshotDeltas = useMemo(() => {
+    if (!compared || !newer.data || !older.data || !previous) return noDeltas;
+    return snapshotDeltasFrom(newer.data.holdings, older.data.holdings, previous.snapshot_date);
+  }, [compared, newer.data, older.data, previous]);
 
   return {
     holdings,
-    portfolioStatus,
+    portfolioStatus: portfolioStatusText(holdingsQuery, bridge),
     portfolioDelta,
     snapshotDeltas,
-    loadPortfolio,
-    loadSnapshotDeltas,
-    clearSnapshotDeltas,
   };
 }

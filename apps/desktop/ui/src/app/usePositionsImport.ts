@@ -1,7 +1,8 @@
 import { useCallback, useState } from 'react';
-import { hasBridge, invoke, openFileDialog } from '../bridge';
+import { hasBridge, openFileDialog } from '../bridge';
 import { classifyCommandError, errorText, type ActionDialogKind } from '../errors';
 import type { DataSource, HoldingsImportResult } from '../records';
+import { useHostWrite } from './hostHooks';
 
 export interface PositionsImportStatus {
   busy: boolean;
@@ -22,12 +23,13 @@ export function chosenPaths(selection: string | string[] | null | undefined): st
 interface Options {
   dataSource: DataSource;
   showActionDialog: (kind: ActionDialogKind) => void;
-  /** The reloads after a successful import, awaited in order by the caller. */
-  afterImport: () => Promise<void>;
+  /** After a successful import (whose write has had everything of the user's database read again). */
+  afterImport: () => void;
 }
 
 export function usePositionsImport({ dataSource, showActionDialog, afterImport }: Options) {
   const [status, setStatus] = useState<PositionsImportStatus>(idle);
+  const write = useHostWrite(null);
 
   const importPositions = useCallback(async () => {
     if (dataSource === 'Demo') {
@@ -47,7 +49,7 @@ export function usePositionsImport({ dataSource, showActionDialog, afterImport }
         return;
       }
       setStatus({ busy: true, summary: null, message: 'Importing CSVs…' });
-      const summary = await invoke('import_fidelity_csvs', { csvPaths });
+      const summary = await write('import_fidelity_csvs', { csvPaths });
       setStatus({ busy: false, summary, message: '' });
     } catch (error) {
       console.error('import_fidelity_csvs failed', error);
@@ -60,8 +62,8 @@ export function usePositionsImport({ dataSource, showActionDialog, afterImport }
       }
       return;
     }
-    await afterImport();
-  }, [dataSource, showActionDialog, afterImport]);
+    afterImport();
+  }, [dataSource, showActionDialog, write, afterImport]);
 
   return { status, importPositions };
 }

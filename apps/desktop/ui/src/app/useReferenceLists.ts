@@ -1,29 +1,13 @@
-import { useCallback, useState } from 'react';
-import { hasBridge } from '../bridge';
-import { beginLoad, type SessionRef } from './sourceSession';
+import type { DataSource } from '../records';
+import { useHostQuery } from './hostHooks';
 
-// The category names and the cash-like marks of the selected database; a
-// failed load leaves an empty list.
-export function useReferenceLists(session: SessionRef) {
-  const [categoryList, setCategoryList] = useState<string[]>([]);
-  const [cashLikeInclusions, setCashLikeInclusions] = useState<string[]>([]);
+const noNames: string[] = [];
 
-  const loadLists = useCallback(() => {
-    if (!hasBridge()) return;
-    const { call, live } = beginLoad(session);
-    const fill = (load: Promise<unknown>, set: (list: string[]) => void) =>
-      load.then(
-        (answer) => live() && set(Array.isArray(answer) ? (answer as string[]) : []),
-        () => live() && set([]),
-      );
-    void fill(call('list_cashlike_inclusions', {}), setCashLikeInclusions);
-    void fill(call('list_categories', {}), setCategoryList);
-  }, [session]);
-
-  const resetLists = useCallback(() => {
-    setCategoryList([]);
-    setCashLikeInclusions([]);
-  }, []);
-
-  return { categoryList, setCategoryList, cashLikeInclusions, setCashLikeInclusions, loadLists, resetLists };
+// The category names and the cash-like marks of the selected database, asked
+// for once `wanted`; a failed load leaves an empty list.
+export function useReferenceLists(source: DataSource, wanted: boolean) {
+  const categories = useHostQuery(source, 'list_categories', {}, wanted);
+  const cashLike = useHostQuery(source, 'list_cashlike_inclusions', {}, wanted);
+  const list = (query: typeof categories) => (query.status === 'success' && Array.isArray(query.data) ? query.data : noNames);
+  return { categoryList: list(categories), cashLikeInclusions: list(cashLike) };
 }

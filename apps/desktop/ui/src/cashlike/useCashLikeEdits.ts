@@ -1,19 +1,15 @@
 import { useCallback } from 'react';
-import { beginLoad, type SessionRef } from '../app/sourceSession';
+import { useHostWrite } from '../app/hostHooks';
 import { classifyCommandError, type ActionDialogKind } from '../errors';
+import type { DataSource } from '../records';
 
-/** Adds or removes a symbol of the cash-like set; the answer is the whole new list. */
-export function useCashLikeEdits(
-  session: SessionRef,
-  setInclusions: (list: string[]) => void,
-  showActionDialog: (kind: ActionDialogKind) => void,
-) {
+/** Adds or removes a symbol of the cash-like set; the answer is the whole new list, which the page then shows. */
+export function useCashLikeEdits(source: DataSource, showActionDialog: (kind: ActionDialogKind) => void) {
+  const write = useHostWrite(source);
   const edit = useCallback(
     async (command: 'add_cashlike_inclusion' | 'remove_cashlike_inclusion', symbol: string): Promise<boolean> => {
-      const { call, live } = beginLoad(session);
       try {
-        const list = await call(command, { symbol });
-        if (live()) setInclusions(Array.isArray(list) ? list : []);
+        await write(command, { symbol });
         return true;
       } catch (error) {
         const kind = classifyCommandError(error);
@@ -21,7 +17,7 @@ export function useCashLikeEdits(
         return false;
       }
     },
-    [session, setInclusions, showActionDialog],
+    [write, showActionDialog],
   );
   const addInclusion = useCallback((symbol: string) => edit('add_cashlike_inclusion', symbol), [edit]);
   const removeInclusion = useCallback((symbol: string) => edit('remove_cashlike_inclusion', symbol), [edit]);

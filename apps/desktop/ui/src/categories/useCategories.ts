@@ -6,7 +6,6 @@ import { useCategoryActions } from './useCategoryActions';
 
 interface Inputs extends StructureContext {
   explicitCategories: string[];
-  setExplicitCategories: (names: string[]) => void;
   cashLikeInclusions: readonly string[];
 }
 
@@ -37,7 +36,6 @@ export function useCategories(inputs: Inputs) {
 
   const expandCategory = useCallback((category: string) => setExpandedCategories((e) => ({ ...e, [category]: true })), []);
   const categoryActions = useCategoryActions(inputs, {
-    setExplicitCategories: inputs.setExplicitCategories,
     setCustomInvestmentTypes,
     mainCategories,
     tree,

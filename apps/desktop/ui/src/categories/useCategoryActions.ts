@@ -1,24 +1,28 @@
 import { useCallback, useMemo, useState } from 'react';
-import { beginLoad } from '../app/sourceSession';
+import { useHostWrite, type HostWrite } from '../app/hostHooks';
 import type { StructureContext } from '../app/structureContext';
-import { invoke } from '../bridge';
 import { classifyCommandError, errorText } from '../errors';
 import { symbolsLabel } from '../format';
 import { droppedCategoryText, isInType, renameReached, typeSeparator } from './categoryText';
 import type { CategoryTree } from './groupings';
 
 interface CategoryStore {
-  setExplicitCategories: (names: string[]) => void;
   setCustomInvestmentTypes: (update: (types: Record<string, string[]>) => Record<string, string[]>) => void;
   mainCategories: ReadonlySet<string>;
   tree: CategoryTree;
   expandCategory: (category: string) => void;
 }
 
-/** Category and investment-type editing; every command refuses the demo source itself. */
+/**
+ * Category and investment-type editing; every command refuses the demo
+ * source itself, and each write has what it changed asked again.
+ */
 export function useCategoryActions(ctx: StructureContext, store: CategoryStore) {
-  const { dataSource, session, holdings, showActionDialog, showMessage, loadPortfolio } = ctx;
-  const { setExplicitCategories, setCustomInvestmentTypes, mainCategories, tree, expandCategory } = store;
+  const { dataSource, holdings, showActionDialog, showMessage } = ctx;
+  const { setCustomInvestmentTypes, mainCategories, tree, expandCategory } = store;
+  const write = useHostWrite(dataSource);
+  // Sent without a source, as ever: the host applies them to the user's database.
+  const writeUser = useHostWrite(null);
   const [typePrompt, setTypePrompt] = useState<{ isOpen: boolean; category: string }>({ isOpen: false, category: '' });
   const [newCategoryPromptOpen, setNewCategoryPromptOpen] = useState(false);
 
@@ -42,51 +46,47 @@ export function useCategoryActions(ctx: StructureContext, store: CategoryStore) 
 
   /** create and delete show the command's own text on failure. */
   const listCommand = useCallback(
-    async (send: (call: ReturnType<typeof beginLoad>['call']) => Promise<string[]>, success: string) => {
+    async (send: (call: HostWrite) => Promise<string[]>, success: string) => {
       if (demoGate()) return;
-      const { call, live } = beginLoad(session);
       try {
-        const names = await send(call);
-        if (live()) setExplicitCategories(names);
+        await send(write);
         showMessage(success, 3000);
       } catch (error) {
         if (classifyCommandError(error)) showActionDialog('demo_readonly');
         else showMessage(errorText(error), 3000);
       }
     },
-    [demoGate, session, setExplicitCategories, showMessage, showActionDialog],
+    [demoGate, write, showMessage, showActionDialog],
   );
 
   const editCategory = useCallback(
     async (oldName: string, newName: string) => {
       if (demoGate()) return;
       showMessage(`Renaming '${oldName}' to '${newName}'...`);
-      const { call, live } = beginLoad(session);
+      // The holdings before the rename tell whether it reached any symbol.
+      const categories = holdings.map((h) => h.category);
       try {
-        const names = await call('rename_category', { oldCategory: oldName, newCategory: newName });
-        if (live()) setExplicitCategories(names);
-        const reached = renameReached(oldName, newName, names, holdings.map((h) => h.category));
+        const names = await write('rename_category', { oldCategory: oldName, newCategory: newName });
+        const reached = renameReached(oldName, newName, names, categories);
         showMessage(reached ? `Renamed '${oldName}' to '${newName}'.` : `Nothing was renamed: no symbol or category is named '${oldName}'.`, reached ? 2000 : 4000);
-        await loadPortfolio();
       } catch (error) {
         failed('rename_category failed', error, '✗ Failed to rename category');
       }
     },
-    [demoGate, session, holdings, setExplicitCategories, showMessage, loadPortfolio, failed],
+    [demoGate, write, holdings, showMessage, failed],
   );
 
   const uncategorizeSymbol = useCallback(
     async (symbol: string) => {
       if (demoGate()) return;
       try {
-        await beginLoad(session).call('update_symbol_category', { symbol, newCategory: '' });
+        await write('update_symbol_category', { symbol, newCategory: '' });
         showMessage(`Removed ${symbol} from category`, 2000);
-        await loadPortfolio();
       } catch (error) {
         failed('uncategorize failed', error, `✗ Failed to uncategorize ${symbol}`);
       }
     },
-    [demoGate, session, showMessage, loadPortfolio, failed],
+    [demoGate, write, showMessage, failed],
   );
 
   const deleteCategory = useCallback(
@@ -117,15 +117,14 @@ export function useCategoryActions(ctx: StructureContext, store: CategoryStore) 
       showMessage(`Renaming investment type '${oldType}' to '${newType}'...`);
       try {
         await Promise.all(
-          moving.map((h) => invoke('update_symbol_category', { symbol: h.symbol, newCategory: newType + typeSeparator + category })),
+          moving.map((h) => writeUser('update_symbol_category', { symbol: h.symbol, newCategory: newType + typeSeparator + category })),
         );
         showMessage(`✓ Renamed investment type '${oldType}' to '${newType}'`, 2000);
-        await loadPortfolio();
       } catch (error) {
         failed('rename investment type failed', error, '✗ Failed to rename investment type');
       }
     },
-    [demoGate, holdings, showMessage, loadPortfolio, failed],
+    [demoGate, holdings, showMessage, writeUser, failed],
   );
 
   const removeInvestmentType = useCallback(
@@ -155,10 +154,9 @@ export function useCategoryActions(ctx: StructureContext, store: CategoryStore) 
   /** Drop on the uncategorized zone: one update per symbol; the first failure ends the loop. */
   const dropUncategorize = useCallback(
     async (symbols: readonly string[]) => {
-      const { call } = beginLoad(session);
       for (const symbol of symbols) {
         try {
-          await call('update_symbol_category', { symbol, newCategory: '' });
+          await write('update_symbol_category', { symbol, newCategory: '' });
         } catch (error) {
           console.error('uncategorize failed', error);
           showMessage('✗ Failed to uncategorize', 2000);
@@ -166,9 +164,8 @@ export function useCategoryActions(ctx: StructureContext, store: CategoryStore) 
         }
       }
       showMessage(`✓ Uncategorized ${symbolsLabel(symbols)}`, 2000);
-      await loadPortfolio();
     },
-    [session, showMessage, loadPortfolio],
+    [write, showMessage],
   );
 
   /** Drop on a category row (type null) or a type zone. */
@@ -180,7 +177,7 @@ export function useCategoryActions(ctx: StructureContext, store: CategoryStore) 
       try {
         for (const symbol of symbols) {
           const text = droppedCategoryText(current.get(symbol) ?? '', mainCategories, category, type);
-          await invoke('update_symbol_category', { symbol, newCategory: text });
+          await writeUser('update_symbol_category', { symbol, newCategory: text });
         }
       } catch (error) {
         failed('update_symbol_category failed', error, '✗ Failed to update category');
@@ -188,9 +185,8 @@ export function useCategoryActions(ctx: StructureContext, store: CategoryStore) 
       }
       showMessage(`✓ Moved ${symbolsLabel(symbols)} to ${type ?? category}`, 2000);
       expandCategory(category);
-      await loadPortfolio();
     },
-    [holdings, mainCategories, showMessage, failed, expandCategory, loadPortfolio],
+    [holdings, mainCategories, showMessage, writeUser, failed, expandCategory],
   );
 
   return useMemo(

@@ -1,6 +1,5 @@
-import { useCallback, useEffect, useState } from 'react';
-import { beginLoad, type SessionRef } from '../app/sourceSession';
-import { hasBridge } from '../bridge';
+import { useMemo } from 'react';
+import { useHostQuery } from '../app/hostHooks';
 import type { AccountAlias, AccountIdSummary } from '../decisionRecords';
 import type { DataSource } from '../records';
 
@@ -9,29 +8,14 @@ export function aliasMap(list: unknown): Record<string, string> {
   return Object.fromEntries((list as AccountAlias[]).map((a) => [a.account_id, a.display_name]));
 }
 
-// Saved account labels and the accounts seen in the transaction history.
-export function useAccountLabels(session: SessionRef, dataSource: DataSource) {
-  const [aliases, setAliases] = useState<Record<string, string>>({});
-  const [accountSummaries, setAccountSummaries] = useState<AccountIdSummary[]>([]);
+const noSummaries: AccountIdSummary[] = [];
 
-  const loadAccountAliases = useCallback(async () => {
-    if (!hasBridge()) return;
-    const { call, live } = beginLoad(session);
-    try {
-      const [list, summaries] = await Promise.all([call('list_account_aliases', {}), call('list_account_id_summary', {})]);
-      if (!live()) return;
-      setAliases(aliasMap(list));
-      setAccountSummaries(Array.isArray(summaries) ? summaries : []);
-    } catch (error) {
-      console.error('failed to load account aliases', error);
-    }
-  }, [session]);
-
-  useEffect(() => {
-    void loadAccountAliases();
-  }, [dataSource, loadAccountAliases]);
-
-  return { aliases, accountSummaries, loadAccountAliases };
+// Saved account labels and the accounts seen in the transaction history, asked for once `wanted`.
+export function useAccountLabels(dataSource: DataSource, wanted: boolean) {
+  const list = useHostQuery(dataSource, 'list_account_aliases', {}, wanted);
+  const summaries = useHostQuery(dataSource, 'list_account_id_summary', {}, wanted);
+  const aliases = useMemo(() => aliasMap(list.data), [list.data]);
+  return { aliases, accountSummaries: Array.isArray(summaries.data) ? summaries.data : noSummaries };
 }
 
 export type AccountLabels = ReturnType<typeof useAccountLabels>;

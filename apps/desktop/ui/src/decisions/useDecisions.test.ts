@@ -1,9 +1,9 @@
 // @vitest-environment jsdom
 import { act, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { startSession, useSourceSession } from '../app/sourceSession';
 import type { AllocationProposal } from '../decisionRecords';
 import type { DataSource } from '../records';
+import { withQueryClient } from '../testQueryClient';
 import { pricesUpdatedAtKey } from './ledger';
 import { useDecisions } from './useDecisions';
 
@@ -25,11 +25,9 @@ function installBridge(answers: Record<string, Answer>): { cmd: string; args: Re
 
 const proposal = { account_id: 'Z1', source_symbols: ['VTI'], destination_symbols: ['BND'], legs: [] } as unknown as AllocationProposal;
 
-function useScreen({ source, shown }: { source: DataSource; shown: boolean }) {
-  const session = useSourceSession(source);
-  if (session.current.source !== source) startSession(session, source);
-  return useDecisions(session, source, shown);
-}
+const useScreen = ({ source, shown }: { source: DataSource; shown: boolean }) => useDecisions(source, shown);
+const mount = (props = { source: 'Portfolio' as DataSource, shown: true }) =>
+  renderHook(useScreen, { initialProps: props, wrapper: withQueryClient() });
 
 const names = (calls: { cmd: string }[]) => calls.map((c) => c.cmd);
 
@@ -44,7 +42,7 @@ describe('opening the Decisions screen', () => {
       list_allocation_decisions: () => [],
       refresh_decision_source_prices: () => ({ symbols_failed: [['AAA', 'boom']] }),
     });
-    const { result, rerender } = renderHook(useScreen, { initialProps: { source: 'Portfolio' as DataSource, shown: true } });
+    const { result, rerender } = mount();
     // The time is stored and the failure set in one step, but the failure reaches
     // the hook's result only with the next render.
     await waitFor(() => expect(localStorage.getItem(pricesUpdatedAtKey)).not.toBeNull());
@@ -53,16 +51,17 @@ describe('opening the Decisions screen', () => {
     expect(names(calls)).toEqual(['list_allocation_decisions', 'refresh_decision_source_prices', 'list_allocation_decisions']);
     expect(calls.every((c) => c.args.source === 'Portfolio')).toBe(true);
 
+    // A second visit is drawn from what the page keeps.
     calls.length = 0;
     rerender({ source: 'Portfolio', shown: false });
     rerender({ source: 'Portfolio', shown: true });
     await waitFor(() => expect(result.current.loading).toBe(false));
-    expect(names(calls)).toEqual(['list_allocation_decisions']);
+    expect(names(calls)).toEqual([]);
   });
 
   it('records no time when the refresh fails, so the next visit tries again', async () => {
     installBridge({ list_allocation_decisions: () => [] });
-    const { result } = renderHook(useScreen, { initialProps: { source: 'Portfolio' as DataSource, shown: true } });
+    const { result } = mount();
     await waitFor(() => expect(result.current.error).toBe('Command refresh_decision_source_prices not found'));
     expect(localStorage.getItem(pricesUpdatedAtKey)).toBeNull();
     expect(result.current.lastPriceRefreshAt).toBeNull();
@@ -81,7 +80,7 @@ describe('opening the Decisions screen', () => {
         return { decision_id: decisionId, actual_value: 5 };
       },
     });
-    const { result } = renderHook(useScreen, { initialProps: { source: 'Portfolio' as DataSource, shown: true } });
+    const { result } = mount();
     await waitFor(() => expect(Object.keys(result.current.valuations)).toHaveLength(2));
     expect(result.current.valuations).toEqual({ 1: { decision_id: 1, actual_value: 5 }, 2: { error: 'no prices' } });
     expect(result.current.error).toBeNull();
@@ -90,7 +89,7 @@ describe('opening the Decisions screen', () => {
   it('forgets scanned proposals when the data source changes', async () => {
     localStorage.setItem(pricesUpdatedAtKey, String(Date.now()));
     installBridge({ list_allocation_decisions: () => [], propose_allocation_decisions: () => [proposal] });
-    const { result, rerender } = renderHook(useScreen, { initialProps: { source: 'Portfolio' as DataSource, shown: true } });
+    const { result, rerender } = mount();
     await act(() => result.current.loadDecisions(true));
     expect(result.current.proposals).toHaveLength(1);
     act(() => result.current.openConfirm(0));
@@ -112,7 +111,7 @@ describe('opening the Decisions screen', () => {
       confirm_allocation_decision: () => 9,
       get_counterfactual: () => ({ actual_value: 1 }),
     });
-    const { result } = renderHook(useScreen, { initialProps: { source: 'Portfolio' as DataSource, shown: true } });
+    const { result } = mount();
     await act(() => result.current.loadDecisions(true));
     act(() => result.current.openConfirm(0));
     listFails = true;
@@ -156,7 +155,7 @@ describe('opening the Decisions screen', () => {
       propose_allocation_decisions: () => [proposal, second],
       dismiss_proposal: () => 1,
     });
-    const { result } = renderHook(useScreen, { initialProps: { source: 'Portfolio' as DataSource, shown: true } });
+    const { result } = mount();
     await act(() => result.current.loadDecisions(true));
     const ask = vi.spyOn(window, 'confirm').mockReturnValueOnce(false).mockReturnValueOnce(true);
     await act(() => result.current.dismissAll());

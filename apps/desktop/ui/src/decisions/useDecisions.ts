@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { beginLoad, type SessionRef } from '../app/sourceSession';
+import { useHostRead, useHostWrite, type HostRead } from '../app/hostHooks';
 import type { AllocationDecision, AllocationProposal, Valuation, Valuations } from '../decisionRecords';
 import { errorText } from '../errors';
 import type { DataSource } from '../records';
@@ -22,8 +22,11 @@ export type Draft = ConfirmDraft & { savedId?: number };
 
 const asList = <T,>(value: unknown): T[] => (Array.isArray(value) ? (value as T[]) : []);
 
-// The state that the ledger and the proposal inbox share, and every action of the two.
-export function useDecisions(session: SessionRef, dataSource: DataSource, shown: boolean) {
+// The state that the ledger and the proposal inbox share, and every action of
+// the two. The reads come from what the page keeps, asked again after a write;
+// what a scan proposes is the user's list to work through, so it is held here
+// and never outlives its database.
+export function useDecisions(dataSource: DataSource, shown: boolean) {
   const [decisions, setDecisions] = useState<AllocationDecision[]>([]);
   const [proposals, setProposals] = useState<AllocationProposal[]>([]);
   const [valuations, setValuations] = useState<Valuations>({});
@@ -41,6 +44,12 @@ export function useDecisions(session: SessionRef, dataSource: DataSource, shown:
   const [lineageOpen, setLineageOpen] = useState<Record<number, boolean>>({});
   const [fetchingSymbols, setFetchingSymbols] = useState<Record<string, boolean>>({});
 
+  const read = useHostRead(dataSource);
+  const write = useHostWrite(dataSource);
+  // The source shown now: an answer for another one is not applied.
+  const sourceRef = useRef(dataSource);
+  sourceRef.current = dataSource;
+  const stillShown = (source: DataSource) => () => sourceRef.current === source;
   const lastAtRef = useRef(lastPriceRefreshAt);
   lastAtRef.current = lastPriceRefreshAt;
   const refreshBusyRef = useRef(false);
@@ -54,20 +63,21 @@ export function useDecisions(session: SessionRef, dataSource: DataSource, shown:
     setConfirmDraft(null);
   }, [dataSource]);
 
-  const reloadList = useCallback(async (call: ReturnType<typeof beginLoad>['call']) => {
+  const reloadList = useCallback(async (call: HostRead) => {
     const list = await call('list_allocation_decisions', { status: null });
     if (Array.isArray(list)) setDecisions(list);
   }, []);
 
   const loadDecisions = useCallback(
     async (rescan = false) => {
-      const { call, live } = beginLoad(session);
+      const live = stillShown(dataSource);
       setLoading(true);
       setError(null);
       try {
         const [list, proposed] = await Promise.all([
-          call('list_allocation_decisions', { status: null }),
-          rescan ? call('propose_allocation_decisions', { accountId: null, lookbackDays: 365 }) : Promise.resolve(null),
+          read('list_allocation_decisions', { status: null }),
+          // A scan is asked afresh each time; the list and valuations come from what is kept.
+          rescan ? read('propose_allocation_decisions', { accountId: null, lookbackDays: 365 }, { fresh: true }) : Promise.resolve(null),
         ]);
         if (!live()) return;
         if (rescan) setProposals(asList<AllocationProposal>(proposed));
@@ -77,7 +87,7 @@ export function useDecisions(session: SessionRef, dataSource: DataSource, shown:
           loaded
             .filter((d) => d.status === 'confirmed')
             .map((d) =>
-              call('get_counterfactual', { decisionId: d.id }).then(
+              read('get_counterfactual', { decisionId: d.id }).then(
                 (v): [number, Valuation] => [d.id, v],
                 (e: unknown): [number, Valuation] => [d.id, { error: errorText(e) }],
               ),
@@ -90,16 +100,16 @@ export function useDecisions(session: SessionRef, dataSource: DataSource, shown:
         setLoading(false);
       }
     },
-    [session],
+    [dataSource, read],
   );
 
   const refreshDecisionPrices = useCallback(async () => {
-    const { call, live } = beginLoad(session);
+    const live = stillShown(dataSource);
     refreshBusyRef.current = true;
     setPriceRefreshBusy(true);
     setError(null);
     try {
-      const result = await call('refresh_decision_source_prices', {});
+      const result = await write('refresh_decision_source_prices', {});
       if (!live()) return;
       await loadDecisions(false);
       const now = Date.now();
@@ -113,68 +123,64 @@ export function useDecisions(session: SessionRef, dataSource: DataSource, shown:
       refreshBusyRef.current = false;
       setPriceRefreshBusy(false);
     }
-  }, [session, loadDecisions]);
+  }, [dataSource, write, loadDecisions]);
 
   // Each visit (and each switch while shown) loads; the first visit of a local day also refreshes prices.
   useEffect(() => {
     if (!shown) return;
     const due = isPriceRefreshDue(lastAtRef.current, Date.now()) && !refreshBusyRef.current;
-    const { live } = beginLoad(session);
     let current = true;
     void loadDecisions(false).then(() => {
-      if (current && live() && due) void refreshDecisionPrices();
+      if (current && due) void refreshDecisionPrices();
     });
     return () => {
       current = false;
     };
-  }, [shown, dataSource, session, loadDecisions, refreshDecisionPrices]);
+  }, [shown, dataSource, loadDecisions, refreshDecisionPrices]);
 
   const sortBy = useCallback((next: LedgerSort) => setLedgerSort(next), []);
 
   const deleteDecision = useCallback(async () => {
     if (!deleteTarget) return;
-    const { call } = beginLoad(session);
     setDeleteBusy(true);
     try {
-      await call('delete_allocation_decision', { id: deleteTarget.id });
-      await reloadList(call);
+      await write('delete_allocation_decision', { id: deleteTarget.id });
+      await reloadList(read);
       setDeleteTarget(null);
     } catch (e) {
       setError(errorText(e));
     } finally {
       setDeleteBusy(false);
     }
-  }, [session, deleteTarget, reloadList]);
+  }, [read, write, deleteTarget, reloadList]);
 
   const dismiss = useCallback(
     async (proposal: AllocationProposal) => {
-      const { call } = beginLoad(session);
       try {
-        await call('dismiss_proposal', { input: dismissInput(proposal) });
+        await write('dismiss_proposal', { input: dismissInput(proposal) });
         setProposals((list) => list.filter((p) => p !== proposal));
-        await reloadList(call);
+        await reloadList(read);
       } catch (e) {
         setError(errorText(e));
       }
     },
-    [session, reloadList],
+    [read, write, reloadList],
   );
 
   const dismissAll = useCallback(async () => {
     if (!window.confirm(dismissAllQuestion(proposals.length))) return;
-    const { call } = beginLoad(session);
     setLoading(true);
     setError(null);
     try {
-      await Promise.all(proposals.map((p) => call('dismiss_proposal', { input: dismissInput(p) })));
+      await Promise.all(proposals.map((p) => write('dismiss_proposal', { input: dismissInput(p) })));
       setProposals([]);
-      await reloadList(call);
+      await reloadList(read);
     } catch (e) {
       setError(errorText(e));
     } finally {
       setLoading(false);
     }
-  }, [session, proposals, reloadList]);
+  }, [read, write, proposals, reloadList]);
 
   const openConfirm = useCallback(
     (index: number) => {
@@ -192,22 +198,21 @@ export function useDecisions(session: SessionRef, dataSource: DataSource, shown:
       setConfirmError(problem);
       return;
     }
-    const { call } = beginLoad(session);
     setConfirmBusy(true);
     setConfirmError(null);
     try {
       let id = draft.savedId;
       if (id === undefined) {
-        id = await call('confirm_allocation_decision', { input: confirmInput(draft) });
+        id = await write('confirm_allocation_decision', { input: confirmInput(draft) });
         const savedId = id;
         setConfirmDraft((d) => (d === draft ? { ...draft, savedId } : d));
         setProposals((list) => list.filter((p) => p !== draft.proposal));
       }
-      const list = await call('list_allocation_decisions', { status: null });
+      const list = await read('list_allocation_decisions', { status: null });
       setDecisions(asList<AllocationDecision>(list));
       if (id !== 0) {
         const decisionId = id;
-        const valuation = await call('get_counterfactual', { decisionId }).then(
+        const valuation = await read('get_counterfactual', { decisionId }).then(
           (v): Valuation => v,
           (e: unknown): Valuation => ({ error: errorText(e) }),
         );
@@ -220,15 +225,14 @@ export function useDecisions(session: SessionRef, dataSource: DataSource, shown:
     } finally {
       setConfirmBusy(false);
     }
-  }, [session, confirmDraft]);
+  }, [read, write, confirmDraft]);
 
   const fetchPrice = useCallback(
     async (decisionId: number, symbol: string) => {
-      const { call } = beginLoad(session);
       setFetchingSymbols((m) => ({ ...m, [symbol]: true }));
       try {
-        await call('fetch_current_price', { symbol });
-        const v = await call('get_counterfactual', { decisionId });
+        await write('fetch_current_price', { symbol });
+        const v = await read('get_counterfactual', { decisionId });
         setValuations((all) => ({ ...all, [decisionId]: v }));
       } catch (e) {
         setValuations((all) => ({ ...all, [decisionId]: { ...all[decisionId], error: errorText(e) } }));
@@ -236,20 +240,19 @@ export function useDecisions(session: SessionRef, dataSource: DataSource, shown:
         setFetchingSymbols((m) => ({ ...m, [symbol]: false }));
       }
     },
-    [session],
+    [read, write],
   );
 
   const restore = useCallback(
     async (id: number) => {
-      const { call } = beginLoad(session);
       try {
-        await call('delete_allocation_decision', { id });
-        await reloadList(call);
+        await write('delete_allocation_decision', { id });
+        await reloadList(read);
       } catch (e) {
         setError(errorText(e));
       }
     },
-    [session, reloadList],
+    [read, write, reloadList],
   );
 
   const toggleLineage = useCallback((id: number) => setLineageOpen((m) => ({ ...m, [id]: !m[id] })), []);

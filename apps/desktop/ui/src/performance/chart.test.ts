@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { CashFlow, SnapshotSummary } from '../records';
-import { chartDateLabels, flowAdjustedPoints, performanceChartConfig, yAxisTick, type ChartInput } from './chart';
+import { isoDates, seededRandom } from '../seededRandom';
+import { chartDateLabels, flowAdjustedPoints, performanceChartConfig, signedFlowAmount, yAxisTick, type ChartInput } from './chart';
 import { defaultVisibleLines } from './visibleLines';
 
 const snap = (id: number, date: string, total: number): SnapshotSummary => ({
@@ -60,6 +61,38 @@ describe('flowAdjustedPoints', () => {
     ['a flow after the newest snapshot is not reached', [flow('2024-02-09', 100)], [1000, 1200, 1300]],
   ])('%s', (_, flows, expected) => {
     expect([...flowAdjustedPoints(oldestFirst, flows).values()]).toEqual(expected);
+  });
+
+  // The scan it replaced: every flow for every snapshot.
+  const scanned = (snapshots: readonly SnapshotSummary[], flows: readonly CashFlow[]) => {
+    const included = flows.filter((f) => f.included_in_performance);
+    const points = new Map<string, number>();
+    let netFlow = 0;
+    snapshots.forEach((s, i) => {
+      const previous = snapshots[i - 1];
+      if (previous) {
+        for (const f of included) {
+          if (f.effective_date > previous.snapshot_date && f.effective_date <= s.snapshot_date) netFlow += signedFlowAmount(f);
+        }
+      }
+      points.set(s.snapshot_date, s.total_value - netFlow);
+    });
+    return points;
+  };
+
+  it('gives the points of the full scan over thirty years of weekly snapshots and daily flows, in any order', () => {
+    const random = seededRandom(34);
+    const snapshots = isoDates('1996-01-03', 30 * 52, 7).map((date, i) => snap(i + 1, date, 1000 + 100 * random()));
+    const flows = isoDates('1995-12-20', 30 * 365 + 20, 1)
+      .filter(() => random() < 0.4)
+      .map((date) => flow(date, Math.round((random() - 0.5) * 2000), { included_in_performance: random() < 0.9 }));
+    // The host lists flows by date; shuffled, the sums only round differently.
+    const shuffled = [...flows].sort(() => random() - 0.5);
+    const expected = [...scanned(snapshots, flows)];
+    expect([...flowAdjustedPoints(snapshots, flows)]).toEqual(expected);
+    const fromShuffled = [...flowAdjustedPoints(snapshots, shuffled)];
+    expect(fromShuffled.map(([date]) => date)).toEqual(expected.map(([date]) => date));
+    fromShuffled.forEach(([, value], i) => expect(value).toBeCloseTo(expected[i]![1], 6));
   });
 });
 

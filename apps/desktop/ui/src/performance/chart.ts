@@ -42,22 +42,29 @@ export function signedFlowAmount(flow: Pick<CashFlow, 'amount' | 'flow_type'>): 
   return flow.flow_type === 'withdrawal' ? -magnitude : magnitude;
 }
 
-/** Each snapshot's total minus the included flows dated after the first snapshot and up to it. */
+/**
+ * Each snapshot's total minus the included flows dated after the first
+ * snapshot and up to it. The snapshots come oldest first; the flows are
+ * walked once in date order beside them.
+ */
 export function flowAdjustedPoints(oldestFirst: readonly SnapshotSummary[], flows: readonly CashFlow[]): Map<string, number> {
   // Only false (or 0) leaves a flow out.
   const counted = (flag: unknown) => flag !== false && flag !== 0;
-  const included = flows.filter((f) => counted(f.included_in_performance));
+  const included = flows
+    .filter((f) => counted(f.included_in_performance))
+    .sort((a, b) => (a.effective_date < b.effective_date ? -1 : a.effective_date > b.effective_date ? 1 : 0));
   const points = new Map<string, number>();
+  const first = oldestFirst[0];
+  let next = 0;
+  // Flows on or before the first snapshot never count.
+  while (first && next < included.length && (included[next] as CashFlow).effective_date <= first.snapshot_date) next++;
   let netFlow = 0;
-  oldestFirst.forEach((s, i) => {
-    const previous = oldestFirst[i - 1];
-    if (previous) {
-      for (const f of included) {
-        if (f.effective_date > previous.snapshot_date && f.effective_date <= s.snapshot_date) netFlow += signedFlowAmount(f);
-      }
+  for (const s of oldestFirst) {
+    for (; next < included.length && (included[next] as CashFlow).effective_date <= s.snapshot_date; next++) {
+      netFlow += signedFlowAmount(included[next] as CashFlow);
     }
     points.set(s.snapshot_date, num(s.total_value) - netFlow);
-  });
+  }
   return points;
 }
 

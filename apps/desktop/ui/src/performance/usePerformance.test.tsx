@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import { act, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { SessionRef } from '../app/sourceSession';
 import type { DataSource, SnapshotSummary } from '../records';
+import { withQueryClient } from '../testQueryClient';
 import { usePerformance } from './usePerformance';
 
 const snap = (id: number, date: string, total: number): SnapshotSummary => ({
@@ -35,11 +35,10 @@ function installBridge(answers: Answers) {
 }
 
 function mount(source: DataSource, showActionDialog = vi.fn()) {
-  const session: SessionRef = { current: { source, epoch: 1 } };
   const hook = renderHook(
     ({ dataSource }: { dataSource: DataSource }) =>
-      usePerformance({ session, dataSource, shown: true, holdings: [], cashLikeInclusions: [], showActionDialog }),
-    { initialProps: { dataSource: source } },
+      usePerformance({ dataSource, shown: true, holdings: [], cashLikeInclusions: [], showActionDialog }),
+    { initialProps: { dataSource: source }, wrapper: withQueryClient() },
   );
   return { ...hook, showActionDialog };
 }
@@ -102,6 +101,29 @@ describe('usePerformance loads', () => {
     await waitFor(() => expect(result.current.comparison).toEqual({ total_change: 50 }));
     act(() => result.current.setChosenSnapshot(null));
     await waitFor(() => expect(result.current.comparison).toEqual({ total_change: 200 }));
+  });
+
+  it('shows the later range when an earlier range answers after it', async () => {
+    let releaseAll = () => {};
+    const late = new Promise<void>((resolve) => (releaseAll = resolve));
+    const answers: Answers = { ...twoSnapshots, get_modified_dietz: { dietz_return_pct: 1, flows: [] } };
+    window.__ZARN_BRIDGE__ = {
+      invoke: async (cmd, args) => {
+        const whole = args.days === null || args.days === undefined;
+        if (cmd === 'get_portfolio_history' && whole) {
+          await late;
+          return [snap(3, '2024-03-01', 9999), snap(1, '2024-01-01', 1000)];
+        }
+        return answers[cmd] ?? null;
+      },
+    };
+    const { result } = mount('Portfolio');
+    act(() => result.current.setRange('30'));
+    await waitFor(() => expect(result.current.history.map((s) => s.total_value)).toEqual([1200, 1000]));
+    await act(async () => releaseAll());
+    await waitFor(() => expect(result.current.loading).toBe(false));
+    expect(result.current.range).toBe('30');
+    expect(result.current.history.map((s) => s.total_value)).toEqual([1200, 1000]);
   });
 
   it('clears the screen data when a load fails', async () => {

@@ -1,5 +1,5 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
-import { beginLoad, type SessionRef } from '../app/sourceSession';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useHostQuery, useHostRead, useHostWrite } from '../app/hostHooks';
 import { hasBridge } from '../bridge';
 import { classifyCommandError, errorText, type ActionDialogKind } from '../errors';
 import type {
@@ -44,7 +44,6 @@ const noScreenData: ScreenData = {
 };
 
 interface Options {
-  session: SessionRef;
   dataSource: DataSource;
   shown: boolean;
   holdings: readonly PortfolioSymbolRow[];
@@ -52,15 +51,68 @@ interface Options {
   showActionDialog: (kind: ActionDialogKind) => void;
 }
 
+const noBenchmark: IndexPricePoint[] = [];
+
 /**
- * The Performance screen's state and loads. Call it after the shell's
- * source-change effect: its own effects then start on the new source.
+ * The range's figures once every answer they need is in: the history with
+ * today's entry, and with two snapshots or more the range's comparison, its
+ * first and last snapshots' holdings and the Dietz result; null while one is
+ * still on its way. A failed read empties the screen, but for the Dietz
+ * result, which is then only missing.
  */
-export function usePerformance({ session, dataSource, shown, holdings, cashLikeInclusions, showActionDialog }: Options) {
+function useRangeData(source: DataSource, range: PerformanceRange, enabled: boolean, cashLikeInclusions: readonly string[]) {
+  const days = rangeDays(range);
+  const stored = useHostQuery(source, 'get_portfolio_history', { days }, enabled);
+  const summary = useHostQuery(source, 'get_snapshots_summary', {}, enabled);
+  const current = useHostQuery(source, 'get_portfolio_data', {}, enabled);
+  const today = utcDateText(new Date());
+  const history = useMemo(() => {
+    if (!stored.isSuccess || !summary.isSuccess || !current.isSuccess) return null;
+    const totals = currentTotals(Array.isArray(current.data) ? current.data : [], cashLikeInclusions);
+    return withTodayEntry(Array.isArray(stored.data) ? stored.data : [], summary.data, totals, today);
+  }, [stored.isSuccess, stored.data, summary.isSuccess, summary.data, current.isSuccess, current.data, cashLikeInclusions, today]);
+  const oldest = history && history.length >= 2 ? history[history.length - 1] : undefined;
+  const newest = history && history.length >= 2 ? history[0] : undefined;
+  const pair = enabled && !!oldest && !!newest;
+  const changes = useHostQuery(source, 'get_portfolio_changes', { days }, pair);
+  const older = useHostQuery(source, 'get_snapshot_holdings', { snapshotId: oldest?.snapshot_id ?? 0 }, pair);
+  const newer = useHostQuery(source, 'get_snapshot_holdings', { snapshotId: newest?.snapshot_id ?? 0 }, pair);
+  const dietz = useHostQuery(source, 'get_modified_dietz', { days }, pair);
+  const reads = pair ? [stored, summary, current, changes, older, newer] : [stored, summary, current];
+  const failed = reads.find((q) => q.status === 'error');
+  const fetching = [...reads, dietz].some((q) => q.fetchStatus === 'fetching');
+  useEffect(() => {
+    if (failed) console.error('loadPerformanceData failed', failed.error);
+  }, [failed]);
+  useEffect(() => {
+    if (dietz.error) console.error('Dietz not available:', dietz.error);
+  }, [dietz.error]);
+
+  const pairData = useMemo(() => {
+    if (!pair || !changes.isSuccess || !older.isSuccess || !newer.isSuccess || !newest) return null;
+    const lists = compareSnapshotHoldings(older.data?.holdings ?? [], newer.data?.holdings ?? [], newest.snapshot_date);
+    return { comparison: changes.data, lists };
+  }, [pair, changes.isSuccess, changes.data, older.isSuccess, older.data, newer.isSuccess, newer.data, newest]);
+
+  const complete = !!history && (!pair || !!pairData);
+  return {
+    failed: !!failed,
+    fetching,
+    complete,
+    history,
+    summary: summary.data ?? null,
+    pairData,
+    dietz: dietz.status === 'success' ? dietz.data : null,
+    dietzSettled: !pair || dietz.status !== 'pending',
+  };
+}
+
+/**
+ * The Performance screen's state and reads. Each range's reads are queries
+ * of their own: an earlier range's answer never lands under a later range.
+ */
+export function usePerformance({ dataSource, shown, holdings, cashLikeInclusions, showActionDialog }: Options) {
   const [range, setRangeValue] = useState<PerformanceRange>('all');
-  const [data, setData] = useState<ScreenData>(noScreenData);
-  const [loading, setLoading] = useState(false);
-  const [benchmark, setBenchmark] = useState<IndexPricePoint[]>([]);
   const [chosenSnapshot, setChosenSnapshot] = useState<number | null>(null);
   const [allTime, setAllTime] = useState<AllTimeGainers>(noAllTimeGainers);
   const [gainersSort, setGainersSort] = useState<GainersSort>('dollar');
@@ -69,12 +121,8 @@ export function usePerformance({ session, dataSource, shown, holdings, cashLikeI
   const [flowFormOpen, setFlowFormOpen] = useState(false);
   const [flowMessage, setFlowMessage] = useState('');
   const [visibleLines, setVisibleLines] = useState<VisibleLines>(() => parseVisibleLines(readStored(visibleLinesKey)));
-
-  const cashLikeRef = useRef(cashLikeInclusions);
-  cashLikeRef.current = cashLikeInclusions;
-  const rangeRef = useRef(range);
-  rangeRef.current = range;
-  const latestLoad = useRef(0);
+  const read = useHostRead(dataSource);
+  const write = useHostWrite(dataSource);
 
   useEffect(() => writeStored(visibleLinesKey, JSON.stringify(visibleLines)), [visibleLines]);
 
@@ -82,131 +130,71 @@ export function usePerformance({ session, dataSource, shown, holdings, cashLikeI
     if (holdings.length > 0) setAllTime(allTimeGainers(holdings));
   }, [holdings]);
 
-  const loadPerformanceData = useCallback(
-    async (forRange: PerformanceRange) => {
-      if (!hasBridge()) {
-        setLoading(false);
-        return;
-      }
-      const { call, live: sourceLive } = beginLoad(session);
-      // Only the latest load may draw: an earlier range's answers can come
-      // back after a later one's.
-      const load = ++latestLoad.current;
-      const live = () => sourceLive() && load === latestLoad.current;
-      setLoading(true);
-      const days = rangeDays(forRange);
-      try {
-        const stored = await call('get_portfolio_history', { days });
-        const summary = await call('get_snapshots_summary', {});
-        const current = await call('get_portfolio_data', {});
-        if (!live()) return;
-        const totals = currentTotals(Array.isArray(current) ? current : [], cashLikeRef.current);
-        const history = withTodayEntry(Array.isArray(stored) ? stored : [], summary, totals, utcDateText(new Date()));
-        const oldest = history[history.length - 1];
-        const newest = history[0];
-        if (history.length >= 2 && oldest && newest) {
-          const rangeComparison = await call('get_portfolio_changes', { days });
-          const older = await call('get_snapshot_holdings', { snapshotId: oldest.snapshot_id });
-          const newer = await call('get_snapshot_holdings', { snapshotId: newest.snapshot_id });
-          if (!live()) return;
-          const lists = compareSnapshotHoldings(older?.holdings ?? [], newer?.holdings ?? [], newest.snapshot_date);
-          setData((d) => ({ ...d, history, summary, comparison: rangeComparison, rangeComparison, lists, rangeLists: lists }));
-          try {
-            const dietz = await call('get_modified_dietz', { days });
-            if (live()) setData((d) => ({ ...d, dietz }));
-          } catch (error) {
-            console.error('Dietz not available:', error);
-            if (live()) setData((d) => ({ ...d, dietz: null }));
-          }
-        } else if (history.length === 1) {
-          // The gainers mode of the last pair stays as it was.
-          setData((d) => {
-            const lists = { ...emptyHoldingComparison, gainersMode: d.lists.gainersMode };
-            return { ...noScreenData, history, summary, lists, rangeLists: lists };
-          });
-        } else {
-          // A range without snapshots: the figures of the last range must not stay under its label.
-          setData({ ...noScreenData, summary });
-        }
-      } catch (error) {
-        console.error('loadPerformanceData failed', error);
-        if (live()) setData(noScreenData);
-      } finally {
-        if (load === latestLoad.current) setLoading(false);
-      }
-    },
-    [session],
-  );
+  const bridge = hasBridge();
+  const enabled = shown && bridge;
+  const rangeData = useRangeData(dataSource, range, enabled, cashLikeInclusions);
+  const benchmarkQuery = useHostQuery(dataSource, 'get_benchmark_data_cmd', { indexSymbol: '^GSPC' }, enabled);
+  useEffect(() => {
+    if (benchmarkQuery.error) console.error('Failed to load benchmark data:', benchmarkQuery.error);
+  }, [benchmarkQuery.error]);
+  const benchmark = Array.isArray(benchmarkQuery.data) && benchmarkQuery.status === 'success' ? benchmarkQuery.data : noBenchmark;
 
-  /** After an import: the screen's data again for the range on screen. */
-  const reloadPerformance = useCallback(() => loadPerformanceData(rangeRef.current), [loadPerformanceData]);
-
-  const loadBenchmarkData = useCallback(async () => {
-    if (!hasBridge()) {
-      setBenchmark([]);
-      return;
+  // The screen shows a range once all its answers are in; until then the
+  // figures drawn before stay (and the gainers mode of the last pair stays
+  // through a range of one snapshot).
+  const shownRef = useRef<ScreenData>(noScreenData);
+  const { failed: rangeFailed, complete, history: rangeHistory, summary: rangeSummary, pairData, dietz } = rangeData;
+  const data = useMemo<ScreenData>(() => {
+    const before = shownRef.current;
+    if (rangeFailed) return noScreenData;
+    if (!complete || !rangeHistory) return before;
+    const history = rangeHistory;
+    const summary = rangeSummary;
+    if (pairData) {
+      const { comparison, lists } = pairData;
+      return { history, summary, comparison, rangeComparison: comparison, lists, rangeLists: lists, dietz };
     }
-    const { call, live } = beginLoad(session);
-    try {
-      const series = await call('get_benchmark_data_cmd', { indexSymbol: '^GSPC' });
-      if (live()) setBenchmark(Array.isArray(series) ? series : []);
-    } catch (error) {
-      console.error('Failed to load benchmark data:', error);
-      if (live()) setBenchmark([]);
+    if (history.length === 1) {
+      const lists = { ...emptyHoldingComparison, gainersMode: before.lists.gainersMode };
+      return { ...noScreenData, history, summary, lists, rangeLists: lists };
     }
-  }, [session]);
-
-  /** After a cash-flow change only the Dietz result (and its flows) is read again. */
-  const reloadDietz = useCallback(async () => {
-    const { call, live } = beginLoad(session);
-    const dietz = await call('get_modified_dietz', { days: rangeDays(rangeRef.current) });
-    if (live()) setData((d) => ({ ...d, dietz }));
-    return dietz;
-  }, [session]);
+    // A range without snapshots: the figures of the last range must not stay under its label.
+    return { ...noScreenData, summary };
+  }, [rangeFailed, complete, rangeHistory, rangeSummary, pairData, dietz]);
+  shownRef.current = data;
 
   // A change of source clears what belongs to one database.
-  useEffect(() => {
-    setChosenSnapshot(null);
-    setData(noScreenData);
-    setBenchmark([]);
-  }, [dataSource]);
-
-  const bridge = hasBridge();
-  useEffect(() => {
-    if (!shown || !bridge) return;
-    void loadPerformanceData(rangeRef.current);
-    void loadBenchmarkData();
-  }, [shown, bridge, range, dataSource, loadPerformanceData, loadBenchmarkData]);
+  useEffect(() => setChosenSnapshot(null), [dataSource]);
 
   // Comparing a chosen snapshot with the newest one; also after each reload
   // whose history still holds the chosen snapshot.
-  const { history } = data;
+  const chosen = chosenSnapshot === null ? undefined : data.history.find((s) => s.snapshot_id === chosenSnapshot);
+  const newest = data.history[0];
+  const comparing = enabled && !!chosen && !!newest && data.history.length >= 2;
+  const chosenOlder = useHostQuery(dataSource, 'get_snapshot_holdings', { snapshotId: chosen?.snapshot_id ?? 0 }, comparing);
+  const chosenNewer = useHostQuery(dataSource, 'get_snapshot_holdings', { snapshotId: newest?.snapshot_id ?? 0 }, comparing);
+  const chosenChanges = useHostQuery(
+    dataSource,
+    'get_portfolio_changes_by_id',
+    { oldSnapshotId: chosen?.snapshot_id ?? 0, newSnapshotId: newest?.snapshot_id ?? 0 },
+    comparing,
+  );
+  const chosenFailure = [chosenOlder, chosenNewer, chosenChanges].find((q) => q.status === 'error')?.error;
   useEffect(() => {
-    if (chosenSnapshot === null) {
-      setData((d) => ({ ...d, comparison: d.rangeComparison, lists: d.rangeLists }));
-      return;
-    }
-    if (history.length < 2) return;
-    const chosen = history.find((s) => s.snapshot_id === chosenSnapshot);
-    const newest = history[0];
-    if (!chosen || !newest) return;
-    const { call, live } = beginLoad(session);
-    void (async () => {
-      try {
-        const older = await call('get_snapshot_holdings', { snapshotId: chosen.snapshot_id });
-        const newer = await call('get_snapshot_holdings', { snapshotId: newest.snapshot_id });
-        const comparison = await call('get_portfolio_changes_by_id', {
-          oldSnapshotId: chosen.snapshot_id,
-          newSnapshotId: newest.snapshot_id,
-        });
-        if (!live()) return;
-        const lists = compareSnapshotHoldings(older?.holdings ?? [], newer?.holdings ?? [], newest.snapshot_date);
-        setData((d) => ({ ...d, comparison, lists }));
-      } catch (error) {
-        console.error('Failed to recalculate performance on dropdown change:', error);
-      }
-    })();
-  }, [chosenSnapshot, history, session]);
+    if (chosenFailure) console.error('Failed to recalculate performance on dropdown change:', chosenFailure);
+  }, [chosenFailure]);
+  const chosenPair = useMemo(() => {
+    if (!comparing || !chosenOlder.isSuccess || !chosenNewer.isSuccess || !chosenChanges.isSuccess || !newest) return null;
+    const lists = compareSnapshotHoldings(chosenOlder.data?.holdings ?? [], chosenNewer.data?.holdings ?? [], newest.snapshot_date);
+    return { comparison: chosenChanges.data, lists };
+  }, [comparing, chosenOlder.isSuccess, chosenOlder.data, chosenNewer.isSuccess, chosenNewer.data, chosenChanges.isSuccess, chosenChanges.data, newest]);
+  const lastChosenRef = useRef<typeof chosenPair>(null);
+  if (chosenSnapshot === null) lastChosenRef.current = null;
+  else if (chosenPair) lastChosenRef.current = chosenPair;
+  const shownPair = chosenSnapshot === null ? null : lastChosenRef.current;
+  const screenData = shownPair ? { ...data, ...shownPair } : data;
+
+  const loading = enabled && (rangeData.fetching || !rangeData.complete) && !rangeData.failed;
 
   const setRange = useCallback((next: PerformanceRange) => setRangeValue(next), []);
   const toggleLine = useCallback((key: LineKey, on: boolean) => setVisibleLines((v) => ({ ...v, [key]: on })), []);
@@ -234,10 +222,9 @@ export function usePerformance({ session, dataSource, shown, holdings, cashLikeI
     async (form: ManualFlowForm) => {
       const args = manualFlowArgs(form);
       if (!args) return;
-      const { call } = beginLoad(session);
       let added: CashFlow;
       try {
-        added = await call('add_manual_cash_flow', args);
+        added = await write('add_manual_cash_flow', args);
       } catch (error) {
         failed('Failed to add flow:', error);
         // a refusal the demo dialog does not explain (a flow already recorded) is said beside the form
@@ -246,46 +233,41 @@ export function usePerformance({ session, dataSource, shown, holdings, cashLikeI
       }
       setFlowFormOpen(false);
       try {
-        const dietz = await reloadDietz();
+        const dietz = await read('get_modified_dietz', { days: rangeDays(range) });
         setFlowMessage(unlistedFlowMessage(added, dietz?.flows ?? []));
       } catch (error) {
         failed('Failed to add flow:', error);
         setFlowMessage(`✓ Flow saved for ${added.effective_date}; the flow list could not be read again.`);
       }
     },
-    [session, failed, reloadDietz],
+    [write, read, range, failed],
   );
 
+  // The Dietz result and the flow list are asked again by the write itself.
   const changeFlow = useCallback(
-    async (label: string, change: (call: ReturnType<typeof beginLoad>['call']) => Promise<unknown>) => {
+    async (label: string, change: () => Promise<unknown>) => {
       try {
-        await change(beginLoad(session).call);
-        await reloadDietz();
+        await change();
       } catch (error) {
         failed(label, error);
       }
     },
-    [session, failed, reloadDietz],
+    [failed],
   );
 
   const toggleFlow = useCallback(
-    (id: number, included: boolean) =>
-      changeFlow('Toggle failed:', (call) => call('toggle_cash_flow_performance', { id, included: !included })),
-    [changeFlow],
+    (id: number, included: boolean) => changeFlow('Toggle failed:', () => write('toggle_cash_flow_performance', { id, included: !included })),
+    [changeFlow, write],
   );
 
-  const deleteFlow = useCallback(
-    (id: number) => changeFlow('Delete failed:', (call) => call('delete_cash_flow', { id })),
-    [changeFlow],
-  );
+  const deleteFlow = useCallback((id: number) => changeFlow('Delete failed:', () => write('delete_cash_flow', { id })), [changeFlow, write]);
 
   return {
     range,
     setRange,
-    reloadPerformance,
     loading,
-    ...data,
-    flows: data.dietz?.flows ?? [],
+    ...screenData,
+    flows: screenData.dietz?.flows ?? [],
     benchmark,
     chosenSnapshot,
     setChosenSnapshot,

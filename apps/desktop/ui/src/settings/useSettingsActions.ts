@@ -1,6 +1,7 @@
 import { useCallback, useState } from 'react';
 import { chosenPaths } from '../app/usePositionsImport';
-import { bindSource, hasBridge, invoke, openFileDialog } from '../bridge';
+import { useHostRead, useHostWrite } from '../app/hostHooks';
+import { hasBridge, openFileDialog } from '../bridge';
 import { classifyCommandError, errorText, type ActionDialogKind } from '../errors';
 import type { BenchmarkStatus, DataSource, EnrichmentResult, FileDialogOptions, TransactionImportResult } from '../records';
 import { benchmarkMessage, enrichmentMessage, firstPath, idleStatus, type ActionStatus } from './settings';
@@ -47,27 +48,21 @@ interface Action<K extends Key, A> {
   choose?: { options: FileDialogOptions; pick: (answer: string | string[] | null) => A | null; cancelled: string | null };
   call: (arg: A) => Promise<{ message: string; result: ResultOfKey<K> | null }>;
   failure: (error: unknown) => string;
-  reload?: () => Promise<void>;
-}
-
-/** What each action reads again after it succeeded. */
-export interface SettingsReloads {
-  transactions: () => Promise<void>;
-  yields: () => Promise<void>;
-  /** Everything on screen came from the replaced file. */
-  restore: () => Promise<void>;
-  /** The holdings, whose categories changed. */
-  categories: () => Promise<void>;
 }
 
 interface Options {
   dataSource: DataSource;
   showActionDialog: (kind: ActionDialogKind) => void;
-  reloads: SettingsReloads;
 }
 
-export function useSettingsActions({ dataSource, showActionDialog, reloads }: Options) {
+// Each write has what it changed asked again (a restore: everything of the
+// user's database), so no action reloads anything itself.
+export function useSettingsActions({ dataSource, showActionDialog }: Options) {
   const [statuses, setStatuses] = useState<SettingsStatuses>(initial);
+  // Sent without a source: the host applies them to the user's database.
+  const writeUser = useHostWrite(null);
+  const withSource = useHostWrite(dataSource);
+  const readSource = useHostRead(dataSource);
 
   const run = useCallback(
     async <K extends Key, A>(key: K, action: Action<K, A>) => {
@@ -104,14 +99,10 @@ export function useSettingsActions({ dataSource, showActionDialog, reloads }: Op
         } else {
           set({ busy: false, message: action.failure(error), result: null });
         }
-        return;
       }
-      await action.reload?.();
     },
     [dataSource, showActionDialog],
   );
-
-  const withSource = bindSource(dataSource);
 
   const importTransactions = () =>
     run('transactions', {
@@ -129,9 +120,8 @@ export function useSettingsActions({ dataSource, showActionDialog, reloads }: Op
         },
         cancelled: 'No CSV files selected.',
       },
-      call: async (csvPaths) => ({ message: '', result: await invoke('import_transaction_csvs', { csvPaths }) }),
+      call: async (csvPaths) => ({ message: '', result: await writeUser('import_transaction_csvs', { csvPaths }) }),
       failure: (e) => `Transaction import failed: ${errorText(e)}`,
-      reload: reloads.transactions,
     });
 
   const importYields = () =>
@@ -149,9 +139,8 @@ export function useSettingsActions({ dataSource, showActionDialog, reloads }: Op
         },
         cancelled: 'No CSV file selected.',
       },
-      call: async (yieldsCsvPath) => ({ message: '', result: await invoke('import_yields_from_csv', { yieldsCsvPath }) }),
+      call: async (yieldsCsvPath) => ({ message: '', result: await writeUser('import_yields_from_csv', { yieldsCsvPath }) }),
       failure: () => 'Yields import failed.',
-      reload: reloads.yields,
     });
 
   const backup = (exportTo: boolean) =>
@@ -169,7 +158,7 @@ export function useSettingsActions({ dataSource, showActionDialog, reloads }: Op
           }
         : undefined,
       call: async (backupPath: string | null) => ({
-        message: await invoke('backup_database', backupPath ? { backupPath } : {}),
+        message: await writeUser('backup_database', backupPath ? { backupPath } : {}),
         result: null,
       }),
       failure: (e) => `Backup failed: ${errorText(e)}`,
@@ -187,9 +176,8 @@ export function useSettingsActions({ dataSource, showActionDialog, reloads }: Op
         pick: firstPath,
         cancelled: 'No file selected.',
       },
-      call: async (backupFilePath) => ({ message: await invoke('restore_database', { backupFilePath }), result: null }),
+      call: async (backupFilePath) => ({ message: await writeUser('restore_database', { backupFilePath }), result: null }),
       failure: () => 'Restore failed.',
-      reload: reloads.restore,
     });
 
   const enrich = () =>
@@ -209,11 +197,10 @@ export function useSettingsActions({ dataSource, showActionDialog, reloads }: Op
         cancelled: 'No file selected.',
       },
       call: async (lookupCsvPath) => {
-        const result = await invoke('enrich_portfolio_with_categories', { lookupCsvPath });
+        const result = await writeUser('enrich_portfolio_with_categories', { lookupCsvPath });
         return { message: enrichmentMessage(result), result };
       },
       failure: () => 'Enrichment failed.',
-      reload: reloads.categories,
     });
 
   const resetCategories = () =>
@@ -223,9 +210,8 @@ export function useSettingsActions({ dataSource, showActionDialog, reloads }: Op
       classify: true,
       busy: 'Resetting categories...',
       consoleText: 'reset_categories failed',
-      call: async () => ({ message: await invoke('reset_categories', {}), result: null }),
+      call: async () => ({ message: await writeUser('reset_categories', {}), result: null }),
       failure: () => 'Reset failed.',
-      reload: reloads.categories,
     });
 
   const createSnapshot = () =>
@@ -237,7 +223,7 @@ export function useSettingsActions({ dataSource, showActionDialog, reloads }: Op
       consoleText: 'create_snapshot failed',
       call: async () => {
         const created = await withSource('create_snapshot', { snapshotDate: null });
-        const summary = await withSource('get_snapshots_summary', {});
+        const summary = await readSource('get_snapshots_summary', {});
         return {
           message: `✓ Snapshot created for ${created.snapshot_date}`,
           result: { lastDate: created.snapshot_date, totalSnapshots: summary.total_snapshots },
@@ -254,8 +240,8 @@ export function useSettingsActions({ dataSource, showActionDialog, reloads }: Op
       busy: 'Fetching S&P 500 data...',
       consoleText: 'Benchmark fetch failed:',
       call: async () => {
-        console.info('Fetch result:', await invoke('fetch_benchmark_data_cmd', {}));
-        const status = await withSource('get_benchmark_status_cmd', { indexSymbol: '^GSPC' });
+        console.info('Fetch result:', await writeUser('fetch_benchmark_data_cmd', {}));
+        const status = await readSource('get_benchmark_status_cmd', { indexSymbol: '^GSPC' });
         return { message: benchmarkMessage(status), result: status };
       },
       failure: (e) => `Failed to fetch benchmark data: ${errorText(e)}`,
@@ -276,9 +262,10 @@ export function useSettingsActions({ dataSource, showActionDialog, reloads }: Op
 
 export type SettingsActions = ReturnType<typeof useSettingsActions>;
 
-/** Labels being typed per account; saved or cleared through the host, then reloaded. */
-export function useAccountLabelEdits(dataSource: DataSource, reload: () => Promise<void>) {
+/** Labels being typed per account; saved or cleared through the host, which has the labels read again. */
+export function useAccountLabelEdits(dataSource: DataSource) {
   const [pendingLabels, setPendingLabels] = useState<Record<string, string>>({});
+  const write = useHostWrite(dataSource);
   const drop = (accountId: string) =>
     setPendingLabels((all) => {
       const rest = { ...all };
@@ -288,20 +275,18 @@ export function useAccountLabelEdits(dataSource: DataSource, reload: () => Promi
   const type = (accountId: string, text: string) => setPendingLabels((all) => ({ ...all, [accountId]: text }));
   const save = async (accountId: string) => {
     try {
-      await bindSource(dataSource)('set_account_alias', {
+      await write('set_account_alias', {
         input: { account_id: accountId, display_name: (pendingLabels[accountId] ?? '').trim() },
       });
       drop(accountId);
-      await reload();
     } catch (error) {
       console.error('set_account_alias failed', error);
     }
   };
   const clear = async (accountId: string) => {
     try {
-      await bindSource(dataSource)('delete_account_alias', { accountId });
+      await write('delete_account_alias', { accountId });
       drop(accountId);
-      await reload();
     } catch (error) {
       console.error('delete_account_alias failed', error);
     }

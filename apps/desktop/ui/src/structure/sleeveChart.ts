@@ -76,12 +76,11 @@ export function sleeveChartModel(input: ChartInputs, mode: SleeveChartMode): Sle
   const baseIndex = values.findIndex((v) => v != null && v > 0);
   const base = baseIndex < 0 ? null : { value: values[baseIndex] as number, date: labels[baseIndex] as string };
   const changes = values.map((v, i) => (base && i >= baseIndex && v != null ? ((v - base.value) / base.value) * 100 : null));
-  const transactionsByDate = new Map<string, SleeveTransaction[]>();
-  for (const t of input.transactions) {
-    const list = transactionsByDate.get(t.order_date) ?? [];
-    list.push(t);
-    transactionsByDate.set(t.order_date, list);
-  }
+  // Only the trades on the chart's dates: the tooltip shows no others, and
+  // the model lives as long as its chart.
+  const transactionsByDate = new Map<string, SleeveTransaction[]>(labels.map((d) => [d, []]));
+  for (const t of input.transactions) transactionsByDate.get(t.order_date)?.push(t);
+  for (const [date, trades] of transactionsByDate) if (trades.length === 0) transactionsByDate.delete(date);
   const model = { labels, values, costBasis, returns, changes, base, transactionsByDate };
   if (mode === 'value') {
     const members = topMembers(labels, input.symbolHistory).map((symbol, rank) => {
@@ -116,21 +115,24 @@ export interface Marker {
 
 /** One marker per order date and action, at the first entry's height in the mode. */
 export function transactionMarkers(model: SleeveChartModel, transactions: readonly SleeveTransaction[], mode: SleeveChartMode): Marker[] {
-  const groups = new Map<string, SleeveTransaction[]>();
+  const heights = mode === 'return' ? model.returns : mode === 'change' ? model.changes : model.values;
+  // The first label of each date, found once.
+  const labelIndex = new Map<string, number>();
+  model.labels.forEach((date, i) => {
+    if (!labelIndex.has(date)) labelIndex.set(date, i);
+  });
+  const groups = new Map<string, Marker | null>();
   for (const t of transactions) {
     const key = `${t.order_date}|${t.action_type}`;
-    groups.set(key, [...(groups.get(key) ?? []), t]);
+    const group = groups.get(key);
+    if (group) group.count++;
+    if (group !== undefined) continue;
+    const index = labelIndex.get(t.order_date);
+    const height = index === undefined ? null : heights[index];
+    // A trade off the chart's dates, or where the mode draws no point, has no marker.
+    groups.set(key, height == null ? null : { date: t.order_date, action: t.action_type, count: 1, height });
   }
-  const heights = mode === 'return' ? model.returns : mode === 'change' ? model.changes : model.values;
-  const markers: Marker[] = [];
-  for (const group of groups.values()) {
-    const first = group[0] as SleeveTransaction;
-    const index = model.labels.indexOf(first.order_date);
-    const height = index < 0 ? null : heights[index];
-    if (height == null) continue;
-    markers.push({ date: first.order_date, action: first.action_type, count: group.length, height });
-  }
-  return markers;
+  return [...groups.values()].filter((m): m is Marker => m !== null);
 }
 
 const usd = (x: number) => groupedNumber(Math.round(x), 0, 'en-US');

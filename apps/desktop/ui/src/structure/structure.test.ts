@@ -12,8 +12,11 @@ import {
   topMembers,
   transactionMarkers,
   yTickText,
+  type SleeveChartMode,
+  type SleeveChartModel,
 } from './sleeveChart';
 import { combinedRangeReturn, rangeStartDate, sleeveRangeReturn } from './sleeveRange';
+import { isoDates, seededRandom } from '../seededRandom';
 
 const sleeve = (sleeveId: string, name: string, symbols: string[], totalValue: number | null = 0): SleeveSummary =>
   ({ sleeveId, name, symbols, totalValue }) as SleeveSummary;
@@ -162,6 +165,36 @@ describe('sleeve chart', () => {
       { date: '2026-03-01', action: 'SELL', count: 1, height: 900 },
     ]);
     expect(tooltipExtras(model, 'value', 1).after).toEqual(['─────────', 'BUY VTI 12.3 @ $1.2k', 'BUY VXUS 12.3 @ $1.2k']);
+  });
+
+  it('marks thirty years of daily trades as the search per date group did, in every mode', () => {
+    // The search it replaced: a group per date and action, each looked up in the label list.
+    const searched = (model: SleeveChartModel, trades: readonly SleeveTransaction[], mode: SleeveChartMode) => {
+      const groups = new Map<string, SleeveTransaction[]>();
+      for (const t of trades) groups.set(`${t.order_date}|${t.action_type}`, [...(groups.get(`${t.order_date}|${t.action_type}`) ?? []), t]);
+      const heights = mode === 'return' ? model.returns : mode === 'change' ? model.changes : model.values;
+      return [...groups.values()].flatMap((group) => {
+        const first = group[0]!;
+        const index = model.labels.indexOf(first.order_date);
+        const height = index < 0 ? null : heights[index];
+        return height == null ? [] : [{ date: first.order_date, action: first.action_type, count: group.length, height }];
+      });
+    };
+    const random = seededRandom(30);
+    const labels = isoDates('1996-01-02', 30 * 12, 30);
+    const history = labels.map((snapshotDate) => ({ snapshotDate, totalValue: random() < 0.05 ? 0 : 1000 * random() }));
+    const performance = labels.map((d) => point(d, 1000 * random(), 900, random() < 0.3 ? 1 : 0, 10 * random()));
+    const symbols = ['VTI', 'VXUS', 'BND', 'AAPL'];
+    const trades = isoDates('1995-12-01', 30 * 365 + 60, 1).flatMap((date) =>
+      symbols.filter(() => random() < 0.3).map((symbol) => trade(date, symbol, random() < 0.7 ? 'BUY' : 'SELL')),
+    );
+    const big = { ...input, valueHistory: history, performance, transactions: trades };
+    for (const mode of ['value', 'change', 'return'] as const) {
+      const model = sleeveChartModel(big, mode)!;
+      const markers = transactionMarkers(model, trades, mode);
+      expect(markers.length).toBeGreaterThan(100);
+      expect(markers).toEqual(searched(model, trades, mode));
+    }
   });
 
   it.each([

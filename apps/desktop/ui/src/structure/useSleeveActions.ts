@@ -1,14 +1,12 @@
 import { useCallback } from 'react';
-import { beginLoad } from '../app/sourceSession';
+import { useHostWrite, type HostWrite } from '../app/hostHooks';
 import type { StructureContext } from '../app/structureContext';
 import { classifyCommandError, errorText } from '../errors';
 import type { SleeveSummary } from '../records';
-import { addedMessage, sleeveOf } from './drops';
+import { addedMessage } from './drops';
 
 interface SleeveStore {
   sleeveList: SleeveSummary[];
-  setSleeveList: (list: SleeveSummary[]) => void;
-  dropSeries: (ids: readonly string[]) => void;
 }
 
 export interface SleeveEdits {
@@ -18,24 +16,23 @@ export interface SleeveEdits {
 }
 
 /**
- * The sleeve commands. Each refuses the demo source itself; an answer that
- * arrives after the source changed is dropped.
+ * The sleeve commands. Each refuses the demo source itself; the write hands
+ * the new list to the page and marks the changed sleeves' series stale.
  */
 export function useSleeveActions(ctx: StructureContext, store: SleeveStore) {
-  const { dataSource, session, showActionDialog, showMessage } = ctx;
-  const { sleeveList, setSleeveList, dropSeries } = store;
+  const { dataSource, showActionDialog, showMessage } = ctx;
+  const { sleeveList } = store;
+  const write = useHostWrite(dataSource);
 
   /** Runs one sleeve command; false when it was refused or failed (already reported). */
   const run = useCallback(
-    async (send: (call: ReturnType<typeof beginLoad>['call']) => Promise<SleeveSummary[]>, report = true): Promise<boolean> => {
+    async (send: (call: HostWrite) => Promise<SleeveSummary[]>, report = true): Promise<boolean> => {
       if (dataSource === 'Demo') {
         showActionDialog('demo_readonly');
         return false;
       }
-      const { call, live } = beginLoad(session);
       try {
-        const list = await send(call);
-        if (live()) setSleeveList(list);
+        await send(write);
         return true;
       } catch (error) {
         if (!report) return false;
@@ -44,7 +41,7 @@ export function useSleeveActions(ctx: StructureContext, store: SleeveStore) {
         return false;
       }
     },
-    [dataSource, session, showActionDialog, showMessage, setSleeveList],
+    [dataSource, write, showActionDialog, showMessage],
   );
 
   const createSleeve = useCallback(
@@ -67,30 +64,24 @@ export function useSleeveActions(ctx: StructureContext, store: SleeveStore) {
 
   const deleteSleeve = useCallback(
     async (sleeveId: string) => {
-      if (await run((call) => call('delete_sleeve', { sleeveId }))) dropSeries([sleeveId]);
+      await run((call) => call('delete_sleeve', { sleeveId }));
     },
-    [run, dropSeries],
+    [run],
   );
 
   const addSymbolToSleeve = useCallback(
     async (sleeveId: string, symbol: string, listAtDrop: readonly SleeveSummary[] = sleeveList) => {
-      const previous = sleeveOf(listAtDrop, symbol);
       const message = addedMessage(listAtDrop, sleeveId, symbol);
       if (!(await run((call) => call('add_symbol_to_sleeve', { sleeveId, symbol })))) return false;
-      dropSeries(previous && previous.sleeveId !== sleeveId ? [sleeveId, previous.sleeveId] : [sleeveId]);
       showMessage(message, 2000);
       return true;
     },
-    [run, dropSeries, showMessage, sleeveList],
+    [run, showMessage, sleeveList],
   );
 
   const removeSymbolFromSleeve = useCallback(
-    async (sleeveId: string, symbol: string, report = true) => {
-      if (!(await run((call) => call('remove_symbol_from_sleeve', { sleeveId, symbol }), report))) return false;
-      dropSeries([sleeveId]);
-      return true;
-    },
-    [run, dropSeries],
+    (sleeveId: string, symbol: string, report = true) => run((call) => call('remove_symbol_from_sleeve', { sleeveId, symbol }), report),
+    [run],
   );
 
   return { createSleeve, updateSleeve, deleteSleeve, addSymbolToSleeve, removeSymbolFromSleeve };

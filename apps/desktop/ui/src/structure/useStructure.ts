@@ -1,11 +1,8 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useState } from 'react';
 import type { DragEndEvent, DragStartEvent } from '@dnd-kit/core';
-import { beginLoad } from '../app/sourceSession';
 import type { StructureContext } from '../app/structureContext';
-import { loadSleeveSeries, type LoadedSleeve } from '../app/useSleeveData';
-import { hasBridge } from '../bridge';
 import { symbolsLabel } from '../format';
-import type { SleeveSummary, SleeveValuePoint } from '../records';
+import type { SleeveSummary } from '../records';
 import { isDropTarget, isMac, movedSymbols, multiSelectKeyLabel, sleeveOf, toggleSelection } from './drops';
 import { sleevedTotal, unsleevedHoldings } from './groupings';
 import type { SleeveChartMode } from './sleeveChart';
@@ -23,27 +20,20 @@ export interface EditingSleeve {
 }
 
 interface Inputs extends StructureContext {
-  sleeves: {
-    sleeveList: SleeveSummary[];
-    setSleeveList: (list: SleeveSummary[]) => void;
-    sleeveValueHistory: Record<string, SleeveValuePoint[]>;
-    dropSeries: (ids: readonly string[]) => void;
-    mergeLoaded: (loaded: readonly LoadedSleeve[]) => void;
-  };
+  sleeves: { sleeveList: SleeveSummary[] };
   /** The categories view's answers to a drop on its zones. */
   categoryDrops: {
     dropUncategorize: (symbols: readonly string[]) => Promise<void>;
     dropOnCategory: (symbols: readonly string[], category: string, type: string | null) => Promise<void>;
   };
-  structureShown: boolean;
 }
 
 type Flags = Record<string, boolean>;
 
 /** State and actions of the Structure screen's sleeves and its drag and drop, held by the root so that they survive tab changes. */
 export function useStructure(inputs: Inputs) {
-  const { holdings, dataSource, session, showActionDialog, showMessage, sleeves, categoryDrops } = inputs;
-  const { sleeveList, sleeveValueHistory, mergeLoaded } = sleeves;
+  const { holdings, dataSource, showActionDialog, showMessage, sleeves, categoryDrops } = inputs;
+  const { sleeveList } = sleeves;
   const [structureView, setStructureView] = useState<StructureView>('sleeves');
   const [sleeveChartMode, setSleeveChartMode] = useState<SleeveChartMode>('value');
   const [sleeveRange, setSleeveRange] = useState<SleeveRange>('all');
@@ -61,56 +51,6 @@ export function useStructure(inputs: Inputs) {
     const first = sleeveList[0];
     if (dataSource === 'Demo' && first && Object.keys(expandedSleeves).length === 0) setExpandedSleeves({ [first.sleeveId]: true });
   }, [dataSource, sleeveList, expandedSleeves]);
-
-  // The sleeves whose series the reload below is fetching: the loader of
-  // expanded sleeves leaves them alone, so a change loads each sleeve once.
-  const reloading = useRef(new Set<string>());
-
-  // Opening the screen (or a new sleeve list while it is open) reloads every filled sleeve's series.
-  useEffect(() => {
-    if (!inputs.structureShown || !hasBridge() || sleeveList.length === 0) return;
-    const load = beginLoad(session);
-    let abandoned = false;
-    const ids = sleeveList.filter((s) => s.symbols.length > 0).map((s) => s.sleeveId);
-    const fetching = reloading.current;
-    for (const id of ids) fetching.add(id);
-    void Promise.allSettled(ids.map((id) => loadSleeveSeries(load, id))).then((results) => {
-      if (abandoned) return;
-      for (const id of ids) fetching.delete(id);
-      const loaded = results.flatMap((r) => (r.status === 'fulfilled' ? [r.value] : []));
-      if (load.live() && loaded.length > 0) mergeLoaded(loaded);
-    });
-    return () => {
-      abandoned = true;
-      // the next run fetches them again
-      for (const id of ids) fetching.delete(id);
-    };
-  }, [inputs.structureShown, sleeveList, session, mergeLoaded]);
-
-  // An expanded sleeve that is not loaded loads on its own, one after another.
-  useEffect(() => {
-    if (!hasBridge()) return;
-    const pending = sleeveList.filter(
-      (s) => expandedSleeves[s.sleeveId] && s.symbols.length > 0 && !(s.sleeveId in sleeveValueHistory) && !reloading.current.has(s.sleeveId),
-    );
-    if (pending.length === 0) return;
-    const load = beginLoad(session);
-    let abandoned = false;
-    void (async () => {
-      for (const s of pending) {
-        try {
-          const loaded = await loadSleeveSeries(load, s.sleeveId);
-          if (abandoned || !load.live()) return;
-          mergeLoaded([loaded]);
-        } catch (error) {
-          console.error(`Failed to load sleeve data for ${s.sleeveId}:`, error);
-        }
-      }
-    })();
-    return () => {
-      abandoned = true;
-    };
-  }, [expandedSleeves, sleeveList, sleeveValueHistory, session, mergeLoaded]);
 
   const sleeveActions = useSleeveActions(inputs, sleeves);
 

@@ -1,10 +1,12 @@
 import { useCallback } from 'react';
-import { beginLoad, type SessionRef } from '../app/sourceSession';
+import { useHostWrite } from '../app/hostHooks';
 import { hasBridge } from '../bridge';
+import type { DataSource } from '../records';
 import { marketDataUpdate, parseEditValue, type EditField } from './yields';
 
-/** Writes one typed figure to the selected database's market data, then reloads the holdings. */
-export function useMarketDataEdit(session: SessionRef, loadPortfolio: () => Promise<void>) {
+/** Writes one typed figure to the selected database's market data; the write has the holdings read again. */
+export function useMarketDataEdit(source: DataSource) {
+  const write = useHostWrite(source);
   return useCallback(
     async (symbol: string, field: EditField, text: string) => {
       if (!hasBridge()) return;
@@ -13,15 +15,13 @@ export function useMarketDataEdit(session: SessionRef, loadPortfolio: () => Prom
         console.error(`Invalid number for ${field}: ${text}`);
         return;
       }
-      const { call } = beginLoad(session);
       try {
-        const result = await call('update_market_data_fields', { updates: [marketDataUpdate(symbol, field, parsed.value)] });
-        await loadPortfolio();
+        const result = await write('update_market_data_fields', { updates: [marketDataUpdate(symbol, field, parsed.value)] });
         console.info(`Updated ${symbol} ${field}:`, result?.message);
       } catch (error) {
         console.error(`Failed to update ${symbol} ${field}:`, error);
       }
     },
-    [session, loadPortfolio],
+    [write],
   );
 }

@@ -70,7 +70,8 @@ export function SleeveChart({ sleeve, series, mode }: { sleeve: SleeveSummary; s
 
   useEffect(() => {
     if (!canvas.current || !model) return;
-    const trades = transactions ?? [];
+    // Found once per chart, not on every redraw (a hover redraws).
+    const marks = transactionMarkers(model, transactions ?? [], mode).map((m) => ({ ...m, index: model.labels.indexOf(m.date) }));
     const zeroBaseline: Plugin<'line'> = {
       id: 'zeroBaseline',
       beforeDatasetsDraw(chart) {
@@ -94,8 +95,8 @@ export function SleeveChart({ sleeve, series, mode }: { sleeve: SleeveSummary; s
       id: 'sleeveTransactionMarkers',
       afterDatasetsDraw(chart) {
         const { ctx, chartArea, scales } = chart;
-        for (const m of transactionMarkers(model, trades, mode)) {
-          const x = scales.x?.getPixelForValue(model.labels.indexOf(m.date));
+        for (const m of marks) {
+          const x = scales.x?.getPixelForValue(m.index);
           const y = scales.y?.getPixelForValue(m.height);
           if (x === undefined || y === undefined || Number.isNaN(x) || Number.isNaN(y)) continue;
           const sx = snap(x);

@@ -89,12 +89,11 @@ std::vector<AccountIdSummary> list_account_id_summary(ConnectionManager& mgr,
 
 void register_account_aliases_commands(dispatch::CommandTable& table) {
   using namespace dispatch;
+  table.add(query("list_account_aliases", Kind::Sync, params(source),
+                  [](Db db, MaybeSource source) { return list_account_aliases(db.mgr, source); }));
   table.add(
-      command("list_account_aliases", Kind::Sync, params(source),
-              [](Db db, MaybeSource source) { return list_account_aliases(db.mgr, source); }));
-  table.add(
-      command("list_account_id_summary", Kind::Sync, params(source),
-              [](Db db, MaybeSource source) { return list_account_id_summary(db.mgr, source); }));
+      query("list_account_id_summary", Kind::Sync, params(source),
+            [](Db db, MaybeSource source) { return list_account_id_summary(db.mgr, source); }));
   table.add(command("set_account_alias", Kind::Sync,
                     params(arg<Record<SetAccountAliasInput>>("input"), source),
                     [](Db db, const SetAccountAliasInput& input, MaybeSource source) {

@@ -22,20 +22,20 @@ ChartFetch chart_fetch(const AppContext& app) {
 void register_allocation_decisions_commands(dispatch::CommandTable& table) {
   using namespace dispatch;
 
-  table.add(command("list_allocation_decisions", Kind::Sync, params(opt<Text>("status"), source),
-                    [](Db db, const MaybeText& status, MaybeSource source) {
-                      return list_allocation_decisions(db.mgr, status, source);
-                    }));
-  table.add(
-      command("propose_allocation_decisions", Kind::Sync,
-              params(opt<Text>("accountId"), opt<I64>("lookbackDays"), source),
-              [](Db db, const MaybeText& account_id, std::optional<std::int64_t> lookback_days,
-                 MaybeSource source, Answer<std::vector<AllocationProposal>>& out) {
-                const Proposals proposals = propose_allocation_decisions(
-                    db.mgr, account_id, lookback_days, source, text::utc_date_of(db.app.clock()));
-                out.reserve(text_size_estimate(proposals.list));
-                out.write(proposals.list);
-              }));
+  table.add(query("list_allocation_decisions", Kind::Sync, params(opt<Text>("status"), source),
+                  [](Db db, const MaybeText& status, MaybeSource source) {
+                    return list_allocation_decisions(db.mgr, status, source);
+                  }));
+  table.add(query("propose_allocation_decisions", Kind::Sync,
+                  params(opt<Text>("accountId"), opt<I64>("lookbackDays"), source),
+                  [](Db db, const MaybeText& account_id, std::optional<std::int64_t> lookback_days,
+                     MaybeSource source, Answer<std::vector<AllocationProposal>>& out) {
+                    const Proposals proposals =
+                        propose_allocation_decisions(db.mgr, account_id, lookback_days, source,
+                                                     text::utc_date_of(db.app.clock()));
+                    out.reserve(text_size_estimate(proposals.list));
+                    out.write(proposals.list);
+                  }));
   table.add(command("confirm_allocation_decision", Kind::Sync,
                     params(arg<Record<ConfirmDecisionInput>>("input"), source),
                     [](Db db, const ConfirmDecisionInput& input, MaybeSource source) {
@@ -55,11 +55,11 @@ void register_allocation_decisions_commands(dispatch::CommandTable& table) {
                     [](Db db, std::int64_t id, MaybeSource source) {
                       delete_allocation_decision(db.mgr, id, source);
                     }));
-  table.add(command("get_counterfactual", Kind::Sync, params(arg<I64>("decisionId"), source),
-                    [](Db db, std::int64_t id, MaybeSource source) {
-                      return get_counterfactual(db.mgr, id, source,
-                                                text::utc_date_of(db.app.clock()));
-                    }));
+  table.add(query("get_counterfactual", Kind::Sync, params(arg<I64>("decisionId"), source),
+                  [](Db db, std::int64_t id, MaybeSource source) {
+                    return get_counterfactual(db.mgr, id, source,
+                                              text::utc_date_of(db.app.clock()));
+                  }));
   table.add(command("fetch_current_price", Kind::NetworkTask, params(arg<Text>("symbol"), source),
                     [](Db db, const std::string& symbol, MaybeSource source) {
                       return fetch_current_price(db.mgr, symbol, source,

@@ -118,17 +118,15 @@ void register_benchmark_commands(dispatch::CommandTable& table) {
                                     ChartLimits{.stop = db.app.transfers.get_token()});
       }));
   // The bounds are decoded so an ill-typed one is refused; they narrow nothing.
-  table.add(command(
-      "get_benchmark_data_cmd", Kind::Sync,
-      params(arg<Text>("indexSymbol"), opt<Text>("startDate"), opt<Text>("endDate"), source),
-      [](Db db, const std::string& symbol, const MaybeText&, const MaybeText&, MaybeSource source) {
-        return get_benchmark_data(db.mgr, symbol, source);
-      }));
-  table.add(command("get_benchmark_status_cmd", Kind::Sync,
-                    params(arg<Text>("indexSymbol"), source),
-                    [](Db db, const std::string& symbol, MaybeSource source) {
-                      return get_benchmark_status(db.mgr, symbol, source);
-                    }));
+  table.add(
+      query("get_benchmark_data_cmd", Kind::Sync,
+            params(arg<Text>("indexSymbol"), opt<Text>("startDate"), opt<Text>("endDate"), source),
+            [](Db db, const std::string& symbol, const MaybeText&, const MaybeText&,
+               MaybeSource source) { return get_benchmark_data(db.mgr, symbol, source); }));
+  table.add(query("get_benchmark_status_cmd", Kind::Sync, params(arg<Text>("indexSymbol"), source),
+                  [](Db db, const std::string& symbol, MaybeSource source) {
+                    return get_benchmark_status(db.mgr, symbol, source);
+                  }));
 }
 
 }  // namespace zarn::host::commands

@@ -151,11 +151,11 @@ ModifiedDietzResult get_modified_dietz(ConnectionManager& mgr, std::optional<std
 
 void register_cash_flows_commands(dispatch::CommandTable& table) {
   using namespace dispatch;
-  table.add(command("list_cash_flows", Kind::Sync,
-                    params(opt<Text>("startDate"), opt<Text>("endDate"), source),
-                    [](Db db, const MaybeText& start, const MaybeText& end, MaybeSource source) {
-                      return list_cash_flows(db.mgr, start, end, source);
-                    }));
+  table.add(query("list_cash_flows", Kind::Sync,
+                  params(opt<Text>("startDate"), opt<Text>("endDate"), source),
+                  [](Db db, const MaybeText& start, const MaybeText& end, MaybeSource source) {
+                    return list_cash_flows(db.mgr, start, end, source);
+                  }));
   table.add(command("add_manual_cash_flow", Kind::Sync,
                     params(arg<Text>("effectiveDate"), arg<Number>("amount"), arg<Text>("flowType"),
                            opt<Text>("description"), source),
@@ -172,11 +172,11 @@ void register_cash_flows_commands(dispatch::CommandTable& table) {
                     [](Db db, std::int64_t id, bool included, MaybeSource source) {
                       toggle_cash_flow_performance(db.mgr, id, included, source);
                     }));
-  table.add(command("get_modified_dietz", Kind::Sync, params(opt<I32>("days"), source),
-                    [](Db db, std::optional<std::int32_t> days, MaybeSource source) {
-                      return get_modified_dietz(db.mgr, days, source,
-                                                text::utc_date_of(db.app.clock()));
-                    }));
+  table.add(query("get_modified_dietz", Kind::Sync, params(opt<I32>("days"), source),
+                  [](Db db, std::optional<std::int32_t> days, MaybeSource source) {
+                    return get_modified_dietz(db.mgr, days, source,
+                                              text::utc_date_of(db.app.clock()));
+                  }));
 }
 
 }  // namespace zarn::host::commands

@@ -44,8 +44,8 @@ std::vector<std::string> remove_cashlike_inclusion(ConnectionManager& mgr, std::
 void register_cashlike_inclusions_commands(dispatch::CommandTable& table) {
   using namespace dispatch;
   table.add(
-      command("list_cashlike_inclusions", Kind::Sync, params(source),
-              [](Db db, MaybeSource source) { return list_cashlike_inclusions(db.mgr, source); }));
+      query("list_cashlike_inclusions", Kind::Sync, params(source),
+            [](Db db, MaybeSource source) { return list_cashlike_inclusions(db.mgr, source); }));
   table.add(command("add_cashlike_inclusion", Kind::Sync, params(arg<Text>("symbol"), source),
                     [](Db db, const std::string& symbol, MaybeSource source) {
                       return add_cashlike_inclusion(db.mgr, symbol, source);

@@ -169,8 +169,8 @@ std::string reset_categories(ConnectionManager& mgr, std::optional<DataSource> s
 
 void register_categories_commands(dispatch::CommandTable& table) {
   using namespace dispatch;
-  table.add(command("list_categories", Kind::Sync, params(source),
-                    [](Db db, MaybeSource source) { return list_categories(db.mgr, source); }));
+  table.add(query("list_categories", Kind::Sync, params(source),
+                  [](Db db, MaybeSource source) { return list_categories(db.mgr, source); }));
   table.add(command("create_category", Kind::Sync, params(arg<Text>("name"), source),
                     [](Db db, const std::string& name, MaybeSource source) {
                       return create_category(db.mgr, name, source);

@@ -78,7 +78,7 @@ void init_database(ConnectionManager& mgr, std::optional<DataSource> source) {
 
 void register_host_commands(dispatch::CommandTable& table) {
   using namespace dispatch;
-  table.add(command("health_check", Kind::Sync, params(), [](AppContext&) { return true; }));
+  table.add(query("health_check", Kind::Sync, params(), [](AppContext&) { return true; }));
   table.add(command("open_downloads_folder", Kind::Sync, params(),
                     [](AppContext&) { open_downloads_folder(); }));
   table.add(command("init_database", Kind::Sync, params(source),

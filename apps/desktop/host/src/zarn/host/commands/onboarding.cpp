@@ -180,8 +180,8 @@ void mark_export_done(ConnectionManager& mgr) {
 
 void register_onboarding_commands(dispatch::CommandTable& table) {
   using namespace dispatch;
-  table.add(command("get_onboarding_state", Kind::Task, params(),
-                    [](Db db) { return get_onboarding_state(db.mgr); }));
+  table.add(query("get_onboarding_state", Kind::Task, params(),
+                  [](Db db) { return get_onboarding_state(db.mgr); }));
   table.add(command("reconcile_onboarding_state", Kind::Task, params(),
                     [](Db db) { reconcile_onboarding_state(db.mgr); }));
   table.add(command("complete_onboarding", Kind::Task, params(),

@@ -16,9 +16,8 @@ void register_portfolio_commands(dispatch::CommandTable& table) {
   using namespace dispatch;
   // Two names for one body; the front-end calls only the first.
   for (const char* name : {"get_portfolio_data", "export_portfolio_json"}) {
-    table.add(command(name, Kind::Sync, params(source), [](Db db, MaybeSource source) {
-      return get_portfolio_data(db.mgr, source);
-    }));
+    table.add(query(name, Kind::Sync, params(source),
+                    [](Db db, MaybeSource source) { return get_portfolio_data(db.mgr, source); }));
   }
 }
 

@@ -220,8 +220,8 @@ std::vector<SleevePerformancePoint> get_sleeve_performance_history(ConnectionMan
 
 void register_sleeves_commands(dispatch::CommandTable& table) {
   using namespace dispatch;
-  table.add(command("get_sleeves", Kind::Sync, params(source),
-                    [](Db db, MaybeSource source) { return get_sleeves(db.mgr, source); }));
+  table.add(query("get_sleeves", Kind::Sync, params(source),
+                  [](Db db, MaybeSource source) { return get_sleeves(db.mgr, source); }));
   table.add(command("create_sleeve", Kind::Sync,
                     params(arg<Text>("sleeveId"), arg<Text>("name"), opt<Text>("role"),
                            opt<Text>("notesMarkdown"), source),
@@ -256,28 +256,28 @@ void register_sleeves_commands(dispatch::CommandTable& table) {
               [](Db db, const std::string& id, const std::string& symbol, MaybeSource source) {
                 return remove_symbol_from_sleeve(db.mgr, id, symbol, source);
               }));
-  table.add(command(
-      "get_sleeve_value_history", Kind::Sync,
-      params(arg<Text>("sleeveId"), opt<I32>("days"), source),
-      [](Db db, const std::string& id, std::optional<std::int32_t> days, MaybeSource source) {
-        return get_sleeve_value_history(db.mgr, id, days, source,
-                                        text::utc_date_of(db.app.clock()));
-      }));
-  table.add(command("get_sleeve_transactions", Kind::Sync, params(arg<Text>("sleeveId"), source),
-                    [](Db db, const std::string& id, MaybeSource source) {
-                      return get_sleeve_transactions(db.mgr, id, source);
-                    }));
-  table.add(command(
-      "get_sleeve_performance_history", Kind::Sync,
-      params(arg<Text>("sleeveId"), opt<I32>("days"), source),
-      [](Db db, const std::string& id, std::optional<std::int32_t> days, MaybeSource source) {
-        return get_sleeve_performance_history(db.mgr, id, days, source,
+  table.add(
+      query("get_sleeve_value_history", Kind::Sync,
+            params(arg<Text>("sleeveId"), opt<I32>("days"), source),
+            [](Db db, const std::string& id, std::optional<std::int32_t> days, MaybeSource source) {
+              return get_sleeve_value_history(db.mgr, id, days, source,
                                               text::utc_date_of(db.app.clock()));
-      }));
-  table.add(command("get_sleeve_symbol_history", Kind::Sync, params(arg<Text>("sleeveId"), source),
-                    [](Db db, const std::string& id, MaybeSource source) {
-                      return get_sleeve_symbol_history(db.mgr, id, source);
-                    }));
+            }));
+  table.add(query("get_sleeve_transactions", Kind::Sync, params(arg<Text>("sleeveId"), source),
+                  [](Db db, const std::string& id, MaybeSource source) {
+                    return get_sleeve_transactions(db.mgr, id, source);
+                  }));
+  table.add(
+      query("get_sleeve_performance_history", Kind::Sync,
+            params(arg<Text>("sleeveId"), opt<I32>("days"), source),
+            [](Db db, const std::string& id, std::optional<std::int32_t> days, MaybeSource source) {
+              return get_sleeve_performance_history(db.mgr, id, days, source,
+                                                    text::utc_date_of(db.app.clock()));
+            }));
+  table.add(query("get_sleeve_symbol_history", Kind::Sync, params(arg<Text>("sleeveId"), source),
+                  [](Db db, const std::string& id, MaybeSource source) {
+                    return get_sleeve_symbol_history(db.mgr, id, source);
+                  }));
 }
 
 }  // namespace zarn::host::commands

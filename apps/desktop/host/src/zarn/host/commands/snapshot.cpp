@@ -114,29 +114,28 @@ void register_snapshot_commands(dispatch::CommandTable& table) {
                       return create_snapshot(db.mgr, std::move(date), source,
                                              text::local_date_of(db.app.clock()));
                     }));
-  table.add(command("get_snapshot_holdings", Kind::Sync, params(arg<I64>("snapshotId"), source),
-                    [](Db db, std::int64_t id, MaybeSource source) {
-                      return get_snapshot_holdings(db.mgr, id, source);
-                    }));
-  table.add(command("get_portfolio_changes", Kind::Sync, params(opt<I32>("days"), source),
-                    [](Db db, std::optional<std::int32_t> days, MaybeSource source) {
-                      return get_portfolio_changes(db.mgr, days, source,
-                                                   text::utc_date_of(db.app.clock()));
-                    }));
-  table.add(command("get_portfolio_changes_by_id", Kind::Sync,
-                    params(arg<I64>("oldSnapshotId"), arg<I64>("newSnapshotId"), source),
-                    [](Db db, std::int64_t old_id, std::int64_t new_id, MaybeSource source) {
-                      return get_portfolio_changes_by_id(db.mgr, old_id, new_id, source);
-                    }));
-  table.add(command("get_portfolio_history", Kind::Sync, params(opt<I32>("days"), source),
-                    [](Db db, std::optional<std::int32_t> days, MaybeSource source) {
-                      return get_portfolio_history(db.mgr, days, source,
-                                                   text::utc_date_of(db.app.clock()));
-                    }));
-  table.add(
-      command("get_snapshots_summary", Kind::Sync, params(source),
-              [](Db db, MaybeSource source) { return get_snapshots_summary(db.mgr, source); }));
-  table.add(command(
+  table.add(query("get_snapshot_holdings", Kind::Sync, params(arg<I64>("snapshotId"), source),
+                  [](Db db, std::int64_t id, MaybeSource source) {
+                    return get_snapshot_holdings(db.mgr, id, source);
+                  }));
+  table.add(query("get_portfolio_changes", Kind::Sync, params(opt<I32>("days"), source),
+                  [](Db db, std::optional<std::int32_t> days, MaybeSource source) {
+                    return get_portfolio_changes(db.mgr, days, source,
+                                                 text::utc_date_of(db.app.clock()));
+                  }));
+  table.add(query("get_portfolio_changes_by_id", Kind::Sync,
+                  params(arg<I64>("oldSnapshotId"), arg<I64>("newSnapshotId"), source),
+                  [](Db db, std::int64_t old_id, std::int64_t new_id, MaybeSource source) {
+                    return get_portfolio_changes_by_id(db.mgr, old_id, new_id, source);
+                  }));
+  table.add(query("get_portfolio_history", Kind::Sync, params(opt<I32>("days"), source),
+                  [](Db db, std::optional<std::int32_t> days, MaybeSource source) {
+                    return get_portfolio_history(db.mgr, days, source,
+                                                 text::utc_date_of(db.app.clock()));
+                  }));
+  table.add(query("get_snapshots_summary", Kind::Sync, params(source),
+                  [](Db db, MaybeSource source) { return get_snapshots_summary(db.mgr, source); }));
+  table.add(query(
       "get_symbol_price_history", Kind::Sync, params(arg<Text>("symbol"), opt<I32>("days"), source),
       [](Db db, const std::string& symbol, std::optional<std::int32_t> days, MaybeSource source) {
         return get_symbol_price_history(db.mgr, symbol, days, source,

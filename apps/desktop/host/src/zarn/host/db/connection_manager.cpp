@@ -11,7 +11,41 @@ namespace {
 // Another process (zarn-migrate, a second window) may hold the file briefly.
 constexpr int kBusyTimeoutMs = 5000;
 
+thread_local bool query_only_steps = false;
+
 }  // namespace
+
+QueryOnlySteps::QueryOnlySteps() : outer_(query_only_steps) {
+  query_only_steps = true;
+}
+
+QueryOnlySteps::~QueryOnlySteps() {
+  query_only_steps = outer_;
+}
+
+bool QueryOnlySteps::active() {
+  return query_only_steps;
+}
+
+namespace detail {
+
+QueryOnlyStep::QueryOnlyStep(ConnectionManager::Slot& slot) : slot_(slot) {
+  if (!QueryOnlySteps::active() || sqlite3_db_readonly(slot.conn->handle(), "main") != 0) return;
+  slot.conn->execute_batch("PRAGMA query_only = ON;");
+  on_ = true;
+}
+
+QueryOnlyStep::~QueryOnlyStep() {
+  if (!on_) return;
+  try {
+    slot_.conn->execute_batch("PRAGMA query_only = OFF;");
+  } catch (const db::Error&) {
+    // Left query-only, the connection would refuse every later write.
+    slot_.broken = true;
+  }
+}
+
+}  // namespace detail
 
 db::Connection open_write_connection(const std::filesystem::path& path) {
   if (path.has_parent_path()) {

@@ -50,7 +50,35 @@ class ConnectionManager {
   Slot user_;
 };
 
+// While one lives, the steps its thread runs have the connection's
+// query_only on: a command declared to only read runs under one.
+class QueryOnlySteps {
+ public:
+  QueryOnlySteps();
+  ~QueryOnlySteps();
+  QueryOnlySteps(const QueryOnlySteps&) = delete;
+  QueryOnlySteps& operator=(const QueryOnlySteps&) = delete;
+  static bool active();
+
+ private:
+  bool outer_;
+};
+
 namespace detail {
+
+// query_only on for one step of a writable connection while QueryOnlySteps
+// is active, and off again after it; the demo's connection keeps it always.
+class QueryOnlyStep {
+ public:
+  explicit QueryOnlyStep(ConnectionManager::Slot& slot);
+  ~QueryOnlyStep();
+  QueryOnlyStep(const QueryOnlyStep&) = delete;
+  QueryOnlyStep& operator=(const QueryOnlyStep&) = delete;
+
+ private:
+  ConnectionManager::Slot& slot_;
+  bool on_ = false;
+};
 
 // Runs one step on a locked slot: a transaction the work left open is rolled
 // back, a CoreError becomes AppError::Core and a db::Error AppError::Database.
@@ -69,6 +97,7 @@ auto run_step(ConnectionManager::Slot& slot, F&& work) -> std::invoke_result_t<F
     }
   };
   try {
+    const QueryOnlyStep query_only(slot);
     if constexpr (std::is_void_v<std::invoke_result_t<F, db::Connection&>>) {
       work(conn);
       roll_back_open_transaction();

@@ -49,6 +49,9 @@ struct Command {
   std::vector<RecordShape> records;  // the records its arguments and answer name
   // Decodes the arguments and writes the command's result into the answer.
   std::function<void(Args&, json::Writer&)> body;
+  // Declared with `query`: it changes nothing, so the page may keep its
+  // answers until a write; it runs with the connection's query_only on.
+  bool only_reads = false;
 };
 
 template <typename... P>
@@ -104,6 +107,15 @@ Command command(std::string name, Kind kind, std::tuple<P...> declared, F body) 
         },
         std::move(values));
   };
+  return out;
+}
+
+// A command that only reads: declared like `command`, its database steps run
+// with query_only on, so a write inside one fails instead of going unseen.
+template <typename... P, typename F>
+Command query(std::string name, Kind kind, std::tuple<P...> declared, F body) {
+  Command out = command(std::move(name), kind, std::move(declared), std::move(body));
+  out.only_reads = true;
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include "zarn/core/error.hpp"
 #include "zarn/core/sqlite/error.hpp"
 #include "zarn/host/app_error.hpp"
+#include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/heap_policy.hpp"
 #include "zarn/host/json/writer.hpp"
 
@@ -73,6 +74,8 @@ Executor::Outcome Executor::run(const Command& command, std::optional<Json> payl
   const bool large_request = is_large_request(payload);
   Outcome outcome;
   try {
+    std::optional<QueryOnlySteps> only_reads;
+    if (command.only_reads) only_reads.emplace();
     Args args(command.name, command.keys, payload ? &*payload : nullptr, app_);
     json::Writer out;
     command.body(args, out);
@@ -89,39 +92,19 @@ void Executor::deliver(const Reply& reply, Outcome outcome) {
   if (outcome.large) give_back_freed_heap_memory();
 }
 
-void Executor::answer_read(const Command& command, const Json& request, Reply reply) {
-  const auto now = app_.clock();
-  if (const std::string* kept = kept_->find(command.name, request, now)) {
-    reply(true, *kept);
-    return;
-  }
-  Outcome outcome = run(command, request);
-  if (outcome.ok) kept_->keep(command.name, request, now, outcome.json_text);
-  deliver(reply, std::move(outcome));
-}
-
 bool Executor::invoke(std::string_view name, std::optional<Json> payload, Reply reply) {
   const Command* command = table_.find(name);
   if (command == nullptr) return false;
-  if (command->kind == Kind::Sync && payload && KeptAnswers::keeps(name)) {
-    answer_read(*command, *payload, std::move(reply));
-    return true;
-  }
-  const bool may_write = !KeptAnswers::only_reads(name);
-  if (may_write) kept_->forget();
   if (command->kind == Kind::Sync) {
     // Two statements: the request is freed before a large call's memory is given back.
     Outcome outcome = run(*command, std::move(payload));
     deliver(reply, std::move(outcome));
     return true;
   }
-  if (may_write) kept_->task_started();
-  std::function<void()> job = [this, command, may_write, payload = std::move(payload),
+  std::function<void()> job = [this, command, payload = std::move(payload),
                                reply = std::move(reply)]() mutable {
     Outcome outcome = run(*command, std::move(payload));
-    post_to_main_([kept = kept_, may_write, reply = std::move(reply),
-                   outcome = std::move(outcome)]() mutable {
-      if (may_write) kept->task_answered();
+    post_to_main_([reply = std::move(reply), outcome = std::move(outcome)]() mutable {
       deliver(reply, std::move(outcome));
     });
   };

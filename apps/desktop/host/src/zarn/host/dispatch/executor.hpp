@@ -11,7 +11,6 @@
 #include "zarn/host/app_context.hpp"
 #include "zarn/host/dispatch/command_table.hpp"
 #include "zarn/host/dispatch/job_threads.hpp"
-#include "zarn/host/dispatch/kept_answers.hpp"
 #include "zarn/host/dispatch/worker_pool.hpp"
 
 namespace zarn::host::dispatch {
@@ -50,14 +49,10 @@ class Executor {
   // Runs the call; its request is freed on the way out.
   Outcome run(const Command& command, std::optional<nlohmann::ordered_json> payload);
   static void deliver(const Reply& reply, Outcome outcome);
-  // A repeated read's answer from the kept one, or the read run and kept.
-  void answer_read(const Command& command, const Json& request, Reply reply);
 
   const CommandTable& table_;
   AppContext& app_;
   PostToMain post_to_main_;
-  // Shared with the tasks' answers, which may reach the main thread last.
-  std::shared_ptr<KeptAnswers> kept_ = std::make_shared<KeptAnswers>();
   WorkerPool tasks_;
   // Network tasks wait on answers for up to their timeout: each on a thread
   // of its own, they hold up neither the database tasks nor one another.

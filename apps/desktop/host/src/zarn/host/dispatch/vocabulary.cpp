@@ -57,7 +57,9 @@ std::string args_of(const Command& command) {
 std::string script_vocabulary(const CommandTable& table) {
   std::set<std::string> records;
   std::string body;
+  std::string queries;
   for (const Command* c : table.all()) {
+    if (c->only_reads) queries += "  '" + c->name + "',\n";
     for (const Param& p : c->params) collect_records(p.script_type, records);
     collect_records(c->result, records);
     body += "  " + c->name + ": { kind: '" + std::string(kind_name(c->kind)) +
@@ -75,7 +77,15 @@ std::string script_vocabulary(const CommandTable& table) {
          "// or as a task waiting on the network), its arguments and the JSON it answers\n"
          "// with.\n"
          "export interface HostCommands {\n" +
-         body + "}\n";
+         body +
+         "}\n"
+         "\n"
+         "// The commands declared to only read: their answers stay true until a\n"
+         "// command that may write is called.\n"
+         "export const queryCommands = [\n" +
+         queries +
+         "] as const;\n"
+         "export type QueryCommand = (typeof queryCommands)[number];\n";
 }
 
 std::string script_records(const CommandTable& table) {

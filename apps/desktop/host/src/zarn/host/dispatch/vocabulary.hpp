@@ -10,7 +10,7 @@ namespace zarn::host::dispatch {
 
 // The front-end's TypeScript declaration of every command in `table`: its
 // kind, its arguments and the type of its answer, the records named by their
-// interfaces.
+// interfaces; and the list of the commands that only read.
 std::string script_vocabulary(const CommandTable& table);
 
 // The front-end's TypeScript interfaces of the records the commands in

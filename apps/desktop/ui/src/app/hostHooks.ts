@@ -1,0 +1,80 @@
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useCallback, useEffect, useState } from 'react';
+import { hasBridge, withSource } from '../bridge';
+import type { ArgsOf, ResultOf } from '../commands';
+import type { QueryCommand } from '../hostCommands';
+import { hostQuery, sendWrite, type KeySource, type WriteCommand } from '../hostQueries';
+
+/** One read of the page, asked for while `enabled` and the page runs in the program. */
+export function useHostQuery<C extends QueryCommand>(source: KeySource, cmd: C, args: ArgsOf<C>, enabled = true) {
+  return useQuery({ ...hostQuery(source, cmd, args), enabled: enabled && hasBridge() });
+}
+
+/** `fresh`: ask the host even when an answer is kept. */
+export type HostRead = <C extends QueryCommand>(cmd: C, args: ArgsOf<C>, options?: { fresh?: boolean }) => Promise<ResultOf<C>>;
+export type HostWrite = <C extends WriteCommand>(cmd: C, args: ArgsOf<C>) => Promise<ResultOf<C>>;
+
+/** A read's kept answer, or the host's when none is kept (`source` null: sent without one). */
+export function useHostRead(source: KeySource): HostRead {
+  const client = useQueryClient();
+  return useCallback<HostRead>(
+    (cmd, args, options) => client.fetchQuery({ ...hostQuery(source, cmd, args), ...(options?.fresh ? { staleTime: 0 } : {}) }),
+    [client, source],
+  );
+}
+
+/** A command that may write, sent for `source` (null: without one); what it changes is asked again. */
+export function useHostWrite(source: KeySource): HostWrite {
+  const client = useQueryClient();
+  return useCallback<HostWrite>(
+    (cmd, args) => sendWrite(client, cmd, source === null ? args : withSource(args, source)),
+    [client, source],
+  );
+}
+
+const dayMs = 24 * 60 * 60 * 1000;
+
+/**
+ * The host reads "today" as the UTC date: at its change every kept answer
+ * may be out of date, as after a write that changes everything.
+ */
+export function useNewDayMakesAnswersStale(): void {
+  const client = useQueryClient();
+  useEffect(() => {
+    let timer = 0;
+    const waitForTomorrow = () => {
+      timer = window.setTimeout(() => {
+        void client.invalidateQueries();
+        waitForTomorrow();
+      }, dayMs - (Date.now() % dayMs));
+    };
+    waitForTomorrow();
+    return () => window.clearTimeout(timer);
+  }, [client]);
+}
+
+/**
+ * True once nothing the page asked for is on its way and the browser is
+ * idle: the first screen is drawn, and what it does not need may be asked.
+ */
+export function useIdleAfterStart(): boolean {
+  const client = useQueryClient();
+  const [idle, setIdle] = useState(false);
+  useEffect(() => {
+    if (idle) return;
+    const whenIdle = window.requestIdleCallback ?? ((work: () => void) => window.setTimeout(work, 1));
+    const stop = window.cancelIdleCallback ?? window.clearTimeout;
+    let handle: number | undefined;
+    const check = () => {
+      if (handle !== undefined) stop(handle);
+      handle = client.isFetching() === 0 ? whenIdle(() => setIdle(true)) : undefined;
+    };
+    const unsubscribe = client.getQueryCache().subscribe(check);
+    check();
+    return () => {
+      unsubscribe();
+      if (handle !== undefined) stop(handle);
+    };
+  }, [client, idle]);
+  return idle;
+}
