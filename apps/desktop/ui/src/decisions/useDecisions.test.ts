@@ -135,7 +135,7 @@ describe('opening the Decisions screen', () => {
       propose_allocation_decisions: () => [{ ...proposal, legs: [sale] }],
       confirm_allocation_decision: () => 9,
     });
-    const { result } = renderHook(useScreen, { initialProps: { source: 'Portfolio' as DataSource, shown: true } });
+    const { result } = mount();
     await act(() => result.current.loadDecisions(true));
     act(() => result.current.openConfirm(0));
     const draft = result.current.confirmDraft;
