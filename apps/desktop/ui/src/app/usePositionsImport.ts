@@ -2,6 +2,7 @@ import { useCallback, useState } from 'react';
 import { hasBridge, invoke, openFileDialog } from '../bridge';
 import { classifyCommandError, type ActionDialogKind } from '../errors';
 import type { DataSource, HoldingsImportResult } from '../records';
+import { countText } from '../format';
 
 export interface PositionsImportStatus {
   busy: boolean;
@@ -20,7 +21,7 @@ export function chosenPaths(selection: string | string[] | null | undefined): st
 }
 
 export function importStatusText(status: PositionsImportStatus): string {
-  if (status.summary) return `✓ Imported ${status.summary.symbols} symbols, ${status.summary.holdings} holdings`;
+  if (status.summary) return `✓ Imported ${countText(status.summary.symbols, 'symbol')}, ${countText(status.summary.holdings, 'holding')}`;
   return status.message;
 }
 

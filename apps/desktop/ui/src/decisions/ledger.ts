@@ -1,5 +1,5 @@
 import type { AllocationDecision, PriceRefreshResult, Valuation, Valuations } from '../decisionRecords';
-import { groupedNumber } from '../format';
+import { formatMoney } from '../format';
 
 // Figures and order of the ledger of confirmed decisions.
 
@@ -108,13 +108,12 @@ export function monthRange(d: Pick<AllocationDecision, 'idle_start' | 'idle_end'
 
 export function money(x: number | null | undefined, locale?: string): string {
   if (x == null) return '—';
-  const body = groupedNumber(Math.abs(x), 2, locale, 2);
-  return `${x < 0 ? '−' : ''}$${body}`;
+  return formatMoney(x, { cents: true, locale });
 }
 
 export function signedMoney(x: number | null | undefined, locale?: string): string {
   if (x == null) return '—';
-  return (x >= 0 ? '+' : '') + money(x, locale);
+  return formatMoney(x, { cents: true, signed: true, locale });
 }
 
 export function percent(x: number | null | undefined): string {

@@ -25,8 +25,8 @@ describe('manualFlowArgs', () => {
 
 describe('flowAmountText', () => {
   it.each([
-    [2500, '+$2,500'],
-    [-1234.567, '$1,234.57'],
-    [0, '+$0'],
+    [2500, '+$2,500.00'],
+    [-1234.567, '−$1,234.57'],
+    [0, '+$0.00'],
   ])('%s reads %s', (amount, text) => expect(flowAmountText(amount)).toBe(text));
 });

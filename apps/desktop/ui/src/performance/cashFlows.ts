@@ -1,6 +1,6 @@
 import type { ArgsOf } from '../commands';
 import type { CashFlow } from '../records';
-import { groupedNumber } from '../format';
+import { formatMoney } from '../format';
 
 export interface ManualFlowForm {
   date: string;
@@ -27,7 +27,7 @@ export function manualFlowArgs(form: ManualFlowForm): ArgsOf<'add_manual_cash_fl
 
 export function flowAmountText(amount: number | null): string {
   const a = amount ?? 0;
-  return `${a >= 0 ? '+' : ''}$${groupedNumber(Math.abs(a), 2, 'en-US')}`;
+  return formatMoney(a, { cents: true, signed: true, locale: 'en-US' });
 }
 
 /**

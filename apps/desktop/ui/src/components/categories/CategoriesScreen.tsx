@@ -1,5 +1,5 @@
 import type { CSSProperties } from 'react';
-import { formatDollars, percentOf } from '../../format';
+import { countText, formatDollars, percentOf } from '../../format';
 import type { BreakdownEntry, CapitalSplit, ValuedHolding } from '../../categories/groupings';
 import './categories.css';
 
@@ -46,7 +46,7 @@ export function CategoriesScreen({ capital, breakdown }: { capital: CapitalSplit
           <div className="summary-card summary-card-total">
             <div className="label">Total</div>
             <div className="metric">{formatDollars(total)}</div>
-            <div className="summary-card-note">{count} total holdings</div>
+            <div className="summary-card-note">{countText(count, 'total holding', 'total holdings')}</div>
           </div>
           <div className="summary-card summary-card-in-market">
             <div className="label">In Market</div>
@@ -63,7 +63,7 @@ export function CategoriesScreen({ capital, breakdown }: { capital: CapitalSplit
             <div key={b.key} className="summary-card category-breakdown-card">
               <div className="label">{b.key}</div>
               <div className="metric">{formatDollars(b.value)}</div>
-              <div className="summary-card-note category-count">{b.count} holdings</div>
+              <div className="summary-card-note category-count">{countText(b.count, 'holding')}</div>
             </div>
           ))}
         </div>

@@ -1,4 +1,5 @@
 import { attributedSum, parseAmount, type DraftLeg } from '../../decisions/proposals';
+import { formatDollarsCents } from '../../format';
 import type { Draft } from '../../decisions/useDecisions';
 import { Modal } from '../Modal';
 
@@ -24,7 +25,7 @@ function LegRows({ draft, action, onChange }: { draft: Draft; action: 'SELL' | '
             <span>{l.order_date}</span>
             <span>{l.symbol}</span>
             <span>
-              ${Math.abs(l.amount ?? 0).toFixed(2)} {action === 'SELL' ? 'proceeds' : 'cost'}
+              {formatDollarsCents(Math.abs(l.amount ?? 0))} {action === 'SELL' ? 'proceeds' : 'cost'}
             </span>
             <span>attributed</span>
             <input
