@@ -5,13 +5,14 @@ import { errorText } from '../errors';
 import type { DataSource } from '../records';
 import { readStored, writeStored } from '../storage';
 import {
-  failedPricesText,
   isPriceRefreshDue,
   ledgerSortKey,
   parseLedgerSort,
   parseStoredTime,
+  priceRefreshNews,
   pricesUpdatedAtKey,
   type LedgerSort,
+  type PriceRefreshNews,
 } from './ledger';
 import { confirmInput, dismissAllQuestion, dismissInput, openDraft, type ConfirmDraft } from './proposals';
 
@@ -30,10 +31,12 @@ export function useDecisions(session: SessionRef, dataSource: DataSource, shown:
   const [loading, setLoading] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [priceRefreshBusy, setPriceRefreshBusy] = useState(false);
+  const [priceOutage, setPriceOutage] = useState<PriceRefreshNews['outage']>(null);
   const [lastPriceRefreshAt, setLastPriceRefreshAt] = useState(() => parseStoredTime(readStored(pricesUpdatedAtKey)));
   const [ledgerSort, setLedgerSort] = useState<LedgerSort>(() => parseLedgerSort(readStored(ledgerSortKey)));
   const [deleteTarget, setDeleteTarget] = useState<{ id: number; label: string } | null>(null);
   const [deleteBusy, setDeleteBusy] = useState(false);
+  const [deleteError, setDeleteError] = useState<string | null>(null);
   const [inboxTab, setInboxTab] = useState<InboxTab>('proposed');
   const [confirmDraft, setConfirmDraft] = useState<Draft | null>(null);
   const [confirmBusy, setConfirmBusy] = useState(false);
@@ -93,7 +96,7 @@ export function useDecisions(session: SessionRef, dataSource: DataSource, shown:
     [session],
   );
 
-  const refreshDecisionPrices = useCallback(async () => {
+  const refreshDecisionPrices = useCallback(async (automatic = false) => {
     const { call, live } = beginLoad(session);
     refreshBusyRef.current = true;
     setPriceRefreshBusy(true);
@@ -102,11 +105,15 @@ export function useDecisions(session: SessionRef, dataSource: DataSource, shown:
       const result = await call('refresh_decision_source_prices', {});
       if (!live()) return;
       await loadDecisions(false);
-      const now = Date.now();
-      setLastPriceRefreshAt(now);
-      writeStored(pricesUpdatedAtKey, String(now));
-      const failed = failedPricesText(result);
-      if (failed) setError(failed);
+      const news = priceRefreshNews(result, automatic);
+      setPriceOutage(news.outage);
+      // Nothing came through: the next visit tries again.
+      if (!news.outage) {
+        const now = Date.now();
+        setLastPriceRefreshAt(now);
+        writeStored(pricesUpdatedAtKey, String(now));
+      }
+      if (news.failed) setError(news.failed);
     } catch (e) {
       if (live()) setError(errorText(e));
     } finally {
@@ -122,12 +129,17 @@ export function useDecisions(session: SessionRef, dataSource: DataSource, shown:
     const { live } = beginLoad(session);
     let current = true;
     void loadDecisions(false).then(() => {
-      if (current && live() && due) void refreshDecisionPrices();
+      if (current && live() && due) void refreshDecisionPrices(true);
     });
     return () => {
       current = false;
     };
   }, [shown, dataSource, session, loadDecisions, refreshDecisionPrices]);
+
+  const chooseDeleteTarget = useCallback((target: { id: number; label: string } | null) => {
+    setDeleteError(null);
+    setDeleteTarget(target);
+  }, []);
 
   const sortBy = useCallback((next: LedgerSort) => setLedgerSort(next), []);
 
@@ -135,12 +147,13 @@ export function useDecisions(session: SessionRef, dataSource: DataSource, shown:
     if (!deleteTarget) return;
     const { call } = beginLoad(session);
     setDeleteBusy(true);
+    setDeleteError(null);
     try {
       await call('delete_allocation_decision', { id: deleteTarget.id });
       await reloadList(call);
       setDeleteTarget(null);
     } catch (e) {
-      setError(errorText(e));
+      setDeleteError(errorText(e));
     } finally {
       setDeleteBusy(false);
     }
@@ -256,10 +269,12 @@ export function useDecisions(session: SessionRef, dataSource: DataSource, shown:
     loading,
     error,
     priceRefreshBusy,
+    priceOutage,
     lastPriceRefreshAt,
     ledgerSort,
     deleteTarget,
     deleteBusy,
+    deleteError,
     inboxTab,
     confirmDraft,
     confirmBusy,
@@ -269,7 +284,7 @@ export function useDecisions(session: SessionRef, dataSource: DataSource, shown:
     loadDecisions,
     refreshDecisionPrices,
     sortBy,
-    setDeleteTarget,
+    setDeleteTarget: chooseDeleteTarget,
     deleteDecision,
     dismiss,
     dismissAll,

@@ -27,6 +27,7 @@ export function DecisionsScreen({ state, aliases, onConfigureLabel }: Props) {
         priceRefreshBusy={state.priceRefreshBusy}
         loading={state.loading}
         lastPriceRefreshAt={state.lastPriceRefreshAt}
+        priceOutage={state.priceOutage}
         onSort={state.sortBy}
         onRefresh={() => void state.refreshDecisionPrices()}
         onDelete={state.setDeleteTarget}
@@ -37,6 +38,7 @@ export function DecisionsScreen({ state, aliases, onConfigureLabel }: Props) {
         <DeleteDecisionDialog
           label={state.deleteTarget.label}
           busy={state.deleteBusy}
+          error={state.deleteError}
           onCancel={() => state.setDeleteTarget(null)}
           onDelete={() => void state.deleteDecision()}
         />
