@@ -158,7 +158,7 @@ export function App() {
     [loadPortfolio, reloadPerformance, clearHoldingCaches, clearSeries, loadAccountAliases, openDatabase, loadOnboardingState],
   );
   const settingsActions = useSettingsActions({ dataSource, showActionDialog, reloads: settingsReloads });
-  const editMarketData = useMarketDataEdit(session, loadPortfolio);
+  const editMarketData = useMarketDataEdit(session, loadPortfolio, showActionDialog);
   const cashLikeEdits = useCashLikeEdits(session, lists.setCashLikeInclusions, showActionDialog);
 
   const chooseSource = useCallback(
@@ -254,10 +254,18 @@ export function App() {
     }
     if (activeTab === 'categories' && !needsFirstSteps) return <CategoriesScreen capital={categories.capital} breakdown={breakdown} />;
     if (activeTab === 'decisions' && !needsFirstSteps) {
-      return <DecisionsScreen state={decisions} aliases={labels.aliases} onConfigureLabel={() => setActiveTab('settings')} />;
+      return (
+        <DecisionsScreen
+          state={decisions}
+          aliases={labels.aliases}
+          onConfigureLabel={() => setActiveTab('settings')}
+          readOnly={dataSource === 'Demo'}
+          onReadOnly={() => showActionDialog('demo_readonly')}
+        />
+      );
     }
     if (activeTab === 'yields' && !needsFirstSteps) {
-      return <YieldsScreen holdings={portfolio.holdings} totalPortfolioValue={summary.totalValue} onEdit={(...a) => void editMarketData(...a)} />;
+      return <YieldsScreen holdings={portfolio.holdings} totalPortfolioValue={summary.totalValue} onEdit={editMarketData} />;
     }
     if (activeTab === 'cashLike' && !needsFirstSteps) {
       return (

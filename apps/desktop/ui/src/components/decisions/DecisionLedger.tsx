@@ -128,7 +128,7 @@ export function DecisionLedger(props: Props) {
               </th>
             </tr>
           </thead>
-          <tbody>
+          <tbody data-focus-list="">
             {rows.map((d) => {
               const v = valuations[d.id];
               const needed = priceNeeded(v);
@@ -137,7 +137,7 @@ export function DecisionLedger(props: Props) {
               const days = idleDays(d);
               const title = decisionTitle(d);
               return (
-                <tr key={d.id}>
+                <tr key={d.id} data-focus-row="">
                   <td>{monthRange(d)}</td>
                   <td>
                     {title}

@@ -9,9 +9,11 @@ interface Props {
   state: DecisionsState;
   aliases: Record<string, string>;
   onConfigureLabel: () => void;
+  readOnly: boolean;
+  onReadOnly: () => void;
 }
 
-export function DecisionsScreen({ state, aliases, onConfigureLabel }: Props) {
+export function DecisionsScreen({ state, aliases, onConfigureLabel, readOnly, onReadOnly }: Props) {
   const confirmed = state.decisions.filter((d) => d.status === 'confirmed');
   return (
     <section className="portfolio-section decisions-screen">
@@ -33,7 +35,14 @@ export function DecisionsScreen({ state, aliases, onConfigureLabel }: Props) {
         onDelete={state.setDeleteTarget}
         onConfigureLabel={onConfigureLabel}
       />
-      <ProposalInbox state={state} confirmed={confirmed} aliases={aliases} onConfigureLabel={onConfigureLabel} />
+      <ProposalInbox
+        state={state}
+        confirmed={confirmed}
+        aliases={aliases}
+        onConfigureLabel={onConfigureLabel}
+        readOnly={readOnly}
+        onReadOnly={onReadOnly}
+      />
       {state.deleteTarget && (
         <DeleteDecisionDialog
           label={state.deleteTarget.label}

@@ -37,7 +37,7 @@ it('draws a window of the proposal cards, newest first, and each card confirms i
   vi.spyOn(HTMLDivElement.prototype, 'getBoundingClientRect').mockImplementation(() => new DOMRect(0, boxTop, 800, 0));
   const openConfirm = vi.fn();
   const state = { proposals, decisions: [], valuations: {}, loading: false, error: null, inboxTab: 'proposed', openConfirm } as unknown as DecisionsState;
-  const { container } = render(<ProposalInbox state={state} confirmed={[]} aliases={{}} onConfigureLabel={() => {}} />);
+  const { container } = render(<ProposalInbox state={state} confirmed={[]} aliases={{}} onConfigureLabel={() => {}} readOnly={false} onReadOnly={() => {}} />);
   const titles = () => [...container.querySelectorAll('.proposal-card__head strong')].map((t) => t.textContent);
 
   expect(titles().length).toBeLessThan(12);

@@ -18,7 +18,8 @@ import './yields.css';
 interface Props {
   holdings: readonly PortfolioSymbolRow[];
   totalPortfolioValue: number;
-  onEdit: (symbol: string, field: EditField, text: string) => void;
+  /** Resolves false when the figure was not saved. */
+  onEdit: (symbol: string, field: EditField, text: string) => Promise<boolean>;
 }
 
 function Card({ label, value, title, children }: { label: string; value: string; title?: string; children?: React.ReactNode }) {
@@ -53,7 +54,11 @@ function EditCell({ holding, field, stored, onEdit }: { holding: PortfolioSymbol
         aria-label={`${holding.symbol} ${field}`}
         defaultValue={storedEditText(stored)}
         onBlur={(e) => {
-          if (e.target.value !== storedEditText(stored)) onEdit(holding.symbol, field, e.target.value);
+          const input = e.currentTarget;
+          if (input.value === storedEditText(stored)) return;
+          void onEdit(holding.symbol, field, input.value).then((saved) => {
+            if (!saved) input.value = storedEditText(stored);
+          });
         }}
       />
     </td>
