@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { flowAmountText, manualFlowArgs } from './cashFlows';
+import { flowAmountText, flowNotSavedText, manualFlowArgs } from './cashFlows';
 
 describe('manualFlowArgs', () => {
   const form = { date: '2024-02-01', flowType: 'deposit', amountText: '2500', description: '' };
@@ -30,3 +30,8 @@ describe('flowAmountText', () => {
     [0, '+$0.00'],
   ])('%s reads %s', (amount, text) => expect(flowAmountText(amount)).toBe(text));
 });
+
+it.each([
+  ['database error: UNIQUE constraint failed: cash_flows.source_fingerprint', '✗ This flow is already recorded (same date, amount and description)'],
+  ['disk I/O error', '✗ Flow not saved: disk I/O error'],
+])('a flow refused with %j reads %j', (reason, text) => expect(flowNotSavedText(reason)).toBe(text));

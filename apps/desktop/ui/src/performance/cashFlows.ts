@@ -30,6 +30,15 @@ export function flowAmountText(amount: number | null): string {
   return formatMoney(a, { cents: true, signed: true, locale: 'en-US' });
 }
 
+// The database's refusal of a second flow with the same identifying text.
+const duplicateFlow = 'UNIQUE constraint failed: cash_flows.source_fingerprint';
+
+/** What to say when a flow was not stored, in the user's words where the cause is known. */
+export function flowNotSavedText(reason: string): string {
+  if (reason.includes(duplicateFlow)) return '✗ This flow is already recorded (same date, amount and description)';
+  return `✗ Flow not saved: ${reason}`;
+}
+
 /**
  * What to say after a flow was stored: nothing when the list shows it; when
  * it falls outside the range's snapshots the list leaves it out, so say so.

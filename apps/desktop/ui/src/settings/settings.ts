@@ -7,6 +7,8 @@ export interface ActionStatus<T = unknown> {
   busy: boolean;
   message: string;
   result: T | null;
+  /** A message that reports neither success nor failure (a cancelled choice). */
+  neutral?: boolean;
 }
 
 export const idleStatus: ActionStatus<never> = { busy: false, message: '', result: null };

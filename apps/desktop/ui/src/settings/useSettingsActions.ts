@@ -45,6 +45,8 @@ interface Action<K extends Key, A> {
   consoleText: string;
   /** The dialog and what its answer gives; `cancelled` is the nothing-chosen message (null: leave the status). */
   choose?: { options: FileDialogOptions; pick: (answer: string | string[] | null) => A | null; cancelled: string | null };
+  /** The question asked after the choice and before the call; a no leaves everything as it was. */
+  ask?: (arg: A) => Promise<boolean>;
   call: (arg: A) => Promise<{ message: string; result: ResultOfKey<K> | null }>;
   failure: (error: unknown) => string;
   reload?: () => Promise<void>;
@@ -66,8 +68,15 @@ interface Options {
   reloads: SettingsReloads;
 }
 
+/** The question before a restore replaces the user's database. */
+export interface RestoreQuestion {
+  file: string;
+  answer: (restore: boolean) => void;
+}
+
 export function useSettingsActions({ dataSource, showActionDialog, reloads }: Options) {
   const [statuses, setStatuses] = useState<SettingsStatuses>(initial);
+  const [restoreQuestion, setRestoreQuestion] = useState<RestoreQuestion | null>(null);
 
   const run = useCallback(
     async <K extends Key, A>(key: K, action: Action<K, A>) => {
@@ -86,12 +95,13 @@ export function useSettingsActions({ dataSource, showActionDialog, reloads }: Op
           const answer = await openFileDialog(action.choose.options);
           const picked = action.choose.pick(answer);
           if (picked === null) {
-            if (action.choose.cancelled !== null) set({ busy: false, message: action.choose.cancelled, result: null });
+            if (action.choose.cancelled !== null) set({ busy: false, message: action.choose.cancelled, result: null, neutral: true });
             else setStatuses((all) => ({ ...all, [key]: { ...all[key], message: '' } }));
             return;
           }
           arg = picked;
         }
+        if (action.ask && !(await action.ask(arg))) return;
         set({ busy: true, message: action.busy, result: null });
         const { message, result } = await action.call(arg);
         set({ busy: false, message, result });
@@ -187,8 +197,18 @@ export function useSettingsActions({ dataSource, showActionDialog, reloads }: Op
         pick: firstPath,
         cancelled: 'No file selected.',
       },
+      ask: (file) =>
+        new Promise<boolean>((resolve) =>
+          setRestoreQuestion({
+            file,
+            answer: (restore) => {
+              setRestoreQuestion(null);
+              resolve(restore);
+            },
+          }),
+        ),
       call: async (backupFilePath) => ({ message: await invoke('restore_database', { backupFilePath }), result: null }),
-      failure: () => 'Restore failed.',
+      failure: (e) => `Restore failed: ${errorText(e)}`,
       reload: reloads.restore,
     });
 
@@ -263,6 +283,7 @@ export function useSettingsActions({ dataSource, showActionDialog, reloads }: Op
 
   return {
     statuses,
+    restoreQuestion,
     importTransactions,
     importYields,
     backup,

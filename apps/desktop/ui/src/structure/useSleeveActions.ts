@@ -25,13 +25,17 @@ export function useSleeveActions(ctx: StructureContext, store: SleeveStore) {
   const { dataSource, session, showActionDialog, showMessage } = ctx;
   const { sleeveList, setSleeveList, dropSeries } = store;
 
+  /** True, with the demo's dialog shown, when the demo is the source: asked before any question. */
+  const refuseDemo = useCallback(() => {
+    if (dataSource !== 'Demo') return false;
+    showActionDialog('demo_readonly');
+    return true;
+  }, [dataSource, showActionDialog]);
+
   /** Runs one sleeve command; false when it was refused or failed (already reported). */
   const run = useCallback(
     async (send: (call: ReturnType<typeof beginLoad>['call']) => Promise<SleeveSummary[]>, report = true): Promise<boolean> => {
-      if (dataSource === 'Demo') {
-        showActionDialog('demo_readonly');
-        return false;
-      }
+      if (refuseDemo()) return false;
       const { call, live } = beginLoad(session);
       try {
         const list = await send(call);
@@ -44,7 +48,7 @@ export function useSleeveActions(ctx: StructureContext, store: SleeveStore) {
         return false;
       }
     },
-    [dataSource, session, showActionDialog, showMessage, setSleeveList],
+    [refuseDemo, session, showActionDialog, showMessage, setSleeveList],
   );
 
   const createSleeve = useCallback(
@@ -93,5 +97,5 @@ export function useSleeveActions(ctx: StructureContext, store: SleeveStore) {
     [run, dropSeries],
   );
 
-  return { createSleeve, updateSleeve, deleteSleeve, addSymbolToSleeve, removeSymbolFromSleeve };
+  return { refuseDemo, createSleeve, updateSleeve, deleteSleeve, addSymbolToSleeve, removeSymbolFromSleeve };
 }

@@ -7,6 +7,7 @@ import { dropTargetId } from '../../structure/drops';
 import { accountsText, allTimeGain, categoryTag, shareOfSleeve, sleeveHoldings, unsleevedHint } from '../../structure/groupings';
 import { chartModes } from '../../structure/sleeveChart';
 import { combinedRangeReturn, sleeveRangeOptions, sleeveRangeReturn, type SleeveRange } from '../../structure/sleeveRange';
+import { ConfirmDialog } from '../ConfirmDialog';
 import { CapitalDropZone } from './CapitalDropZone';
 import { multiSelectKeyHeld } from './dnd';
 import type { StructureScreenState } from './screenState';
@@ -77,6 +78,7 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
   const total = allTimeGain(sleeved);
   const mode = chartModes.find((m) => m.mode === state.sleeveChartMode);
   const selected = new Set(state.selectedSymbols);
+  const [deleting, setDeleting] = useState<SleeveSummary | null>(null);
   const chip = (symbol: string, onRemove?: () => void, children?: ReactNode, removeLabel?: string) => (
     <SymbolChip
       key={symbol}
@@ -113,7 +115,7 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
 
   return (
     <>
-      <table className="zarn-table sleeves">
+      <table className="zarn-table sleeves" data-focus-list="">
         <colgroup>
           {sleeveColumns.map((c) => (
             <col key={c} className={`sleeves-col-${c}`} />
@@ -200,6 +202,7 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
               {(isOver) => (
                 <>
                   <tr
+                    data-focus-row=""
                     className={`sleeve-group-start ${isOver ? 'sleeve-row--over' : index % 2 === 0 ? 'row-even' : 'row-odd'}`}
                     onClick={() => state.toggleSleeve(sleeve.sleeveId)}
                   >
@@ -248,7 +251,7 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
                         aria-label={`Delete sleeve ${sleeve.name}`}
                         onClick={(e) => {
                           e.stopPropagation();
-                          void state.sleeveActions.deleteSleeve(sleeve.sleeveId);
+                          if (!state.sleeveActions.refuseDemo()) setDeleting(sleeve);
                         }}
                       >
                         ✕
@@ -355,6 +358,21 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
         />
       )}
       {state.unsleeved.length > 0 && <p className="structure-hint">{unsleevedHint(state.unsleeved.length, keyLabel)}</p>}
+      {deleting && (
+        <ConfirmDialog
+          title="Delete sleeve?"
+          confirmLabel="Delete"
+          onCancel={() => setDeleting(null)}
+          onConfirm={() => {
+            // Closed once the sleeve is gone, so that the focus finds the next sleeve's row.
+            void state.sleeveActions.deleteSleeve(deleting.sleeveId).then(() => setDeleting(null));
+          }}
+        >
+          <p>
+            <strong>{deleting.name}</strong> is deleted; its holdings stay in the portfolio as unsleeved capital.
+          </p>
+        </ConfirmDialog>
+      )}
     </>
   );
 }
