@@ -121,12 +121,13 @@ export function App() {
   const { reloadPerformance } = performance;
   const afterImport = useCallback(async () => {
     await loadPortfolio();
+    // Next, so that the empty-portfolio checklist goes as the holdings arrive.
+    await loadOnboardingState();
     await loadSnapshotDeltas();
     await loadSleeves();
     await reloadPerformance();
     clearHoldingCaches();
     clearSeries();
-    await loadOnboardingState();
     setDataSource('Portfolio');
   }, [loadPortfolio, loadSnapshotDeltas, loadSleeves, reloadPerformance, clearHoldingCaches, clearSeries, loadOnboardingState, setDataSource]);
 
@@ -318,7 +319,7 @@ export function App() {
             importStatus={importStatusText(positionsImport.status)}
             onViewInstructions={() => setPositionsGuideOpen(true)}
             onMarkExportDone={() => void onboarding.markExportDone()}
-            onUpload={() => void positionsImport.importPositions()}
+            onUpload={positionsImport.importPositions}
             onStartSetup={() => setActiveTab('structure')}
             onViewDemo={() => chooseSource('Demo')}
           />
