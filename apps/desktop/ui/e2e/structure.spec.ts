@@ -109,7 +109,7 @@ test('a holding dragged into a new sleeve and into a category shows on both scre
 
   await page.getByRole('button', { name: 'Categories', exact: true }).click();
   await expect(page.locator('.category-breakdown-card', { hasText: 'Tech Growth' })).toContainText('$1,000');
-  await expect(page.locator('.category-breakdown-card', { hasText: 'Tech Growth' })).toContainText('1 holdings');
+  await expect(page.locator('.category-breakdown-card', { hasText: 'Tech Growth' })).toContainText('1 holding');
   const inMarket = page.locator('section', { hasText: 'In Market Holdings' });
   // the positions file carries no categories, so nothing is ballast
   await expect(inMarket.locator('tbody tr')).toHaveCount(3);

@@ -106,10 +106,8 @@ export function parseAmount(text: string): number {
 }
 
 export function attributedSum(legs: readonly DraftLeg[], action: 'SELL' | 'BUY'): string {
-  return legs
-    .filter((l) => l.action_type === action)
-    .reduce((s, l) => s + l.amount_attributed, 0)
-    .toFixed(2);
+  const sum = legs.filter((l) => l.action_type === action).reduce((s, l) => s + l.amount_attributed, 0);
+  return formatDollarsCents(sum, 'en-US');
 }
 
 const asAmount = (x: unknown): number => (typeof x === 'number' && Number.isFinite(x) ? x : 0);

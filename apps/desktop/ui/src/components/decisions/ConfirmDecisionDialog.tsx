@@ -56,9 +56,9 @@ export function ConfirmDecisionDialog({ draft, busy, error, onChange, onClose, o
           Notes
           <textarea rows={2} value={draft.notes} onChange={(e) => onChange({ ...draft, notes: e.target.value })} />
         </label>
-        <h4>Sources (sells) — attributed ${attributedSum(draft.legs, 'SELL')}</h4>
+        <h4>Sources (sells) — attributed {attributedSum(draft.legs, 'SELL')}</h4>
         <LegRows draft={draft} action="SELL" onChange={onChange} />
-        <h4>Destinations (buys) — attributed ${attributedSum(draft.legs, 'BUY')}</h4>
+        <h4>Destinations (buys) — attributed {attributedSum(draft.legs, 'BUY')}</h4>
         <LegRows draft={draft} action="BUY" onChange={onChange} />
         {error !== null && (
           <div className="decision-error" role="alert">
