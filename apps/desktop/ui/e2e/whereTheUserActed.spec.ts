@@ -1,0 +1,182 @@
+import { expect, type Locator, type Page } from '@playwright/test';
+import { call, chooseMyPortfolio, importPositions, positionsCsv, writeFile } from './data';
+import { callsAnswered, queueDialogAnswer, screenshotPath, testWithFreshPrices, testWithHost } from './host';
+
+// After each action the focus is where the user's work goes on, a refusal is
+// told where the user acted, each message says its real cause in the user's
+// words, and what cannot be undone on screen asks first.
+
+const usDate = (daysAgo: number) => {
+  const d = new Date();
+  d.setDate(d.getDate() - daysAgo);
+  return `${String(d.getMonth() + 1).padStart(2, '0')}/${String(d.getDate()).padStart(2, '0')}/${d.getFullYear()}`;
+};
+
+/** Two sales, each redeployed three days later: two proposals. */
+function twoRedeployments(): string {
+  const row = (days: number, action: string, symbol: string, price: number, quantity: number, amount: number) =>
+    `${usDate(days)},${action},${symbol},${symbol} FUND,Cash,${price},${quantity},,,,${amount},,${usDate(days)}`;
+  return [
+    'Run Date,Action,Symbol,Description,Type,Price ($),Quantity,Commission ($),Fees ($),Accrued Interest ($),Amount ($),Cash Balance ($),Settlement Date',
+    row(120, 'YOU SOLD VANGUARD TOTAL STOCK MKT', 'VTI', 200, -10, 2000),
+    row(117, 'YOU BOUGHT VANGUARD TOTAL BOND MKT', 'BND', 76, 25, -1900),
+    row(40, 'YOU SOLD VANGUARD TOTAL BOND MKT', 'BND', 75, -20, 1500),
+    row(37, 'YOU BOUGHT VANGUARD TOTAL STOCK MKT', 'VTI', 240, 6, -1440),
+  ].join('\n');
+}
+
+const focusIsInside = (box: Locator) => box.evaluate((el) => el.contains(document.activeElement));
+const focusIsOnBody = (page: Page) => page.evaluate(() => document.activeElement === document.body);
+
+async function importHistory(page: Page, host: Parameters<typeof writeFile>[0], text: string): Promise<void> {
+  await queueDialogAnswer(host, [writeFile(host, 'History_for_Account_Z12345678.csv', text)]);
+  await page.getByRole('button', { name: 'Select & Import Transaction CSVs' }).click();
+  await expect(page.getByText(/^✓ Imported \d+ transactions/)).toBeVisible();
+}
+
+testWithFreshPrices('the demo refuses in the dialog that asked, resets a refused edit, and keeps its hovered Delete legible', async ({ page, host }) => {
+  await page.goto(host.url);
+  await page.getByRole('button', { name: 'Decisions', exact: true }).click();
+  const row = page.locator('.decision-ledger tbody tr').first();
+  await row.getByRole('button', { name: /Delete/ }).focus();
+  await page.keyboard.press('Enter');
+  const dialog = page.getByRole('dialog', { name: 'Delete allocation decision?' });
+  const remove = dialog.getByRole('button', { name: 'Delete' });
+  await remove.hover();
+  await expect(remove).toHaveCSS('color', 'rgb(255, 255, 255)');
+  // the hovered Delete keeps its red, once its colour change has run
+  await expect(remove).toHaveCSS('background-color', 'rgb(153, 27, 27)');
+  await remove.click();
+  await expect(dialog.getByRole('alert')).toHaveText('demo portfolio is read-only');
+  expect(await focusIsInside(dialog)).toBe(true);
+  await page.screenshot({ path: screenshotPath('acted-demo-delete-refused') });
+  await page.keyboard.press('Escape');
+  await expect(dialog).toHaveCount(0);
+  await expect(row.getByRole('button', { name: /Delete/ })).toBeFocused();
+
+  await page.getByRole('button', { name: 'Yields', exact: true }).click();
+  const pe = page.getByRole('spinbutton').first();
+  const stored = await pe.inputValue();
+  await pe.fill('42.5');
+  await page.keyboard.press('Tab');
+  const readOnly = page.getByRole('dialog', { name: 'Demo Portfolio is Read Only' });
+  await expect(readOnly).toBeVisible();
+  await readOnly.getByRole('button', { name: 'Close' }).click();
+  await expect(pe).toHaveValue(stored);
+});
+
+testWithHost('no price service: one line in place of "Prices updated", the symbols behind it, the focus kept on Refresh now', async ({ page, host }) => {
+  await page.goto(host.url);
+  await page.getByRole('button', { name: 'Decisions', exact: true }).click();
+  // the demo's own refresh lists no refusals and no symbols: one line
+  const outage = page.getByText('Prices could not be updated: no connection to the price service');
+  await expect(outage).toBeVisible({ timeout: 30_000 });
+  await expect(page.getByText(/^Prices updated:/)).toHaveCount(0);
+  await expect(page.getByText(/Some prices failed/)).toHaveCount(0);
+  await outage.click();
+  await expect(page.locator('.decision-price-outage li').first()).toHaveText(/^[A-Z*]+: Yahoo Finance request failed: /);
+  await page.screenshot({ path: screenshotPath('acted-prices-offline'), fullPage: true });
+
+  const refresh = page.getByRole('button', { name: 'Refresh now' });
+  await refresh.focus();
+  await page.keyboard.press('Enter');
+  await callsAnswered(page);
+  await expect(page.getByText('Updating prices…')).toHaveCount(0);
+  await expect(refresh).toBeFocused();
+  await expect(outage).toBeVisible();
+});
+
+testWithFreshPrices('Dismiss and Restore move the focus to the next card or row, Dismiss all to what the inbox says', async ({ page, host }) => {
+  await page.goto(host.url);
+  await chooseMyPortfolio(page);
+  await importPositions(page, host);
+  await importHistory(page, host, twoRedeployments());
+  await page.getByRole('button', { name: 'Decisions', exact: true }).click();
+  await page.getByRole('button', { name: 'Scan transactions' }).click();
+  const cards = page.locator('.proposal-card');
+  await expect(cards).toHaveCount(2);
+
+  await cards.first().getByRole('button', { name: 'Dismiss' }).focus();
+  await page.keyboard.press('Enter');
+  await expect(cards).toHaveCount(1);
+  await expect(cards.first().getByRole('button', { name: 'Dismiss' })).toBeFocused();
+
+  page.once('dialog', (question) => void question.accept());
+  await page.getByRole('button', { name: 'Dismiss all' }).click();
+  await expect(cards).toHaveCount(0);
+  await expect(page.getByText(/^No proposals yet\./)).toBeFocused();
+
+  await page.getByRole('button', { name: /^Dismissed/ }).click();
+  const restores = page.locator('.dismissed-row').getByRole('button', { name: 'Restore' });
+  await expect(restores).toHaveCount(2);
+  await restores.first().click();
+  await expect(restores).toHaveCount(1);
+  await expect(restores.first()).toBeFocused();
+  await restores.first().click();
+  await expect(page.getByText('No dismissed proposals.')).toBeFocused();
+});
+
+testWithFreshPrices('a sleeve is deleted only after its question, and the focus goes on to the next sleeve', async ({ page, host }) => {
+  await call(host, 'import_fidelity_csvs', { csvPaths: [writeFile(host, 'Portfolio_Positions.csv', positionsCsv)] });
+  await call(host, 'create_sleeve', { sleeveId: 'core', name: 'Core', role: null, notesMarkdown: null });
+  await page.goto(host.url);
+  await chooseMyPortfolio(page);
+  await page.getByRole('button', { name: 'Structure', exact: true }).click();
+  const sleeves = page.locator('tr.sleeve-group-start');
+  const deleteCore = page.getByRole('button', { name: 'Delete sleeve Core', exact: true });
+  await expect(deleteCore).toBeVisible();
+  const count = await sleeves.count();
+  const names = await sleeves.locator('button.row-delete').evaluateAll((buttons) => buttons.map((b) => b.getAttribute('aria-label')));
+  const place = names.indexOf('Delete sleeve Core');
+  expect(place, 'Core has a sleeve after it').toBeLessThan(count - 1);
+
+  await deleteCore.click();
+  const question = page.getByRole('dialog', { name: 'Delete sleeve?' });
+  await expect(question).toContainText('Core');
+  await page.screenshot({ path: screenshotPath('acted-delete-sleeve-question') });
+  await page.keyboard.press('Escape');
+  await expect(question).toHaveCount(0);
+  await expect(sleeves).toHaveCount(count);
+  await expect(deleteCore).toBeFocused();
+
+  await page.keyboard.press('Enter');
+  await question.getByRole('button', { name: 'Delete' }).click();
+  await expect(sleeves).toHaveCount(count - 1);
+  await expect(page.getByRole('button', { name: names[place + 1]!, exact: true })).toBeFocused();
+});
+
+testWithFreshPrices('restore asks first and names the safety copy; a cancelled choice is neutral; a file that is no database says why', async ({ page, host }) => {
+  await page.goto(host.url);
+  await chooseMyPortfolio(page);
+  await importPositions(page, host);
+  await expect(page.getByText('✓ Imported 2 symbols, 3 holdings')).toBeVisible();
+  const restore = page.getByRole('button', { name: 'Restore from Backup' });
+
+  await queueDialogAnswer(host, null);
+  await restore.click();
+  const cancelled = page.getByText('No file selected.');
+  await expect(cancelled).toBeVisible();
+  expect(await cancelled.evaluate((el) => getComputedStyle(el).color), 'a cancelled choice is no success').not.toBe('rgb(34, 134, 58)');
+
+  const notADatabase = writeFile(host, 'notes.db', 'these are notes, not a database\n');
+  await queueDialogAnswer(host, notADatabase);
+  await restore.click();
+  const question = page.getByRole('dialog', { name: 'Restore this backup?' });
+  await expect(question).toContainText(notADatabase);
+  await expect(question).toContainText('safety copy named zarn_pre_restore_');
+  await page.screenshot({ path: screenshotPath('acted-restore-question') });
+  await page.keyboard.press('Escape');
+  await expect(question).toHaveCount(0);
+  await expect(restore).toBeFocused();
+
+  await queueDialogAnswer(host, notADatabase);
+  await restore.click();
+  await question.getByRole('button', { name: 'Restore' }).click();
+  await expect(page.getByText(/^Restore failed: \S/)).toBeVisible();
+  expect(await focusIsOnBody(page)).toBe(false);
+  await page.screenshot({ path: screenshotPath('acted-restore-failed'), fullPage: true });
+
+  // singular counts
+  await page.getByRole('button', { name: 'Portfolio', exact: true }).click();
+  await expect(page.locator('.portfolio-holding-item', { hasText: 'BND' }).locator('.account-count')).toHaveText('1 account');
+});
