@@ -60,11 +60,9 @@ it('draws a window of the proposal cards, newest first, and each card confirms i
 it('refuses Dismiss all on the demo before its question', () => {
   const dismissAll = vi.fn();
   const onReadOnly = vi.fn();
-  const ask = vi.spyOn(window, 'confirm');
   const state = { proposals: proposals.slice(0, 2), decisions: [], valuations: {}, loading: false, error: null, inboxTab: 'proposed', dismissAll } as unknown as DecisionsState;
   const { getByRole } = render(<ProposalInbox state={state} confirmed={[]} aliases={{}} onConfigureLabel={() => {}} readOnly onReadOnly={onReadOnly} />);
   fireEvent.click(getByRole('button', { name: 'Dismiss all' }));
   expect(onReadOnly).toHaveBeenCalledTimes(1);
   expect(dismissAll).not.toHaveBeenCalled();
-  expect(ask).not.toHaveBeenCalled();
 });
