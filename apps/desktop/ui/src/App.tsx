@@ -276,7 +276,7 @@ export function App() {
           picker={cashPicker}
           onPicker={setCashPicker}
           onAdd={cashLikeEdits.addInclusion}
-          onRemove={(symbol) => void cashLikeEdits.removeInclusion(symbol)}
+          onRemove={cashLikeEdits.removeInclusion}
         />
       );
     }
