@@ -173,10 +173,51 @@ testWithFreshPrices('restore asks first and names the safety copy; a cancelled c
   await restore.click();
   await question.getByRole('button', { name: 'Restore' }).click();
   await expect(page.getByText(/^Restore failed: \S/)).toBeVisible();
-  expect(await focusIsOnBody(page)).toBe(false);
+  await expect(restore).toBeFocused();
   await page.screenshot({ path: screenshotPath('acted-restore-failed'), fullPage: true });
 
   // singular counts
   await page.getByRole('button', { name: 'Portfolio', exact: true }).click();
   await expect(page.locator('.portfolio-holding-item', { hasText: 'BND' }).locator('.account-count')).toHaveText('1 account');
+});
+
+testWithFreshPrices('a keyboard drop keeps the focus on the moved chip, its "✕" on the row that follows, a rename on the new name', async ({ page, host }) => {
+  await call(host, 'import_fidelity_csvs', { csvPaths: [writeFile(host, 'Portfolio_Positions.csv', positionsCsv)] });
+  await call(host, 'create_sleeve', { sleeveId: 'growth', name: 'Growth', role: null, notesMarkdown: null });
+  await call(host, 'create_category', { name: 'Equity' });
+  await page.goto(host.url);
+  await chooseMyPortfolio(page);
+  await page.getByRole('button', { name: 'Structure', exact: true }).click();
+
+  const said = page.locator('[id^="DndLiveRegion"]');
+  await page.locator('.capital-drop-zone .symbol-chip__handle', { hasText: 'VTI' }).focus();
+  await page.keyboard.press('Space');
+  let heard = 'VTI is over Unsleeved Capital.';
+  await expect(said).toHaveText(heard);
+  for (let zones = 0; heard !== 'VTI is over sleeve Growth.' && zones < 8; zones++) {
+    await page.keyboard.press('ArrowUp');
+    await expect(said).not.toHaveText(heard);
+    heard = (await said.textContent()) ?? '';
+  }
+  await page.keyboard.press('Space');
+  await expect(page.getByText('✓ Added VTI to Growth')).toBeVisible();
+  await expect.poll(() => page.evaluate(() => document.activeElement?.closest('[data-symbol-chip]')?.textContent ?? '')).toMatch(/^VTI/);
+
+  const removeVti = page.getByRole('button', { name: 'Remove VTI from Growth' });
+  await removeVti.first().focus();
+  await page.keyboard.press('Enter');
+  await expect(removeVti).toHaveCount(0);
+  await expect.poll(() => focusIsOnBody(page)).toBe(false);
+
+  await page.getByRole('button', { name: 'Categories (Classification)' }).click();
+  const equity = page.getByRole('button', { name: 'Equity', exact: true });
+  await equity.focus();
+  await page.keyboard.press('Enter');
+  await expect(equity).toHaveAttribute('aria-expanded', 'true');
+  await page.getByRole('button', { name: 'Rename Equity' }).focus();
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('ControlOrMeta+A');
+  await page.keyboard.type('Stocks');
+  await page.keyboard.press('Enter');
+  await expect(page.getByRole('button', { name: 'Stocks', exact: true })).toBeFocused();
 });

@@ -8,6 +8,7 @@ import { accountsText, allTimeGain, categoryTag, shareOfSleeve, sleeveHoldings, 
 import { chartModes } from '../../structure/sleeveChart';
 import { combinedRangeReturn, sleeveRangeOptions, sleeveRangeReturn, type SleeveRange } from '../../structure/sleeveRange';
 import { ConfirmDialog } from '../ConfirmDialog';
+import { holdFocusPlace } from '../focusPlace';
 import { CapitalDropZone } from './CapitalDropZone';
 import { multiSelectKeyHeld } from './dnd';
 import type { StructureScreenState } from './screenState';
@@ -79,7 +80,7 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
   const mode = chartModes.find((m) => m.mode === state.sleeveChartMode);
   const selected = new Set(state.selectedSymbols);
   const [deleting, setDeleting] = useState<SleeveSummary | null>(null);
-  const chip = (symbol: string, onRemove?: () => void, children?: ReactNode, removeLabel?: string) => (
+  const chip = (symbol: string, onRemove?: () => unknown, children?: ReactNode, removeLabel?: string) => (
     <SymbolChip
       key={symbol}
       symbol={symbol}
@@ -94,7 +95,7 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
       {children}
     </SymbolChip>
   );
-  const removeFrom = (sleeveId: string, symbol: string) => () => void state.sleeveActions.removeSymbolFromSleeve(sleeveId, symbol);
+  const removeFrom = (sleeveId: string, symbol: string) => () => state.sleeveActions.removeSymbolFromSleeve(sleeveId, symbol);
 
   if (sleeves.length === 0 && !state.createSleeveOpen) {
     return (
@@ -280,7 +281,7 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
                     own.map((h) => {
                       const value = h.totalValue ?? 0;
                       return (
-                        <tr key={h.symbol} className="sleeve-holding-row">
+                        <tr key={h.symbol} className="sleeve-holding-row" data-focus-row="">
                           <td />
                           <td>
                             <span className="sleeve-holding-chip">
@@ -301,7 +302,10 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
                               className="row-delete"
                               title={`Remove ${h.symbol} from sleeve`}
                               aria-label={`Remove ${h.symbol} from ${sleeve.name}`}
-                              onClick={removeFrom(sleeve.sleeveId, h.symbol)}
+                              onClick={(e) => {
+                                const refocus = holdFocusPlace(e.currentTarget);
+                                void removeFrom(sleeve.sleeveId, h.symbol)().then(refocus);
+                              }}
                             >
                               ✕
                             </button>
