@@ -138,15 +138,15 @@ export function formatMoney(x: number, { cents = false, signed = false, locale }
   return `${negative ? minus : signed ? '+' : ''}$${body}`;
 }
 
-/** The sign of a compact figure: minus for a loss, "+" for a gain when asked. */
-const compactSign = (x: number, plus: string) => (x < 0 ? minus : x > 0 ? plus : '');
+/** The sign of a compact amount: a minus for a loss, nothing else. */
+const lossSign = (x: number) => (x < 0 ? minus : '');
 
 // The compact branches are chosen by the rounded figure, so that 999.6 is
 // "$1k" and 999,600 "$1.00M", never a four-digit "$1000" or "$1000k".
 
 export function formatMoneyShort(x: number): string {
   const n = Math.abs(x);
-  const sign = compactSign(x, '');
+  const sign = lossSign(x);
   if (n >= 999_500) return `${sign}$${(n / 1_000_000).toFixed(2)}M`;
   if (n >= 999.5) return `${sign}$${(n / 1_000).toFixed(0)}k`;
   return `${sign}$${n.toFixed(0)}`;
@@ -171,7 +171,7 @@ export function formatMoneyMagnitude(x: number, locale?: string): string {
 
 export function compactMoney(x: number): { display: string; full: string } {
   const v = Math.abs(x);
-  const sign = compactSign(Math.round(x), '');
+  const sign = lossSign(Math.round(x));
   const full = `${sign}$${groupedNumber(Math.round(v), 0, 'en-US')}`;
   if (v >= 10_000_000) return { display: `${sign}$${(v / 1_000_000).toFixed(1)}M`, full };
   if (v >= 1_000_000) return { display: `${sign}$${(v / 1_000_000).toFixed(2)}M`, full };
