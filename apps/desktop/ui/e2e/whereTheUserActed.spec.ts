@@ -221,3 +221,46 @@ testWithFreshPrices('a keyboard drop keeps the focus on the moved chip, its "✕
   await page.keyboard.press('Enter');
   await expect(page.getByRole('button', { name: 'Stocks', exact: true })).toBeFocused();
 });
+
+testWithFreshPrices('saving and deleting a flow, Escape in the scrubber and the cash-like picker leave the focus on what reports the result', async ({ page, host }) => {
+  await call(host, 'import_fidelity_csvs', { csvPaths: [writeFile(host, 'Portfolio_Positions.csv', positionsCsv)] });
+  await call(host, 'create_snapshot', { snapshotDate: '2024-01-05' });
+  await page.goto(host.url);
+  await chooseMyPortfolio(page);
+  await page.getByRole('button', { name: 'Performance', exact: true }).click();
+  const screen = page.locator('.performance-screen');
+
+  await screen.getByRole('button', { name: 'Add Manual Flow' }).click();
+  await page.locator('#flow-date').fill('2024-02-01');
+  await page.locator('#flow-amount').fill('1000');
+  await screen.getByRole('button', { name: 'Save' }).focus();
+  await page.keyboard.press('Enter');
+  const row = screen.locator('.perf-flows tbody tr', { hasText: '2024-02-01' });
+  await expect(row).toHaveCount(1);
+  await expect.poll(() => focusIsOnBody(page)).toBe(false);
+  await row.getByRole('button', { name: /^Delete flow/ }).focus();
+  await page.keyboard.press('Enter');
+  await expect(row).toHaveCount(0);
+  await expect.poll(() => focusIsOnBody(page)).toBe(false);
+
+  const dietz = screen.locator('.perf-scrub-toggle');
+  await dietz.focus();
+  await page.keyboard.press('Enter');
+  await page.getByLabel('Hypothetical return percentage').focus();
+  await page.keyboard.press('Escape');
+  await expect(page.getByLabel('Hypothetical return percentage')).toHaveCount(0);
+  await expect(dietz).toBeFocused();
+
+  await page.getByRole('button', { name: 'Cash-like', exact: true }).click();
+  const add = page.getByRole('button', { name: '+ Add Asset' });
+  await add.click();
+  await page.getByPlaceholder('Search symbols...').fill('VTI');
+  await page.getByPlaceholder('Search symbols...').press('Enter');
+  const remove = page.getByRole('button', { name: 'Remove VTI from cash-like' });
+  await expect(remove).toBeVisible();
+  await expect(add).toBeFocused();
+  await remove.focus();
+  await page.keyboard.press('Enter');
+  await expect(remove).toHaveCount(0);
+  await expect.poll(() => focusIsOnBody(page)).toBe(false);
+});
