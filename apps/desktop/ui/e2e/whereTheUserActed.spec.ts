@@ -1,4 +1,5 @@
 import { expect, type Locator, type Page } from '@playwright/test';
+import { readFileSync } from 'node:fs';
 import { call, chooseMyPortfolio, importPositions, positionsCsv, writeFile } from './data';
 import { callsAnswered, queueDialogAnswer, screenshotPath, testWithFreshPrices, testWithHost } from './host';
 
@@ -263,4 +264,35 @@ testWithFreshPrices('saving and deleting a flow, Escape in the scrubber and the 
   await page.keyboard.press('Enter');
   await expect(remove).toHaveCount(0);
   await expect.poll(() => focusIsOnBody(page)).toBe(false);
+});
+
+testWithFreshPrices('Settings names the columns of the lookup and yields files, and a template filled in reads back', async ({ page, host }) => {
+  await page.goto(host.url);
+  await chooseMyPortfolio(page);
+  await importPositions(page, host);
+  // one row for VTI under each template's own header: a column the reader does not know by that name fails the import
+  const vti: Record<string, string> = {
+    Symbol: 'VTI',
+    Description: 'Vanguard Total Stock Market ETF',
+    Category: 'Equity',
+    number_of_shares: '14',
+    'PE(TTM)': '21.5',
+    'Yield (TTM)': '1.4%',
+    current_price: '250',
+    '30-day SEC yield': '1.3%',
+    '12-month yield': '1.4%',
+  };
+  for (const [template, button, done] of [
+    ['yields_template.csv', 'Select & Import Yields CSV', /^✓ Updated \d+ symbols/],
+    ['symbols_with_categories.csv', 'Enrich with Lookup CSV', /^Updated 1 categories/],
+  ] as const) {
+    const saved = page.waitForEvent('download');
+    await page.getByRole('button', { name: `Save a template (${template})` }).click();
+    const header = readFileSync((await (await saved).path())!, 'utf8').trim();
+    const path = writeFile(host, template, `${header}\n${header.split(',').map((column) => vti[column] ?? '').join(',')}\n`);
+    await queueDialogAnswer(host, path);
+    await page.getByRole('button', { name: button }).click();
+    await expect(page.getByText(done)).toBeVisible();
+  }
+  await expect(page.locator('.file-needs').first()).toContainText('30-day SEC yield');
 });
