@@ -37,8 +37,8 @@ constexpr std::string_view kGolden =
     R"("number_of_shares":null,"yield_30_day_sec":null,"yield_12_month_trailing":1.5,)"
     R"("estimatedAnnualIncome_high":0.0,"estimatedAnnualIncome_low":46.88,"rows":[)"
     R"({"account":"Rollover IRA","description":"Total Stock","currentValue":3125.46,)"
-    R"("quantity":"12.500","lastPrice":"$250.00","gainLoss":"+$1125.46",)"
-    R"("gainLossPercent":"+56.27%","costBasis":"$2000.00","purchasePrice":"$160.00"},)"
+    R"("quantity":"12.500","lastPrice":"$250.00","gainLoss":"+$1,125.46",)"
+    R"("gainLossPercent":"+56.27%","costBasis":"$2,000.00","purchasePrice":"$160.00"},)"
     R"({"account":"Brokerage","description":"Total Stock","currentValue":0.0,"quantity":"",)"
     R"("lastPrice":"--","gainLoss":"--","gainLossPercent":"+0.00%","costBasis":"--",)"
     R"("purchasePrice":"--"}],"pending":false},)"
@@ -48,7 +48,7 @@ constexpr std::string_view kGolden =
     R"("yield_30_day_sec":null,"yield_12_month_trailing":null,)"
     R"("estimatedAnnualIncome_high":0.0,"estimatedAnnualIncome_low":0.0,"rows":[)"
     R"({"account":"Brokerage","description":"Total Bond","currentValue":100.0,)"
-    R"("quantity":"10.000","lastPrice":"$-4.20","gainLoss":"-$7.05",)"
+    R"("quantity":"10.000","lastPrice":"−$4.20","gainLoss":"−$7.05",)"
     R"("gainLossPercent":"-3.25%","costBasis":"--","purchasePrice":"$0.00"}],"pending":false},)"
     R"({"symbol":"Pending Activity","description":"","category":"","totalValue":-250.0,)"
     R"("totalQuantity":0.0,"totalCostBasis":0.0,"totalGainLoss":0.0,"gainLossPercent":0.0,)"
@@ -100,6 +100,12 @@ TEST(PortfolioTexts, EdgeValues) {
   EXPECT_EQ(zarn::quantity_text(1e-10), "");
   EXPECT_EQ(zarn::quantity_text(-0.5), "-0.500");
   EXPECT_EQ(zarn::money_text(0), "$0.00");
+  EXPECT_EQ(zarn::money_text(-0.001), "$0.00");
+  EXPECT_EQ(zarn::money_text(80299), "$80,299.00");
+  EXPECT_EQ(zarn::money_text(-1234567.891), "\u2212$1,234,567.89");
+  EXPECT_EQ(zarn::money_text(999.999), "$1,000.00");
+  EXPECT_EQ(zarn::signed_dollar_text(35419.43), "+$35,419.43");
+  EXPECT_EQ(zarn::signed_dollar_text(-7.05), "\u2212$7.05");
   EXPECT_EQ(zarn::signed_dollar_text(0.004), "+$0.00");
   EXPECT_EQ(zarn::percent_text(-0.0), "-0.00%");
   EXPECT_EQ(zarn::round_cents(1234.5678), 1234.57);

@@ -29,7 +29,7 @@ test('a transaction history imported in Settings is scanned, proposed and confir
   await card.getByRole('button', { name: 'Confirm' }).click();
   const dialog = page.getByRole('dialog');
   await expect(dialog.getByRole('heading', { name: 'Confirm allocation decision' })).toBeVisible();
-  await expect(dialog.getByText('Sources (sells) — attributed $1900.00')).toBeVisible();
+  await expect(dialog.getByText('Sources (sells) — attributed $1,900.00')).toBeVisible();
   await dialog.getByLabel('Notes').fill('Rotated into bonds');
   await page.screenshot({ path: screenshotPath('decisions-03-confirm-dialog') });
   await dialog.getByRole('button', { name: 'Confirm decision' }).click();

@@ -70,8 +70,9 @@ test('a fresh profile lands on the demo portfolio and every tab has content', as
   await showsNoEmptyState(page, 'performance');
 
   await openTab(page, 'Decisions');
-  // The first visit of the day refreshes the decision prices; scan once that has settled.
-  await expect(page.getByText(/^Prices updated:/)).toBeVisible({ timeout: 30_000 });
+  // The first visit of the day refreshes the decision prices (no price service
+  // here, so it says so); scan once that has settled.
+  await expect(page.getByText('Prices could not be updated: no connection to the price service')).toBeVisible({ timeout: 30_000 });
   await expect(page.getByRole('button', { name: 'Scan transactions' })).toBeEnabled();
   await page.getByRole('button', { name: 'Scan transactions' }).click();
   // The scan looks back a year from today; the demo is dated from its build's

@@ -41,7 +41,7 @@ test('the Performance tab compares two snapshots and counts a manual cash flow u
   await expect(screen.locator('.summary-card-total .summary-card-value')).toHaveText('$14,900');
   await expect(screen.locator('#performanceChart')).toBeVisible();
   await expect(screen.locator('.perf-period')).toContainText('From 2024-01-05 to ');
-  await expect(screen.locator('.performance-card-total .summary-card-value')).toHaveText('$2,600');
+  await expect(screen.locator('.performance-card-total .summary-card-value')).toHaveText('+$2,600');
   await expect(screen.getByRole('cell', { name: 'OLD' })).toBeVisible();
   await expect(screen.getByText('No external flows recorded yet.')).toBeVisible();
 

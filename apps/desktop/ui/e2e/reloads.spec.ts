@@ -52,6 +52,7 @@ test('a restore shows the restored file on every screen', async ({ page, host })
   await page.getByRole('button', { name: 'Settings' }).click();
   await queueDialogAnswer(host, backup);
   await page.getByRole('button', { name: 'Restore from Backup' }).click();
+  await page.getByRole('dialog', { name: 'Restore this backup?' }).getByRole('button', { name: 'Restore' }).click();
   await expect(page.getByText(/^Database restored successfully\./)).toBeVisible();
 
   await page.getByRole('button', { name: 'Cash-like', exact: true }).click();

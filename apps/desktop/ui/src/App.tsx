@@ -122,7 +122,7 @@ function Shell() {
   const labels = useAccountLabels(dataSource, pastFirstScreen);
   const labelEdits = useAccountLabelEdits(dataSource);
   const settingsActions = useSettingsActions({ dataSource, showActionDialog });
-  const editMarketData = useMarketDataEdit(dataSource);
+  const editMarketData = useMarketDataEdit(dataSource, showActionDialog);
   const cashLikeEdits = useCashLikeEdits(dataSource, showActionDialog);
 
   const chooseSource = useCallback(
@@ -213,10 +213,18 @@ function Shell() {
     }
     if (activeTab === 'categories' && !needsFirstSteps) return <CategoriesScreen capital={categories.capital} breakdown={breakdown} />;
     if (activeTab === 'decisions' && !needsFirstSteps) {
-      return <DecisionsScreen state={decisions} aliases={labels.aliases} onConfigureLabel={() => setActiveTab('settings')} />;
+      return (
+        <DecisionsScreen
+          state={decisions}
+          aliases={labels.aliases}
+          onConfigureLabel={() => setActiveTab('settings')}
+          readOnly={dataSource === 'Demo'}
+          onReadOnly={() => showActionDialog('demo_readonly')}
+        />
+      );
     }
     if (activeTab === 'yields' && !needsFirstSteps) {
-      return <YieldsScreen holdings={listed.holdings} totalPortfolioValue={summary.totalValue} onEdit={(...a) => void editMarketData(...a)} />;
+      return <YieldsScreen holdings={listed.holdings} totalPortfolioValue={summary.totalValue} onEdit={editMarketData} />;
     }
     if (activeTab === 'cashLike' && !needsFirstSteps) {
       return (
@@ -226,7 +234,7 @@ function Shell() {
           picker={cashPicker}
           onPicker={setCashPicker}
           onAdd={cashLikeEdits.addInclusion}
-          onRemove={(symbol) => void cashLikeEdits.removeInclusion(symbol)}
+          onRemove={cashLikeEdits.removeInclusion}
         />
       );
     }
@@ -273,7 +281,7 @@ function Shell() {
             importStatus={positionsImport.status}
             onViewInstructions={() => setPositionsGuideOpen(true)}
             onMarkExportDone={() => void onboarding.markExportDone()}
-            onUpload={() => void positionsImport.importPositions()}
+            onUpload={positionsImport.importPositions}
             onStartSetup={() => setActiveTab('structure')}
             onViewDemo={() => chooseSource('Demo')}
           />

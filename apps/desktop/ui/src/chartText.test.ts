@@ -35,18 +35,18 @@ describe('each chart names what it shows and its latest figure', () => {
       { snapshot_date: '2026-02-01', total_value: 1000 },
     ];
     expect(performanceChartText(history as never, '30 Days')).toBe(
-      'Portfolio total value, 30 Days: 2 points from 2026-02-01 to 2026-03-01; latest $1,200.5 on 2026-03-01.',
+      'Portfolio total value, 30 Days: 2 points from 2026-02-01 to 2026-03-01; latest $1,200.50 on 2026-03-01.',
     );
   });
 
   it('names the symbol of a price chart', () => {
     expect(priceChartText('VTI', [{ snapshotDate: '2026-02-01', currentPrice: 250 }])).toBe(
-      'VTI price: one point, on 2026-02-01; latest $250 on 2026-02-01.',
+      'VTI price: one point, on 2026-02-01; latest $250.00 on 2026-02-01.',
     );
   });
 
   it.each([
-    ['value', 'Core sleeve value: 2 points from 2026-01-01 to 2026-02-01; latest $110 on 2026-02-01.'],
+    ['value', 'Core sleeve value: 2 points from 2026-01-01 to 2026-02-01; latest $110.00 on 2026-02-01.'],
     ['change', 'Core sleeve change in value since the first snapshot: 2 points from 2026-01-01 to 2026-02-01; latest +10.00% on 2026-02-01.'],
     ['return', 'Core sleeve return on cost basis: one point, on 2026-01-01; latest -2.50% on 2026-01-01.'],
   ] as const)('plots the figure of the sleeve chart mode %s', (mode, text) => {
@@ -70,7 +70,7 @@ describe('flowDiagramText', () => {
       ],
     };
     expect(flowDiagramText(['2026-01-01', '2026-03-01'], sleeves, history)).toBe(
-      'Flow of capital between sleeves from 2026-01-01 to 2026-03-01; latest values: Core $120, Cash no value.',
+      'Flow of capital between sleeves from 2026-01-01 to 2026-03-01; latest values: Core $120.00, Cash no value.',
     );
   });
 });

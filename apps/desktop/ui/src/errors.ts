@@ -9,7 +9,10 @@ export function errorText(error: unknown): string {
   return typeof error === 'string' ? error : String(error);
 }
 
+/** Whether a failure text is the host's refusal to write the demo database. */
+export const isDemoRefusal = (text: string): boolean => text.includes(demoRefusal);
+
 /** Failures that the host's demo refusal caused open the demo dialog instead of a failure text. */
 export function classifyCommandError(error: unknown): ActionDialogKind | null {
-  return errorText(error).includes(demoRefusal) ? 'demo_readonly' : null;
+  return isDemoRefusal(errorText(error)) ? 'demo_readonly' : null;
 }

@@ -3,6 +3,8 @@ import {
   compactMoney,
   formatDollars,
   formatDollarsCents,
+  formatMoney,
+  countText,
   formatMoneyMagnitude,
   formatMoneyShort,
   formatShortDate,
@@ -23,18 +25,22 @@ describe('money formats', () => {
     [2_345_678, '$2.35M'],
     [45_600, '$46k'],
     [512.4, '$512'],
-    [999.6, '$1000'],
+    [999.6, '$1k'],
+    [999_600, '$1.00M'],
     [1_000, '$1k'],
-    [-512.4, '$-512'],
+    [-512.4, '−$512'],
+    [-45_600, '−$46k'],
   ])('formatMoneyShort(%s) = %s', (x, want) => expect(formatMoneyShort(x)).toBe(want));
 
   it.each([
     [12_345, '+12k'],
-    [-1_234, '-1.2k'],
+    [-1_234, '−1.2k'],
+    [999.6, '+1.0k'],
+    [999_600, '+1.00M'],
     [0, '0'],
     [9_999, '+10.0k'],
     [10_000, '+10k'],
-    [-2_500_000, '-2.50M'],
+    [-2_500_000, '−2.50M'],
     [999, '+999'],
   ])('formatSignedCompact(%s) = %s', (x, want) => expect(formatSignedCompact(x)).toBe(want));
 
@@ -43,14 +49,16 @@ describe('money formats', () => {
     [-12_345.6, 'de-DE', '$12.346'],
     [3_200_000, 'en-US', '$3.20M'],
     [-999.4, 'en-US', '$999'],
+    [999.6, 'en-US', '$1,000'],
   ])('formatMoneyMagnitude(%s, %s) = %s', (x, locale, want) => expect(formatMoneyMagnitude(x, locale)).toBe(want));
 
   it.each([
     [12_345_678, '$12.3M', '$12,345,678'],
-    [-1_500_000, '-$1.50M', '-$1,500,000'],
+    [-1_500_000, '−$1.50M', '−$1,500,000'],
     [9_999_999, '$10.00M', '$9,999,999'],
     [10_000_000, '$10.0M', '$10,000,000'],
-    [-42.5, '-$43', '-$43'],
+    [-42.5, '−$43', '−$43'],
+    [-0.4, '$0', '$0'],
   ])('compactMoney(%s)', (x, display, full) => expect(compactMoney(x)).toEqual({ display, full }));
 
   it.each([
@@ -65,13 +73,26 @@ describe('portfolio figures', () => {
   it.each([
     [() => formatDollars(1_234_567.8, 'en-US'), '$1,234,568'],
     [() => formatDollars(1_234_567.8, 'de-DE'), '$1.234.568'],
-    [() => formatDollarsCents(1_234.5, 'en-US'), '$1,234.5'],
-    [() => formatSignedDollars(-1_234.4, 'en-US'), '-$1,234'],
+    [() => formatDollars(-12_705.2, 'en-US'), '−$12,705'],
+    [() => formatDollars(-0.4, 'en-US'), '$0'],
+    [() => formatDollarsCents(1_234.5, 'en-US'), '$1,234.50'],
+    [() => formatDollarsCents(10_000, 'en-US'), '$10,000.00'],
+    [() => formatDollarsCents(-7.5, 'en-US'), '−$7.50'],
+    [() => formatDollarsCents(-0.004, 'en-US'), '$0.00'],
+    [() => formatSignedDollars(-1_234.4, 'en-US'), '−$1,234'],
+    [() => formatSignedDollars(154, 'en-US'), '+$154'],
+    [() => formatMoney(-1_234.5, { cents: true, signed: true, locale: 'de-DE' }), '−$1.234,50'],
     [() => formatSignedDollars(0, 'en-US'), '+$0'],
     [() => formatSignedPercent(-3.456), '-3.46%'],
     [() => formatSignedPercent(0), '+0.00%'],
   ])('%#', (format, want) => expect(format()).toBe(want));
 });
+
+it.each([
+  [0, '0 accounts'],
+  [1, '1 account'],
+  [2, '2 accounts'],
+])('countText(%s)', (n, want) => expect(countText(n, 'account')).toBe(want));
 
 describe('formatShortDate', () => {
   it('reads the date as local midnight, west of UTC too', () => {

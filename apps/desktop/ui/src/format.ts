@@ -122,33 +122,56 @@ export const moneyMarketSymbols = ['SPAXX', 'FDRXX', 'VMFXX', 'SWVXX', 'VUSXX'] 
 
 export const uncategorizedKey = '__uncategorized__';
 
+/** The minus of every negative figure the page writes: a true minus sign, before any "$". */
+export const minus = '\u2212';
+
+/**
+ * Every money amount on screen: whole dollars or exactly two decimals,
+ * grouped by thousands, a loss with its minus before the "$" ("−$12,705")
+ * and, when `signed`, a gain with its "+". An amount that rounds to zero
+ * carries no minus.
+ */
+export function formatMoney(x: number, { cents = false, signed = false, locale }: { cents?: boolean; signed?: boolean; locale?: string } = {}): string {
+  const decimals = cents ? 2 : 0;
+  const body = groupedNumber(Math.abs(x), decimals, locale, decimals);
+  const negative = x < 0 && /[1-9]/.test(body);
+  return `${negative ? minus : signed ? '+' : ''}$${body}`;
+}
+
+/** The sign of a compact amount: a minus for a loss, nothing else. */
+const lossSign = (x: number) => (x < 0 ? minus : '');
+
+// The compact branches are chosen by the rounded figure, so that 999.6 is
+// "$1k" and 999,600 "$1.00M", never a four-digit "$1000" or "$1000k".
+
 export function formatMoneyShort(x: number): string {
-  if (x >= 1_000_000) return `$${(x / 1_000_000).toFixed(2)}M`;
-  if (x >= 1_000) return `$${(x / 1_000).toFixed(0)}k`;
-  return `$${x.toFixed(0)}`;
+  const n = Math.abs(x);
+  const sign = lossSign(x);
+  if (n >= 999_500) return `${sign}$${(n / 1_000_000).toFixed(2)}M`;
+  if (n >= 999.5) return `${sign}$${(n / 1_000).toFixed(0)}k`;
+  return `${sign}$${n.toFixed(0)}`;
 }
 
 export function formatSignedCompact(x: number): string {
   if (x === 0) return '0';
   const n = Math.abs(x);
   let body: string;
-  if (n >= 1_000_000) body = `${(n / 1_000_000).toFixed(2)}M`;
+  if (n >= 999_500) body = `${(n / 1_000_000).toFixed(2)}M`;
   else if (n >= 10_000) body = `${(n / 1_000).toFixed(0)}k`;
-  else if (n >= 1_000) body = `${(n / 1_000).toFixed(1)}k`;
+  else if (n >= 999.5) body = `${(n / 1_000).toFixed(1)}k`;
   else body = n.toFixed(0);
-  return (x > 0 ? '+' : '-') + body;
+  return (x > 0 ? '+' : minus) + body;
 }
 
 export function formatMoneyMagnitude(x: number, locale?: string): string {
   const v = Math.abs(x);
-  if (v >= 1_000_000) return `$${(v / 1_000_000).toFixed(2)}M`;
-  if (v >= 1_000) return `$${groupedNumber(Math.round(v), 0, locale)}`;
-  return `$${v.toFixed(0)}`;
+  if (v >= 999_999.5) return `$${(v / 1_000_000).toFixed(2)}M`;
+  return formatMoney(v, { locale });
 }
 
 export function compactMoney(x: number): { display: string; full: string } {
-  const sign = x < 0 ? '-' : '';
   const v = Math.abs(x);
+  const sign = lossSign(Math.round(x));
   const full = `${sign}$${groupedNumber(Math.round(v), 0, 'en-US')}`;
   if (v >= 10_000_000) return { display: `${sign}$${(v / 1_000_000).toFixed(1)}M`, full };
   if (v >= 1_000_000) return { display: `${sign}$${(v / 1_000_000).toFixed(2)}M`, full };
@@ -190,19 +213,19 @@ export function isUncategorized(value: string | null | undefined): boolean {
 
 // Figures of the Portfolio screen.
 
-/** "$" + the value grouped with no decimals. */
+/** Whole dollars, grouped: "$1,235", "−$1,235". */
 export function formatDollars(x: number, locale?: string): string {
-  return `$${groupedNumber(x, 0, locale)}`;
+  return formatMoney(x, { locale });
 }
 
-/** "$" + the value grouped with at most two decimals. */
+/** Dollars and cents, grouped: "$1,234.50", "−$7.50". */
 export function formatDollarsCents(x: number, locale?: string): string {
-  return `$${groupedNumber(x, 2, locale)}`;
+  return formatMoney(x, { cents: true, locale });
 }
 
-/** "+$1,234" / "-$1,234": sign, dollar sign, grouped absolute value, no decimals. */
+/** A change: "+$1,234" / "−$1,234". */
 export function formatSignedDollars(x: number, locale?: string): string {
-  return (x < 0 ? '-' : '+') + formatDollars(Math.abs(x), locale);
+  return formatMoney(x, { signed: true, locale });
 }
 
 /** "+1.23%" / "-1.23%". */
@@ -232,4 +255,9 @@ export function changeArrow(x: number): string {
 /** "VTI" for one symbol, "3 symbols" for several. */
 export function symbolsLabel(symbols: readonly string[]): string {
   return symbols.length === 1 ? (symbols[0] as string) : `${symbols.length} symbols`;
+}
+
+/** A count with its noun in the right number: "1 account", "3 accounts". */
+export function countText(n: number, one: string, many = `${one}s`): string {
+  return `${n} ${n === 1 ? one : many}`;
 }

@@ -1,3 +1,4 @@
+import { minus } from './format';
 import type {
   PortfolioSymbolRow,
   SleeveSummary,
@@ -186,7 +187,7 @@ export function visibleHoldings(
 /** Class of a signed text: "+…" gains, "-…" losses, nothing for "" and "--". */
 export function gainClass(text: string): string {
   if (text.startsWith('+')) return 'gain-positive';
-  if (text.startsWith('-') && text !== '--') return 'gain-negative';
+  if ((text.startsWith('-') && text !== '--') || text.startsWith(minus)) return 'gain-negative';
   return '';
 }
 

@@ -1,6 +1,6 @@
 import { isCashLike, matchesBallastKeyword } from '../cashLikeHoldings';
 import type { PortfolioSymbolRow } from '../records';
-import { groupedNumber } from '../format';
+import { formatDollars } from '../format';
 
 // How the cash-like holdings split between taxable and retirement accounts.
 
@@ -106,5 +106,5 @@ export function moveHighlight(index: number, key: 'ArrowDown' | 'ArrowUp', count
 
 /** "$" + en-US grouping, no decimals. */
 export function tableDollars(x: number): string {
-  return `$${groupedNumber(x, 0, 'en-US')}`;
+  return formatDollars(x, 'en-US');
 }

@@ -3,7 +3,12 @@ import type { PositionsImportStatus } from '../app/usePositionsImport';
 import type { OnboardingSteps } from '../onboarding';
 import { positionsOutcome } from '../settings/importOutcome';
 import { ImportOutcomeStatus } from './ImportOutcomeStatus';
+import { BusyButton } from './BusyButton';
+import { holdFocusPlace } from './focusPlace';
 import './onboarding.css';
+
+// After an import the checklist gives way to the portfolio and its banner, which leads on.
+const firstStepsBanner = () => document.querySelector<HTMLElement>('.onboarding-banner');
 
 interface Props {
   steps: OnboardingSteps;
@@ -12,7 +17,7 @@ interface Props {
   importStatus: PositionsImportStatus;
   onViewInstructions: () => void;
   onMarkExportDone: () => void;
-  onUpload: () => void;
+  onUpload: () => Promise<void>;
   onStartSetup: () => void;
   onViewDemo: () => void;
 }
@@ -48,9 +53,16 @@ export function FirstStepsChecklist(props: Props) {
           )}
         </Step>
         <Step n={2} done={steps.stepImportDone} label="Upload CSVs to ZARN" desc="Upload all account CSVs at once. We'll merge and normalize.">
-          <button type="button" className="zarn-btn zarn-btn--accent zarn-btn--sm" disabled={props.importBusy} onClick={props.onUpload}>
+          <BusyButton
+            className="zarn-btn zarn-btn--accent zarn-btn--sm"
+            busy={props.importBusy}
+            onClick={(button) => {
+              const refocus = holdFocusPlace(button, firstStepsBanner);
+              void props.onUpload().then(refocus);
+            }}
+          >
             {props.importBusy ? 'Importing…' : 'Upload CSVs'}
-          </button>
+          </BusyButton>
           {props.importStatus.summary ? (
             <ImportOutcomeStatus outcome={positionsOutcome(props.importStatus.summary)} className="onboarding-step-status" />
           ) : (

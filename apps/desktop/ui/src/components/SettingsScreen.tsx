@@ -3,10 +3,16 @@ import type { PositionsImportStatus } from '../app/usePositionsImport';
 import type { AccountIdSummary } from '../decisionRecords';
 import { positionsOutcome, transactionsOutcome, type ImportOutcome } from '../settings/importOutcome';
 import { importMessageColour, resultMessageColour, yieldsSummaryLine, type ActionStatus } from '../settings/settings';
-import type { AccountLabelEdits, SettingsActions } from '../settings/useSettingsActions';
+import { lookupColumns, templateCsv, yieldsColumns, type FileColumns } from '../settings/fileColumns';
+import type { AccountLabelEdits, RestoreQuestion, SettingsActions } from '../settings/useSettingsActions';
+import { downloadText } from '../structure/download';
 import { capitalize, textSizes, type TextSize } from '../textSize';
+import { BusyButton } from './BusyButton';
+import { ConfirmDialog } from './ConfirmDialog';
 import { ImportOutcomeStatus } from './ImportOutcomeStatus';
 import './settings.css';
+
+const neutralInk = '#2d3748';
 
 interface Props {
   positionsImport: PositionsImportStatus;
@@ -52,9 +58,9 @@ function ActionButton({
   onClick: () => void;
 }) {
   return (
-    <button type="button" className={className} disabled={status.busy} onClick={onClick}>
+    <BusyButton className={className} busy={status.busy} onClick={onClick}>
       {status.busy ? busy : idle}
-    </button>
+    </BusyButton>
   );
 }
 
@@ -71,7 +77,33 @@ function OutcomeStatus({ outcome, message }: { outcome: ImportOutcome | null; me
 }
 
 function MessageStatus({ status, failWord }: { status: ActionStatus; failWord?: 'failed' | 'Failed' }) {
-  return status.message !== '' ? <Status text={status.message} colour={resultMessageColour(status.message, failWord)} /> : null;
+  if (status.message === '') return null;
+  return <Status text={status.message} colour={status.neutral ? neutralInk : resultMessageColour(status.message, failWord)} />;
+}
+
+/** What a chosen file must hold, and an empty one with the right header to fill in. */
+function FileNeeds({ columns, what }: { columns: FileColumns; what: string }) {
+  return (
+    <p className="file-needs">
+      The {what} needs the columns <code>{columns.needed.join(', ')}</code>; <code>{columns.optional.join(', ')}</code> are read
+      when present.{' '}
+      <button type="button" className="link-btn" onClick={() => downloadText(templateCsv(columns), 'text/csv;charset=utf-8;', columns.templateName)}>
+        Save a template ({columns.templateName})
+      </button>
+    </p>
+  );
+}
+
+function RestoreQuestionDialog({ question }: { question: RestoreQuestion }) {
+  return (
+    <ConfirmDialog title="Restore this backup?" confirmLabel="Restore" onCancel={() => question.answer(false)} onConfirm={() => question.answer(true)}>
+      <p className="restore-question-file">{question.file}</p>
+      <p>
+        Your portfolio is replaced by this backup. The current database is kept first as a safety copy named
+        zarn_pre_restore_ with the date and time, in the program&apos;s data folder beside portfolio.db.
+      </p>
+    </ConfirmDialog>
+  );
 }
 
 function AccountLabels({ aliases, accountSummaries, labelEdits }: Pick<Props, 'aliases' | 'accountSummaries' | 'labelEdits'>) {
@@ -186,6 +218,7 @@ export function SettingsScreen(props: Props) {
         <div className="settings-block">
           <h4>Import Yields Data</h4>
           <p>Import yields CSV to populate dividend and interest income calculations for the Yields tab.</p>
+          <FileNeeds columns={yieldsColumns} what="yields file" />
           <ActionButton
             status={s.yields}
             idle="Select & Import Yields CSV"
@@ -256,6 +289,7 @@ export function SettingsScreen(props: Props) {
           <p>Restore your database from a backup file. Your current database will be preserved as a safety backup.</p>
           <ActionButton status={s.restore} idle="Restore from Backup" busy="Restoring..." onClick={() => void actions.restore()} />
           <MessageStatus status={s.restore} />
+          {actions.restoreQuestion && <RestoreQuestionDialog question={actions.restoreQuestion} />}
         </div>
       </Section>
       <Section title="Reset Categories">
@@ -280,6 +314,7 @@ export function SettingsScreen(props: Props) {
         <p className="settings-tip">
           <strong>Tip:</strong> Run this after importing Fidelity CSVs to populate categories and market data.
         </p>
+        <FileNeeds columns={lookupColumns} what="lookup file" />
         <ActionButton status={s.enrichment} idle="Enrich with Lookup CSV" busy="Enriching..." onClick={() => void actions.enrich()} />
         <MessageStatus status={s.enrichment} />
       </Section>

@@ -48,7 +48,7 @@ export function WindowedTableRows({ win, row, rowKey, columns }: Props<HTMLTable
 /** The drawn cards of a list, inside one box that marks the list's top. */
 export function WindowedCards({ win, row, rowKey }: Props<HTMLDivElement>) {
   return (
-    <div ref={win.listRef} onFocus={win.onFocus} onBlur={win.onBlur}>
+    <div ref={win.listRef} onFocus={win.onFocus} onBlur={win.onBlur} data-focus-list="">
       {win.entries.map((entry) =>
         entry.kind === 'row' ? (
           <Fragment key={rowKey(entry.index)}>{row(entry.index, win.rowRef(entry.index))}</Fragment>

@@ -1,4 +1,5 @@
 import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from 'react';
+import { holdFocusPlace } from './focusPlace';
 
 const tabbable = [
   'a[href]',
@@ -37,11 +38,12 @@ function keepTabInside(box: HTMLElement, e: KeyboardEvent) {
 /**
  * Makes a dialog modal for the keyboard: it takes the focus when it opens
  * (a field marked autoFocus keeps it), keeps Tab inside, closes on Escape and
- * gives the focus back to what opened it.
+ * gives the focus back to what opened it, or to its like in the next row when
+ * the dialog's action removed it.
  */
 export function useDialogFocus(boxRef: RefObject<HTMLElement | null>, onClose: () => void) {
   // Read while rendering, before a field inside the dialog takes the focus.
-  const [opener] = useState(() => (document.activeElement instanceof HTMLElement ? document.activeElement : null));
+  const [backToOpener] = useState(() => (document.activeElement instanceof HTMLElement ? holdFocusPlace(document.activeElement) : null));
   const close = useRef(onClose);
   useLayoutEffect(() => {
     close.current = onClose;
@@ -73,12 +75,11 @@ export function useDialogFocus(boxRef: RefObject<HTMLElement | null>, onClose: (
       document.removeEventListener('keydown', onKey, true);
       document.removeEventListener('focusin', onFocusIn);
       openDialogs.splice(openDialogs.indexOf(box), 1);
-      // After the key that closed the dialog is done: an Enter pressed in a
-      // field would otherwise go on to press the opener and open it again.
-      // A box still in the page was not closed (a development re-run of effects).
-      setTimeout(() => {
-        if (!box.isConnected && opener?.isConnected) opener.focus();
-      }, 0);
+      // After the key that closed the dialog is done (an Enter pressed in a
+      // field would otherwise go on to press the opener and open it again) and
+      // after the page has drawn what the dialog did. A box still in the page
+      // was not closed (a development re-run of effects).
+      if (backToOpener) void backToOpener();
     };
-  }, [boxRef, opener]);
+  }, [boxRef, backToOpener]);
 }

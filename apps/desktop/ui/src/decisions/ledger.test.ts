@@ -2,7 +2,6 @@ import { describe, expect, it } from 'vitest';
 import type { AllocationDecision, DecisionLeg, Valuations } from '../decisionRecords';
 import {
   decisionTitle,
-  failedPricesText,
   heldCourse,
   idleDays,
   isPriceRefreshDue,
@@ -12,6 +11,7 @@ import {
   nextLedgerSort,
   parseLedgerSort,
   percent,
+  priceRefreshNews,
   signedMoney,
   sortLedger,
 } from './ledger';
@@ -86,11 +86,36 @@ describe('price refresh timing', () => {
     expect(isPriceRefreshDue(last, now)).toBe(due);
   });
 
-  it('lists each failed symbol with its message', () => {
-    const result = { symbols_attempted: [], symbols_succeeded: [], completed_at: '', symbols_failed: [['AAA', 'x'], ['BBB', 'demo portfolio is read-only']] as [string, string][] };
-    expect(failedPricesText(result)).toBe('Some prices failed to update: AAA (x), BBB (demo portfolio is read-only)');
-    expect(failedPricesText({ ...result, symbols_failed: [] })).toBeNull();
+  const refresh = (failed: [string, string][], succeeded: string[] = []) => ({
+    symbols_attempted: [],
+    symbols_succeeded: succeeded,
+    completed_at: '',
+    symbols_failed: failed,
   });
+  const offline = 'Yahoo Finance request failed: Could not resolve host';
+  it.each([
+    ['nothing failed', refresh([]), false, { outage: null, failed: null }],
+    [
+      'each failure with its reason',
+      refresh([['AAA', 'no prices returned'], ['BBB', 'Yahoo Finance request failed: HTTP 404']]),
+      false,
+      { outage: null, failed: 'Some prices failed to update: AAA (no prices returned), BBB (Yahoo Finance request failed: HTTP 404)' },
+    ],
+    [
+      'no connection: one line, the symbols behind it',
+      refresh([['AAA', offline], ['BBB', offline]]),
+      false,
+      { outage: { line: 'Prices could not be updated: no connection to the price service', detail: [`AAA: ${offline}`, `BBB: ${offline}`] }, failed: null },
+    ],
+    ['a connection that came back for some symbols', refresh([['AAA', offline]], ['BBB']), false, { outage: null, failed: `Some prices failed to update: AAA (${offline})` }],
+    ['the demo refusing a refresh the visit started', refresh([['AAA', 'demo portfolio is read-only']]), true, { outage: null, failed: null }],
+    [
+      'the demo refusing a refresh the user asked for',
+      refresh([['AAA', 'demo portfolio is read-only']]),
+      false,
+      { outage: null, failed: 'Some prices failed to update: AAA (demo portfolio is read-only)' },
+    ],
+  ])('%s', (_, result, automatic, news) => expect(priceRefreshNews(result, automatic)).toEqual(news));
 });
 
 describe('decision figures', () => {

@@ -1,5 +1,6 @@
 import type { AllocationDecision, PriceRefreshResult, Valuation, Valuations } from '../decisionRecords';
-import { groupedNumber } from '../format';
+import { formatMoney } from '../format';
+import { isDemoRefusal } from '../errors';
 
 // Figures and order of the ledger of confirmed decisions.
 
@@ -44,10 +45,34 @@ export function isPriceRefreshDue(lastAt: number | null, now: number): boolean {
   return a.getFullYear() !== b.getFullYear() || a.getMonth() !== b.getMonth() || a.getDate() !== b.getDate();
 }
 
-export function failedPricesText(result: PriceRefreshResult): string | null {
-  const failed = Array.isArray(result?.symbols_failed) ? result.symbols_failed : [];
-  if (failed.length === 0) return null;
-  return `Some prices failed to update: ${failed.map(([symbol, message]) => `${symbol} (${message})`).join(', ')}`;
+/** What a price refresh has to tell beyond "Prices updated". */
+export interface PriceRefreshNews {
+  /** No price came through because the price service could not be reached: shown in place of the updated line. */
+  outage: { line: string; detail: string[] } | null;
+  /** Symbols that failed for a reason of their own. */
+  failed: string | null;
+}
+
+export const priceOutageLine = 'Prices could not be updated: no connection to the price service';
+
+// The price client's text when the request never got an answer; an HTTP
+// status is an answer, and says something about the symbol.
+const unreachable = (message: string) => message.startsWith('Yahoo Finance request failed:') && !message.includes('failed: HTTP');
+
+/**
+ * Reads a refresh's answer. The demo's refusal to store a price is news only
+ * when the user asked for the refresh: the one a visit starts by itself cannot
+ * store anything there and says nothing about it.
+ */
+export function priceRefreshNews(result: PriceRefreshResult, automatic: boolean): PriceRefreshNews {
+  const all = Array.isArray(result?.symbols_failed) ? result.symbols_failed : [];
+  const failed = all.filter(([, message]) => !(automatic && isDemoRefusal(message)));
+  const succeeded = Array.isArray(result?.symbols_succeeded) ? result.symbols_succeeded.length : 0;
+  if (failed.length > 0 && succeeded === 0 && failed.every(([, message]) => unreachable(message))) {
+    return { outage: { line: priceOutageLine, detail: failed.map(([symbol, message]) => `${symbol}: ${message}`) }, failed: null };
+  }
+  if (failed.length === 0) return { outage: null, failed: null };
+  return { outage: null, failed: `Some prices failed to update: ${failed.map(([symbol, message]) => `${symbol} (${message})`).join(', ')}` };
 }
 
 /** What the sold positions would be worth now; none while a source lacks its price. */
@@ -108,13 +133,12 @@ export function monthRange(d: Pick<AllocationDecision, 'idle_start' | 'idle_end'
 
 export function money(x: number | null | undefined, locale?: string): string {
   if (x == null) return '—';
-  const body = groupedNumber(Math.abs(x), 2, locale, 2);
-  return `${x < 0 ? '−' : ''}$${body}`;
+  return formatMoney(x, { cents: true, locale });
 }
 
 export function signedMoney(x: number | null | undefined, locale?: string): string {
   if (x == null) return '—';
-  return (x >= 0 ? '+' : '') + money(x, locale);
+  return formatMoney(x, { cents: true, signed: true, locale });
 }
 
 export function percent(x: number | null | undefined): string {

@@ -5,7 +5,7 @@ import type {
   ConfirmLegInput,
   ProposalLeg,
 } from '../decisionRecords';
-import { groupedNumber } from '../format';
+import { formatDollarsCents, groupedNumber } from '../format';
 
 // Texts of the proposal inbox and the inputs it sends for a proposal.
 
@@ -54,7 +54,7 @@ export function amountLine(p: AllocationProposal, locale?: string): { proceeds: 
 
 export function legTrade(leg: Pick<ProposalLeg, 'quantity' | 'symbol' | 'price'>, locale?: string): string {
   const qty = groupedNumber(Math.abs(leg.quantity ?? 0), 4, locale);
-  return `${qty} ${leg.symbol} @ $${(leg.price ?? 0).toFixed(2)}`;
+  return `${qty} ${leg.symbol} @ ${formatDollarsCents(leg.price ?? 0, locale)}`;
 }
 
 export function tradeLine(p: AllocationProposal, action: 'SELL' | 'BUY', locale?: string): string | null {
@@ -106,10 +106,8 @@ export function parseAmount(text: string): number {
 }
 
 export function attributedSum(legs: readonly DraftLeg[], action: 'SELL' | 'BUY'): string {
-  return legs
-    .filter((l) => l.action_type === action)
-    .reduce((s, l) => s + l.amount_attributed, 0)
-    .toFixed(2);
+  const sum = legs.filter((l) => l.action_type === action).reduce((s, l) => s + l.amount_attributed, 0);
+  return formatDollarsCents(sum, 'en-US');
 }
 
 // Half a cent: the amounts are typed to the cent.
@@ -176,12 +174,12 @@ export function byIdleStartNewestFirst(list: readonly AllocationDecision[]): All
 
 /** Lineage rows: "12.5000 sh @ $10.00" and the proceeds or cost with the attributed part. */
 export function lineageTrade(leg: { quantity: number | null; price: number | null }): string {
-  return `${Math.abs(leg.quantity ?? 0).toFixed(4)} sh @ $${(leg.price ?? 0).toFixed(2)}`;
+  return `${Math.abs(leg.quantity ?? 0).toFixed(4)} sh @ ${formatDollarsCents(leg.price ?? 0, 'en-US')}`;
 }
 
 export function lineageAmounts(leg: { role: string; amount: number | null; amount_attributed: number | null }): string {
   const kind = leg.role === 'source' ? 'proceeds' : 'cost';
-  return `$${Math.abs(leg.amount ?? 0).toFixed(2)} ${kind} · $${(leg.amount_attributed ?? 0).toFixed(2)} attributed`;
+  return `${formatDollarsCents(Math.abs(leg.amount ?? 0), 'en-US')} ${kind} · ${formatDollarsCents(leg.amount_attributed ?? 0, 'en-US')} attributed`;
 }
 
 export function showsName(d: AllocationDecision): boolean {

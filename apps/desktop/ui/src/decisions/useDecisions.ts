@@ -5,13 +5,14 @@ import { errorText } from '../errors';
 import type { DataSource } from '../records';
 import { readStored, writeStored } from '../storage';
 import {
-  failedPricesText,
   isPriceRefreshDue,
   ledgerSortKey,
   parseLedgerSort,
   parseStoredTime,
+  priceRefreshNews,
   pricesUpdatedAtKey,
   type LedgerSort,
+  type PriceRefreshNews,
 } from './ledger';
 import { attributionProblem, confirmInput, dismissAllQuestion, dismissInput, openDraft, type ConfirmDraft } from './proposals';
 
@@ -33,10 +34,12 @@ export function useDecisions(dataSource: DataSource, shown: boolean) {
   const [loading, setLoading] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [priceRefreshBusy, setPriceRefreshBusy] = useState(false);
+  const [priceOutage, setPriceOutage] = useState<PriceRefreshNews['outage']>(null);
   const [lastPriceRefreshAt, setLastPriceRefreshAt] = useState(() => parseStoredTime(readStored(pricesUpdatedAtKey)));
   const [ledgerSort, setLedgerSort] = useState<LedgerSort>(() => parseLedgerSort(readStored(ledgerSortKey)));
   const [deleteTarget, setDeleteTarget] = useState<{ id: number; label: string } | null>(null);
   const [deleteBusy, setDeleteBusy] = useState(false);
+  const [deleteError, setDeleteError] = useState<string | null>(null);
   const [inboxTab, setInboxTab] = useState<InboxTab>('proposed');
   const [confirmDraft, setConfirmDraft] = useState<Draft | null>(null);
   const [confirmBusy, setConfirmBusy] = useState(false);
@@ -103,7 +106,7 @@ export function useDecisions(dataSource: DataSource, shown: boolean) {
     [dataSource, read],
   );
 
-  const refreshDecisionPrices = useCallback(async () => {
+  const refreshDecisionPrices = useCallback(async (automatic = false) => {
     const live = stillShown(dataSource);
     refreshBusyRef.current = true;
     setPriceRefreshBusy(true);
@@ -112,11 +115,15 @@ export function useDecisions(dataSource: DataSource, shown: boolean) {
       const result = await write('refresh_decision_source_prices', {});
       if (!live()) return;
       await loadDecisions(false);
-      const now = Date.now();
-      setLastPriceRefreshAt(now);
-      writeStored(pricesUpdatedAtKey, String(now));
-      const failed = failedPricesText(result);
-      if (failed) setError(failed);
+      const news = priceRefreshNews(result, automatic);
+      setPriceOutage(news.outage);
+      // Nothing came through: the next visit tries again.
+      if (!news.outage) {
+        const now = Date.now();
+        setLastPriceRefreshAt(now);
+        writeStored(pricesUpdatedAtKey, String(now));
+      }
+      if (news.failed) setError(news.failed);
     } catch (e) {
       if (live()) setError(errorText(e));
     } finally {
@@ -131,24 +138,30 @@ export function useDecisions(dataSource: DataSource, shown: boolean) {
     const due = isPriceRefreshDue(lastAtRef.current, Date.now()) && !refreshBusyRef.current;
     let current = true;
     void loadDecisions(false).then(() => {
-      if (current && due) void refreshDecisionPrices();
+      if (current && due) void refreshDecisionPrices(true);
     });
     return () => {
       current = false;
     };
   }, [shown, dataSource, loadDecisions, refreshDecisionPrices]);
 
+  const chooseDeleteTarget = useCallback((target: { id: number; label: string } | null) => {
+    setDeleteError(null);
+    setDeleteTarget(target);
+  }, []);
+
   const sortBy = useCallback((next: LedgerSort) => setLedgerSort(next), []);
 
   const deleteDecision = useCallback(async () => {
     if (!deleteTarget) return;
     setDeleteBusy(true);
+    setDeleteError(null);
     try {
       await write('delete_allocation_decision', { id: deleteTarget.id });
       await reloadList(read);
       setDeleteTarget(null);
     } catch (e) {
-      setError(errorText(e));
+      setDeleteError(errorText(e));
     } finally {
       setDeleteBusy(false);
     }
@@ -264,10 +277,12 @@ export function useDecisions(dataSource: DataSource, shown: boolean) {
     loading,
     error,
     priceRefreshBusy,
+    priceOutage,
     lastPriceRefreshAt,
     ledgerSort,
     deleteTarget,
     deleteBusy,
+    deleteError,
     inboxTab,
     confirmDraft,
     confirmBusy,
@@ -277,7 +292,7 @@ export function useDecisions(dataSource: DataSource, shown: boolean) {
     loadDecisions,
     refreshDecisionPrices,
     sortBy,
-    setDeleteTarget,
+    setDeleteTarget: chooseDeleteTarget,
     deleteDecision,
     dismiss,
     dismissAll,

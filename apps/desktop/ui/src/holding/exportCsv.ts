@@ -1,5 +1,5 @@
 import type { PortfolioSymbolRow } from '../records';
-import { groupedNumber } from '../format';
+import { countText, groupedNumber, minus } from '../format';
 
 // The holdings CSV file: built here, handed to the webview as a download.
 
@@ -14,7 +14,7 @@ const enUsCents = (x: number): string => groupedNumber(x, 2, 'en-US', 2);
 /** The rows' gain texts summed; a text that is no number ("--") counts 0. */
 export function gainLossText(holding: Pick<PortfolioSymbolRow, 'rows'>): string {
   const sum = holding.rows.reduce((s, row) => {
-    const n = Number(row.gainLoss.replace(/[$+,]/g, ''));
+    const n = Number(row.gainLoss.replace(/[$+,]/g, '').replace(minus, '-'));
     return s + (row.gainLoss.trim() !== '' && Number.isFinite(n) ? n : 0);
   }, 0);
   return `${sum < 0 ? '-' : '+'}$${enUsCents(Math.abs(sum))}`;
@@ -38,7 +38,7 @@ export function exportFileName(now: Date): string {
 }
 
 export function exportMessage(count: number): string {
-  return `✓ Portfolio exported (${count} holdings)`;
+  return `✓ Portfolio exported (${countText(count, 'holding')})`;
 }
 
 /** The message bar's colours follow the message's first character. */

@@ -81,7 +81,7 @@ export function flagTransform(p: FlagPlacement): string {
 }
 
 export function flagText(row: AggregatedTransaction): string {
-  return `${row.action_type} ${(row.net_quantity ?? 0).toFixed(1)} @ $${(row.weighted_avg_price ?? 0).toFixed(2)}`;
+  return `${row.action_type} ${(row.net_quantity ?? 0).toFixed(1)} @ ${formatDollarsCents(row.weighted_avg_price ?? 0, 'en-US')}`;
 }
 
 /** The price chart's text alternative: the symbol's price over time and its latest price. */

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { flowAmountText, manualFlowArgs } from './cashFlows';
+import { flowAmountText, flowNotSavedText, manualFlowArgs } from './cashFlows';
 
 describe('manualFlowArgs', () => {
   const form = { date: '2024-02-01', flowType: 'deposit', amountText: '2500', description: '' };
@@ -31,8 +31,13 @@ describe('manualFlowArgs', () => {
 
 describe('flowAmountText', () => {
   it.each([
-    [2500, '+$2,500'],
-    [-1234.567, '$1,234.57'],
-    [0, '+$0'],
+    [2500, '+$2,500.00'],
+    [-1234.567, '−$1,234.57'],
+    [0, '+$0.00'],
   ])('%s reads %s', (amount, text) => expect(flowAmountText(amount)).toBe(text));
 });
+
+it.each([
+  ['database error: UNIQUE constraint failed: cash_flows.source_fingerprint', '✗ This flow is already recorded (same date, amount and description)'],
+  ['disk I/O error', '✗ Flow not saved: disk I/O error'],
+])('a flow refused with %j reads %j', (reason, text) => expect(flowNotSavedText(reason)).toBe(text));

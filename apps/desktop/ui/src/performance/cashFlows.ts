@@ -1,6 +1,6 @@
 import type { ArgsOf } from '../commands';
 import type { CashFlow } from '../records';
-import { groupedNumber } from '../format';
+import { formatMoney } from '../format';
 
 export interface ManualFlowForm {
   date: string;
@@ -40,7 +40,16 @@ export function manualFlowArgs(form: ManualFlowForm): ArgsOf<'add_manual_cash_fl
 
 export function flowAmountText(amount: number | null): string {
   const a = amount ?? 0;
-  return `${a >= 0 ? '+' : ''}$${groupedNumber(Math.abs(a), 2, 'en-US')}`;
+  return formatMoney(a, { cents: true, signed: true, locale: 'en-US' });
+}
+
+// The database's refusal of a second flow with the same identifying text.
+const duplicateFlow = 'UNIQUE constraint failed: cash_flows.source_fingerprint';
+
+/** What to say when a flow was not stored, in the user's words where the cause is known. */
+export function flowNotSavedText(reason: string): string {
+  if (reason.includes(duplicateFlow)) return '✗ This flow is already recorded (same date, amount and description)';
+  return `✗ Flow not saved: ${reason}`;
 }
 
 /**

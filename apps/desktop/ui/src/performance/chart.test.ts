@@ -139,6 +139,6 @@ describe('yAxisTick', () => {
     [999_999, '$1000.00k'],
     [1_500, '$1.50k'],
     [950, '$950'],
-    [-2_000, '$-2000'],
+    [-2_000, '−$2,000'],
   ])('%d reads %s', (value, text) => expect(yAxisTick(value)).toBe(text));
 });

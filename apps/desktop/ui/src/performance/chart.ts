@@ -1,6 +1,6 @@
 import type { ChartConfiguration, ChartDataset } from 'chart.js';
 import { lineChartText } from '../chartText';
-import { formatDollarsCents, groupedNumber, localDate } from '../format';
+import { formatDollars, formatDollarsCents, localDate } from '../format';
 import type { CashFlow, IndexPricePoint, SnapshotSummary } from '../records';
 import { localDateText, num, rangeDays } from './range';
 import type { VisibleLines } from './visibleLines';
@@ -86,11 +86,11 @@ export function benchmarkBases(
 export function yAxisTick(value: number): string {
   if (value >= 1_000_000) return `$${(value / 1_000_000).toFixed(2)}M`;
   if (value >= 1_000) return `$${(value / 1_000).toFixed(2)}k`;
-  return `$${value}`;
+  return formatDollars(value, 'en-US');
 }
 
 export function tooltipLine(label: string, value: number): string {
-  return `${label}: $${groupedNumber(value, 0, 'en-US')}`;
+  return `${label}: ${formatDollars(value, 'en-US')}`;
 }
 
 type LineDataset = ChartDataset<'line', (number | null)[]>;

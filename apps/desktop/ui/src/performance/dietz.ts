@@ -1,5 +1,6 @@
 import type { ModifiedDietzResult } from '../records';
-import { signedPct, usd } from './figures';
+import { countText, formatSignedDollars } from '../format';
+import { signedPct } from './figures';
 import { num } from './range';
 
 /** The capital the Dietz return was earned on; none to speak of when the return is 0. */
@@ -22,8 +23,8 @@ export interface DietzCards {
   simpleText: string;
 }
 
-/** "+$1,234" for a gain, "$1,234" (no sign) for a loss: the colour tells the direction. */
-export const gainText = (x: number): string => `${x >= 0 ? '+' : ''}${usd(Math.abs(x))}`;
+/** "+$1,234" for a gain, "−$1,234" for a loss. */
+export const gainText = (x: number): string => formatSignedDollars(x, 'en-US');
 
 export function dietzCards(dietz: ModifiedDietzResult, previewReturn: number | null): DietzCards {
   const r = num(dietz.dietz_return_pct);
@@ -39,8 +40,8 @@ export function dietzCards(dietz: ModifiedDietzResult, previewReturn: number | n
     previewDiff: previewReturn !== null ? `(${signedPct(previewReturn - r)})` : '',
     gain,
     gainText: gainText(gain),
-    flowsText: `${net >= 0 ? '+' : ''}${usd(net)}`,
-    flowsCaption: `${dietz.num_flows} flow${dietz.num_flows === 1 ? '' : 's'} in period`,
+    flowsText: formatSignedDollars(net, 'en-US'),
+    flowsCaption: `${countText(dietz.num_flows, 'flow')} in period`,
     simple,
     simpleText: signedPct(simple),
   };

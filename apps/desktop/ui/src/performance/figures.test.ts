@@ -93,8 +93,8 @@ describe('flow-adjusted cards', () => {
       previewing: false,
       returnText: '+4.88%',
       previewDiff: '',
-      gainText: '$1,500',
-      flowsText: '$-2,500',
+      gainText: '−$1,500',
+      flowsText: '−$2,500',
       flowsCaption: '1 flow in period',
       simpleText: '-1.00%',
     });
@@ -103,7 +103,7 @@ describe('flow-adjusted cards', () => {
   it('previews the gain on the capital base, which is 0 when the return is 0', () => {
     expect(dietzCards(dietz(10, 5000), 12)).toMatchObject({ returnText: '+12.00%', previewDiff: '(+2.00%)', gain: 6000, gainText: '+$6,000' });
     expect(dietzCards(dietz(0, 0), 3).gain).toBe(0);
-    expect(dietzCards(dietz(10, 5000), -2).gainText).toBe('$1,000');
+    expect(dietzCards(dietz(10, 5000), -2).gainText).toBe('−$1,000');
   });
 
   it.each([

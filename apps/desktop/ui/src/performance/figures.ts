@@ -1,11 +1,14 @@
-import { formatDollars, groupedNumber } from '../format';
+import { countText, formatDollars, formatSignedDollars, groupedNumber } from '../format';
 import type { ModifiedDietzResult, PortfolioChanges, SnapshotSummary, SnapshotsSummary } from '../records';
 import { num } from './range';
 
 // The figures of the Performance screen are written in the en-US locale.
 
-/** "$" + the number grouped without decimals; a negative carries its minus after the "$". */
+/** "$" + the number grouped without decimals; a negative carries its minus before the "$". */
 export const usd = (x: number): string => formatDollars(x, 'en-US');
+
+/** A change: "+$1,234" or "−$1,234". */
+export const signedUsd = (x: number): string => formatSignedDollars(x, 'en-US');
 
 /** "+" for zero and above, then two decimals and "%". */
 export const signedPct = (x: number): string => `${x >= 0 ? '+' : ''}${x.toFixed(2)}%`;
@@ -45,7 +48,7 @@ export function valueCards(newest: SnapshotSummary, summary: SnapshotsSummary | 
   };
 }
 
-export const snapshotCountText = (n: number): string => `${n} snapshot${n === 1 ? '' : 's'}`;
+export const snapshotCountText = (n: number): string => countText(n, 'snapshot');
 
 // Change block
 

@@ -14,7 +14,7 @@ import type {
 } from '../records';
 import { readStored, writeStored } from '../storage';
 import { allTimeGainers, noAllTimeGainers, type AllTimeGainers } from './allTime';
-import { manualFlowArgs, unlistedFlowMessage, type ManualFlowForm } from './cashFlows';
+import { flowNotSavedText, manualFlowArgs, unlistedFlowMessage, type ManualFlowForm } from './cashFlows';
 import { compareSnapshotHoldings, emptyHoldingComparison, type HoldingComparison } from './compare';
 import { rangeDays, utcDateText, type PerformanceRange } from './range';
 import { currentTotals, withTodayEntry } from './totals';
@@ -228,7 +228,7 @@ export function usePerformance({ dataSource, shown, holdings, cashLikeInclusions
       } catch (error) {
         failed('Failed to add flow:', error);
         // a refusal the demo dialog does not explain (a flow already recorded) is said beside the form
-        if (!classifyCommandError(error)) setFlowMessage(`✗ Flow not saved: ${errorText(error)}`);
+        if (!classifyCommandError(error)) setFlowMessage(flowNotSavedText(errorText(error)));
         return;
       }
       setFlowFormOpen(false);

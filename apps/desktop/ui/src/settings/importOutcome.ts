@@ -1,3 +1,4 @@
+import { countText } from '../format';
 import type { HoldingsImportResult, TransactionImportResult } from '../records';
 import { transactionsSummaryLine } from './settings';
 
@@ -17,7 +18,7 @@ export const outcomeColour: Record<OutcomeTone, string> = { success: '#22863a', 
 function skippedNotes(rowsSkipped: number, filesSkipped: readonly string[]): string[] {
   const notes = filesSkipped.map((file) => `Nothing read from ${file}`);
   if (rowsSkipped > 0) {
-    notes.push(`${rowsSkipped} ${rowsSkipped === 1 ? 'row' : 'rows'} could not be read and ${rowsSkipped === 1 ? 'was' : 'were'} skipped`);
+    notes.push(`${countText(rowsSkipped, 'row')} could not be read and ${rowsSkipped === 1 ? 'was' : 'were'} skipped`);
   }
   return notes;
 }
@@ -29,7 +30,7 @@ function warnedLine(line: string, nothingRead: boolean): Pick<ImportOutcome, 'to
 
 export function positionsOutcome(r: HoldingsImportResult): ImportOutcome {
   return {
-    ...warnedLine(`✓ Imported ${r.symbols} symbols, ${r.holdings} holdings`, r.holdings === 0),
+    ...warnedLine(`✓ Imported ${countText(r.symbols, 'symbol')}, ${countText(r.holdings, 'holding')}`, r.holdings === 0),
     notes: skippedNotes(r.rows_skipped, r.files_skipped),
   };
 }

@@ -1,3 +1,4 @@
+import { countText } from '../format';
 import type { BenchmarkStatus, EnrichmentResult, TransactionImportResult } from '../records';
 
 // Status texts of the Settings actions.
@@ -6,21 +7,22 @@ export interface ActionStatus<T = unknown> {
   busy: boolean;
   message: string;
   result: T | null;
+  /** A message that reports neither success nor failure (a cancelled choice). */
+  neutral?: boolean;
 }
 
 export const idleStatus: ActionStatus<never> = { busy: false, message: '', result: null };
 
-const plural = (n: number, word: string) => `${n} ${word}${n === 1 ? '' : 's'}`;
 
 export function transactionsSummaryLine(r: TransactionImportResult): string {
   const accounts = r.accounts_processed?.length ?? 0;
   const symbols = r.symbols_found?.length ?? 0;
   let line = `✓ Imported ${r.total_transactions_imported} transactions`;
   if (r.duplicates_skipped > 0) line += ` (${r.duplicates_skipped} duplicates skipped)`;
-  if (accounts > 0) line += ` from ${plural(accounts, 'account')}`;
-  if (symbols > 0) line += ` | ${plural(symbols, 'symbol')}`;
-  if (r.flows_imported > 0) line += ` | ${plural(r.flows_imported, 'external flow')}`;
-  if (r.flows_duplicates_skipped > 0) line += ` (${plural(r.flows_duplicates_skipped, 'flow dupe')} skipped)`;
+  if (accounts > 0) line += ` from ${countText(accounts, 'account')}`;
+  if (symbols > 0) line += ` | ${countText(symbols, 'symbol')}`;
+  if (r.flows_imported > 0) line += ` | ${countText(r.flows_imported, 'external flow')}`;
+  if (r.flows_duplicates_skipped > 0) line += ` (${countText(r.flows_duplicates_skipped, 'flow dupe')} skipped)`;
   return line;
 }
 

@@ -46,6 +46,8 @@ interface Action<K extends Key, A> {
   consoleText: string;
   /** The dialog and what its answer gives; `cancelled` is the nothing-chosen message (null: leave the status). */
   choose?: { options: FileDialogOptions; pick: (answer: string | string[] | null) => A | null; cancelled: string | null };
+  /** The question asked after the choice and before the call; a no leaves everything as it was. */
+  ask?: (arg: A) => Promise<boolean>;
   call: (arg: A) => Promise<{ message: string; result: ResultOfKey<K> | null }>;
   failure: (error: unknown) => string;
 }
@@ -55,10 +57,17 @@ interface Options {
   showActionDialog: (kind: ActionDialogKind) => void;
 }
 
+/** The question before a restore replaces the user's database. */
+export interface RestoreQuestion {
+  file: string;
+  answer: (restore: boolean) => void;
+}
+
 // Each write has what it changed asked again (a restore: everything of the
 // user's database), so no action reloads anything itself.
 export function useSettingsActions({ dataSource, showActionDialog }: Options) {
   const [statuses, setStatuses] = useState<SettingsStatuses>(initial);
+  const [restoreQuestion, setRestoreQuestion] = useState<RestoreQuestion | null>(null);
   // Sent without a source: the host applies them to the user's database.
   const writeUser = useHostWrite(null);
   const withSource = useHostWrite(dataSource);
@@ -81,12 +90,13 @@ export function useSettingsActions({ dataSource, showActionDialog }: Options) {
           const answer = await openFileDialog(action.choose.options);
           const picked = action.choose.pick(answer);
           if (picked === null) {
-            if (action.choose.cancelled !== null) set({ busy: false, message: action.choose.cancelled, result: null });
+            if (action.choose.cancelled !== null) set({ busy: false, message: action.choose.cancelled, result: null, neutral: true });
             else setStatuses((all) => ({ ...all, [key]: { ...all[key], message: '' } }));
             return;
           }
           arg = picked;
         }
+        if (action.ask && !(await action.ask(arg))) return;
         set({ busy: true, message: action.busy, result: null });
         const { message, result } = await action.call(arg);
         set({ busy: false, message, result });
@@ -176,8 +186,18 @@ export function useSettingsActions({ dataSource, showActionDialog }: Options) {
         pick: firstPath,
         cancelled: 'No file selected.',
       },
+      ask: (file) =>
+        new Promise<boolean>((resolve) =>
+          setRestoreQuestion({
+            file,
+            answer: (restore) => {
+              setRestoreQuestion(null);
+              resolve(restore);
+            },
+          }),
+        ),
       call: async (backupFilePath) => ({ message: await writeUser('restore_database', { backupFilePath }), result: null }),
-      failure: () => 'Restore failed.',
+      failure: (e) => `Restore failed: ${errorText(e)}`,
     });
 
   const enrich = () =>
@@ -249,6 +269,7 @@ export function useSettingsActions({ dataSource, showActionDialog }: Options) {
 
   return {
     statuses,
+    restoreQuestion,
     importTransactions,
     importYields,
     backup,

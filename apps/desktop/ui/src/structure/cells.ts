@@ -1,4 +1,4 @@
-import { changeArrow, formatDollars } from '../format';
+import { changeArrow, formatSignedDollars } from '../format';
 import { gainClass } from '../portfolio';
 import type { RangeReturn } from './sleeveRange';
 
@@ -9,17 +9,17 @@ export interface GainCell {
 }
 
 const signed = (p: number) => `${p >= 0 ? '+' : ''}${p.toFixed(2)}%`;
-const tone = (x: number) => gainClass(x >= 0 ? '+$' : '-$');
+const tone = (x: number) => gainClass(formatSignedDollars(x >= 0 ? 1 : -1));
 
 /** All-time gain of a sleeve (or of every sleeved holding). */
 export function allTimeGainCell(gain: number, percent: number, locale?: string): GainCell {
-  return { main: `${changeArrow(gain)} ${signed(percent)}`, dollars: `(${formatDollars(Math.abs(gain), locale)})`, className: tone(gain) };
+  return { main: `${changeArrow(gain)} ${signed(percent)}`, dollars: formatSignedDollars(gain, locale), className: tone(gain) };
 }
 
 /** A holding row's gain: the percent only when the holding has one. */
 export function holdingGainCell(gain: number, percent: number | null, locale?: string): GainCell {
   const main = percent == null ? changeArrow(gain) : `${changeArrow(gain)} ${signed(percent)}`;
-  return { main, dollars: `(${formatDollars(Math.abs(gain), locale)})`, className: tone(gain) };
+  return { main, dollars: formatSignedDollars(gain, locale), className: tone(gain) };
 }
 
 /** Cost-basis return over the chosen range; null when there is nothing to show ("—"). */
@@ -27,7 +27,7 @@ export function rangeReturnCell(r: RangeReturn | null, locale?: string): GainCel
   if (!r || r.percent === null) return null;
   return {
     main: `${changeArrow(r.dollar)} ${signed(r.percent)}${r.isApproximate ? '~' : ''}`,
-    dollars: `(${r.dollar < 0 ? '-' : ''}${formatDollars(Math.abs(r.dollar), locale)})`,
+    dollars: formatSignedDollars(r.dollar, locale),
     className: tone(r.dollar),
   };
 }

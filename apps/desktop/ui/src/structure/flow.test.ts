@@ -158,8 +158,8 @@ describe('sleeve flows', () => {
   it('writes sells negative, and the market impact as a percent or, from zero, as a compact number', () => {
     const base = { endValue: 0, netBuys: 0, cashFlow: -150, netSells: 12_345 };
     const rows = periodCardRows({ ...base, startValue: 2000, marketImpact: 50 });
-    expect(rows.find((r) => r.label === 'Net Sells')).toMatchObject({ text: '-12k', color: '#b91c1c' });
-    expect(rows.find((r) => r.label === 'Cash Flow')).toMatchObject({ text: '-150', color: '#b91c1c' });
+    expect(rows.find((r) => r.label === 'Net Sells')).toMatchObject({ text: '−12k', color: '#b91c1c' });
+    expect(rows.find((r) => r.label === 'Cash Flow')).toMatchObject({ text: '−150', color: '#b91c1c' });
     expect(rows.at(-1)).toMatchObject({ text: '+2.5%', color: '#15803d' });
     expect(periodCardRows({ ...base, startValue: 0, marketImpact: 1500 }).at(-1)?.text).toBe('+1.5k');
   });
@@ -168,7 +168,7 @@ describe('sleeve flows', () => {
 describe('flow labels', () => {
   it.each([
     [1_250_000, '+$1.25M'],
-    [-12_400, '-$12k'],
+    [-12_400, '−$12k'],
     [80, '+$80'],
     [0, '+$0'],
   ])('change %d reads %s', (x, text) => expect(formatFlowChange(x)).toBe(text));

@@ -1,5 +1,5 @@
 import { sankey } from 'd3-sankey';
-import { chartPalette, cleanSymbol, formatDollarsCents, moneyMarketSymbols, sampleEvenly } from '../format';
+import { chartPalette, cleanSymbol, formatDollarsCents, minus, moneyMarketSymbols, sampleEvenly } from '../format';
 import type { SleeveSummary, SleeveSymbolValuePoint, SleeveTransaction, SleeveValuePoint } from '../records';
 
 type Series<T> = Readonly<Record<string, readonly T[]>>;
@@ -259,10 +259,10 @@ export function shareLabelSize(share: number): 14 | 12 | 10 | null {
 
 /** "+$1.25M", "-$12k", "+$80": the change of a right label since the first column. */
 export function formatFlowChange(change: number): string {
-  const sign = change < 0 ? '-' : '+';
+  const sign = change < 0 ? minus : '+';
   const n = Math.abs(change);
-  if (n >= 1_000_000) return `${sign}$${(n / 1_000_000).toFixed(2)}M`;
-  if (n >= 1000) return `${sign}$${(n / 1000).toFixed(0)}k`;
+  if (n >= 999_500) return `${sign}$${(n / 1_000_000).toFixed(2)}M`;
+  if (n >= 999.5) return `${sign}$${(n / 1000).toFixed(0)}k`;
   return `${sign}$${n.toFixed(0)}`;
 }
 

@@ -20,7 +20,7 @@ function signColor(x: number): string {
 export function periodCardRows(r: FlowRecord, locale?: string): CardRow[] {
   const rows: CardRow[] = [{ label: 'Start', text: formatMoneyMagnitude(r.startValue, locale), color: ink }];
   if (r.netBuys > 0) rows.push({ label: 'Net Buys', text: formatSignedCompact(r.netBuys), color: signColor(1) });
-  if (r.netSells > 0) rows.push({ label: 'Net Sells', text: `-${formatSignedCompact(r.netSells).replace('+', '')}`, color: signColor(-1) });
+  if (r.netSells > 0) rows.push({ label: 'Net Sells', text: formatSignedCompact(-r.netSells), color: signColor(-1) });
   if (Math.abs(r.cashFlow) > 100) rows.push({ label: 'Cash Flow', text: formatSignedCompact(r.cashFlow), color: signColor(r.cashFlow) });
   const impact =
     r.startValue !== 0

@@ -1,6 +1,6 @@
 import type { SleevePerformancePoint, SleeveSymbolValuePoint, SleeveTransaction, SleeveValuePoint } from '../records';
 import { lineChartText } from '../chartText';
-import { formatDollarsCents, formatSignedPercent, groupedNumber, localDate, localeDateText } from '../format';
+import { formatDollars, formatDollarsCents, formatSignedDollars, formatSignedPercent, localDate, localeDateText } from '../format';
 
 export type SleeveChartMode = 'value' | 'change' | 'return';
 
@@ -135,11 +135,9 @@ export function transactionMarkers(model: SleeveChartModel, transactions: readon
   return [...groups.values()].filter((m): m is Marker => m !== null);
 }
 
-const usd = (x: number) => groupedNumber(Math.round(x), 0, 'en-US');
+const usd = (x: number) => formatDollars(x, 'en-US');
 
-export function signedDollars(x: number): string {
-  return x < 0 ? `-$${usd(Math.abs(x))}` : `+$${usd(x)}`;
-}
+export const signedDollars = (x: number): string => formatSignedDollars(x, 'en-US');
 
 export function formatQuantity(q: number): string {
   const n = Math.abs(q);
@@ -171,14 +169,14 @@ export function tooltipExtras(model: SleeveChartModel, mode: SleeveChartMode, i:
       const dollars = v != null && model.base && model.base.value > 0 ? v - model.base.value : 0;
       before.push(`${k >= 0 ? '+' : ''}${k.toFixed(2)}% (${signedDollars(dollars)})`);
     }
-    if (v != null) before.push(`Value: $${usd(v)}`);
+    if (v != null) before.push(`Value: ${usd(v)}`);
     if (model.base) before.push(`Since ${sinceText(model.base.date)}`);
   } else if (mode === 'return') {
     const r = model.returns[i];
     const c = model.costBasis[i] ?? null;
     if (r != null) before.push(`${r >= 0 ? '+' : ''}${r.toFixed(2)}% (${signedDollars(v != null && c != null ? v - c : 0)})`);
-    if (c != null) before.push(`Capital deployed: $${usd(c)}`);
-    if (v != null) before.push(`Value: $${usd(v)}`);
+    if (c != null) before.push(`Capital deployed: ${usd(c)}`);
+    if (v != null) before.push(`Value: ${usd(v)}`);
   }
   const trades = model.transactionsByDate.get(model.labels[i] ?? '') ?? [];
   const after = trades.length > 0 ? ['─────────', ...trades.map(transactionLine)] : [];
@@ -186,14 +184,14 @@ export function tooltipExtras(model: SleeveChartModel, mode: SleeveChartMode, i:
 }
 
 export function valueLineText(label: string, value: number | null | undefined): string | null {
-  return value == null ? null : `${label}: $${usd(value)}`;
+  return value == null ? null : `${label}: ${usd(value)}`;
 }
 
 export function yTickText(value: number, mode: SleeveChartMode): string {
   if (mode !== 'value') return `${value > 0 ? '+' : ''}${Math.round(value)}%`;
   if (value >= 1_000_000) return `$${(value / 1_000_000).toFixed(1)}M`;
   if (value >= 1000) return `$${(value / 1000).toFixed(0)}k`;
-  return `$${value}`;
+  return formatDollars(value, 'en-US');
 }
 
 const niceFactors = [1, 2, 2.5, 5];

@@ -39,9 +39,9 @@ describe('sleeve groupings', () => {
 
   it('an empty sleeve gains +0.00% over $0', () => {
     const g = allTimeGain([]);
-    expect(allTimeGainCell(g.gain, g.percent, 'en-US')).toEqual({ main: '▲ +0.00%', dollars: '($0)', className: 'gain-positive' });
+    expect(allTimeGainCell(g.gain, g.percent, 'en-US')).toEqual({ main: '▲ +0.00%', dollars: '+$0', className: 'gain-positive' });
     const loss = allTimeGain(holdings.slice(0, 1));
-    expect(allTimeGainCell(loss.gain, loss.percent, 'en-US')).toEqual({ main: '▼ -2.44%', dollars: '($50)', className: 'gain-negative' });
+    expect(allTimeGainCell(loss.gain, loss.percent, 'en-US')).toEqual({ main: '▼ -2.44%', dollars: '−$50', className: 'gain-negative' });
   });
 
   it.each([
@@ -129,7 +129,7 @@ describe('cost-basis return over a range', () => {
     const a = { dollar: 100, basis: 1000, percent: 10, isApproximate: false };
     const b = { dollar: -300, basis: 1000, percent: -30, isApproximate: true };
     expect(combinedRangeReturn([a, b, noBasis, null])).toEqual({ dollar: -200, basis: 2000, percent: -10, isApproximate: true });
-    expect(rangeReturnCell(combinedRangeReturn([a, b]), 'en-US')).toEqual({ main: '▼ -10.00%~', dollars: '(-$200)', className: 'gain-negative' });
+    expect(rangeReturnCell(combinedRangeReturn([a, b]), 'en-US')).toEqual({ main: '▼ -10.00%~', dollars: '−$200', className: 'gain-negative' });
     expect(combinedRangeReturn([noBasis])).toBeNull();
   });
 });
@@ -154,7 +154,7 @@ describe('sleeve chart', () => {
   it('starts the change at the first valued snapshot', () => {
     const model = sleeveChartModel(input, 'change');
     expect(model?.lines[0]?.data).toEqual([null, 0, -10]);
-    expect(tooltipExtras(model!, 'change', 2).before).toEqual(['-10.00% (-$100)', 'Value: $900', 'Since Feb 1, 2026']);
+    expect(tooltipExtras(model!, 'change', 2).before).toEqual(['-10.00% (−$100)', 'Value: $900', 'Since Feb 1, 2026']);
     expect(sleeveChartModel({ ...input, valueHistory: valueHistory.slice(0, 1) }, 'change')).toBeNull();
   });
 

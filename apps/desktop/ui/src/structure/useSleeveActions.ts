@@ -24,13 +24,17 @@ export function useSleeveActions(ctx: StructureContext, store: SleeveStore) {
   const { sleeveList } = store;
   const write = useHostWrite(dataSource);
 
+  /** True, with the demo's dialog shown, when the demo is the source: asked before any question. */
+  const refuseDemo = useCallback(() => {
+    if (dataSource !== 'Demo') return false;
+    showActionDialog('demo_readonly');
+    return true;
+  }, [dataSource, showActionDialog]);
+
   /** Runs one sleeve command; false when it was refused or failed (already reported). */
   const run = useCallback(
     async (send: (call: HostWrite) => Promise<SleeveSummary[]>, report = true): Promise<boolean> => {
-      if (dataSource === 'Demo') {
-        showActionDialog('demo_readonly');
-        return false;
-      }
+      if (refuseDemo()) return false;
       try {
         await send(write);
         return true;
@@ -41,7 +45,7 @@ export function useSleeveActions(ctx: StructureContext, store: SleeveStore) {
         return false;
       }
     },
-    [dataSource, write, showActionDialog, showMessage],
+    [refuseDemo, write, showActionDialog, showMessage],
   );
 
   const createSleeve = useCallback(
@@ -84,5 +88,5 @@ export function useSleeveActions(ctx: StructureContext, store: SleeveStore) {
     [run],
   );
 
-  return { createSleeve, updateSleeve, deleteSleeve, addSymbolToSleeve, removeSymbolFromSleeve };
+  return { refuseDemo, createSleeve, updateSleeve, deleteSleeve, addSymbolToSleeve, removeSymbolFromSleeve };
 }

@@ -1,5 +1,5 @@
 import type { MarketDataUpdate, PortfolioSymbolRow } from '../records';
-import { groupedNumber } from '../format';
+import { formatDollarsCents, groupedNumber } from '../format';
 
 // Income and yield figures of the Yields screen, from the holdings list.
 
@@ -118,8 +118,8 @@ export function marketDataUpdate(symbol: string, field: EditField, value: number
   return { symbol, trailing_yield: value, yield_30_day_sec: value };
 }
 
-/** "—" for a missing or zero figure, else the figure with at most two decimals. */
-export function figureOrDash(x: number | null | undefined, prefix = '', locale?: string): string {
+/** "—" for a missing or zero figure, else the figure with at most two decimals, or as dollars and cents. */
+export function figureOrDash(x: number | null | undefined, kind: 'number' | 'money' = 'number', locale?: string): string {
   if (x == null || x === 0) return '—';
-  return prefix + groupedNumber(x, 2, locale);
+  return kind === 'money' ? formatDollarsCents(x, locale) : groupedNumber(x, 2, locale);
 }

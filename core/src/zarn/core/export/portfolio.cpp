@@ -29,6 +29,18 @@ constexpr std::string_view kAccountsSql =
     "total_gain_loss_dollars, total_gain_loss_percent FROM holdings WHERE symbol = ?1 "
     "ORDER BY current_value DESC";
 
+// The minus sign the page writes before a negative amount's "$" (U+2212).
+constexpr std::string_view kMinus = "\u2212";
+
+// "$1,234.50": the magnitude in cents, grouped by thousands as every other
+// amount on the page is.
+std::string grouped_dollars(double magnitude) {
+  std::string digits = text::format_fixed(magnitude, 2);
+  const std::size_t point = digits.find('.');
+  for (std::size_t at = point; at > 3; at -= 3) digits.insert(at - 3, ",");
+  return "$" + digits;
+}
+
 std::string or_dashes(const std::optional<double>& v, std::string (*format)(double)) {
   return v ? format(*v) : "--";
 }
@@ -60,12 +72,13 @@ std::string quantity_text(double quantity) {
 }
 
 std::string money_text(double v) {
-  return "$" + text::format_fixed(v, 2);
+  const std::string body = grouped_dollars(std::abs(v));
+  return v < 0 && body != "$0.00" ? std::string(kMinus) + body : body;
 }
 
 std::string signed_dollar_text(double v) {
-  if (v > 0) return "+$" + text::format_fixed(v, 2);
-  if (v < 0) return "-$" + text::format_fixed(-v, 2);
+  if (v > 0) return "+" + grouped_dollars(v);
+  if (v < 0) return std::string(kMinus) + grouped_dollars(-v);
   return "--";
 }
 

@@ -46,8 +46,8 @@ struct PortfolioSymbolRow {
 
 // The display texts of an account row.
 std::string quantity_text(double quantity);  // "12.500", "" below 1e-9
-std::string money_text(double v);            // "$12.30", "$-4.20"
-std::string signed_dollar_text(double v);    // "+$12.30", "-$7.05", "--" for 0
+std::string money_text(double v);            // "$1,012.30", "−$4.20" (U+2212)
+std::string signed_dollar_text(double v);    // "+$1,012.30", "−$7.05", "--" for 0
 std::string percent_text(double v);          // "+0.00%", "-3.25%"
 double round_cents(double v);                // halves away from zero
 

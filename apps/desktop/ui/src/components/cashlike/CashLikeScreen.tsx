@@ -9,6 +9,7 @@ import {
 } from '../../cashlike/cashlike';
 import { compactMoney } from '../../format';
 import type { PortfolioSymbolRow } from '../../records';
+import { holdFocusPlace } from '../focusPlace';
 import './cashlike.css';
 
 export interface PickerState {
@@ -23,7 +24,7 @@ interface Props {
   picker: PickerState;
   onPicker: (picker: PickerState) => void;
   onAdd: (symbol: string) => Promise<boolean>;
-  onRemove: (symbol: string) => void;
+  onRemove: (symbol: string) => Promise<unknown>;
 }
 
 function MoneyCard({ label, x }: { label: string; x: number }) {
@@ -47,7 +48,12 @@ function Picker({ holdings, summary, picker, onPicker, onAdd }: Pick<Props, 'hol
   }, []);
   const candidates = pickerCandidates(holdings, summary, picker.search);
   const add = async (symbol: string) => {
-    if (await onAdd(symbol)) onPicker({ open: false, search: '', highlight: 0 });
+    // The picker closes: the focus goes back to the button that opened it.
+    const refocus = input.current ? holdFocusPlace(input.current) : null;
+    if (await onAdd(symbol)) {
+      onPicker({ open: false, search: '', highlight: 0 });
+      await refocus?.();
+    }
   };
   return (
     <div className="add-asset-picker">
@@ -163,9 +169,9 @@ export function CashLikeScreen(props: Props) {
               </th>
             </tr>
           </thead>
-          <tbody>
+          <tbody data-focus-list="">
             {summary.symbols.map((e) => (
-              <tr key={e.symbol}>
+              <tr key={e.symbol} data-focus-row="">
                 <td>
                   {e.symbol}
                   {e.isKeywordMatch && <span className="cashlike-badge cashlike-badge--auto">Auto</span>}
@@ -189,7 +195,10 @@ export function CashLikeScreen(props: Props) {
                       className="cashlike-remove"
                       title="Remove from cash-like"
                       aria-label={`Remove ${e.symbol} from cash-like`}
-                      onClick={() => props.onRemove(e.symbol)}
+                      onClick={(click) => {
+                        const refocus = holdFocusPlace(click.currentTarget);
+                        void props.onRemove(e.symbol).then(refocus);
+                      }}
                     >
                       ×
                     </button>

@@ -18,7 +18,7 @@ interface Props {
   keyLabel: string;
 }
 
-type ChipFactory = (symbol: string, onRemove?: () => void, removeTitle?: string, removeLabel?: string) => JSX.Element;
+type ChipFactory = (symbol: string, onRemove?: () => unknown, removeTitle?: string, removeLabel?: string) => JSX.Element;
 
 function InvestmentTypeZone({
   category,
@@ -45,7 +45,7 @@ function InvestmentTypeZone({
           value={investmentType}
           isEditing={editing}
           setIsEditing={setEditing}
-          onSave={(next) => void actions.editInvestmentType(category, investmentType, next)}
+          onSave={(next) => actions.editInvestmentType(category, investmentType, next)}
         />
         <button
           type="button"
@@ -65,7 +65,7 @@ function InvestmentTypeZone({
         {typeData.symbols.map((symbol) =>
           chip(
             symbol,
-            () => void actions.uncategorizeSymbol(symbol),
+            () => actions.uncategorizeSymbol(symbol),
             `Remove ${symbol} from category`,
             `Remove ${symbol} from ${category}: ${investmentType}`,
           ),
@@ -128,7 +128,7 @@ function CategoryGroupRows({
             isEditing={editing}
             setIsEditing={setEditing}
             allowEdit={expanded}
-            onSave={(next) => void actions.editCategory(category, next)}
+            onSave={(next) => actions.editCategory(category, next)}
           />
           {isExplicit && data.count === 0 && (
             <button

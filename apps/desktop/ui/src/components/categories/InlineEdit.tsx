@@ -1,16 +1,23 @@
 import { useEffect, useRef, useState } from 'react';
+import { holdFocusPlace } from '../focusPlace';
 
 interface Props {
   value: string;
-  onSave: (text: string) => void;
+  /** The focus follows the renamed text once what it returns has settled. */
+  onSave: (text: string) => unknown;
   isEditing: boolean;
   setIsEditing: (editing: boolean) => void;
   allowEdit?: boolean;
 }
 
+/** The renamed text, or the control that now names it when its group is folded. */
+const renamedControl = (name: string) =>
+  document.querySelector<HTMLElement>(`[aria-label="${CSS.escape(`Rename ${name}`)}"], [aria-label="${CSS.escape(name)}"]`);
+
 /**
  * Click-to-edit text, or Enter on it; Escape keeps the typed text for the
- * next edit. An edit ended by the keyboard leaves the focus on the text.
+ * next edit. An edit ended by the keyboard leaves the focus on the text, the
+ * renamed one (or what names it) once the rename has been drawn.
  */
 export function InlineEdit({ value, onSave, isEditing, setIsEditing, allowEdit = true }: Props) {
   const [text, setText] = useState(value);
@@ -21,8 +28,13 @@ export function InlineEdit({ value, onSave, isEditing, setIsEditing, allowEdit =
     refocus.current = false;
     label.current?.focus();
   }, [isEditing]);
-  const save = () => {
-    if (text !== '' && text !== value) onSave(text);
+  const save = (input: HTMLInputElement) => {
+    if (text !== '' && text !== value) {
+      const renamed = text;
+      const byKeyboard = refocus.current;
+      const back = holdFocusPlace(input, () => renamedControl(renamed));
+      void Promise.resolve(onSave(renamed)).then(() => (byKeyboard ? back() : undefined));
+    }
     setIsEditing(false);
   };
   if (!isEditing) {
@@ -58,11 +70,11 @@ export function InlineEdit({ value, onSave, isEditing, setIsEditing, allowEdit =
       value={text}
       onChange={(e) => setText(e.target.value)}
       onClick={(e) => e.stopPropagation()}
-      onBlur={save}
+      onBlur={(e) => save(e.currentTarget)}
       onKeyDown={(e) => {
         if (e.key === 'Enter') {
           refocus.current = true;
-          save();
+          save(e.currentTarget);
         } else if (e.key === 'Escape') {
           refocus.current = true;
           setIsEditing(false);

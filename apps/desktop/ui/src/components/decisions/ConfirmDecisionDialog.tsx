@@ -1,4 +1,5 @@
 import { attributedSum, parseAmount, type DraftLeg } from '../../decisions/proposals';
+import { formatDollarsCents } from '../../format';
 import type { Draft } from '../../decisions/useDecisions';
 import { Modal } from '../Modal';
 
@@ -24,7 +25,7 @@ function LegRows({ draft, action, onChange }: { draft: Draft; action: 'SELL' | '
             <span>{l.order_date}</span>
             <span>{l.symbol}</span>
             <span>
-              ${Math.abs(l.amount ?? 0).toFixed(2)} {action === 'SELL' ? 'proceeds' : 'cost'}
+              {formatDollarsCents(Math.abs(l.amount ?? 0))} {action === 'SELL' ? 'proceeds' : 'cost'}
             </span>
             <span>attributed</span>
             <input
@@ -55,9 +56,9 @@ export function ConfirmDecisionDialog({ draft, busy, error, onChange, onClose, o
           Notes
           <textarea rows={2} value={draft.notes} onChange={(e) => onChange({ ...draft, notes: e.target.value })} />
         </label>
-        <h4>Sources (sells) — attributed ${attributedSum(draft.legs, 'SELL')}</h4>
+        <h4>Sources (sells) — attributed {attributedSum(draft.legs, 'SELL')}</h4>
         <LegRows draft={draft} action="SELL" onChange={onChange} />
-        <h4>Destinations (buys) — attributed ${attributedSum(draft.legs, 'BUY')}</h4>
+        <h4>Destinations (buys) — attributed {attributedSum(draft.legs, 'BUY')}</h4>
         <LegRows draft={draft} action="BUY" onChange={onChange} />
         {error !== null && (
           <div className="decision-error" role="alert">

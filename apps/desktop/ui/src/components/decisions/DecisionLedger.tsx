@@ -1,4 +1,5 @@
 import type { AllocationDecision, Valuations } from '../../decisionRecords';
+import type { PriceRefreshNews } from '../../decisions/ledger';
 import {
   decisionTitle,
   deltaColour,
@@ -26,6 +27,7 @@ interface Props {
   priceRefreshBusy: boolean;
   loading: boolean;
   lastPriceRefreshAt: number | null;
+  priceOutage: PriceRefreshNews['outage'];
   onSort: (sort: LedgerSort) => void;
   onRefresh: () => void;
   onDelete: (target: { id: number; label: string }) => void;
@@ -42,21 +44,39 @@ const columns: { label: string; key?: string; tooltip?: string; numeric?: boolea
   { label: 'Delta $', key: 'deltaDollar', tooltip: 'Sort by delta $', numeric: true },
 ];
 
-function PriceStatus(props: Pick<Props, 'priceRefreshBusy' | 'loading' | 'lastPriceRefreshAt' | 'onRefresh'>) {
-  const text = props.priceRefreshBusy
-    ? 'Updating prices…'
-    : props.lastPriceRefreshAt !== null
-      ? `Prices updated: ${new Date(props.lastPriceRefreshAt).toLocaleString()}`
-      : 'Prices: not yet updated';
+function PriceText(props: Pick<Props, 'priceRefreshBusy' | 'lastPriceRefreshAt' | 'priceOutage'>) {
+  if (props.priceRefreshBusy) return <span>Updating prices…</span>;
+  if (props.priceOutage) {
+    return (
+      <details className="decision-price-outage">
+        <summary>{props.priceOutage.line}</summary>
+        <ul>
+          {props.priceOutage.detail.map((line) => (
+            <li key={line}>{line}</li>
+          ))}
+        </ul>
+      </details>
+    );
+  }
   return (
-    <div className="decision-price-status" title="Source prices auto-refresh on the first visit each day">
-      <span>{text}</span>
+    <span>
+      {props.lastPriceRefreshAt !== null ? `Prices updated: ${new Date(props.lastPriceRefreshAt).toLocaleString()}` : 'Prices: not yet updated'}
+    </span>
+  );
+}
+
+function PriceStatus(props: Pick<Props, 'priceRefreshBusy' | 'loading' | 'lastPriceRefreshAt' | 'priceOutage' | 'onRefresh'>) {
+  // Kept focusable while busy: a disabled button would drop the focus to the page.
+  const idle = !props.priceRefreshBusy && !props.loading;
+  return (
+    <div className="decision-price-status" title="Source prices auto-refresh on the first visit each day" role="status">
+      <PriceText {...props} />
       <button
         type="button"
         className="decision-refresh-link"
         title="Force a price fetch now (Yahoo) — useful after confirming a new trim today"
-        disabled={props.priceRefreshBusy || props.loading}
-        onClick={props.onRefresh}
+        aria-disabled={!idle}
+        onClick={() => idle && props.onRefresh()}
       >
         Refresh now
       </button>
@@ -108,7 +128,7 @@ export function DecisionLedger(props: Props) {
               </th>
             </tr>
           </thead>
-          <tbody>
+          <tbody data-focus-list="">
             {rows.map((d) => {
               const v = valuations[d.id];
               const needed = priceNeeded(v);
@@ -117,7 +137,7 @@ export function DecisionLedger(props: Props) {
               const days = idleDays(d);
               const title = decisionTitle(d);
               return (
-                <tr key={d.id}>
+                <tr key={d.id} data-focus-row="">
                   <td>{monthRange(d)}</td>
                   <td>
                     {title}

@@ -9,9 +9,11 @@ interface Props {
   state: DecisionsState;
   aliases: Record<string, string>;
   onConfigureLabel: () => void;
+  readOnly: boolean;
+  onReadOnly: () => void;
 }
 
-export function DecisionsScreen({ state, aliases, onConfigureLabel }: Props) {
+export function DecisionsScreen({ state, aliases, onConfigureLabel, readOnly, onReadOnly }: Props) {
   const confirmed = state.decisions.filter((d) => d.status === 'confirmed');
   return (
     <section className="portfolio-section decisions-screen">
@@ -27,16 +29,25 @@ export function DecisionsScreen({ state, aliases, onConfigureLabel }: Props) {
         priceRefreshBusy={state.priceRefreshBusy}
         loading={state.loading}
         lastPriceRefreshAt={state.lastPriceRefreshAt}
+        priceOutage={state.priceOutage}
         onSort={state.sortBy}
         onRefresh={() => void state.refreshDecisionPrices()}
         onDelete={state.setDeleteTarget}
         onConfigureLabel={onConfigureLabel}
       />
-      <ProposalInbox state={state} confirmed={confirmed} aliases={aliases} onConfigureLabel={onConfigureLabel} />
+      <ProposalInbox
+        state={state}
+        confirmed={confirmed}
+        aliases={aliases}
+        onConfigureLabel={onConfigureLabel}
+        readOnly={readOnly}
+        onReadOnly={onReadOnly}
+      />
       {state.deleteTarget && (
         <DeleteDecisionDialog
           label={state.deleteTarget.label}
           busy={state.deleteBusy}
+          error={state.deleteError}
           onCancel={() => state.setDeleteTarget(null)}
           onDelete={() => void state.deleteDecision()}
         />

@@ -8,7 +8,7 @@ interface Props {
   aliases: Record<string, string>;
   onConfigureLabel: () => void;
   onConfirm: () => void;
-  onDismiss: () => void;
+  onDismiss: (button: HTMLElement) => void;
 }
 
 export function ProposalCard({ proposal: p, rowRef, aliases, onConfigureLabel, onConfirm, onDismiss }: Props) {
@@ -17,7 +17,7 @@ export function ProposalCard({ proposal: p, rowRef, aliases, onConfigureLabel, o
   const sold = tradeLine(p, 'SELL');
   const bought = tradeLine(p, 'BUY');
   return (
-    <div ref={rowRef} className="portfolio-section proposal-card">
+    <div ref={rowRef} className="portfolio-section proposal-card" data-focus-row="">
       <div className="proposal-card__head">
         <div>
           <strong>{proposalTitle(p)}</strong>
@@ -47,7 +47,7 @@ export function ProposalCard({ proposal: p, rowRef, aliases, onConfigureLabel, o
         <button type="button" className="zarn-btn zarn-btn--accent zarn-btn--sm" onClick={onConfirm}>
           Confirm
         </button>
-        <button type="button" className="zarn-btn zarn-btn--sm" onClick={onDismiss}>
+        <button type="button" className="zarn-btn zarn-btn--sm" onClick={(e) => onDismiss(e.currentTarget)}>
           Dismiss
         </button>
       </div>

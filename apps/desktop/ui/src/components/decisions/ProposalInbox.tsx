@@ -4,6 +4,8 @@ import { byIdleStartNewestFirst, dismissalDates, dismissalTitle, proposalsNewest
 import type { DecisionsState, InboxTab } from '../../decisions/useDecisions';
 import { useRowWindow } from '../../windowing/useRowWindow';
 import { WindowedCards } from '../WindowedRows';
+import { BusyButton } from '../BusyButton';
+import { holdFocusPlace } from '../focusPlace';
 import { DecisionCard } from './DecisionCard';
 import { ProposalCard } from './ProposalCard';
 
@@ -16,6 +18,9 @@ interface Props {
   confirmed: AllocationDecision[];
   aliases: Record<string, string>;
   onConfigureLabel: () => void;
+  /** The demo is shown: what would write is refused before it asks anything. */
+  readOnly: boolean;
+  onReadOnly: () => void;
 }
 
 function Count({ n }: { n: number }) {
@@ -45,7 +50,10 @@ function ProposalCards({ state, aliases, onConfigureLabel }: CardsProps) {
             aliases={aliases}
             onConfigureLabel={onConfigureLabel}
             onConfirm={() => state.openConfirm(index)}
-            onDismiss={() => void state.dismiss(p)}
+            onDismiss={(button) => {
+              const refocus = holdFocusPlace(button);
+              void state.dismiss(p).then(refocus);
+            }}
           />
         );
       }}
@@ -53,7 +61,10 @@ function ProposalCards({ state, aliases, onConfigureLabel }: CardsProps) {
   );
 }
 
-export function ProposalInbox({ state, confirmed, aliases, onConfigureLabel }: Props) {
+// After the whole list went: the line that says the inbox is empty.
+const inboxStatus = () => document.querySelector<HTMLElement>('.proposal-inbox [data-inbox-status]');
+
+export function ProposalInbox({ state, confirmed, aliases, onConfigureLabel, readOnly, onReadOnly }: Props) {
   const dismissed = state.decisions.filter((d) => d.status === 'dismissed');
   const tabs: { id: InboxTab; label: string; n: number }[] = [
     { id: 'proposed', label: 'Proposed', n: state.proposals.length },
@@ -67,14 +78,9 @@ export function ProposalInbox({ state, confirmed, aliases, onConfigureLabel }: P
           <h3>Import Decisions from Transactions</h3>
           <p>Detect, confirm, and review capital transitions inferred from your transactions.</p>
         </div>
-        <button
-          type="button"
-          className="zarn-btn zarn-btn--sm"
-          disabled={state.loading}
-          onClick={() => void state.loadDecisions(true)}
-        >
+        <BusyButton className="zarn-btn zarn-btn--sm" busy={state.loading} onClick={() => void state.loadDecisions(true)}>
           {state.loading ? 'Scanning…' : 'Scan transactions'}
-        </button>
+        </BusyButton>
       </div>
       <div className="tabs inbox-tabs">
         {tabs.map((t) => (
@@ -89,10 +95,14 @@ export function ProposalInbox({ state, confirmed, aliases, onConfigureLabel }: P
           </button>
         ))}
       </div>
-      {state.error !== null && <div className="empty-state decision-error">{state.error}</div>}
+      {state.error !== null && (
+        <div className="empty-state decision-error" role="alert">
+          {state.error}
+        </div>
+      )}
       {state.inboxTab === 'proposed' &&
         (state.proposals.length === 0 ? (
-          <div className="empty-state">
+          <div className="empty-state" data-inbox-status="" tabIndex={-1}>
             No proposals yet. Click <strong>Scan transactions</strong> to detect capital transitions in the last 365 days.
           </div>
         ) : (
@@ -103,9 +113,20 @@ export function ProposalInbox({ state, confirmed, aliases, onConfigureLabel }: P
                 proposal below into the <strong>Dismissed</strong> sub-tab. They stay out of future scans, and you can
                 restore any of them later from there.
               </span>
-              <button type="button" className="zarn-btn zarn-btn--sm" disabled={state.loading} onClick={() => void state.dismissAll()}>
+              <BusyButton
+                className="zarn-btn zarn-btn--sm"
+                busy={state.loading}
+                onClick={(button) => {
+                  if (readOnly) {
+                    onReadOnly();
+                    return;
+                  }
+                  const refocus = holdFocusPlace(button, inboxStatus);
+                  void state.dismissAll().then(refocus);
+                }}
+              >
                 Dismiss all
-              </button>
+              </BusyButton>
             </div>
             <ProposalCards state={state} aliases={aliases} onConfigureLabel={onConfigureLabel} />
           </>
@@ -130,27 +151,34 @@ export function ProposalInbox({ state, confirmed, aliases, onConfigureLabel }: P
         ))}
       {state.inboxTab === 'dismissed' &&
         (dismissed.length === 0 ? (
-          <div className="empty-state">No dismissed proposals.</div>
+          <div className="empty-state" data-inbox-status="" tabIndex={-1}>
+            No dismissed proposals.
+          </div>
         ) : (
           <>
             <p className="dismissed-note">
               Dismissed proposals stay out of the Proposed inbox even after rescan. They are kept here for audit and for
               future &quot;I changed my mind&quot; recovery.
             </p>
-            {byIdleStartNewestFirst(dismissed).map((d) => (
-              <div key={d.id} className="dismissed-row">
-                <strong>{dismissalTitle(d)}</strong>
-                <span className="dismissed-row__dates">{dismissalDates(d)}</span>
-                <button
-                  type="button"
-                  className="zarn-btn zarn-btn--sm"
-                  title="Delete the dismissal — this proposal will surface again on the next Scan transactions"
-                  onClick={() => void state.restore(d.id)}
-                >
-                  Restore
-                </button>
-              </div>
-            ))}
+            <div data-focus-list="">
+              {byIdleStartNewestFirst(dismissed).map((d) => (
+                <div key={d.id} className="dismissed-row" data-focus-row="">
+                  <strong>{dismissalTitle(d)}</strong>
+                  <span className="dismissed-row__dates">{dismissalDates(d)}</span>
+                  <button
+                    type="button"
+                    className="zarn-btn zarn-btn--sm"
+                    title="Delete the dismissal — this proposal will surface again on the next Scan transactions"
+                    onClick={(e) => {
+                      const refocus = holdFocusPlace(e.currentTarget, inboxStatus);
+                      void state.restore(d.id).then(refocus);
+                    }}
+                  >
+                    Restore
+                  </button>
+                </div>
+              ))}
+            </div>
           </>
         ))}
     </div>

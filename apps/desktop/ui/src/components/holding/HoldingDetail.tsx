@@ -1,3 +1,4 @@
+import { formatDollarsCents } from '../../format';
 import { newestFirst, transactionCountText } from '../../holding/priceHistory';
 import type { HoldingDetails } from '../../holding/useHoldingDetails';
 import { PriceHistoryChart } from './PriceHistoryChart';
@@ -8,7 +9,6 @@ interface Props {
   details: HoldingDetails;
 }
 
-const cents = (x: number | null) => (x ?? 0).toFixed(2);
 
 export function HoldingDetail({ symbol, details }: Props) {
   const points = details.priceHistoryCache[symbol];
@@ -71,8 +71,8 @@ export function HoldingDetail({ symbol, details }: Props) {
                       <td>{r.settlement_date}</td>
                       <td className={r.action_type === 'BUY' ? 'gain-positive' : 'gain-negative'}>{r.action_type}</td>
                       <td className="numeric">{(r.quantity ?? 0).toFixed(3)}</td>
-                      <td className="numeric">${cents(r.price)}</td>
-                      <td className="numeric">${Math.abs(r.amount ?? 0).toFixed(2)}</td>
+                      <td className="numeric">{formatDollarsCents(r.price ?? 0)}</td>
+                      <td className="numeric">{formatDollarsCents(Math.abs(r.amount ?? 0))}</td>
                     </tr>
                   ))}
                 </tbody>

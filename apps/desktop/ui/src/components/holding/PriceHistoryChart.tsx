@@ -1,5 +1,6 @@
 import type { Chart, Plugin } from 'chart.js';
 import { useEffect, useRef, useState } from 'react';
+import { formatDollarsCents } from '../../format';
 import {
   clickPin,
   flagPlacement,
@@ -98,10 +99,10 @@ export function PriceHistoryChart({ symbol, points, markers }: Props) {
         maintainAspectRatio: false,
         plugins: {
           legend: { display: true, position: 'top' },
-          tooltip: { callbacks: { label: (item) => `${symbol}: $${Number(item.parsed.y).toFixed(2)}` } },
+          tooltip: { callbacks: { label: (item) => `${symbol}: ${formatDollarsCents(Number(item.parsed.y))}` } },
         },
         scales: {
-          y: { beginAtZero: false, ticks: { callback: (value) => `$${Number(value).toFixed(2)}` } },
+          y: { beginAtZero: false, ticks: { callback: (value) => formatDollarsCents(Number(value)) } },
           x: { ticks: { maxRotation: 45, minRotation: 45 } },
         },
       },

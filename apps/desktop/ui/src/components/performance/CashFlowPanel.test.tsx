@@ -41,9 +41,9 @@ const renderPanel = () =>
       formOpen={false}
       message=""
       onToggleForm={() => {}}
-      onSave={() => {}}
+      onSave={async () => {}}
       onToggleFlow={() => {}}
-      onDelete={() => {}}
+      onDelete={async () => {}}
       onImportTransactions={() => {}}
     />,
   );

@@ -4,6 +4,7 @@ import { flowAmountText, type ManualFlowForm } from '../../performance/cashFlows
 import { utcDateText } from '../../performance/range';
 import type { CashFlow } from '../../records';
 import { useRowWindow } from '../../windowing/useRowWindow';
+import { holdFocusPlace } from '../focusPlace';
 import { WindowedTableRows } from '../WindowedRows';
 import { FramedTable } from './FramedTable';
 
@@ -17,25 +18,30 @@ interface Props {
   /** The outcome of the last add that the list does not show by itself. */
   message: string;
   onToggleForm: () => void;
-  onSave: (form: ManualFlowForm) => void;
+  onSave: (form: ManualFlowForm) => Promise<void>;
   onToggleFlow: (id: number, included: boolean) => void;
-  onDelete: (id: number) => void;
+  onDelete: (id: number) => Promise<void>;
   onImportTransactions: () => void;
 }
 
 /** Plain inputs, read only when Save is pressed; they start afresh each time the form opens. */
-function AddFlowForm({ onSave }: { onSave: (form: ManualFlowForm) => void }) {
+// After a save the form is gone: the message that reports it takes the focus.
+const flowMessage = () => document.querySelector<HTMLElement>('.perf-flows .action-message');
+
+function AddFlowForm({ onSave }: Pick<Props, 'onSave'>) {
   const date = useRef<HTMLInputElement>(null);
   const type = useRef<HTMLSelectElement>(null);
   const amount = useRef<HTMLInputElement>(null);
   const desc = useRef<HTMLInputElement>(null);
-  const save = () =>
-    onSave({
+  const save = (button: HTMLElement) => {
+    const refocus = holdFocusPlace(button, flowMessage);
+    void onSave({
       date: date.current?.value ?? '',
       flowType: type.current?.value ?? 'deposit',
       amountText: amount.current?.value ?? '',
       description: desc.current?.value ?? '',
-    });
+    }).then(refocus);
+  };
   return (
     <div className="perf-frame perf-flow-form">
       <label className="perf-field">
@@ -57,7 +63,7 @@ function AddFlowForm({ onSave }: { onSave: (form: ManualFlowForm) => void }) {
         <span className="text-xs">Description</span>
         <input ref={desc} id="flow-desc" type="text" placeholder="Optional note" className="text-sm perf-flow-desc" />
       </label>
-      <button type="button" className="zarn-btn zarn-btn--primary zarn-btn--sm" onClick={save}>
+      <button type="button" className="zarn-btn zarn-btn--primary zarn-btn--sm" onClick={(e) => save(e.currentTarget)}>
         Save
       </button>
     </div>
@@ -72,7 +78,7 @@ interface RowProps extends Pick<Props, 'onToggleFlow' | 'onDelete'> {
 function FlowRow({ flow, rowRef, onToggleFlow, onDelete }: RowProps) {
   const amount = flow.amount ?? 0;
   return (
-    <tr ref={rowRef} className={flow.included_in_performance ? undefined : 'perf-flow--excluded'}>
+    <tr ref={rowRef} className={flow.included_in_performance ? undefined : 'perf-flow--excluded'} data-focus-row="">
       <td>{flow.effective_date}</td>
       <td>
         <span className={`text-xs perf-flow-type ${flow.flow_type === 'deposit' ? 'perf-flow-type--deposit' : 'perf-flow-type--other'}`}>
@@ -100,7 +106,10 @@ function FlowRow({ flow, rowRef, onToggleFlow, onDelete }: RowProps) {
           className="perf-flow-delete"
           title="Delete flow"
           aria-label={`Delete flow of ${flow.effective_date}, ${flowAmountText(flow.amount)}`}
-          onClick={() => onDelete(flow.id)}
+          onClick={(e) => {
+            const refocus = holdFocusPlace(e.currentTarget);
+            void onDelete(flow.id).then(refocus);
+          }}
         >
           x
         </button>
@@ -112,7 +121,7 @@ function FlowRow({ flow, rowRef, onToggleFlow, onDelete }: RowProps) {
 export function CashFlowPanel({ flows, formOpen, message, onToggleForm, onSave, onToggleFlow, onDelete, onImportTransactions }: Props) {
   const win = useRowWindow<HTMLTableSectionElement>(flows.length, flowRowEstimate, flowOverscan);
   return (
-    <div className="perf-flows">
+    <div className="perf-flows" data-focus-list="">
       <div className="perf-flows-header">
         <h3 className="text-base perf-heading perf-heading--flush">External Flows (Deposits/Withdrawals)</h3>
         <button type="button" className="zarn-btn zarn-btn--secondary zarn-btn--sm" onClick={onToggleForm}>
@@ -129,7 +138,11 @@ export function CashFlowPanel({ flows, formOpen, message, onToggleForm, onSave, 
           Import Fidelity Transactions
         </a>
       </div>
-      {message !== '' && <div className={`action-message action-message--${actionMessageTone(message)}`}>{message}</div>}
+      {message !== '' && (
+        <div className={`action-message action-message--${actionMessageTone(message)}`} role="status" tabIndex={-1}>
+          {message}
+        </div>
+      )}
       {formOpen && <AddFlowForm onSave={onSave} />}
       {flows.length > 0 ? (
         <FramedTable

@@ -1,4 +1,4 @@
-import { changeCards, comparisonChoices, cornerArrow, periodLine, shownComparison, usd, type ChangeCard } from '../../performance/figures';
+import { changeCards, comparisonChoices, cornerArrow, periodLine, shownComparison, signedUsd, type ChangeCard } from '../../performance/figures';
 import type { ModifiedDietzResult, PortfolioChanges, SnapshotSummary, SnapshotsSummary } from '../../records';
 
 export function CornerArrow({ value }: { value: number }) {
@@ -37,7 +37,7 @@ function Card({ className, modifier, label, card, ink, captionInk }: CardProps) 
         className="summary-card-value text-3xl perf-card-value"
         style={{ color: preview ? '#64748B' : ink, fontStyle: preview ? 'italic' : undefined }}
       >
-        {usd(card.change)}
+        {signedUsd(card.change)}
       </div>
       <div className="text-xs perf-card-caption" style={{ color: preview ? '#94a3b8' : captionInk, fontStyle: preview ? 'italic' : undefined }}>
         {card.caption}

@@ -1,6 +1,7 @@
 import { useEffect, type KeyboardEvent } from 'react';
 import { dietzCards, scrubberBounds, signColour } from '../../performance/dietz';
 import type { ModifiedDietzResult } from '../../records';
+import { holdFocusPlace } from '../focusPlace';
 import { CornerArrow, PreviewTag } from './ChangeBlock';
 
 interface Props {
@@ -22,8 +23,11 @@ export function FlowAdjustedBlock({ dietz, previewReturn, scrubberOpen, onScrubb
     if (!scrubberOpen) return;
     const onKey = (e: globalThis.KeyboardEvent) => {
       if (e.key !== 'Escape') return;
+      // The slider that had the focus goes: the focus goes back to the figure that opened it.
+      const refocus = document.activeElement instanceof HTMLElement ? holdFocusPlace(document.activeElement) : null;
       onPreview(null);
       onScrubberOpen(false);
+      void refocus?.();
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);

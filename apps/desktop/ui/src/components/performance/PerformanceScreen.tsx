@@ -62,9 +62,9 @@ function RangeBlock({ perf, onImportTransactions }: { perf: PerformanceState; on
         formOpen={perf.flowFormOpen}
         message={perf.flowMessage}
         onToggleForm={perf.toggleFlowForm}
-        onSave={(form) => void perf.addManualFlow(form)}
+        onSave={perf.addManualFlow}
         onToggleFlow={(id, included) => void perf.toggleFlow(id, included)}
-        onDelete={(id) => void perf.deleteFlow(id)}
+        onDelete={perf.deleteFlow}
         onImportTransactions={onImportTransactions}
       />
     </>

@@ -1,7 +1,7 @@
 import { memo, type ReactNode } from 'react';
 import {
   changeArrow,
-  formatDollars,
+  countText,
   formatDollarsCents,
   formatShares,
   formatShortDate,
@@ -19,7 +19,7 @@ function DeltaBlock({ delta }: { delta: SnapshotDelta | undefined }) {
       <span className="snapshot-delta-main">
         {changeArrow(delta.pct)} {formatSignedPercent(delta.pct)}
       </span>
-      <span className="snapshot-delta-dollar">({formatDollars(Math.abs(delta.dollarChange))})</span>
+      <span className="snapshot-delta-dollar">{formatSignedDollars(delta.dollarChange)}</span>
       <span className="snapshot-delta-label">vs {formatShortDate(delta.previousDate)}</span>
     </div>
   );
@@ -109,7 +109,7 @@ export const HoldingItem = memo(function HoldingItem({ rowRef, holding, delta, o
           <span className="expand-icon">{open ? '▼' : '▶'}</span>
           <div className="symbol-block">
             <div className="symbol">{holding.symbol}</div>
-            <div className="account-count">{holding.rows.length} accounts</div>
+            <div className="account-count">{countText(holding.rows.length, 'account')}</div>
           </div>
           <div className="description-block">
             <div className="description">{holding.description}</div>

@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import { formatDollars } from '../../format';
+import { countText, formatDollars } from '../../format';
 import { actionMessageTone } from '../../holding/exportCsv';
 import {
   holdingsSorts,
@@ -87,7 +87,7 @@ export function PortfolioScreen(props: Props) {
         <div className="summary-card summary-card-total">
           <div className="label">Portfolio Value</div>
           <div className="metric">{formatDollars(summary.totalValue)}</div>
-          <div className="summary-card-note">{summary.totalSymbols} symbols</div>
+          <div className="summary-card-note">{countText(summary.totalSymbols, 'symbol')}</div>
         </div>
         <div className="summary-card">
           <div className="label">Est. Annual Income</div>
@@ -99,7 +99,7 @@ export function PortfolioScreen(props: Props) {
       <section className="portfolio-section">
         <h3>Holdings overview</h3>
         <div className="holdings-meta">
-          {summary.totalSymbols} symbols across {summary.totalAccounts} accounts
+          {countText(summary.totalSymbols, 'symbol')} across {countText(summary.totalAccounts, 'account')}
         </div>
         <div className="holdings-toolbar">
           <span className="holdings-toolbar-label">Sort:</span>

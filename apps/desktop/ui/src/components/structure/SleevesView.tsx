@@ -7,6 +7,8 @@ import { dropTargetId } from '../../structure/drops';
 import { accountsText, allTimeGain, categoryTag, shareOfSleeve, sleeveHoldings, unsleevedHint, unsleevedTotal } from '../../structure/groupings';
 import { chartModes } from '../../structure/sleeveChart';
 import { combinedRangeReturn, sleeveRangeOptions, sleeveRangeReturn, type SleeveRange } from '../../structure/sleeveRange';
+import { ConfirmDialog } from '../ConfirmDialog';
+import { holdFocusPlace } from '../focusPlace';
 import { CapitalDropZone } from './CapitalDropZone';
 import { multiSelectKeyHeld } from './dnd';
 import type { StructureScreenState } from './screenState';
@@ -77,7 +79,8 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
   const total = allTimeGain(sleeved);
   const mode = chartModes.find((m) => m.mode === state.sleeveChartMode);
   const selected = new Set(state.selectedSymbols);
-  const chip = (symbol: string, onRemove?: () => void, children?: ReactNode, removeLabel?: string) => (
+  const [deleting, setDeleting] = useState<SleeveSummary | null>(null);
+  const chip = (symbol: string, onRemove?: () => unknown, children?: ReactNode, removeLabel?: string) => (
     <SymbolChip
       key={symbol}
       symbol={symbol}
@@ -92,7 +95,7 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
       {children}
     </SymbolChip>
   );
-  const removeFrom = (sleeveId: string, symbol: string) => () => void state.sleeveActions.removeSymbolFromSleeve(sleeveId, symbol);
+  const removeFrom = (sleeveId: string, symbol: string) => () => state.sleeveActions.removeSymbolFromSleeve(sleeveId, symbol);
 
   if (sleeves.length === 0 && !state.createSleeveOpen) {
     return (
@@ -113,7 +116,7 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
 
   return (
     <>
-      <table className="zarn-table sleeves">
+      <table className="zarn-table sleeves" data-focus-list="">
         <colgroup>
           {sleeveColumns.map((c) => (
             <col key={c} className={`sleeves-col-${c}`} />
@@ -200,6 +203,7 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
               {(isOver) => (
                 <>
                   <tr
+                    data-focus-row=""
                     className={`sleeve-group-start ${isOver ? 'sleeve-row--over' : index % 2 === 0 ? 'row-even' : 'row-odd'}`}
                     onClick={() => state.toggleSleeve(sleeve.sleeveId)}
                   >
@@ -248,7 +252,7 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
                         aria-label={`Delete sleeve ${sleeve.name}`}
                         onClick={(e) => {
                           e.stopPropagation();
-                          void state.sleeveActions.deleteSleeve(sleeve.sleeveId);
+                          if (!state.sleeveActions.refuseDemo()) setDeleting(sleeve);
                         }}
                       >
                         ✕
@@ -277,7 +281,7 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
                     own.map((h) => {
                       const value = h.totalValue ?? 0;
                       return (
-                        <tr key={h.symbol} className="sleeve-holding-row">
+                        <tr key={h.symbol} className="sleeve-holding-row" data-focus-row="">
                           <td />
                           <td>
                             <span className="sleeve-holding-chip">
@@ -298,7 +302,10 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
                               className="row-delete"
                               title={`Remove ${h.symbol} from sleeve`}
                               aria-label={`Remove ${h.symbol} from ${sleeve.name}`}
-                              onClick={removeFrom(sleeve.sleeveId, h.symbol)}
+                              onClick={(e) => {
+                                const refocus = holdFocusPlace(e.currentTarget);
+                                void removeFrom(sleeve.sleeveId, h.symbol)().then(refocus);
+                              }}
                             >
                               ✕
                             </button>
@@ -361,6 +368,21 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
         />
       )}
       {state.unsleeved.length > 0 && <p className="structure-hint">{unsleevedHint(state.unsleeved.length, keyLabel)}</p>}
+      {deleting && (
+        <ConfirmDialog
+          title="Delete sleeve?"
+          confirmLabel="Delete"
+          onCancel={() => setDeleting(null)}
+          onConfirm={() => {
+            // Closed once the sleeve is gone, so that the focus finds the next sleeve's row.
+            void state.sleeveActions.deleteSleeve(deleting.sleeveId).then(() => setDeleting(null));
+          }}
+        >
+          <p>
+            <strong>{deleting.name}</strong> is deleted; its holdings stay in the portfolio as unsleeved capital.
+          </p>
+        </ConfirmDialog>
+      )}
     </>
   );
 }

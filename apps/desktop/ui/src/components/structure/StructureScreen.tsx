@@ -8,6 +8,7 @@ import { chartModes } from '../../structure/sleeveChart';
 import { actionMessageTone } from '../../holding/exportCsv';
 import type { StructureView } from '../../structure/useStructure';
 import { ClassificationView } from '../categories/ClassificationView';
+import { refocusWhenLost } from '../focusPlace';
 import { dragAnnouncements, dragInstructions } from '../../structure/keyboardDrag';
 import { ChipPointerSensor, multiSelectKeyHeld, zoneToZone } from './dnd';
 import { FlowView } from './FlowView';
@@ -15,6 +16,12 @@ import type { StructureScreenState } from './screenState';
 import { CreateSleeveDialog, EditSleeveDialog } from './SleeveDialogs';
 import { SleevesView } from './SleevesView';
 import './structure.css';
+
+/** The handle of a symbol's chip, wherever it is drawn now. */
+const droppedChip = (symbol: string) =>
+  [...document.querySelectorAll<HTMLElement>('[data-symbol-chip] .symbol-chip__handle')].find(
+    (h) => h.querySelector('.symbol-chip__symbol')?.textContent === symbol,
+  ) ?? null;
 
 interface Props {
   state: StructureScreenState;
@@ -86,7 +93,11 @@ export function StructureScreen(props: Props) {
       collisionDetection={rectIntersection}
       onDragStart={state.onDragStart}
       onDragCancel={state.onDragCancel}
-      onDragEnd={(e) => void state.onDragEnd(e)}
+      onDragEnd={(e) => {
+        // A keyboard drop draws the chip anew in its new place: the focus follows it there.
+        const symbol = String(e.active.id);
+        void state.onDragEnd(e).then(() => refocusWhenLost(() => droppedChip(symbol)));
+      }}
     >
       <section
         className="portfolio-section structure-screen"

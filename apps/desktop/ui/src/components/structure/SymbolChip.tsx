@@ -1,5 +1,6 @@
 import { useDraggable } from '@dnd-kit/core';
 import type { KeyboardEventHandler, PointerEventHandler, ReactNode } from 'react';
+import { holdFocusPlace } from '../focusPlace';
 
 interface Props {
   symbol: string;
@@ -7,7 +8,8 @@ interface Props {
   selectedCount: number;
   /** Click with the multi-select key held. */
   onSelect: (symbol: string) => void;
-  onRemove?: () => void;
+  /** The focus moves on once what it returns has settled. */
+  onRemove?: () => unknown;
   removeTitle?: string;
   /** What the "✕" removes and from where, for assistive technology. */
   removeLabel?: string;
@@ -55,7 +57,8 @@ export function SymbolChip(props: Props) {
           onPointerDown={(e) => e.stopPropagation()}
           onClick={(e) => {
             e.stopPropagation();
-            onRemove();
+            const refocus = holdFocusPlace(e.currentTarget);
+            void Promise.resolve(onRemove()).then(refocus);
           }}
         >
           ✕

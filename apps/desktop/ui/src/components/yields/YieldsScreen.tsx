@@ -1,5 +1,5 @@
 import { useMemo, useState } from 'react';
-import { compactMoney, groupedNumber } from '../../format';
+import { compactMoney, formatDollars, formatDollarsCents } from '../../format';
 import type { PortfolioSymbolRow } from '../../records';
 import {
   defaultYieldsSort,
@@ -18,7 +18,8 @@ import './yields.css';
 interface Props {
   holdings: readonly PortfolioSymbolRow[];
   totalPortfolioValue: number;
-  onEdit: (symbol: string, field: EditField, text: string) => void;
+  /** Resolves false when the figure was not saved. */
+  onEdit: (symbol: string, field: EditField, text: string) => Promise<boolean>;
 }
 
 function Card({ label, value, title, children }: { label: string; value: string; title?: string; children?: React.ReactNode }) {
@@ -53,7 +54,11 @@ function EditCell({ holding, field, stored, onEdit }: { holding: PortfolioSymbol
         aria-label={`${holding.symbol} ${field}`}
         defaultValue={storedEditText(stored)}
         onBlur={(e) => {
-          if (e.target.value !== storedEditText(stored)) onEdit(holding.symbol, field, e.target.value);
+          const input = e.currentTarget;
+          if (input.value === storedEditText(stored)) return;
+          void onEdit(holding.symbol, field, input.value).then((saved) => {
+            if (!saved) input.value = storedEditText(stored);
+          });
         }}
       />
     </td>
@@ -108,7 +113,7 @@ export function YieldsScreen({ holdings, totalPortfolioValue, onEdit }: Props) {
             <>
               {s.bondBreakdown.map((b) => (
                 <div key={b.type} className="card-small">
-                  {b.type}: {b.symbolList} ({groupedNumber(b.value, 0)})
+                  {b.type}: {b.symbolList} · {formatDollars(b.value)}
                 </div>
               ))}
               <div className="card-small card-rule">Treasury principal can appreciate with Fed rate decreases</div>
@@ -146,14 +151,12 @@ export function YieldsScreen({ holdings, totalPortfolioValue, onEdit }: Props) {
               <tr key={h.symbol}>
                 <td title={h.rows[0]?.description}>{h.symbol}</td>
                 <td className="numeric">{figureOrDash(h.number_of_shares)}</td>
-                <td className="numeric">{figureOrDash(h.current_price, '$')}</td>
+                <td className="numeric">{figureOrDash(h.current_price, 'money')}</td>
                 <EditCell holding={h} field="trailing_pe" stored={h.trailing_pe} onEdit={onEdit} />
                 <EditCell holding={h} field="yield_12_month_trailing" stored={h.yield_12_month_trailing} onEdit={onEdit} />
-                <td className="numeric">${groupedNumber(h.totalValue ?? 0, 2)}</td>
+                <td className="numeric">{formatDollarsCents(h.totalValue ?? 0)}</td>
                 <td className="numeric">
-                  {h.estimatedAnnualIncome_high == null
-                    ? '$0.00'
-                    : `$${groupedNumber(h.estimatedAnnualIncome_high, 2)}`}
+                  {formatDollarsCents(h.estimatedAnnualIncome_high ?? 0)}
                 </td>
               </tr>
             ))
