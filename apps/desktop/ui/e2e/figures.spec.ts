@@ -26,7 +26,7 @@ test('with a pending line in the file, the card, the list and the sleeve shares 
   await expect(valueCard).toContainText('3 symbols');
   const pendingRow = page.locator('.portfolio-pending-item');
   await expect(pendingRow).toContainText('Pending Activity');
-  await expect(pendingRow.locator('.total-value')).toHaveText(/-.*250/);
+  await expect(pendingRow.locator('.total-value')).toHaveText('−$250.00');
   await expect(pendingRow.locator('.gain-loss-combined')).toHaveCount(0);
 
   // The user database starts with three empty sleeves: one symbol into each.
