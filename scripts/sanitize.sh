@@ -8,5 +8,4 @@ build="${ZARN_SANITIZE_BUILD_DIR:-$root/build-sanitize}"
 "$root/scripts/sanitize_build.sh"
 export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_string_checks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-# The crash test kills its children on purpose: the plain build runs it.
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -E '^CrashSafety\.' -LE large
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)"

@@ -2,51 +2,22 @@
 // answers recorded in answers.txt, so that work on speed cannot change what a
 // screen shows. Answers are compared as parsed values: structure, keys and
 // texts exactly, numbers within a relative 1e-12, since SQLite releases add
-// up a column's doubles with different rounding. Set ZARN_RECORD_ANSWERS=1
-// to rewrite the file after a deliberate change of an answer.
+// up a column's doubles with different rounding. After a deliberate change of
+// an answer, `cmake --build build --target record_answers` writes the file again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "zarn/host/startup.hpp"
-#include "zarn/testkit/command_caller.hpp"
-#include "zarn/testkit/portfolio_generator.hpp"
-#include "zarn/testkit/read_calls.hpp"
+#include "answers.hpp"
 
 namespace {
-
-namespace fs = std::filesystem;
-namespace kit = zarn::testing;
-
-constexpr zarn::text::Date kLastDay{std::chrono::year(2024), std::chrono::month(6),
-                                    std::chrono::day(28)};
-constexpr zarn::text::Date kToday{std::chrono::year(2024), std::chrono::month(7),
-                                  std::chrono::day(3)};
-
-std::string all_answers() {
-  const fs::path dir =
-      fs::temp_directory_path() / ("zarn-answers-" + std::to_string(std::random_device{}()));
-  fs::create_directories(dir);
-  std::string answers;
-  {
-    kit::generate_portfolio(zarn::host::database_path(dir), kit::kSmallPortfolio, kLastDay);
-    zarn::host::AppContext app = kit::start_program(dir, kToday);
-    kit::CommandCaller caller(app);
-    answers = kit::answers_text(caller, kit::read_calls(kit::kSmallPortfolio, kLastDay));
-  }
-  fs::remove_all(dir);
-  return answers;
-}
 
 using Json = nlohmann::ordered_json;
 
@@ -101,16 +72,10 @@ std::vector<Answer> answers_of(const std::string& text) {
 }
 
 TEST(AnswersUnchanged, EveryReadCommandAnswersAsRecorded) {
-  const fs::path recorded = fs::path(ZARN_ANSWERS_DIR) / "answers.txt";
-  const std::string answers = all_answers();
-  if (std::getenv("ZARN_RECORD_ANSWERS") != nullptr) {
-    std::ofstream(recorded, std::ios::binary) << answers;
-    GTEST_SKIP() << "recorded " << recorded;
-  }
-  std::ifstream in(recorded, std::ios::binary);
-  ASSERT_TRUE(in) << "no recorded answers at " << recorded;
+  std::ifstream in(ZARN_ANSWERS_FILE, std::ios::binary);
+  ASSERT_TRUE(in) << "no recorded answers at " ZARN_ANSWERS_FILE;
   const std::vector<Answer> want = answers_of({std::istreambuf_iterator<char>(in), {}});
-  const std::vector<Answer> got = answers_of(answers);
+  const std::vector<Answer> got = answers_of(zarn::testing::small_portfolio_answers());
   ASSERT_EQ(got.size(), want.size()) << "calls recorded and made differ in number";
   for (std::size_t i = 0; i < want.size(); ++i) {
     ASSERT_EQ(got[i].call, want[i].call);

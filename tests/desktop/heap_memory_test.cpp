@@ -15,20 +15,6 @@ using dispatch::Kind;
 
 namespace {
 
-// AddressSanitizer's allocator keeps freed memory in quarantine and never
-// hands it to the C library's trim, so the figure is the C library's alone.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitizedHeap = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitizedHeap = true;
-#else
-constexpr bool kSanitizedHeap = false;
-#endif
-#else
-constexpr bool kSanitizedHeap = false;
-#endif
-
 constexpr std::size_t kMiB = 1 << 20;
 
 std::size_t resident_bytes() {
@@ -68,7 +54,6 @@ struct HeapMemory : ::testing::Test {
 };
 
 TEST_F(HeapMemory, ALargeRequestIsGivenBackOnceAnswered) {
-  if (kSanitizedHeap) GTEST_SKIP() << "the sanitizer's allocator keeps its own heap";
   Json ids = Json::array();
   for (int i = 0; i < 3'000'000; ++i) ids.push_back("sleeve-" + std::to_string(i));
   EXPECT_LT(resident_after(executor, "take", {{"ids", std::move(ids)}}), baseline + 64 * kMiB);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "assets.hpp"
+#include "zarn/core/text/dates.hpp"
 #include "zarn/host/app_context.hpp"
 #include "zarn/host/command_registry.hpp"
 #include "zarn/host/dispatch/executor.hpp"
@@ -34,7 +35,8 @@ using zarn::host::AppContext;
 namespace dispatch = zarn::host::dispatch;
 
 constexpr std::string_view kUsage =
-    "usage: zarn_test_host --data-dir DIR [--resource-dir DIR] [--market-url URL] [--port N]";
+    "usage: zarn_test_host --data-dir DIR [--resource-dir DIR] [--market-url URL] [--port N] "
+    "[--today YYYY-MM-DD]";
 
 struct Options {
   AppContext app;
@@ -57,6 +59,12 @@ std::optional<Options> parse_options(int argc, char** argv) {
     } else if (flag == "--port") {
       const auto res = std::from_chars(value.data(), value.data() + value.size(), out.port);
       if (res.ec != std::errc() || res.ptr != value.data() + value.size()) return std::nullopt;
+    } else if (flag == "--today") {
+      // Noon UTC, standing still: the same calendar day in UTC and in local
+      // time anywhere within eleven hours of it, for every command.
+      const std::optional<zarn::text::Date> day = zarn::text::parse_date(value);
+      if (!day) return std::nullopt;
+      out.app.clock = [now = std::chrono::sys_days(*day) + std::chrono::hours(12)] { return now; };
     } else {
       return std::nullopt;
     }

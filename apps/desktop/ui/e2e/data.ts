@@ -2,7 +2,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from '@playwright/test';
 import type { HostCommands } from '../src/hostCommands';
-import { queueDialogAnswer, type TestHost } from './host';
+import { queueDialogAnswer, startHost, type TestHost } from './host';
 
 // Broker files the browser tests write into the host's data folder.
 
@@ -49,6 +49,27 @@ export async function call<C extends keyof HostCommands>(host: TestHost, cmd: C,
   const body: unknown = await res.json();
   if (!res.ok) throw new Error(`${cmd} failed: ${JSON.stringify(body)}`);
   return body as HostCommands[C]['result'];
+}
+
+let demoDayRead: Promise<string> | undefined;
+
+/**
+ * The day of the demo's newest snapshot, the day its build is dated: a host
+ * on it (`hostToday`) shows every screen of the demo as it was made to look,
+ * whatever today is. Read once a run, from a host of its own.
+ */
+export function demoDay(): Promise<string> {
+  demoDayRead ??= (async () => {
+    const host = await startHost();
+    try {
+      const { to_date } = await call(host, 'get_snapshots_summary', { source: 'Demo' });
+      if (!to_date) throw new Error('the demo database holds no snapshot');
+      return to_date;
+    } finally {
+      await host.stop();
+    }
+  })();
+  return demoDayRead;
 }
 
 export async function chooseMyPortfolio(page: Page): Promise<void> {

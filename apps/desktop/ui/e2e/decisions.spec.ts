@@ -1,5 +1,5 @@
 import { expect } from '@playwright/test';
-import { chooseMyPortfolio, historyCsv, importPositions, writeFile } from './data';
+import { chooseMyPortfolio, demoDay, historyCsv, importPositions, writeFile } from './data';
 import { queueDialogAnswer, screenshotPath, testWithFreshPrices } from './host';
 
 const test = testWithFreshPrices;
@@ -62,15 +62,24 @@ test('a transaction history imported in Settings is scanned, proposed and confir
   await expect(page.getByText(/No proposals yet\. Click/)).toBeVisible();
 });
 
-test('proposals scanned from one database are gone after a switch to the other', async ({ page, host }) => {
-  await page.goto(host.url);
-  await page.getByRole('button', { name: 'Decisions', exact: true }).click();
-  await page.getByRole('button', { name: 'Scan transactions' }).click();
-  await expect(page.getByRole('button', { name: 'Scan transactions' })).toBeEnabled();
-  const scanned = await page.locator('.proposal-card').count();
-  test.skip(scanned === 0, 'the demo database has no proposals to carry over');
-  await chooseMyPortfolio(page);
-  await page.getByRole('button', { name: 'Settings' }).click();
-  await page.getByRole('button', { name: 'Decisions', exact: true }).click();
-  await expect(page.locator('.proposal-card')).toHaveCount(0);
+test.describe('on the day the demo is dated', () => {
+  // The scan looks back a year from today: on the demo's own day it finds the demo's trades.
+  test.use({ hostToday: async ({}, use) => use(await demoDay()) });
+
+  test('proposals scanned from one database are gone after a switch to the other', async ({ page, host }) => {
+    await page.goto(host.url);
+    // Holdings of the user's own, so that its Decisions screen shows the inbox rather than the first steps.
+    await chooseMyPortfolio(page);
+    await importPositions(page, host);
+    await page.getByRole('button', { name: 'My Portfolio' }).click();
+    await page.getByRole('menuitem', { name: 'Demo Portfolio' }).click();
+    await page.getByRole('button', { name: 'Decisions', exact: true }).click();
+    await page.getByRole('button', { name: 'Scan transactions' }).click();
+    await expect(page.locator('.proposal-card').first()).toBeVisible();
+
+    await chooseMyPortfolio(page);
+    await expect(page.getByRole('heading', { name: 'Import Decisions from Transactions' })).toBeVisible();
+    await expect(page.locator('.proposal-card')).toHaveCount(0);
+    await expect(page.locator('.inbox-tabs .tab.active')).toHaveText('Proposed');
+  });
 });

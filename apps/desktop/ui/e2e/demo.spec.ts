@@ -1,9 +1,12 @@
 import { expect, type Page } from '@playwright/test';
-import { call } from './data';
+import { call, demoDay } from './data';
 import { screenshotPath, testWithHost as test, type TestHost } from './host';
 
 // A fresh profile opens on the shipped demo portfolio: every screen has
-// something to show, and none falls back to an empty state.
+// something to show, and none falls back to an empty state. The demo is dated
+// from its build's source, so the host and the page run on that day: a build
+// of older sources shows the same demo as a new one.
+test.use({ hostToday: async ({}, use) => use(await demoDay()) });
 
 // The price refresh's failure line (no market-data service here) shares the
 // empty-state look but is no empty state.
@@ -75,14 +78,9 @@ test('a fresh profile lands on the demo portfolio and every tab has content', as
   await expect(page.getByText('Prices could not be updated: no connection to the price service')).toBeVisible({ timeout: 30_000 });
   await expect(page.getByRole('button', { name: 'Scan transactions' })).toBeEnabled();
   await page.getByRole('button', { name: 'Scan transactions' }).click();
-  // The scan looks back a year from today; the demo is dated from its build's
-  // source, so a build of sources more than a year old has nothing left to scan.
-  if ((await scannedProposals(host)) > 0) {
-    await expect(page.locator('.proposal-card').first()).toBeVisible();
-    await showsNoEmptyState(page, 'decisions');
-  } else {
-    test.info().annotations.push({ type: 'stale demo', description: 'the demo trades are older than the scan window' });
-  }
+  expect(await scannedProposals(host), 'proposals of the demo').toBeGreaterThan(0);
+  await expect(page.locator('.proposal-card').first()).toBeVisible();
+  await showsNoEmptyState(page, 'decisions');
 
   for (const tab of ['Categories', 'Yields', 'Cash-like']) {
     await openTab(page, tab);
@@ -96,14 +94,12 @@ test('a fresh profile lands on the demo portfolio and every tab has content', as
 });
 
 test('on the day its build is dated, every Performance range of the demo holds a comparison', async ({ page, host }) => {
-  const summary = await call(host, 'get_snapshots_summary', { source: 'Demo' });
-  const today = new Date().toISOString().slice(0, 10);
-  test.skip(summary.to_date !== today, `the demo is dated ${summary.to_date}, not today`);
+  const today = await demoDay();
   await page.goto(host.url);
   await openTab(page, 'Performance');
   const range = page.getByRole('combobox', { name: 'Range' });
   const period = page.locator('.perf-period');
-  const daysAgo = (days: number) => new Date(Date.now() - days * 86_400_000).toISOString().slice(0, 10);
+  const daysAgo = (days: number) => new Date(Date.parse(today) - days * 86_400_000).toISOString().slice(0, 10);
   // Widest first: each range's comparison starts later than the wider one's did,
   // so the first day of the period tells that the range's own answer is shown.
   const ranges: [string, string][] = [

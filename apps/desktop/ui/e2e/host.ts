@@ -13,9 +13,10 @@ export interface TestHost {
 /**
  * Starts the test host on a fresh data folder; it prints its address first.
  * The host finds the build's demo database itself; ZARN_TEST_RESOURCE_DIR
- * points it elsewhere for a manual run.
+ * points it elsewhere for a manual run. With `today` (YYYY-MM-DD) its
+ * commands take noon UTC of that day as now.
  */
-export async function startHost(): Promise<TestHost> {
+export async function startHost(today?: string): Promise<TestHost> {
   const exe = process.env.ZARN_TEST_HOST;
   if (!exe) throw new Error('ZARN_TEST_HOST must name the zarn_test_host program');
   const dataDir = mkdtempSync(join(tmpdir(), 'zarn-e2e-'));
@@ -23,6 +24,7 @@ export async function startHost(): Promise<TestHost> {
   // never leaves this machine.
   const args = ['--data-dir', dataDir, '--market-url', 'http://127.0.0.1:9'];
   if (process.env.ZARN_TEST_RESOURCE_DIR) args.push('--resource-dir', process.env.ZARN_TEST_RESOURCE_DIR);
+  if (today) args.push('--today', today);
   const { url, child } = await startTestHost(exe, args);
   return {
     url,
@@ -38,10 +40,21 @@ export async function startHost(): Promise<TestHost> {
   };
 }
 
-/** A test with its own test host on a fresh profile, and the bridge installed in the page. */
-export const testWithHost = base.extend<{ host: TestHost }>({
-  host: async ({ page }, use) => {
-    const host = await startHost();
+/**
+ * A test with its own test host on a fresh profile, and the bridge installed
+ * in the page. With `hostToday` set (`test.use`), the host and the page both
+ * take noon UTC of that day as now, and the page's clock stands still there.
+ */
+export const testWithHost = base.extend<{ hostToday: string | undefined; host: TestHost }>({
+  hostToday: [undefined, { option: true }],
+  // The clock goes into the page before any other script does, so that every
+  // script put in by a fixture reads it too.
+  page: async ({ page, hostToday }, use) => {
+    if (hostToday) await page.clock.setFixedTime(`${hostToday}T12:00:00Z`);
+    await use(page);
+  },
+  host: async ({ page, hostToday }, use) => {
+    const host = await startHost(hostToday);
     await installBridge(page);
     await use(host);
     await host.stop();
