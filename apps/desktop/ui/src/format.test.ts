@@ -83,8 +83,9 @@ describe('portfolio figures', () => {
     [() => formatSignedDollars(154, 'en-US'), '+$154'],
     [() => formatMoney(-1_234.5, { cents: true, signed: true, locale: 'de-DE' }), '−$1.234,50'],
     [() => formatSignedDollars(0, 'en-US'), '+$0'],
-    [() => formatSignedPercent(-3.456), '-3.46%'],
+    [() => formatSignedPercent(-3.456), '−3.46%'],
     [() => formatSignedPercent(0), '+0.00%'],
+    [() => formatSignedPercent(-12.34, 1), '−12.3%'],
   ])('%#', (format, want) => expect(format()).toBe(want));
 });
 

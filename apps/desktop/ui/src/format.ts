@@ -228,9 +228,10 @@ export function formatSignedDollars(x: number, locale?: string): string {
   return formatMoney(x, { signed: true, locale });
 }
 
-/** "+1.23%" / "-1.23%". */
-export function formatSignedPercent(x: number): string {
-  return `${x >= 0 ? '+' : ''}${x.toFixed(2)}%`;
+/** A change in percent, signed as money is: "+1.23%" / "−1.23%". */
+export function formatSignedPercent(x: number, decimals = 2): string {
+  const sign = x >= 0 ? '+' : x < 0 ? minus : '';
+  return `${sign}${Math.abs(x).toFixed(decimals)}%`;
 }
 
 export function formatShares(x: number, locale?: string): string {
