@@ -13,12 +13,14 @@ const usDate = (daysAgo: number) => {
   return `${String(d.getMonth() + 1).padStart(2, '0')}/${String(d.getDate()).padStart(2, '0')}/${d.getFullYear()}`;
 };
 
-/** Two sales, each redeployed three days later: two proposals. */
-function twoRedeployments(): string {
+/** Three sales, each redeployed three days later: three proposals. */
+function threeRedeployments(): string {
   const row = (days: number, action: string, symbol: string, price: number, quantity: number, amount: number) =>
     `${usDate(days)},${action},${symbol},${symbol} FUND,Cash,${price},${quantity},,,,${amount},,${usDate(days)}`;
   return [
     'Run Date,Action,Symbol,Description,Type,Price ($),Quantity,Commission ($),Fees ($),Accrued Interest ($),Amount ($),Cash Balance ($),Settlement Date',
+    row(200, 'YOU SOLD VANGUARD TOTAL BOND MKT', 'BND', 74, -30, 2220),
+    row(197, 'YOU BOUGHT VANGUARD TOTAL STOCK MKT', 'VTI', 190, 11, -2090),
     row(120, 'YOU SOLD VANGUARD TOTAL STOCK MKT', 'VTI', 200, -10, 2000),
     row(117, 'YOU BOUGHT VANGUARD TOTAL BOND MKT', 'BND', 76, 25, -1900),
     row(40, 'YOU SOLD VANGUARD TOTAL BOND MKT', 'BND', 75, -20, 1500),
@@ -87,14 +89,27 @@ testWithHost('no price service: one line in place of "Prices updated", the symbo
   await expect(outage).toBeVisible();
 });
 
-testWithFreshPrices('Dismiss and Restore move the focus to the next card or row, Dismiss all to what the inbox says', async ({ page, host }) => {
+testWithFreshPrices('Confirm moves the focus to the confirmed decisions, Dismiss and Restore to the next card or row, Dismiss all to what the inbox says', async ({ page, host }) => {
   await page.goto(host.url);
   await chooseMyPortfolio(page);
   await importPositions(page, host);
-  await importHistory(page, host, twoRedeployments());
+  await importHistory(page, host, threeRedeployments());
   await page.getByRole('button', { name: 'Decisions', exact: true }).click();
   await page.getByRole('button', { name: 'Scan transactions' }).click();
   const cards = page.locator('.proposal-card');
+  await expect(cards).toHaveCount(3);
+
+  // A confirmation moves on to the confirmed decisions: the focus is on their sub-tab, which counts them.
+  await cards.first().getByRole('button', { name: 'Confirm' }).focus();
+  await page.keyboard.press('Enter');
+  const confirmDialog = page.getByRole('dialog', { name: 'Confirm allocation decision' });
+  await confirmDialog.getByRole('button', { name: 'Confirm decision' }).click();
+  await expect(confirmDialog).toHaveCount(0);
+  const shownSubTab = page.locator('.inbox-tabs .tab.active');
+  await expect(shownSubTab).toHaveText('Decisions(1)');
+  await expect(shownSubTab).toBeFocused();
+  await page.keyboard.press('Shift+Tab');
+  await page.keyboard.press('Enter');
   await expect(cards).toHaveCount(2);
 
   await cards.first().getByRole('button', { name: 'Dismiss' }).focus();
