@@ -1,7 +1,7 @@
 import { expect, type Locator, type Page } from '@playwright/test';
 import { readFileSync } from 'node:fs';
 import { call, chooseMyPortfolio, importPositions, positionsCsv, writeFile } from './data';
-import { callsAnswered, queueDialogAnswer, screenshotPath, testWithFreshPrices, testWithHost } from './host';
+import { calledCommands, callsAnswered, queueDialogAnswer, screenshotPath, testWithFreshPrices, testWithHost } from './host';
 
 // After each action the focus is where the user's work goes on, a refusal is
 // told where the user acted, each message says its real cause in the user's
@@ -66,6 +66,29 @@ testWithFreshPrices('the demo refuses in the dialog that asked, resets a refused
   await expect(readOnly).toBeVisible();
   await readOnly.getByRole('button', { name: 'Close' }).click();
   await expect(pe).toHaveValue(stored);
+});
+
+testWithFreshPrices('the demo refuses Dismiss all before its question, whatever the day it was built', async ({ page, host }) => {
+  // The demo's trades are dated from its build: a scan reaching back a century
+  // finds its proposals on any later day.
+  await page.route('**/ipc/propose_allocation_decisions', async (route) => {
+    const args = route.request().postDataJSON() as Record<string, unknown>;
+    await route.continue({ postData: JSON.stringify({ ...args, lookbackDays: 36_500 }) });
+  });
+  const asked: string[] = [];
+  page.on('dialog', (question) => {
+    asked.push(question.message());
+    void question.dismiss();
+  });
+  await page.goto(host.url);
+  await page.getByRole('button', { name: 'Decisions', exact: true }).click();
+  await page.getByRole('button', { name: 'Scan transactions' }).click();
+  await expect(page.locator('.proposal-card').first()).toBeVisible();
+  await page.getByRole('button', { name: 'Dismiss all' }).click();
+  await expect(page.getByRole('dialog', { name: 'Demo Portfolio is Read Only' })).toBeVisible();
+  await callsAnswered(page);
+  expect(asked).toEqual([]);
+  expect(await calledCommands(host)).not.toContain('dismiss_proposal');
 });
 
 testWithHost('no price service: one line in place of "Prices updated", the symbols behind it, the focus kept on Refresh now', async ({ page, host }) => {
