@@ -26,7 +26,7 @@ test('with a pending line in the file, the card, the list and the sleeve shares 
   await expect(valueCard).toContainText('3 symbols');
   const pendingRow = page.locator('.portfolio-pending-item');
   await expect(pendingRow).toContainText('Pending Activity');
-  await expect(pendingRow.locator('.total-value')).toHaveText(/-.*250/);
+  await expect(pendingRow.locator('.total-value')).toHaveText('−$250.00');
   await expect(pendingRow.locator('.gain-loss-combined')).toHaveCount(0);
 
   // The user database starts with three empty sleeves: one symbol into each.
@@ -45,7 +45,7 @@ test('with a pending line in the file, the card, the list and the sleeve shares 
   await expect(rows.locator('td:nth-child(5)')).toHaveText(['51.3%', '30.8%', '20.5%']);
   const footer = page.locator('tr.sleeves-total');
   await expect(footer.locator('td:nth-child(5)')).toHaveText('102.6%');
-  await expect(page.locator('.capital-drop-zone__heading')).toContainText('(-2.6%)');
+  await expect(page.locator('.capital-drop-zone__heading')).toContainText('(−2.6%)');
   await expect(footer.getByRole('cell', { name: 'Total Sleeved' })).toHaveCSS('font-weight', '700');
 });
 

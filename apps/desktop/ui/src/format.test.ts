@@ -7,6 +7,7 @@ import {
   countText,
   formatMoneyMagnitude,
   formatMoneyShort,
+  formatPercent,
   formatShortDate,
   formatSignedCompact,
   formatSignedDollars,
@@ -86,6 +87,8 @@ describe('portfolio figures', () => {
     [() => formatSignedPercent(-3.456), '−3.46%'],
     [() => formatSignedPercent(0), '+0.00%'],
     [() => formatSignedPercent(-12.34, 1), '−12.3%'],
+    [() => formatPercent(-2.56), '−2.6%'],
+    [() => formatPercent(51.28), '51.3%'],
   ])('%#', (format, want) => expect(format()).toBe(want));
 });
 
