@@ -45,7 +45,7 @@ test('with a pending line in the file, the card, the list and the sleeve shares 
   await expect(rows.locator('td:nth-child(5)')).toHaveText(['51.3%', '30.8%', '20.5%']);
   const footer = page.locator('tr.sleeves-total');
   await expect(footer.locator('td:nth-child(5)')).toHaveText('102.6%');
-  await expect(page.locator('.capital-drop-zone__heading')).toContainText('(-2.6%)');
+  await expect(page.locator('.capital-drop-zone__heading')).toContainText('(−2.6%)');
   await expect(footer.getByRole('cell', { name: 'Total Sleeved' })).toHaveCSS('font-weight', '700');
 });
 

@@ -1,7 +1,7 @@
 import { expect, type Locator, type Page } from '@playwright/test';
 import { readFileSync } from 'node:fs';
 import { call, chooseMyPortfolio, importPositions, positionsCsv, writeFile } from './data';
-import { callsAnswered, queueDialogAnswer, screenshotPath, testWithFreshPrices, testWithHost } from './host';
+import { calledCommands, callsAnswered, queueDialogAnswer, screenshotPath, testWithFreshPrices, testWithHost } from './host';
 
 // After each action the focus is where the user's work goes on, a refusal is
 // told where the user acted, each message says its real cause in the user's
@@ -13,12 +13,14 @@ const usDate = (daysAgo: number) => {
   return `${String(d.getMonth() + 1).padStart(2, '0')}/${String(d.getDate()).padStart(2, '0')}/${d.getFullYear()}`;
 };
 
-/** Two sales, each redeployed three days later: two proposals. */
-function twoRedeployments(): string {
+/** Three sales, each redeployed three days later: three proposals. */
+function threeRedeployments(): string {
   const row = (days: number, action: string, symbol: string, price: number, quantity: number, amount: number) =>
     `${usDate(days)},${action},${symbol},${symbol} FUND,Cash,${price},${quantity},,,,${amount},,${usDate(days)}`;
   return [
     'Run Date,Action,Symbol,Description,Type,Price ($),Quantity,Commission ($),Fees ($),Accrued Interest ($),Amount ($),Cash Balance ($),Settlement Date',
+    row(200, 'YOU SOLD VANGUARD TOTAL BOND MKT', 'BND', 74, -30, 2220),
+    row(197, 'YOU BOUGHT VANGUARD TOTAL STOCK MKT', 'VTI', 190, 11, -2090),
     row(120, 'YOU SOLD VANGUARD TOTAL STOCK MKT', 'VTI', 200, -10, 2000),
     row(117, 'YOU BOUGHT VANGUARD TOTAL BOND MKT', 'BND', 76, 25, -1900),
     row(40, 'YOU SOLD VANGUARD TOTAL BOND MKT', 'BND', 75, -20, 1500),
@@ -66,6 +68,29 @@ testWithFreshPrices('the demo refuses in the dialog that asked, resets a refused
   await expect(pe).toHaveValue(stored);
 });
 
+testWithFreshPrices('the demo refuses Dismiss all before its question, whatever the day it was built', async ({ page, host }) => {
+  // The demo's trades are dated from its build: a scan reaching back a century
+  // finds its proposals on any later day.
+  await page.route('**/ipc/propose_allocation_decisions', async (route) => {
+    const args = route.request().postDataJSON() as Record<string, unknown>;
+    await route.continue({ postData: JSON.stringify({ ...args, lookbackDays: 36_500 }) });
+  });
+  const asked: string[] = [];
+  page.on('dialog', (question) => {
+    asked.push(question.message());
+    void question.dismiss();
+  });
+  await page.goto(host.url);
+  await page.getByRole('button', { name: 'Decisions', exact: true }).click();
+  await page.getByRole('button', { name: 'Scan transactions' }).click();
+  await expect(page.locator('.proposal-card').first()).toBeVisible();
+  await page.getByRole('button', { name: 'Dismiss all' }).click();
+  await expect(page.getByRole('dialog', { name: 'Demo Portfolio is Read Only' })).toBeVisible();
+  await callsAnswered(page);
+  expect(asked).toEqual([]);
+  expect(await calledCommands(host)).not.toContain('dismiss_proposal');
+});
+
 testWithHost('no price service: one line in place of "Prices updated", the symbols behind it, the focus kept on Refresh now', async ({ page, host }) => {
   await page.goto(host.url);
   await page.getByRole('button', { name: 'Decisions', exact: true }).click();
@@ -87,14 +112,27 @@ testWithHost('no price service: one line in place of "Prices updated", the symbo
   await expect(outage).toBeVisible();
 });
 
-testWithFreshPrices('Dismiss and Restore move the focus to the next card or row, Dismiss all to what the inbox says', async ({ page, host }) => {
+testWithFreshPrices('Confirm moves the focus to the confirmed decisions, Dismiss and Restore to the next card or row, Dismiss all to what the inbox says', async ({ page, host }) => {
   await page.goto(host.url);
   await chooseMyPortfolio(page);
   await importPositions(page, host);
-  await importHistory(page, host, twoRedeployments());
+  await importHistory(page, host, threeRedeployments());
   await page.getByRole('button', { name: 'Decisions', exact: true }).click();
   await page.getByRole('button', { name: 'Scan transactions' }).click();
   const cards = page.locator('.proposal-card');
+  await expect(cards).toHaveCount(3);
+
+  // A confirmation moves on to the confirmed decisions: the focus is on their sub-tab, which counts them.
+  await cards.first().getByRole('button', { name: 'Confirm' }).focus();
+  await page.keyboard.press('Enter');
+  const confirmDialog = page.getByRole('dialog', { name: 'Confirm allocation decision' });
+  await confirmDialog.getByRole('button', { name: 'Confirm decision' }).click();
+  await expect(confirmDialog).toHaveCount(0);
+  const shownSubTab = page.locator('.inbox-tabs .tab.active');
+  await expect(shownSubTab).toHaveText('Decisions(1)');
+  await expect(shownSubTab).toBeFocused();
+  await page.keyboard.press('Shift+Tab');
+  await page.keyboard.press('Enter');
   await expect(cards).toHaveCount(2);
 
   await cards.first().getByRole('button', { name: 'Dismiss' }).focus();

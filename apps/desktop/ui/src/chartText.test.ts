@@ -48,7 +48,7 @@ describe('each chart names what it shows and its latest figure', () => {
   it.each([
     ['value', 'Core sleeve value: 2 points from 2026-01-01 to 2026-02-01; latest $110.00 on 2026-02-01.'],
     ['change', 'Core sleeve change in value since the first snapshot: 2 points from 2026-01-01 to 2026-02-01; latest +10.00% on 2026-02-01.'],
-    ['return', 'Core sleeve return on cost basis: one point, on 2026-01-01; latest -2.50% on 2026-01-01.'],
+    ['return', 'Core sleeve return on cost basis: one point, on 2026-01-01; latest −2.50% on 2026-01-01.'],
   ] as const)('plots the figure of the sleeve chart mode %s', (mode, text) => {
     const model = { labels: ['2026-01-01', '2026-02-01'], values: [100, 110], changes: [0, 10], returns: [-2.5, null] };
     expect(sleeveChartText('Core', model, mode)).toBe(text);

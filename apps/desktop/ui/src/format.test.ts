@@ -7,6 +7,7 @@ import {
   countText,
   formatMoneyMagnitude,
   formatMoneyShort,
+  formatPercent,
   formatShortDate,
   formatSignedCompact,
   formatSignedDollars,
@@ -83,8 +84,11 @@ describe('portfolio figures', () => {
     [() => formatSignedDollars(154, 'en-US'), '+$154'],
     [() => formatMoney(-1_234.5, { cents: true, signed: true, locale: 'de-DE' }), '−$1.234,50'],
     [() => formatSignedDollars(0, 'en-US'), '+$0'],
-    [() => formatSignedPercent(-3.456), '-3.46%'],
+    [() => formatSignedPercent(-3.456), '−3.46%'],
     [() => formatSignedPercent(0), '+0.00%'],
+    [() => formatSignedPercent(-12.34, 1), '−12.3%'],
+    [() => formatPercent(-2.56), '−2.6%'],
+    [() => formatPercent(51.28), '51.3%'],
   ])('%#', (format, want) => expect(format()).toBe(want));
 });
 

@@ -228,9 +228,14 @@ export function formatSignedDollars(x: number, locale?: string): string {
   return formatMoney(x, { signed: true, locale });
 }
 
-/** "+1.23%" / "-1.23%". */
-export function formatSignedPercent(x: number): string {
-  return `${x >= 0 ? '+' : ''}${x.toFixed(2)}%`;
+/** A percent with the minus money takes: "2.6%" / "−2.6%". */
+export function formatPercent(x: number, decimals = 1): string {
+  return `${x < 0 ? minus : ''}${Math.abs(x).toFixed(decimals)}%`;
+}
+
+/** A change in percent: "+1.23%" / "−1.23%". */
+export function formatSignedPercent(x: number, decimals = 2): string {
+  return `${x >= 0 ? '+' : ''}${formatPercent(x, decimals)}`;
 }
 
 export function formatShares(x: number, locale?: string): string {

@@ -31,6 +31,8 @@ interface ModalProps {
   overlayClassName?: string;
   boxClassName?: string;
   headingLevel?: 'h3' | 'h4';
+  /** Where the focus goes when the dialog's action took away what opened it and its row. */
+  focusAfter?: () => HTMLElement | null;
   children: ReactNode;
 }
 
@@ -46,11 +48,12 @@ export function Modal({
   overlayClassName = 'modal-overlay',
   boxClassName = 'modal',
   headingLevel: Heading = 'h3',
+  focusAfter,
   children,
 }: ModalProps) {
   const box = useRef<HTMLDivElement>(null);
   const titleId = useId();
-  useDialogFocus(box, onClose);
+  useDialogFocus(box, onClose, focusAfter);
   return (
     <Backdrop className={overlayClassName} onClose={onClose}>
       <div

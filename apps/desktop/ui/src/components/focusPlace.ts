@@ -24,7 +24,8 @@ function focusInto(box: HTMLElement, slot: number, like: Like): boolean {
     target.focus();
     return true;
   }
-  if (!box.hasAttribute('tabindex')) box.tabIndex = -1;
+  // A control named as the place is focused as it is, and stays in the Tab order.
+  if (!box.matches(tabbable) && !box.hasAttribute('tabindex')) box.tabIndex = -1;
   box.focus();
   return document.activeElement === box;
 }

@@ -39,11 +39,13 @@ function keepTabInside(box: HTMLElement, e: KeyboardEvent) {
  * Makes a dialog modal for the keyboard: it takes the focus when it opens
  * (a field marked autoFocus keeps it), keeps Tab inside, closes on Escape and
  * gives the focus back to what opened it, or to its like in the next row when
- * the dialog's action removed it.
+ * the dialog's action removed it, else to what `focusAfter` names.
  */
-export function useDialogFocus(boxRef: RefObject<HTMLElement | null>, onClose: () => void) {
+export function useDialogFocus(boxRef: RefObject<HTMLElement | null>, onClose: () => void, focusAfter?: () => HTMLElement | null) {
   // Read while rendering, before a field inside the dialog takes the focus.
-  const [backToOpener] = useState(() => (document.activeElement instanceof HTMLElement ? holdFocusPlace(document.activeElement) : null));
+  const [backToOpener] = useState(() =>
+    document.activeElement instanceof HTMLElement ? holdFocusPlace(document.activeElement, focusAfter) : null,
+  );
   const close = useRef(onClose);
   useLayoutEffect(() => {
     close.current = onClose;

@@ -145,8 +145,8 @@ describe('decision figures', () => {
     expect(signedMoney(x, 'en-US')).toBe(signed);
   });
 
-  it('writes percentages with a hyphen-minus', () => {
-    expect(percent(-3.254)).toBe('-3.25%');
+  it('writes percentages with the minus of the money beside them', () => {
+    expect(percent(-3.254)).toBe('−3.25%');
     expect(percent(0)).toBe('+0.00%');
     expect(percent(null)).toBe('—');
   });

@@ -1,5 +1,5 @@
 import type { AllocationDecision, PriceRefreshResult, Valuation, Valuations } from '../decisionRecords';
-import { formatMoney } from '../format';
+import { formatMoney, formatSignedPercent } from '../format';
 import { isDemoRefusal } from '../errors';
 
 // Figures and order of the ledger of confirmed decisions.
@@ -143,7 +143,7 @@ export function signedMoney(x: number | null | undefined, locale?: string): stri
 
 export function percent(x: number | null | undefined): string {
   if (x == null) return '—';
-  return `${x >= 0 ? '+' : ''}${x.toFixed(2)}%`;
+  return formatSignedPercent(x);
 }
 
 export function deltaColour(x: number | null | undefined): string {

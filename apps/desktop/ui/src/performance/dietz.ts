@@ -1,6 +1,5 @@
 import type { ModifiedDietzResult } from '../records';
-import { countText, formatSignedDollars } from '../format';
-import { signedPct } from './figures';
+import { countText, formatSignedDollars, formatSignedPercent } from '../format';
 import { num } from './range';
 
 /** The capital the Dietz return was earned on; none to speak of when the return is 0. */
@@ -36,14 +35,14 @@ export function dietzCards(dietz: ModifiedDietzResult, previewReturn: number | n
   return {
     previewing,
     returnValue,
-    returnText: signedPct(returnValue),
-    previewDiff: previewReturn !== null ? `(${signedPct(previewReturn - r)})` : '',
+    returnText: formatSignedPercent(returnValue),
+    previewDiff: previewReturn !== null ? `(${formatSignedPercent(previewReturn - r)})` : '',
     gain,
     gainText: gainText(gain),
     flowsText: formatSignedDollars(net, 'en-US'),
     flowsCaption: `${countText(dietz.num_flows, 'flow')} in period`,
     simple,
-    simpleText: signedPct(simple),
+    simpleText: formatSignedPercent(simple),
   };
 }
 

@@ -96,7 +96,7 @@ describe('flow-adjusted cards', () => {
       gainText: '−$1,500',
       flowsText: '−$2,500',
       flowsCaption: '1 flow in period',
-      simpleText: '-1.00%',
+      simpleText: '−1.00%',
     });
   });
 

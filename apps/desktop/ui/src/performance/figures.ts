@@ -1,4 +1,4 @@
-import { countText, formatDollars, formatSignedDollars, groupedNumber } from '../format';
+import { countText, formatDollars, formatSignedDollars, formatSignedPercent, groupedNumber } from '../format';
 import type { ModifiedDietzResult, PortfolioChanges, SnapshotSummary, SnapshotsSummary } from '../records';
 import { num } from './range';
 
@@ -9,9 +9,6 @@ export const usd = (x: number): string => formatDollars(x, 'en-US');
 
 /** A change: "+$1,234" or "−$1,234". */
 export const signedUsd = (x: number): string => formatSignedDollars(x, 'en-US');
-
-/** "+" for zero and above, then two decimals and "%". */
-export const signedPct = (x: number): string => `${x >= 0 ? '+' : ''}${x.toFixed(2)}%`;
 
 export type Arrow = { text: '▲'; className: 'metric-card__arrow--positive' } | { text: '▼'; className: 'metric-card__arrow--negative' } | null;
 
@@ -88,12 +85,12 @@ function previewBase(dietz: ModifiedDietzResult, oldestTotal: number): number {
 }
 
 function partCaption(change: number, base: number | null): string {
-  return num(base) === 0 ? '' : signedPct((change / num(base)) * 100);
+  return num(base) === 0 ? '' : formatSignedPercent((change / num(base)) * 100);
 }
 
 function totalCaption(percent: number | null): string {
   if (percent === null || !Number.isFinite(percent)) return '';
-  return `${percent > 0 ? '+' : ''}${percent.toFixed(2)}%`;
+  return percent === 0 ? '0.00%' : formatSignedPercent(percent);
 }
 
 export function changeCards(

@@ -1,4 +1,4 @@
-import { changeArrow, formatSignedDollars } from '../format';
+import { changeArrow, formatSignedDollars, formatSignedPercent } from '../format';
 import { gainClass } from '../portfolio';
 import type { RangeReturn } from './sleeveRange';
 
@@ -8,17 +8,16 @@ export interface GainCell {
   className: string;
 }
 
-const signed = (p: number) => `${p >= 0 ? '+' : ''}${p.toFixed(2)}%`;
 const tone = (x: number) => gainClass(formatSignedDollars(x >= 0 ? 1 : -1));
 
 /** All-time gain of a sleeve (or of every sleeved holding). */
 export function allTimeGainCell(gain: number, percent: number, locale?: string): GainCell {
-  return { main: `${changeArrow(gain)} ${signed(percent)}`, dollars: formatSignedDollars(gain, locale), className: tone(gain) };
+  return { main: `${changeArrow(gain)} ${formatSignedPercent(percent)}`, dollars: formatSignedDollars(gain, locale), className: tone(gain) };
 }
 
 /** A holding row's gain: the percent only when the holding has one. */
 export function holdingGainCell(gain: number, percent: number | null, locale?: string): GainCell {
-  const main = percent == null ? changeArrow(gain) : `${changeArrow(gain)} ${signed(percent)}`;
+  const main = percent == null ? changeArrow(gain) : `${changeArrow(gain)} ${formatSignedPercent(percent)}`;
   return { main, dollars: formatSignedDollars(gain, locale), className: tone(gain) };
 }
 
@@ -26,7 +25,7 @@ export function holdingGainCell(gain: number, percent: number | null, locale?: s
 export function rangeReturnCell(r: RangeReturn | null, locale?: string): GainCell | null {
   if (!r || r.percent === null) return null;
   return {
-    main: `${changeArrow(r.dollar)} ${signed(r.percent)}${r.isApproximate ? '~' : ''}`,
+    main: `${changeArrow(r.dollar)} ${formatSignedPercent(r.percent)}${r.isApproximate ? '~' : ''}`,
     dollars: formatSignedDollars(r.dollar, locale),
     className: tone(r.dollar),
   };

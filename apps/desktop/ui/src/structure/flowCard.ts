@@ -1,4 +1,4 @@
-import { formatMoneyMagnitude, formatSignedCompact } from '../format';
+import { formatMoneyMagnitude, formatPercent, formatSignedCompact } from '../format';
 import type { FlowRecord } from './flow';
 
 export interface CardRow {
@@ -24,7 +24,7 @@ export function periodCardRows(r: FlowRecord, locale?: string): CardRow[] {
   if (Math.abs(r.cashFlow) > 100) rows.push({ label: 'Cash Flow', text: formatSignedCompact(r.cashFlow), color: signColor(r.cashFlow) });
   const impact =
     r.startValue !== 0
-      ? `${r.marketImpact > 0 ? '+' : ''}${((r.marketImpact / r.startValue) * 100).toFixed(1)}%`
+      ? `${r.marketImpact > 0 ? '+' : ''}${formatPercent((r.marketImpact / r.startValue) * 100)}`
       : formatSignedCompact(r.marketImpact);
   rows.push({ label: 'Market Impact', text: impact, color: signColor(r.marketImpact), estimated: true });
   return rows;

@@ -159,6 +159,9 @@ export function sinceText(date: string): string {
   return localeDateText(localDate(date), { month: 'short', day: 'numeric', year: 'numeric' }, 'en-US');
 }
 
+/** A change as the other screens write it: the signed amount, its percent beside it ("−$100 (−10.00%)"). */
+const changeLine = (dollars: number, percent: number) => `${signedDollars(dollars)} (${formatSignedPercent(percent)})`;
+
 /** The lines of the tooltip before and after the per-line texts, for label index i. */
 export function tooltipExtras(model: SleeveChartModel, mode: SleeveChartMode, i: number): { before: string[]; after: string[] } {
   const before: string[] = [];
@@ -167,14 +170,14 @@ export function tooltipExtras(model: SleeveChartModel, mode: SleeveChartMode, i:
     const k = model.changes[i];
     if (k != null) {
       const dollars = v != null && model.base && model.base.value > 0 ? v - model.base.value : 0;
-      before.push(`${k >= 0 ? '+' : ''}${k.toFixed(2)}% (${signedDollars(dollars)})`);
+      before.push(changeLine(dollars, k));
     }
     if (v != null) before.push(`Value: ${usd(v)}`);
     if (model.base) before.push(`Since ${sinceText(model.base.date)}`);
   } else if (mode === 'return') {
     const r = model.returns[i];
     const c = model.costBasis[i] ?? null;
-    if (r != null) before.push(`${r >= 0 ? '+' : ''}${r.toFixed(2)}% (${signedDollars(v != null && c != null ? v - c : 0)})`);
+    if (r != null) before.push(changeLine(v != null && c != null ? v - c : 0, r));
     if (c != null) before.push(`Capital deployed: ${usd(c)}`);
     if (v != null) before.push(`Value: ${usd(v)}`);
   }

@@ -41,7 +41,7 @@ describe('sleeve groupings', () => {
     const g = allTimeGain([]);
     expect(allTimeGainCell(g.gain, g.percent, 'en-US')).toEqual({ main: '▲ +0.00%', dollars: '+$0', className: 'gain-positive' });
     const loss = allTimeGain(holdings.slice(0, 1));
-    expect(allTimeGainCell(loss.gain, loss.percent, 'en-US')).toEqual({ main: '▼ -2.44%', dollars: '−$50', className: 'gain-negative' });
+    expect(allTimeGainCell(loss.gain, loss.percent, 'en-US')).toEqual({ main: '▼ −2.44%', dollars: '−$50', className: 'gain-negative' });
   });
 
   it.each([
@@ -129,7 +129,7 @@ describe('cost-basis return over a range', () => {
     const a = { dollar: 100, basis: 1000, percent: 10, isApproximate: false };
     const b = { dollar: -300, basis: 1000, percent: -30, isApproximate: true };
     expect(combinedRangeReturn([a, b, noBasis, null])).toEqual({ dollar: -200, basis: 2000, percent: -10, isApproximate: true });
-    expect(rangeReturnCell(combinedRangeReturn([a, b]), 'en-US')).toEqual({ main: '▼ -10.00%~', dollars: '−$200', className: 'gain-negative' });
+    expect(rangeReturnCell(combinedRangeReturn([a, b]), 'en-US')).toEqual({ main: '▼ −10.00%~', dollars: '−$200', className: 'gain-negative' });
     expect(combinedRangeReturn([noBasis])).toBeNull();
   });
 });
@@ -154,8 +154,20 @@ describe('sleeve chart', () => {
   it('starts the change at the first valued snapshot', () => {
     const model = sleeveChartModel(input, 'change');
     expect(model?.lines[0]?.data).toEqual([null, 0, -10]);
-    expect(tooltipExtras(model!, 'change', 2).before).toEqual(['-10.00% (−$100)', 'Value: $900', 'Since Feb 1, 2026']);
     expect(sleeveChartModel({ ...input, valueHistory: valueHistory.slice(0, 1) }, 'change')).toBeNull();
+  });
+
+  it('writes a change in the tooltip as the signed amount with its percent beside it', () => {
+    const performance = [
+      { snapshotDate: '2026-02-01', totalValue: 1000, totalCostBasis: 800, gainLossPercent: 25, isApproximate: 0 },
+      { snapshotDate: '2026-03-01', totalValue: 900, totalCostBasis: 12_000, gainLossPercent: -92.5, isApproximate: 0 },
+    ];
+    const change = sleeveChartModel(input, 'change')!;
+    const ret = sleeveChartModel({ ...input, performance }, 'return')!;
+    expect(tooltipExtras(change, 'change', 1).before).toEqual(['+$0 (+0.00%)', 'Value: $1,000', 'Since Feb 1, 2026']);
+    expect(tooltipExtras(change, 'change', 2).before).toEqual(['−$100 (−10.00%)', 'Value: $900', 'Since Feb 1, 2026']);
+    expect(tooltipExtras(ret, 'return', 1).before).toEqual(['+$200 (+25.00%)', 'Capital deployed: $800', 'Value: $1,000']);
+    expect(tooltipExtras(ret, 'return', 2).before).toEqual(['−$11,100 (−92.50%)', 'Capital deployed: $12,000', 'Value: $900']);
   });
 
   it('draws one marker per date and action, on label dates only, with the group size', () => {

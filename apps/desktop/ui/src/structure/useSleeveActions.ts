@@ -68,9 +68,10 @@ export function useSleeveActions(ctx: StructureContext, store: SleeveStore) {
 
   const deleteSleeve = useCallback(
     async (sleeveId: string) => {
-      await run((call) => call('delete_sleeve', { sleeveId }));
+      // A message left by an earlier action may name the sleeve that is now gone.
+      if (await run((call) => call('delete_sleeve', { sleeveId }))) showMessage('');
     },
-    [run],
+    [run, showMessage],
   );
 
   const addSymbolToSleeve = useCallback(

@@ -11,6 +11,8 @@ interface Props {
   onChange: (draft: Draft) => void;
   onClose: () => void;
   onSave: () => void;
+  /** Where the focus goes once the confirmed proposal's card is gone. */
+  focusAfter: () => HTMLElement | null;
 }
 
 function LegRows({ draft, action, onChange }: { draft: Draft; action: 'SELL' | 'BUY'; onChange: (d: Draft) => void }) {
@@ -41,10 +43,10 @@ function LegRows({ draft, action, onChange }: { draft: Draft; action: 'SELL' | '
   );
 }
 
-export function ConfirmDecisionDialog({ draft, busy, error, onChange, onClose, onSave }: Props) {
+export function ConfirmDecisionDialog({ draft, busy, error, onChange, onClose, onSave, focusAfter }: Props) {
   const p = draft.proposal;
   return (
-    <Modal title="Confirm allocation decision" className="confirm-decision-modal" onClose={() => !busy && onClose()}>
+    <Modal title="Confirm allocation decision" className="confirm-decision-modal" onClose={() => !busy && onClose()} focusAfter={focusAfter}>
         <p>
           {p.source_symbols.join(', ')} → {p.destination_symbols.join(' / ')} • {p.idle_days} idle days
         </p>

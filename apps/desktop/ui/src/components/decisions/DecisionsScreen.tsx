@@ -2,7 +2,7 @@ import type { DecisionsState } from '../../decisions/useDecisions';
 import { ConfirmDecisionDialog } from './ConfirmDecisionDialog';
 import { DecisionLedger } from './DecisionLedger';
 import { DeleteDecisionDialog } from './DeleteDecisionDialog';
-import { ProposalInbox } from './ProposalInbox';
+import { ProposalInbox, shownInboxTab } from './ProposalInbox';
 import './decisions.css';
 
 interface Props {
@@ -60,6 +60,7 @@ export function DecisionsScreen({ state, aliases, onConfigureLabel, readOnly, on
           onChange={state.setConfirmDraft}
           onClose={() => state.setConfirmDraft(null)}
           onSave={() => void state.saveConfirm()}
+          focusAfter={shownInboxTab}
         />
       )}
     </section>

@@ -64,6 +64,9 @@ function ProposalCards({ state, aliases, onConfigureLabel }: CardsProps) {
 // After the whole list went: the line that says the inbox is empty.
 const inboxStatus = () => document.querySelector<HTMLElement>('.proposal-inbox [data-inbox-status]');
 
+/** The sub-tab shown: a confirmation moves on to the confirmed decisions, whose count it tells. */
+export const shownInboxTab = () => document.querySelector<HTMLElement>('.proposal-inbox .inbox-tabs .tab.active');
+
 export function ProposalInbox({ state, confirmed, aliases, onConfigureLabel, readOnly, onReadOnly }: Props) {
   const dismissed = state.decisions.filter((d) => d.status === 'dismissed');
   const tabs: { id: InboxTab; label: string; n: number }[] = [

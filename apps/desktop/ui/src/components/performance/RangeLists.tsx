@@ -1,4 +1,5 @@
 import type { HoldingComparison } from '../../performance/compare';
+import { formatPercent } from '../../format';
 import { localNumber, sortedGainers, usd } from '../../performance/figures';
 import type { GainersSort } from '../../performance/usePerformance';
 import { SortHeader } from '../SortHeader';
@@ -75,7 +76,7 @@ export function GainersAndLosers({ lists, sort, onSort }: GainersProps) {
                 <tr key={d.symbol}>
                   <td>{d.symbol}</td>
                   <td className="numeric perf-loss">{usd(d.dollarImpact)}</td>
-                  <td className="numeric perf-loss">{d.percentChange.toFixed(1)}%</td>
+                  <td className="numeric perf-loss">{formatPercent(d.percentChange)}</td>
                 </tr>
               ))}
             </FramedTable>

@@ -1,6 +1,6 @@
 import { useDroppable } from '@dnd-kit/core';
 import type { ReactNode } from 'react';
-import { formatDollarsCents } from '../../format';
+import { formatDollarsCents, formatPercent } from '../../format';
 import { dropTargetId, type DropTarget } from '../../structure/drops';
 import { zoneTotals } from '../../structure/groupings';
 
@@ -25,7 +25,7 @@ export function CapitalDropZone<T extends { symbol: string; value: number }>(pro
   return (
     <div ref={setNodeRef} className={`capital-drop-zone${isOver ? ' capital-drop-zone--over' : ''}`}>
       <div className="capital-drop-zone__heading">
-        {props.title}: {formatDollarsCents(total)} ({percent.toFixed(1)}%)
+        {props.title}: {formatDollarsCents(total)} ({formatPercent(percent)})
       </div>
       {items.length > 0 ? (
         <div className="capital-drop-zone__chips">{items.map((item) => props.renderChip(item))}</div>
