@@ -1,6 +1,6 @@
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import type { Page } from '@playwright/test';
+import { expect, type Page } from '@playwright/test';
 import type { HostCommands } from '../src/hostCommands';
 import { queueDialogAnswer, startHost, type TestHost } from './host';
 
@@ -70,6 +70,17 @@ export function demoDay(): Promise<string> {
     }
   })();
   return demoDayRead;
+}
+
+/** One screen of a walk over every screen: how to open it and wait until it has drawn. */
+export interface Screen {
+  name: string;
+  open(page: Page): Promise<void>;
+}
+
+export async function openTab(page: Page, name: string): Promise<void> {
+  await page.getByRole('button', { name, exact: true }).click();
+  await expect(page.locator('nav.tabs .tab.active')).toHaveText(name);
 }
 
 export async function chooseMyPortfolio(page: Page): Promise<void> {

@@ -1,5 +1,5 @@
 import { expect, type Page } from '@playwright/test';
-import { call, demoDay } from './data';
+import { call, demoDay, openTab } from './data';
 import { screenshotPath, testWithHost as test, type TestHost } from './host';
 
 // A fresh profile opens on the shipped demo portfolio: every screen has
@@ -43,11 +43,6 @@ async function amountsFitTheirCards(page: Page): Promise<void> {
 
 async function scannedProposals(host: TestHost): Promise<number> {
   return (await call(host, 'propose_allocation_decisions', { source: 'Demo', accountId: null, lookbackDays: 365 })).length;
-}
-
-async function openTab(page: Page, name: string): Promise<void> {
-  await page.getByRole('button', { name, exact: true }).click();
-  await expect(page.locator('nav.tabs .tab.active')).toHaveText(name);
 }
 
 test('a fresh profile lands on the demo portfolio and every tab has content', async ({ page, host }) => {

@@ -1,5 +1,5 @@
 import { expect, type Page } from '@playwright/test';
-import { chooseMyPortfolio } from './data';
+import { chooseMyPortfolio, openTab, type Screen } from './data';
 import { screenshotPath, testWithHost as test } from './host';
 import { pageLayoutFaults } from './layout';
 
@@ -7,16 +7,6 @@ import { pageLayoutFaults } from './layout';
 // nothing runs past, is cut by, or lies over the box beside it.
 
 const textSizes = ['compact', 'standard', 'comfortable'] as const;
-
-interface Screen {
-  name: string;
-  open(page: Page): Promise<void>;
-}
-
-async function openTab(page: Page, name: string): Promise<void> {
-  await page.getByRole('button', { name, exact: true }).click();
-  await expect(page.locator('nav.tabs .tab.active')).toHaveText(name);
-}
 
 const screens: Screen[] = [
   {

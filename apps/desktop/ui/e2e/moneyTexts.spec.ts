@@ -1,5 +1,5 @@
 import { expect, type Page } from '@playwright/test';
-import { chooseMyPortfolio, historyCsv, importPositions, writeFile } from './data';
+import { chooseMyPortfolio, historyCsv, importPositions, openTab, writeFile, type Screen } from './data';
 import { callsAnswered, queueDialogAnswer, screenshotPath, testWithFreshPrices as test } from './host';
 
 // Every amount the page writes, on every screen of the demo and of an imported
@@ -20,16 +20,6 @@ function moneyFaultsInPage(): string[] {
   ];
   const text = document.body.innerText;
   return rules.flatMap(([rule, fault]) => [...text.matchAll(rule)].map((m) => `${fault}: "${m[0]}" in "${text.slice(Math.max(0, m.index - 30), m.index + 20).replace(/\s+/g, ' ')}"`));
-}
-
-async function openTab(page: Page, name: string): Promise<void> {
-  await page.getByRole('button', { name, exact: true }).click();
-  await expect(page.locator('nav.tabs .tab.active')).toHaveText(name);
-}
-
-interface Screen {
-  name: string;
-  open(page: Page): Promise<void>;
 }
 
 const screens: Screen[] = [
