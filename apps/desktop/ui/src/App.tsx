@@ -80,7 +80,7 @@ function Shell() {
   const onboarding = useOnboarding();
   // The broker's pending-activity line counts in every total, but is no holding.
   const listed = useMemo(() => splitPendingLine(portfolio.holdings), [portfolio.holdings]);
-  const rotation = useLeadingSleeve(sleeves.sleeveList, sleeves.sleeveValueHistory);
+  const rotation = useLeadingSleeve(sleeves.sleeveList, sleeves.firstScreenValues);
   useNewDayMakesAnswersStale();
 
   const showActionDialog = useCallback((kind: ActionDialogKind) => setActionDialog(kind), []);
