@@ -83,6 +83,16 @@ export async function openTab(page: Page, name: string): Promise<void> {
   await expect(page.locator('nav.tabs .tab.active')).toHaveText(name);
 }
 
+/** Portfolio with its first holding open, so that its account table shows. */
+export const portfolioWithAHoldingOpen: Screen = {
+  name: 'portfolio',
+  open: async (page) => {
+    await openTab(page, 'Portfolio');
+    await page.locator('.portfolio-holding-header').first().click();
+    await expect(page.locator('.portfolio-details-table').first()).toBeVisible();
+  },
+};
+
 export async function chooseMyPortfolio(page: Page): Promise<void> {
   await page.getByRole('button', { name: 'Demo Portfolio' }).click();
   await page.getByRole('menuitem', { name: 'My Portfolio' }).click();

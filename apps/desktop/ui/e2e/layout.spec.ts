@@ -1,22 +1,14 @@
 import { expect, type Page } from '@playwright/test';
-import { chooseMyPortfolio, openTab, type Screen } from './data';
+import { textSizes } from '../src/textSize';
+import { chooseMyPortfolio, openTab, portfolioWithAHoldingOpen, type Screen } from './data';
 import { screenshotPath, testWithHost as test } from './host';
 import { pageLayoutFaults } from './layout';
 
 // Every screen of the demo at the window's smallest size, in each text size:
 // nothing runs past, is cut by, or lies over the box beside it.
 
-const textSizes = ['compact', 'standard', 'comfortable'] as const;
-
 const screens: Screen[] = [
-  {
-    name: 'portfolio',
-    open: async (page) => {
-      await openTab(page, 'Portfolio');
-      await page.locator('.portfolio-holding-header').first().click();
-      await expect(page.locator('.portfolio-details-table').first()).toBeVisible();
-    },
-  },
+  portfolioWithAHoldingOpen,
   {
     name: 'structure-sleeves',
     open: async (page) => {

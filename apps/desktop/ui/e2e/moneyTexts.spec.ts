@@ -1,13 +1,12 @@
 import { expect, type Page } from '@playwright/test';
-import { chooseMyPortfolio, historyCsv, importPositions, openTab, writeFile, type Screen } from './data';
+import { textSizes } from '../src/textSize';
+import { chooseMyPortfolio, historyCsv, importPositions, openTab, portfolioWithAHoldingOpen, writeFile, type Screen } from './data';
 import { callsAnswered, queueDialogAnswer, screenshotPath, testWithFreshPrices as test } from './host';
 
 // Every amount the page writes, on every screen of the demo and of an imported
 // portfolio: whole dollars or two decimals, grouped, a loss with its minus
 // before the "$", never in parentheses. And the open holding's account table
 // fits the smallest window at every text size.
-
-const textSizes = ['compact', 'standard', 'comfortable'] as const;
 
 /** The amounts of the visible page that break the one way money is written. */
 function moneyFaultsInPage(): string[] {
@@ -23,14 +22,7 @@ function moneyFaultsInPage(): string[] {
 }
 
 const screens: Screen[] = [
-  {
-    name: 'portfolio',
-    open: async (page) => {
-      await openTab(page, 'Portfolio');
-      await page.locator('.portfolio-holding-header').first().click();
-      await expect(page.locator('.portfolio-details-table').first()).toBeVisible();
-    },
-  },
+  portfolioWithAHoldingOpen,
   { name: 'structure', open: (page) => openTab(page, 'Structure') },
   { name: 'structure-flow', open: (page) => page.getByRole('button', { name: 'Sleeves (Flow)' }).click() },
   {
@@ -80,7 +72,7 @@ for (const size of textSizes) {
     await page.goto(host.url);
     await expect(page.locator('.holdings-list > *').first()).toBeVisible();
 
-    await screens[0]!.open(page);
+    await portfolioWithAHoldingOpen.open(page);
     const table = page.locator('.portfolio-details-table').first();
     const sideways = await table.evaluate((box) => box.scrollWidth - box.clientWidth);
     expect(sideways, 'the account table scrolls sideways').toBeLessThanOrEqual(1);
