@@ -117,7 +117,6 @@ TEST(Counterfactual, CashDecisions) {
       {"2024-07-15", {{db.aaa2, "source", 600}}, 0, 600, 300},
       {std::nullopt, {{db.aaa2, "source", 600}}, 0, 600, 300},
       {"June 1", {{db.aaa2, "source", 600}}, kUnparsedDays, 600, 300},
-      {"2024-06-01", {{db.aaa2, "source", 0}}, 29, std::nullopt, std::nullopt},
       {"2024-06-01", {}, 29, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -127,4 +126,15 @@ TEST(Counterfactual, CashDecisions) {
     EXPECT_EQ(r.actual_value, c.actual) << c.idle_start.value_or("null");
     EXPECT_EQ(r.decision_delta_percent, c.delta_percent) << c.idle_start.value_or("null");
   }
+  // A leg of nothing, stored before such legs were refused, values as no capital.
+  const std::int64_t id = db.decide({}, "cash", "2024-06-01");
+  db.on_user([&](Connection& conn) {
+    conn.execute(
+        "INSERT INTO allocation_decision_legs (decision_id, transaction_id, role, "
+        "amount_attributed) VALUES (?1, ?2, 'source', 0)",
+        {id, db.aaa2});
+  });
+  const CounterfactualResult nothing = db.value(id);
+  EXPECT_FALSE(nothing.actual_value);
+  EXPECT_FALSE(nothing.decision_delta_percent);
 }

@@ -150,9 +150,10 @@ TEST(DecisionLedger, AnAttributionOutsideItsTradeIsRefused) {
   const std::int64_t sale = db.trade("2024-03-11", "VTI", "SELL", 41, 100);
   const std::int64_t purchase = db.trade("2024-03-12", "VXUS", "BUY", 58, 50);
   const std::string sale_text =
-      "The amount attributed to the VTI sale of 2024-03-11 must be between 0 and 4100.00.";
+      "The amount attributed to the VTI sale of 2024-03-11 must be above 0 and at most 4100.00.";
   const std::string purchase_text =
-      "The amount attributed to the VXUS purchase of 2024-03-12 must be between 0 and 2900.00.";
+      "The amount attributed to the VXUS purchase of 2024-03-12 must be above 0 and at most "
+      "2900.00.";
   struct Case {
     double attributed;
     double leg;
@@ -163,9 +164,12 @@ TEST(DecisionLedger, AnAttributionOutsideItsTradeIsRefused) {
       {-0.01, 2900, sale_text},
       {4100, -2900, purchase_text},
       {4100, 2900.01, purchase_text},
+      // Nothing attributed is no leg of the decision.
+      {0, 2900, sale_text},
+      {4100, 0, purchase_text},
       // Within half a cent of the trade's amount: the dialog's rounding.
       {4100.004, 2900.004, ""},
-      {0, 0, ""},
+      {0.01, 0.01, ""},
   };
   for (const Case& c : cases) {
     const auto confirm = [&] {

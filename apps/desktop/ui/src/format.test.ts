@@ -17,6 +17,8 @@ import {
   isUncategorized,
   cleanSymbol,
   percentOf,
+  sharesOf,
+  withTrueMinus,
   sampleEvenly,
   chartTextScale,
 } from './format';
@@ -68,6 +70,25 @@ describe('money formats', () => {
     [5, null, '0.0'],
     [5, undefined, '0.0'],
   ])('percentOf(%s, %s) = %s', (part, whole, want) => expect(percentOf(part, whole)).toBe(want));
+
+  it.each([
+    ['-2.30%', '−2.30%'],
+    ['+1.00%', '+1.00%'],
+    ['--', '--'],
+    ['−$24.15', '−$24.15'],
+  ])('withTrueMinus(%s) = %s', (text, want) => expect(withTrueMinus(text)).toBe(want));
+
+  it.each([
+    // thirds: one by one they read 33.3 three times, 99.9 together
+    [[1, 1, 1], 3, [33.4, 33.3, 33.3]],
+    // shares above 100 and a negative pending line: still 100.0 together
+    [[8320.17, 8320.17, 8320.16, -250], 24710.5, [33.7, 33.7, 33.6, -1.0]],
+    // parts that are not the whole add up to their own rounded share
+    [[1, 1], 3, [33.4, 33.3]],
+    [[5], 0, [0]],
+  ])('sharesOf(%j, %s) = %j', (parts, whole, want) => {
+    expect(sharesOf(parts, whole)).toEqual(want);
+  });
 });
 
 describe('portfolio figures', () => {

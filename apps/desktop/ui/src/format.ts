@@ -183,6 +183,27 @@ export function percentOf(part: number, whole: number | null | undefined): strin
   return ((part / whole) * 100).toFixed(1);
 }
 
+/**
+ * The shares of `parts` in `whole`, in percent to one decimal, rounded once
+ * for all of them: the largest remainders take the tenths left over, so the
+ * shares add up to the rounded share of their sum (100.0 when the parts make
+ * up the whole), as a total line beside them shows it.
+ */
+export function sharesOf(parts: readonly number[], whole: number): number[] {
+  if (whole === 0 || !Number.isFinite(whole)) return parts.map(() => 0);
+  const tenths = parts.map((p) => (p / whole) * 1000);
+  const floors = tenths.map(Math.floor);
+  const target = Math.round(tenths.reduce((a, b) => a + b, 0));
+  let left = target - floors.reduce((a, b) => a + b, 0);
+  const order = tenths.map((t, i) => ({ i, rest: t - (floors[i] as number) })).sort((a, b) => b.rest - a.rest);
+  for (const { i } of order) {
+    if (left <= 0) break;
+    floors[i] = (floors[i] as number) + 1;
+    left -= 1;
+  }
+  return floors.map((f) => f / 10);
+}
+
 /** A "YYYY-MM-DD" text as local midnight of that day (not UTC midnight). */
 export function localDate(text: string): Date {
   const [y, m, d] = text.split('-').map(Number);
@@ -231,6 +252,11 @@ export function formatSignedDollars(x: number, locale?: string): string {
 /** A percent with the minus money takes: "2.6%" / "−2.6%". */
 export function formatPercent(x: number, decimals = 1): string {
   return `${x < 0 ? minus : ''}${Math.abs(x).toFixed(decimals)}%`;
+}
+
+/** A figure the back end wrote as text ("-2.30%"), with the minus every other figure carries; "--" stays. */
+export function withTrueMinus(text: string): string {
+  return text.replace(/^-(?=[\d$.])/, minus);
 }
 
 /** A change in percent: "+1.23%" / "−1.23%". */

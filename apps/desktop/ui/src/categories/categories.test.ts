@@ -111,42 +111,42 @@ describe('category summary export', () => {
   const tree = categoryTree(holdings, mains, ['Real Estate'], { 'Fixed Income': ['Munis'] });
   const at = new Date(2026, 2, 5, 23, 30);
 
-  it('writes the report with every category, the uncategorized group included', () => {
-    expect(categorySummaryMarkdown(tree, 9000, at, 'en-US')).toBe(
+  it('writes the report as the screen shows it: money, names, and shares that add up to 100.0 %', () => {
+    expect(categorySummaryMarkdown(tree, 9000, 0, at, 'en-US')).toBe(
       [
         '# Category Summation Report',
         '',
         'Generated: 3/5/2026',
         '',
-        '**Total Portfolio Value:** $9,000',
+        '**Total Portfolio Value:** $9,000.00',
         '',
         '## Categories',
         '',
         '| Category | Value | % of Portfolio | Holdings |',
         '|----------|-------|----------------|----------|',
-        '| U.S. Equity | $6,000 | 66.7% | 4 |',
-        '| Fixed Income | $2,000 | 22.2% | 1 |',
-        '| __uncategorized__ | $1,000 | 11.1% | 2 |',
-        '| Real Estate | $0 | 0.0% | 0 |',
+        '| U.S. Equity | $6,000.00 | 66.7% | 4 holdings |',
+        '| Fixed Income | $2,000.00 | 22.2% | 1 holding |',
+        '| Uncategorized | $1,000.00 | 11.1% | 2 holdings |',
+        '| Real Estate | $0.00 | 0.0% | 0 holdings |',
         '',
         '## Investment Types by Category',
         '',
         '### U.S. Equity',
         '',
-        '- **ETF**: $5,000 (55.6%, 3 holdings)',
+        '- **ETF**: $5,000.00 (55.6%, 3 holdings)',
         '  - Symbols: VTI',
-        '- **Unclassified**: $1,000 (11.1%, 1 holdings)',
+        '- **Unclassified**: $1,000.00 (11.1%, 1 holding)',
         '  - Symbols: FXAIX',
         '',
         '### Fixed Income',
         '',
-        '- **Bond**: $2,000 (22.2%, 1 holdings)',
+        '- **Bond**: $2,000.00 (22.2%, 1 holding)',
         '  - Symbols: BND',
-        '- **Munis**: $0 (0.0%, 0 holdings)',
+        '- **Munis**: $0.00 (0.0%, 0 holdings)',
         '',
-        '### __uncategorized__',
+        '### Uncategorized',
         '',
-        '- **Unclassified**: $1,000 (11.1%, 2 holdings)',
+        '- **Unclassified**: $1,000.00 (11.1%, 2 holdings)',
         '  - Symbols: ODD, SPAXX',
         '',
         '### Real Estate',
@@ -156,9 +156,25 @@ describe('category summary export', () => {
     );
   });
 
+  it('rounds the shares once, the pending activity a row of its own', () => {
+    // Three equal thirds and a pending line: rounded one by one they read 101.0 %.
+    const thirds = categoryTree(
+      ['A', 'B', 'C'].map((symbol) => holding(symbol, symbol, 24960.5 / 3)),
+      new Set(['A', 'B', 'C']),
+      [],
+      {},
+    );
+    const text = categorySummaryMarkdown(thirds, 24960.5 - 250, -250, at, 'en-US');
+    const shares = [...text.matchAll(/^\| [^|]+ \| [^|]+ \| (−?[\d.]+)% \|/gm)].map((m) => Number((m[1] ?? '').replace('−', '-')));
+    expect(shares.reduce((a, b) => a + b, 0)).toBeCloseTo(100, 9);
+    expect(text).toContain('| Pending activity | −$250.00 | −1.0% | — |');
+    expect(text).toContain('**Total Portfolio Value:** $24,710.50');
+    expect(text).not.toMatch(/\$\d+\.\d(?!\d)/);
+  });
+
   it('an empty portfolio reads 0.0 % instead of NaN', () => {
-    const text = categorySummaryMarkdown(categoryTree([], new Set(), ['Cash'], {}), 0, at, 'en-US');
-    expect(text).toContain('| Cash | $0 | 0.0% | 0 |');
+    const text = categorySummaryMarkdown(categoryTree([], new Set(), ['Cash'], {}), 0, 0, at, 'en-US');
+    expect(text).toContain('| Cash | $0.00 | 0.0% | 0 holdings |');
   });
 
   it('names the file by the UTC date', () => {

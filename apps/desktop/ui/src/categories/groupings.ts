@@ -1,5 +1,5 @@
 import { cashLikeSetOf, isCashLike } from '../cashLikeHoldings';
-import { isUncategorized, uncategorizedKey } from '../format';
+import { isUncategorized, sharesOf, uncategorizedKey } from '../format';
 import type { PortfolioSymbolRow } from '../records';
 import { classify, splitAtSeparator, unclassified } from './categoryText';
 
@@ -141,4 +141,36 @@ export function uncategorizedHoldings(holdings: readonly Holding[]): Array<{ sym
 /** Entries by value descending; equal values keep their insertion order. */
 export function byValueDescending<T extends { value: number }>(entries: Iterable<[string, T]>): Array<[string, T]> {
   return [...entries].sort((a, b) => b[1].value - a[1].value);
+}
+
+export interface CategoryShares {
+  /** Each category's share of the whole, in percent, by category name. */
+  categories: Map<string, number>;
+  /** Each type's share of the whole, by category and type. */
+  types: Map<string, Map<string, number>>;
+  pending: number;
+}
+
+/**
+ * Every share of the category view, rounded once: the categories with the
+ * pending activity add up to 100.0 %, a category's types to its share.
+ */
+export function categoryShares(tree: CategoryTree, total: number, pending: number): CategoryShares {
+  const categories = byValueDescending(tree);
+  const shares = sharesOf([...categories.map(([, c]) => c.value), pending], total);
+  const types = new Map(
+    categories.map(([name, c], i) => {
+      const byType = byValueDescending(c.types);
+      const typeShares = sharesOf(
+        byType.map(([, t]) => t.value),
+        (c.value / (shares[i] ?? 0)) * 100,
+      );
+      return [name, new Map(byType.map(([type], j) => [type, typeShares[j] ?? 0]))];
+    }),
+  );
+  return {
+    categories: new Map(categories.map(([name], i) => [name, shares[i] ?? 0])),
+    types,
+    pending: shares[categories.length] ?? 0,
+  };
 }

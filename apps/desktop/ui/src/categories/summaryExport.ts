@@ -1,5 +1,5 @@
-import { groupedNumber, percentOf } from '../format';
-import { byValueDescending, type CategoryTree } from './groupings';
+import { countText, formatDollarsCents, formatPercent, uncategorizedKey } from '../format';
+import { byValueDescending, categoryShares, type CategoryTree } from './groupings';
 
 export const summaryExportMessage = '✓ Category Summation exported as Markdown';
 
@@ -8,29 +8,43 @@ export function summaryFileName(now: Date): string {
   return `category-summation-${now.toISOString().slice(0, 10)}.md`;
 }
 
-export function categorySummaryMarkdown(tree: CategoryTree, total: number, now: Date, locale?: string): string {
-  const money = (x: number) => groupedNumber(x, 2, locale);
-  // An empty portfolio reads 0.0 % rather than NaN.
-  const share = (x: number) => percentOf(x, total);
+const categoryName = (key: string) => (key === uncategorizedKey ? 'Uncategorized' : key);
+
+/**
+ * The categories as the screen shows them: money as the screen writes it,
+ * and one rounding of every share, so that the rows (with the pending
+ * activity the broker counts in the total) add up to 100.0 %.
+ */
+export function categorySummaryMarkdown(tree: CategoryTree, total: number, pending: number, now: Date, locale?: string): string {
+  const money = (x: number) => formatDollarsCents(x, locale);
   const categories = byValueDescending(tree);
+  const shares = categoryShares(tree, total, pending);
+  const rows = categories.map(([name, c]) => ({
+    name: categoryName(name),
+    value: c.value,
+    share: shares.categories.get(name) ?? 0,
+    count: countText(c.count, 'holding'),
+  }));
+  if (pending !== 0) rows.push({ name: 'Pending activity', value: pending, share: shares.pending, count: '—' });
   const lines = [
     '# Category Summation Report',
     '',
     `Generated: ${now.toLocaleDateString(locale)}`,
     '',
-    `**Total Portfolio Value:** $${money(total)}`,
+    `**Total Portfolio Value:** ${money(total)}`,
     '',
     '## Categories',
     '',
     '| Category | Value | % of Portfolio | Holdings |',
     '|----------|-------|----------------|----------|',
   ];
-  for (const [name, c] of categories) lines.push(`| ${name} | $${money(c.value)} | ${share(c.value)}% | ${c.count} |`);
+  for (const r of rows) lines.push(`| ${r.name} | ${money(r.value)} | ${formatPercent(r.share)} | ${r.count} |`);
   lines.push('', '## Investment Types by Category', '');
   for (const [name, c] of categories) {
-    lines.push(`### ${name}`, '');
+    lines.push(`### ${categoryName(name)}`, '');
     for (const [type, t] of byValueDescending(c.types)) {
-      lines.push(`- **${type}**: $${money(t.value)} (${share(t.value)}%, ${t.count} holdings)`);
+      const share = shares.types.get(name)?.get(type) ?? 0;
+      lines.push(`- **${type}**: ${money(t.value)} (${formatPercent(share)}, ${countText(t.count, 'holding')})`);
       if (t.symbols.length > 0) lines.push(`  - Symbols: ${t.symbols.join(', ')}`);
     }
     lines.push('');

@@ -94,7 +94,7 @@ describe('inputs sent for a proposal', () => {
   it('confirms the dialog legs with roles, typed amounts and null for empty notes', () => {
     const draft = openDraft([proposal()], 0)!;
     expect(draft.legs.map((l) => l.amount_attributed)).toEqual([1000, 500, 300]);
-    draft.legs[2]!.amount_attributed = parseAmount('');
+    draft.legs[2]!.amount_attributed = parseAmount('300.5');
     const input = confirmInput({ ...draft, name: '' });
     expect(input).toEqual({
       account_id: 'Z123',
@@ -108,7 +108,7 @@ describe('inputs sent for a proposal', () => {
       legs: [
         { transaction_id: 1, role: 'source', amount_attributed: 1000 },
         { transaction_id: 2, role: 'destination', amount_attributed: 500 },
-        { transaction_id: 3, role: 'destination', amount_attributed: 0 },
+        { transaction_id: 3, role: 'destination', amount_attributed: 300.5 },
       ],
     });
     expect(confirmInput({ ...draft, notes: 'kept' }).notes).toBe('kept');
@@ -160,23 +160,27 @@ describe('stored decisions in the inbox', () => {
 
 describe('attribution bounds', () => {
   // A $4,100 sale and a $2,900 purchase, as the dialog holds them.
-  const draftLeg = (action: string, symbol: string, amount: number, attributed: number) => ({
-    ...leg(action === 'SELL' ? 1 : 2, action, symbol, amount, attributed),
+  const draftLeg = (action: string, symbol: string, amount: number, attributed: number | null) => ({
+    ...leg(action === 'SELL' ? 1 : 2, action, symbol, amount, attributed ?? 0),
     amount_attributed: attributed,
   });
-  const sale = (attributed: number) => draftLeg('SELL', 'VTI', 4100, attributed);
-  const purchase = (attributed: number) => draftLeg('BUY', 'VXUS', -2900, attributed);
-  const saleText = 'The amount attributed to the VTI sale of 2024-03-01 must be between 0 and 4100.00.';
-  const purchaseText = 'The amount attributed to the VXUS purchase of 2024-03-01 must be between 0 and 2900.00.';
+  const sale = (attributed: number | null) => draftLeg('SELL', 'VTI', 4100, attributed);
+  const purchase = (attributed: number | null) => draftLeg('BUY', 'VXUS', -2900, attributed);
+  const saleText = 'The amount attributed to the VTI sale of 2024-03-01 must be above 0 and at most 4100.00.';
+  const purchaseText = 'The amount attributed to the VXUS purchase of 2024-03-01 must be above 0 and at most 2900.00.';
 
   it.each([
     [29000, 2900, saleText],
     [-0.01, 2900, saleText],
     [4100, -2900, purchaseText],
     [4100, 2900.01, purchaseText],
+    [0, 2900, saleText],
+    [4100, 0, purchaseText],
+    [parseAmount(''), 2900, 'Enter the amount attributed to the VTI sale of 2024-03-01: above 0 and at most 4100.00.'],
+    [4100, parseAmount('abc'), 'Enter the amount attributed to the VXUS purchase of 2024-03-01: above 0 and at most 2900.00.'],
     [4100, 2900, null],
-    [0, 0, null],
-  ])('attributed %d and a purchase leg of %d: %s', (attributed, purchased, problem) => {
+    [0.01, 0.01, null],
+  ])('attributed %s and a purchase leg of %s: %s', (attributed, purchased, problem) => {
     expect(attributionProblem([sale(attributed), purchase(purchased)])).toBe(problem);
   });
 });

@@ -74,8 +74,9 @@ export function dismissAllQuestion(n: number): string {
   return `Dismiss all ${n} proposal${n === 1 ? '' : 's'}?\n\nThey'll move to the Dismissed sub-tab where you can review or restore individual ones later.`;
 }
 
-export interface DraftLeg extends ProposalLeg {
-  amount_attributed: number;
+export interface DraftLeg extends Omit<ProposalLeg, 'amount_attributed'> {
+  /** What the field holds; null while it holds no number. */
+  amount_attributed: number | null;
 }
 
 export interface ConfirmDraft {
@@ -99,14 +100,15 @@ export function openDraft(proposals: readonly AllocationProposal[], index: numbe
   };
 }
 
-/** A typed amount as a number; anything that does not read as one counts 0. */
-export function parseAmount(text: string): number {
-  const n = parseFloat(text);
-  return Number.isFinite(n) ? n : 0;
+/** A typed amount as a number; an empty field or one that does not read as a number is no amount. */
+export function parseAmount(text: string): number | null {
+  if (text.trim() === '') return null;
+  const n = Number(text);
+  return Number.isFinite(n) ? n : null;
 }
 
 export function attributedSum(legs: readonly DraftLeg[], action: 'SELL' | 'BUY'): string {
-  const sum = legs.filter((l) => l.action_type === action).reduce((s, l) => s + l.amount_attributed, 0);
+  const sum = legs.filter((l) => l.action_type === action).reduce((s, l) => s + (l.amount_attributed ?? 0), 0);
   return formatDollarsCents(sum, 'en-US');
 }
 
@@ -114,16 +116,25 @@ export function attributedSum(legs: readonly DraftLeg[], action: 'SELL' | 'BUY')
 const centTolerance = 0.005;
 
 /**
- * Why a leg's attributed amount cannot be: below 0, or above its trade's
- * amount (a sale's proceeds, a purchase's cost). The host refuses the same
- * with the same text; null when every leg can be.
+ * Why a leg's attributed amount cannot be: none typed, 0 or below, or above
+ * its trade's amount (a sale's proceeds, a purchase's cost). The host refuses
+ * a number out of bounds with the same text; null when the leg can be.
  */
+export function legProblem(l: DraftLeg): string | null {
+  const bound = Math.abs(l.amount ?? 0);
+  const amount = l.amount_attributed;
+  if (amount !== null && amount > 0 && amount <= bound + centTolerance) return null;
+  const what = `the ${l.symbol} ${l.action_type === 'SELL' ? 'sale' : 'purchase'} of ${l.order_date}`;
+  return amount === null
+    ? `Enter the amount attributed to ${what}: above 0 and at most ${bound.toFixed(2)}.`
+    : `The amount attributed to ${what} must be above 0 and at most ${bound.toFixed(2)}.`;
+}
+
+/** The first leg's problem, or null when every leg can be stored. */
 export function attributionProblem(legs: readonly DraftLeg[]): string | null {
   for (const l of legs) {
-    const bound = Math.abs(l.amount ?? 0);
-    if (l.amount_attributed >= 0 && l.amount_attributed <= bound + centTolerance) continue;
-    const trade = l.action_type === 'SELL' ? 'sale' : 'purchase';
-    return `The amount attributed to the ${l.symbol} ${trade} of ${l.order_date} must be between 0 and ${bound.toFixed(2)}.`;
+    const problem = legProblem(l);
+    if (problem !== null) return problem;
   }
   return null;
 }

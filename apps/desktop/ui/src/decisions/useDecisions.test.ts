@@ -142,7 +142,7 @@ describe('opening the Decisions screen', () => {
     if (!draft) throw new Error('no draft');
     act(() => result.current.setConfirmDraft({ ...draft, legs: draft.legs.map((l) => ({ ...l, amount_attributed: 29000 })) }));
     await act(() => result.current.saveConfirm());
-    expect(result.current.confirmError).toBe('The amount attributed to the VTI sale of 2024-03-11 must be between 0 and 4100.00.');
+    expect(result.current.confirmError).toBe('The amount attributed to the VTI sale of 2024-03-11 must be above 0 and at most 4100.00.');
     expect(names(calls)).not.toContain('confirm_allocation_decision');
     expect(result.current.confirmDraft).not.toBeNull();
   });

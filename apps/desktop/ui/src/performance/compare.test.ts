@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { SnapshotHolding } from '../records';
-import { compareSnapshotHoldings, detectSplit } from './compare';
+import { addedPositionsHeading, compareSnapshotHoldings, detectSplit } from './compare';
 
 const holding = (symbol: string, h: Partial<SnapshotHolding>): SnapshotHolding => ({
   symbol,
@@ -54,7 +54,8 @@ describe('compareSnapshotHoldings', () => {
       { snapshotDate: '2024-02-01', symbol: 'SPLT', oldQuantity: 100, newQuantity: 200, currentPrice: 25, currentValue: 5000, splitType: '2:1' },
     ]);
     expect(r.capitalDeclines).toEqual([]);
-    expect(r.addedPositions).toEqual([{ symbol: 'SPLT', value: 2500 }]);
+    expect(r.addedPositions).toEqual([{ symbol: 'SPLT', value: 2500, isNew: false }]);
+    expect(addedPositionsHeading(r.addedPositions)).toBe('Increased Positions');
   });
 
   it('judges declines by the change of gain, else by the price, and keeps only those below -100', () => {
@@ -132,6 +133,8 @@ describe('compareSnapshotHoldings', () => {
       { symbol: 'SOLD', previousValue: 400 },
       { symbol: 'TRIM', previousValue: 120 },
     ]);
-    expect(r.addedPositions).toEqual([{ symbol: 'NEW', value: 50 }]);
+    expect(r.addedPositions).toEqual([{ symbol: 'NEW', value: 50, isNew: true }]);
+    expect(addedPositionsHeading(r.addedPositions)).toBe('New Positions');
+    expect(addedPositionsHeading([...r.addedPositions, { symbol: 'SPAXX', value: 10, isNew: false }])).toBe('New and Increased Positions');
   });
 });

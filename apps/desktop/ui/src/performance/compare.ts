@@ -27,6 +27,15 @@ export interface SplitCandidate {
 export interface AddedPositionRow {
   symbol: string;
   value: number;
+  /** Not held at the range's start: a new position, not a larger one. */
+  isNew: boolean;
+}
+
+/** The heading of the added positions: "New Positions" only when every one is new. */
+export function addedPositionsHeading(rows: readonly AddedPositionRow[]): string {
+  const fresh = rows.filter((r) => r.isNew).length;
+  if (fresh === rows.length) return 'New Positions';
+  return fresh === 0 ? 'Increased Positions' : 'New and Increased Positions';
 }
 
 export interface ReducedPositionRow {
@@ -173,8 +182,9 @@ export function compareSnapshotHoldings(
 
   const addedPositions: AddedPositionRow[] = [];
   for (const h of newer) {
-    const increase = (h.quantity ?? 0) - (olderBySymbol.get(h.symbol)?.quantity ?? 0);
-    if (increase > 0) addedPositions.push({ symbol: h.symbol, value: increase * priceOf(h) });
+    const before = olderBySymbol.get(h.symbol);
+    const increase = (h.quantity ?? 0) - (before?.quantity ?? 0);
+    if (increase > 0) addedPositions.push({ symbol: h.symbol, value: increase * priceOf(h), isNew: before === undefined });
   }
   addedPositions.sort((a, b) => b.value - a.value);
 

@@ -47,6 +47,15 @@ export function valueCards(newest: SnapshotSummary, summary: SnapshotsSummary | 
 
 export const snapshotCountText = (n: number): string => countText(n, 'snapshot');
 
+/** The footer over the snapshots the range shows (newest first): their own first and last dates, one snapshot as one. */
+export function shownSnapshotsText(dates: readonly string[]): string | null {
+  const newest = dates[0];
+  const oldest = dates[dates.length - 1];
+  if (newest === undefined || oldest === undefined) return null;
+  if (dates.length === 1) return `Showing 1 snapshot, of ${newest}`;
+  return `Showing ${snapshotCountText(dates.length)} from ${oldest} to ${newest}`;
+}
+
 // Change block
 
 /** The cards show the chosen pair, else the range's comparison. */

@@ -1,3 +1,4 @@
+import { sharesOf } from '../format';
 import type { PortfolioSymbolRow, SleeveSummary } from '../records';
 
 type Holding = Pick<PortfolioSymbolRow, 'symbol' | 'totalValue' | 'category' | 'totalGainLoss' | 'totalCostBasis'>;
@@ -23,9 +24,30 @@ export function sleevedTotal(sleeves: readonly SleeveSummary[]): number {
   return sleeves.reduce((sum, s) => sum + (s.totalValue ?? 0), 0);
 }
 
-/** Unsleeved capital: the holdings in no sleeve and the pending-activity line. */
-export function unsleevedTotal(unsleeved: ReadonlyArray<{ value: number }>, pending: number): number {
-  return unsleeved.reduce((sum, h) => sum + h.value, pending);
+/** Unsleeved capital: the holdings in no sleeve (the pending-activity line is a line of its own). */
+export function unsleevedTotal(unsleeved: ReadonlyArray<{ value: number }>): number {
+  return unsleeved.reduce((sum, h) => sum + h.value, 0);
+}
+
+export interface SleeveShares {
+  sleeves: number[];
+  unsleeved: number;
+  /** The sleeves' shares added: the "Total Sleeved" line. */
+  sleeved: number;
+}
+
+/**
+ * The shares of the sleeves and the unsleeved capital in the holdings they
+ * make up together, rounded once, so that they add up to 100.0 %; the
+ * pending activity belongs to no sleeve and is no holding.
+ */
+export function sleeveShares(sleeveValues: readonly number[], unsleevedValue: number): SleeveShares {
+  const whole = sleeveValues.reduce((a, b) => a + b, unsleevedValue);
+  const shares = sharesOf([...sleeveValues, unsleevedValue], whole);
+  const sleeves = shares.slice(0, sleeveValues.length);
+  // Added in tenths: the sum of the rounded shares, without a float's residue.
+  const sleeved = sleeves.reduce((a, b) => a + Math.round(b * 10), 0) / 10;
+  return { sleeves, unsleeved: shares[sleeveValues.length] ?? 0, sleeved };
 }
 
 /** The current holdings among a sleeve's members, by value descending; members no longer held are left out. */

@@ -6,8 +6,23 @@ export const sleeveRangeOptions = [
   { value: '1M', label: '1M' },
   { value: '3M', label: '3M' },
   { value: '6M', label: '6M' },
-  { value: 'all', label: 'Since 11/21' },
+  { value: 'all', label: 'All history' },
 ] as const;
+
+/** The label of a range; the whole history is named by its real first date. */
+export function sleeveRangeLabel(option: (typeof sleeveRangeOptions)[number], firstDate: string | null): string {
+  return option.value === 'all' && firstDate !== null ? `Since ${firstDate}` : option.label;
+}
+
+/** The first date of any sleeve's history, or null without one. */
+export function firstHistoryDate(histories: ReadonlyArray<readonly SleevePerformancePoint[] | undefined>): string | null {
+  let first: string | null = null;
+  for (const series of histories) {
+    const date = series?.[0]?.snapshotDate;
+    if (date !== undefined && (first === null || date < first)) first = date;
+  }
+  return first;
+}
 
 export type SleeveRange = (typeof sleeveRangeOptions)[number]['value'];
 

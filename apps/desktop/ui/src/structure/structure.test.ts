@@ -3,7 +3,7 @@ import type { PortfolioSymbolRow, SleevePerformancePoint, SleeveSummary, SleeveT
 import { allTimeGainCell, rangeReturnCell } from './cells';
 import { addedMessage, isDropTarget, isMac, movedSymbols, toggleSelection } from './drops';
 import { percentOf, symbolsLabel } from '../format';
-import { allTimeGain, sleeveHoldings, sleevedTotal, unsleevedHint, unsleevedHoldings, unsleevedTotal, zoneTotals } from './groupings';
+import { allTimeGain, sleeveHoldings, sleeveShares, sleevedTotal, unsleevedHint, unsleevedHoldings, unsleevedTotal, zoneTotals } from './groupings';
 import {
   distinctTicks,
   formatQuantity,
@@ -57,9 +57,14 @@ describe('sleeve groupings', () => {
     expect(rows.reduce((s, r) => s + Number(r), 0).toFixed(1)).toBe(percentOf(sleevedTotal(values.map((totalValue) => ({ totalValue }) as SleeveSummary)), 10000));
   });
 
-  it('counts the pending line with the unsleeved capital', () => {
-    expect(unsleevedTotal([{ value: 400 }, { value: 100 }], -250)).toBe(250);
-    expect(unsleevedTotal([], -250)).toBe(-250);
+  it('leaves the pending line out of the unsleeved capital and the shares, which add up to 100.0 %', () => {
+    expect(unsleevedTotal([{ value: 400 }, { value: 100 }])).toBe(500);
+    expect(unsleevedTotal([])).toBe(0);
+    // everything sleeved: 100.0 %, whatever the pending line
+    expect(sleeveShares([20_000, 5_000], 0)).toEqual({ sleeves: [80, 20], unsleeved: 0, sleeved: 100 });
+    // thirds, each read 33.3 alone
+    expect(sleeveShares([1, 1], 1)).toEqual({ sleeves: [33.4, 33.3], unsleeved: 33.3, sleeved: 66.7 });
+    expect(sleeveShares([], 0)).toEqual({ sleeves: [], unsleeved: 0, sleeved: 0 });
   });
 
   it('zone totals prefer the given figures and read 0 % of an empty portfolio', () => {

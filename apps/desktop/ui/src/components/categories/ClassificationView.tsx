@@ -1,7 +1,7 @@
 import { useDroppable } from '@dnd-kit/core';
 import { useState } from 'react';
-import { formatDollars, formatDollarsCents, uncategorizedKey } from '../../format';
-import { byValueDescending, type CategoryNode, type TypeNode } from '../../categories/groupings';
+import { formatDollars, formatDollarsCents, formatPercent, uncategorizedKey } from '../../format';
+import { byValueDescending, categoryShares, type CategoryNode, type TypeNode } from '../../categories/groupings';
 import { dropTargetId, type DropTarget } from '../../structure/drops';
 import type { StructureScreenState } from '../structure/screenState';
 import { CapitalDropZone } from '../structure/CapitalDropZone';
@@ -80,7 +80,7 @@ function CategoryGroupRows({
   catIdx,
   data,
   percentage,
-  portfolioTotal,
+  typeShares,
   isExplicit,
   state,
   chip,
@@ -88,8 +88,8 @@ function CategoryGroupRows({
   category: string;
   catIdx: number;
   data: CategoryNode;
-  percentage: string;
-  portfolioTotal: number;
+  percentage: number;
+  typeShares: ReadonlyMap<string, number>;
   isExplicit: boolean;
   state: StructureScreenState;
   chip: ChipFactory;
@@ -146,7 +146,7 @@ function CategoryGroupRows({
           )}
         </td>
         <td className="numeric">{formatDollarsCents(data.value)}</td>
-        <td className="numeric">{percentage}%</td>
+        <td className="numeric">{formatPercent(percentage)}</td>
         <td className="numeric">{data.count}</td>
       </tr>
       {expanded &&
@@ -156,7 +156,7 @@ function CategoryGroupRows({
               <InvestmentTypeZone category={category} investmentType={type} typeData={typeData} state={state} chip={chip} />
             </td>
             <td className="numeric">{formatDollarsCents(typeData.value)}</td>
-            <td className="numeric">{portfolioTotal > 0 ? ((typeData.value / portfolioTotal) * 100).toFixed(1) : '0.0'}%</td>
+            <td className="numeric">{formatPercent(typeShares.get(type) ?? 0)}</td>
             <td className="numeric">{typeData.count}</td>
           </tr>
         ))}
@@ -201,6 +201,7 @@ export function ClassificationView({ state, explicitCategories, accountRows, key
     />
   );
   const categories = byValueDescending(state.tree).filter(([name]) => name !== uncategorizedKey);
+  const shares = categoryShares(state.tree, total, state.capital.pending);
   const actions = state.categoryActions;
   return (
     <>
@@ -221,8 +222,8 @@ export function ClassificationView({ state, explicitCategories, accountRows, key
                 category={name}
                 catIdx={catIdx}
                 data={data}
-                percentage={total > 0 ? ((data.value / total) * 100).toFixed(1) : '0.0'}
-                portfolioTotal={total}
+                percentage={shares.categories.get(name) ?? 0}
+                typeShares={shares.types.get(name) ?? new Map<string, number>()}
                 isExplicit={explicitCategories.includes(name)}
                 state={state}
                 chip={chip}

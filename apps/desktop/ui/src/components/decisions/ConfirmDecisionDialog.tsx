@@ -1,4 +1,4 @@
-import { attributedSum, parseAmount, type DraftLeg } from '../../decisions/proposals';
+import { attributedSum, legProblem, parseAmount, type DraftLeg } from '../../decisions/proposals';
 import { formatDollarsCents } from '../../format';
 import type { Draft } from '../../decisions/useDecisions';
 import { Modal } from '../Modal';
@@ -22,23 +22,34 @@ function LegRows({ draft, action, onChange }: { draft: Draft; action: 'SELL' | '
     <>
       {draft.legs
         .filter((l) => l.action_type === action)
-        .map((l) => (
-          <div key={l.transaction_id} className="confirm-leg">
-            <span>{l.order_date}</span>
-            <span>{l.symbol}</span>
-            <span>
-              {formatDollarsCents(Math.abs(l.amount ?? 0))} {action === 'SELL' ? 'proceeds' : 'cost'}
-            </span>
-            <span>attributed</span>
-            <input
-              type="number"
-              step="0.01"
-              aria-label={`Attributed ${l.symbol} ${l.order_date}`}
-              defaultValue={l.amount_attributed}
-              onChange={(e) => setAmount(l, e.target.value)}
-            />
-          </div>
-        ))}
+        .map((l) => {
+          const problem = legProblem(l);
+          const problemId = `attributed-problem-${l.transaction_id}`;
+          return (
+            <div key={l.transaction_id} className="confirm-leg">
+              <span>{l.order_date}</span>
+              <span>{l.symbol}</span>
+              <span>
+                {formatDollarsCents(Math.abs(l.amount ?? 0))} {action === 'SELL' ? 'proceeds' : 'cost'}
+              </span>
+              <span>attributed</span>
+              <input
+                type="number"
+                step="0.01"
+                aria-label={`Attributed ${l.symbol} ${l.order_date}`}
+                aria-invalid={problem !== null}
+                aria-describedby={problem !== null ? problemId : undefined}
+                defaultValue={l.amount_attributed ?? ''}
+                onChange={(e) => setAmount(l, e.target.value)}
+              />
+              {problem !== null && (
+                <span id={problemId} className="confirm-leg-problem">
+                  {problem}
+                </span>
+              )}
+            </div>
+          );
+        })}
     </>
   );
 }

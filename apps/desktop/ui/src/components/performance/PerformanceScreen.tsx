@@ -1,4 +1,4 @@
-import { snapshotCountText } from '../../performance/figures';
+import { shownSnapshotsText } from '../../performance/figures';
 import type { PerformanceState } from '../../performance/usePerformance';
 import { CashFlowPanel } from './CashFlowPanel';
 import { ChangeBlock } from './ChangeBlock';
@@ -97,6 +97,7 @@ function Body({ perf, onImportTransactions }: { perf: PerformanceState; onImport
     );
   }
   const newest = history[0];
+  const shown = shownSnapshotsText(history.map((h) => h.snapshot_date));
   return (
     <>
       {newest && <ValueCards newest={newest} summary={summary} />}
@@ -107,11 +108,7 @@ function Body({ perf, onImportTransactions }: { perf: PerformanceState; onImport
         <ThinRange perf={perf} status="This range holds one snapshot: choose a longer range to compare." />
       )}
       {history.length >= 2 && <RangeBlock perf={perf} onImportTransactions={onImportTransactions} />}
-      {summary.from_date && summary.to_date && (
-        <p className="perf-footer">
-          Showing {snapshotCountText(history.length)} from {summary.from_date} to {summary.to_date}
-        </p>
-      )}
+      {shown !== null && <p className="perf-footer">{shown}</p>}
     </>
   );
 }

@@ -1,4 +1,4 @@
-import type { HoldingComparison } from '../../performance/compare';
+import { addedPositionsHeading, type HoldingComparison } from '../../performance/compare';
 import { formatPercent } from '../../format';
 import { localNumber, sortedGainers, usd } from '../../performance/figures';
 import type { GainersSort } from '../../performance/usePerformance';
@@ -96,7 +96,7 @@ export function ChangedPositions({ lists }: { lists: HoldingComparison }) {
       <div className="perf-grid-2">
         {addedPositions.length > 0 && (
           <div>
-            <h3 className="text-base perf-heading">New Positions</h3>
+            <h3 className="text-base perf-heading">{addedPositionsHeading(addedPositions)}</h3>
             <FramedTable
               head={
                 <>
@@ -107,7 +107,10 @@ export function ChangedPositions({ lists }: { lists: HoldingComparison }) {
             >
               {addedPositions.slice(0, 10).map((p) => (
                 <tr key={p.symbol}>
-                  <td>{p.symbol}</td>
+                  <td>
+                    {p.symbol}
+                    {p.isNew && addedPositions.some((a) => !a.isNew) && <span className="perf-new-tag"> · new</span>}
+                  </td>
                   <td className="numeric perf-added">{usd(p.value)}</td>
                 </tr>
               ))}

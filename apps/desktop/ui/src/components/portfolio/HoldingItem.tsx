@@ -7,6 +7,7 @@ import {
   formatShortDate,
   formatSignedDollars,
   formatSignedPercent,
+  withTrueMinus,
 } from '../../format';
 import { deltaTone, gainClass, type SnapshotDelta } from '../../portfolio';
 import type { PortfolioSymbolRow } from '../../records';
@@ -66,7 +67,7 @@ function AccountsTable({ holding }: { holding: PortfolioSymbolRow }) {
               <td className="numeric">{row.lastPrice}</td>
               <td className="numeric">{row.purchasePrice}</td>
               <td className={`numeric ${gainClass(row.gainLoss)}`}>{row.gainLoss}</td>
-              <td className={`numeric ${gainClass(row.gainLossPercent)}`}>{row.gainLossPercent}</td>
+              <td className={`numeric ${gainClass(row.gainLossPercent)}`}>{withTrueMinus(row.gainLossPercent)}</td>
               <td className="numeric">{row.costBasis}</td>
             </tr>
           ))}

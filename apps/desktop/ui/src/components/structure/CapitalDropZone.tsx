@@ -12,8 +12,6 @@ interface Props<T extends { symbol: string; value: number }> {
   items: readonly T[];
   emptyCopy: string;
   renderChip: (item: T) => ReactNode;
-  /** Counted in the zone's total without being a chip (the pending-activity line). */
-  note?: ReactNode;
   target: DropTarget;
 }
 
@@ -32,7 +30,6 @@ export function CapitalDropZone<T extends { symbol: string; value: number }>(pro
       ) : (
         <div className="capital-drop-zone__empty">{props.emptyCopy}</div>
       )}
-      {props.note}
     </div>
   );
 }

@@ -1,12 +1,19 @@
 import { useDroppable } from '@dnd-kit/core';
 import { Fragment, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
-import { formatDollars, formatDollarsCents, percentOf } from '../../format';
+import { formatDollars, formatDollarsCents, formatPercent } from '../../format';
 import type { PortfolioSymbolRow, SleevePerformancePoint, SleeveSummary } from '../../records';
 import { allTimeGainCell, holdingGainCell, rangeReturnCell, type GainCell } from '../../structure/cells';
 import { dropTargetId } from '../../structure/drops';
-import { accountsText, allTimeGain, categoryTag, shareOfSleeve, sleeveHoldings, unsleevedHint, unsleevedTotal } from '../../structure/groupings';
+import { accountsText, allTimeGain, categoryTag, shareOfSleeve, sleeveHoldings, sleeveShares, unsleevedHint, unsleevedTotal } from '../../structure/groupings';
 import { chartModes } from '../../structure/sleeveChart';
-import { combinedRangeReturn, sleeveRangeOptions, sleeveRangeReturn, type SleeveRange } from '../../structure/sleeveRange';
+import {
+  combinedRangeReturn,
+  firstHistoryDate,
+  sleeveRangeLabel,
+  sleeveRangeOptions,
+  sleeveRangeReturn,
+  type SleeveRange,
+} from '../../structure/sleeveRange';
 import { ConfirmDialog } from '../ConfirmDialog';
 import { holdFocusPlace } from '../focusPlace';
 import { CapitalDropZone } from './CapitalDropZone';
@@ -74,8 +81,16 @@ function Notes({ text, expanded, onToggle }: { text: string; expanded: boolean; 
 export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Props) {
   const now = new Date();
   const range: SleeveRange = state.sleeveRange;
-  const returns = sleeves.map((s) => sleeveRangeReturn(series.sleevePerformanceHistory[s.sleeveId] as SleevePerformancePoint[] | undefined, range, now));
+  const histories = sleeves.map((s) => series.sleevePerformanceHistory[s.sleeveId] as SleevePerformancePoint[] | undefined);
+  const returns = histories.map((h) => sleeveRangeReturn(h, range, now));
+  const firstDate = firstHistoryDate(histories);
   const sleeved = sleeves.flatMap((s) => sleeveHoldings(holdings, s));
+  const unsleevedValue = unsleevedTotal(state.unsleeved);
+  const shares = sleeveShares(
+    sleeves.map((s) => s.totalValue ?? 0),
+    unsleevedValue,
+  );
+  const pending = state.capital.pending;
   const total = allTimeGain(sleeved);
   const mode = chartModes.find((m) => m.mode === state.sleeveChartMode);
   const selected = new Set(state.selectedSymbols);
@@ -143,7 +158,7 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
               >
                 {sleeveRangeOptions.map((o) => (
                   <option key={o.value} value={o.value}>
-                    {o.label}
+                    {sleeveRangeLabel(o, firstDate)}
                   </option>
                 ))}
               </select>
@@ -239,7 +254,7 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
                     <td className="numeric">
                       <Gain cell={allTimeGainCell(gain.gain, gain.percent)} />
                     </td>
-                    <td className="numeric">{percentOf(sleeveValue, state.portfolioTotal)}%</td>
+                    <td className="numeric">{formatPercent(shares.sleeves[index] ?? 0)}</td>
                     <td className="numeric">{own.length}</td>
                     <td className="numeric">
                       <Gain cell={rangeReturnCell(returns[index] ?? null)} />
@@ -293,7 +308,9 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
                           <td className="numeric">
                             <Gain cell={holdingGainCell(h.totalGainLoss ?? 0, h.gainLossPercent)} />
                           </td>
-                          <td className="numeric">{shareOfSleeve(value, sleeveValue)}%</td>
+                          <td className="numeric">
+                            {shareOfSleeve(value, sleeveValue)}%<span className="sleeve-share-of">of sleeve</span>
+                          </td>
                           <td className="numeric sleeve-detail">{accountsText(h.numAccounts)}</td>
                           <td />
                           <td>
@@ -326,9 +343,7 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
             <td className="numeric">
               <Gain cell={allTimeGainCell(total.gain, total.percent)} />
             </td>
-            <td className="numeric">
-              {percentOf(state.sleevedTotal, state.portfolioTotal)}%
-            </td>
+            <td className="numeric">{formatPercent(shares.sleeved)}</td>
             <td className="numeric">{sleeved.length}</td>
             <td className="numeric">
               <Gain cell={rangeReturnCell(combinedRangeReturn(returns))} />
@@ -345,12 +360,8 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
           title="Unsleeved Capital"
           portfolioTotal={state.portfolioTotal}
           items={state.unsleeved}
-          totalValue={unsleevedTotal(state.unsleeved, state.capital.pending)}
-          note={
-            state.capital.pending !== 0 && (
-              <div className="capital-drop-zone__pending">Pending activity {formatDollarsCents(state.capital.pending)}, not yet settled</div>
-            )
-          }
+          totalValue={unsleevedValue}
+          percent={shares.unsleeved}
           emptyCopy="All symbols are sleeved."
           target={{ kind: 'unsleeve' }}
           renderChip={(item) => (
@@ -366,6 +377,12 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
             </Fragment>
           )}
         />
+      )}
+      {pending !== 0 && (
+        <p className="structure-pending-line">
+          Pending activity {formatDollarsCents(pending)}: not yet settled, counted in the account total, in no sleeve and not in
+          the shares above.
+        </p>
       )}
       {state.unsleeved.length > 0 && <p className="structure-hint">{unsleevedHint(state.unsleeved.length, keyLabel)}</p>}
       {deleting && (

@@ -82,7 +82,7 @@ export function StructureScreen(props: Props) {
   const mode = chartModes.find((m) => m.mode === state.sleeveChartMode);
   const exportSummary = () => {
     const now = new Date();
-    downloadText(categorySummaryMarkdown(state.tree, state.portfolioTotal, now), 'text/markdown', summaryFileName(now));
+    downloadText(categorySummaryMarkdown(state.tree, state.portfolioTotal, state.capital.pending, now), 'text/markdown', summaryFileName(now));
     state.showMessage(summaryExportMessage, 15_000);
   };
   const accountRows = props.holdings.reduce((n, h) => n + h.rows.length, 0);

@@ -50,12 +50,13 @@ constexpr double kCentTolerance = 0.005;
 
 std::string attributed_amount_refusal(bool is_sale, std::string_view symbol,
                                       std::string_view order_date, double bound) {
-  return fmt::format("The amount attributed to the {} {} of {} must be between 0 and {:.2f}.",
+  return fmt::format("The amount attributed to the {} {} of {} must be above 0 and at most {:.2f}.",
                      symbol, is_sale ? "sale" : "purchase", order_date, bound);
 }
 
-// A leg attributes part of its trade: nothing below zero, nothing above the
-// sale's proceeds or the purchase's cost. A leg whose trade is unknown is
+// A leg attributes part of its trade: more than nothing (a leg of zero says
+// no money went that way), nothing above the sale's proceeds or the
+// purchase's cost. A leg whose trade is unknown is
 // left to the foreign key.
 void check_attributed_amount(db::Connection& conn, const ConfirmLegInput& leg) {
   struct Trade {
@@ -70,7 +71,7 @@ void check_attributed_amount(db::Connection& conn, const ConfirmLegInput& leg) {
       });
   if (!trade) return;
   const double bound = std::abs(trade->amount);
-  if (leg.amount_attributed >= 0 && leg.amount_attributed <= bound + kCentTolerance) return;
+  if (leg.amount_attributed > 0 && leg.amount_attributed <= bound + kCentTolerance) return;
   throw AppError::message(
       attributed_amount_refusal(leg.role == "source", trade->symbol, trade->order_date, bound));
 }
