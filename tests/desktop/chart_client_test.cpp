@@ -137,6 +137,17 @@ TEST(ChartClient, UndecodableAnswersAreParseFailures) {
                 }).starts_with("Failed to parse Yahoo Finance response: "))
         << body;
   }
+  // An answer that is no JSON is said for what it was, never in the reader's words.
+  for (const auto& [body, what] : std::vector<std::pair<std::string, std::string>>{
+           {"\n  <!DOCTYPE html><html>Sign in</html>", "the answer was a web page, not price data"},
+           {"", "the answer was empty, not price data"},
+           {"Too Many Requests", "the answer was plain text, not price data"},
+           {R"({"chart":{"result":[)", "the answer was cut off or malformed, not price data"},
+       }) {
+    EXPECT_EQ(error_of([&] { parse_chart_closes(body); }),
+              "Failed to parse Yahoo Finance response: " + what)
+        << body;
+  }
   // Duplicates outside the answer's records are the reader's business.
   EXPECT_EQ(parse_chart_closes(chart_body("0", "5")).size(), 1u);
   EXPECT_NO_THROW(parse_chart_closes(

@@ -14,15 +14,16 @@ export interface TestHost {
  * Starts the test host on a fresh data folder; it prints its address first.
  * The host finds the build's demo database itself; ZARN_TEST_RESOURCE_DIR
  * points it elsewhere for a manual run. With `today` (YYYY-MM-DD) its
- * commands take noon UTC of that day as now.
+ * commands take noon UTC of that day as now; `marketUrl` is where it asks
+ * for prices.
  */
-export async function startHost(today?: string): Promise<TestHost> {
+export async function startHost(today?: string, marketUrl = 'http://127.0.0.1:9'): Promise<TestHost> {
   const exe = process.env.ZARN_TEST_HOST;
   if (!exe) throw new Error('ZARN_TEST_HOST must name the zarn_test_host program');
   const dataDir = mkdtempSync(join(tmpdir(), 'zarn-e2e-'));
   // Nothing listens on the discard port: a price fetch fails at once and
-  // never leaves this machine.
-  const args = ['--data-dir', dataDir, '--market-url', 'http://127.0.0.1:9'];
+  // never leaves this machine. A test may name a fake service of its own.
+  const args = ['--data-dir', dataDir, '--market-url', marketUrl];
   if (process.env.ZARN_TEST_RESOURCE_DIR) args.push('--resource-dir', process.env.ZARN_TEST_RESOURCE_DIR);
   if (today) args.push('--today', today);
   const { url, child } = await startTestHost(exe, args);

@@ -184,7 +184,7 @@ testWithFreshPrices('a sleeve is deleted only after its question, and the focus 
   await expect(page.getByRole('button', { name: names[place + 1]!, exact: true })).toBeFocused();
 });
 
-testWithFreshPrices('restore asks first and names the safety copy; a cancelled choice is neutral; a file that is no database says why', async ({ page, host }) => {
+testWithFreshPrices('restore checks the file, then asks and names the safety copy; a cancelled choice is neutral; a file that is no database says why', async ({ page, host }) => {
   await page.goto(host.url);
   await chooseMyPortfolio(page);
   await importPositions(page, host);
@@ -197,10 +197,17 @@ testWithFreshPrices('restore asks first and names the safety copy; a cancelled c
   await expect(cancelled).toBeVisible();
   expect(await cancelled.evaluate((el) => getComputedStyle(el).color), 'a cancelled choice is no success').not.toBe('rgb(34, 134, 58)');
 
-  const notADatabase = writeFile(host, 'notes.db', 'these are notes, not a database\n');
+  // a file that is no database at all is refused before any question
+  await queueDialogAnswer(host, writeFile(host, 'notes.db', 'these are notes, not a database\n'));
+  await restore.click();
+  await expect(page.getByText(/^Restore failed: This file is not a backup of your portfolio\./)).toBeVisible();
+  const question = page.getByRole('dialog', { name: 'Restore this backup?' });
+  await expect(question).toHaveCount(0);
+
+  // one that starts as a database is asked about, and refused once read
+  const notADatabase = writeFile(host, 'damaged.db', `SQLite format 3\u0000${'x'.repeat(200)}`);
   await queueDialogAnswer(host, notADatabase);
   await restore.click();
-  const question = page.getByRole('dialog', { name: 'Restore this backup?' });
   await expect(question).toContainText(notADatabase);
   await expect(question).toContainText('safety copy named zarn_pre_restore_');
   await page.screenshot({ path: screenshotPath('acted-restore-question') });

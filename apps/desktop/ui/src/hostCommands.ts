@@ -44,6 +44,7 @@ export interface HostCommands {
   get_benchmark_data_cmd: { kind: 'sync'; args: { indexSymbol: string; startDate?: string | null; endDate?: string | null; source?: DataSource | null }; result: IndexPricePoint[] };
   get_benchmark_status_cmd: { kind: 'sync'; args: { indexSymbol: string; source?: DataSource | null }; result: BenchmarkStatus };
   backup_database: { kind: 'sync'; args: { backupPath?: string | null }; result: string };
+  check_backup_file: { kind: 'sync'; args: { backupFilePath: string }; result: null };
   restore_database: { kind: 'task'; args: { backupFilePath: string }; result: string };
   import_yields_from_csv: { kind: 'sync'; args: { yieldsCsvPath: string; source?: DataSource | null }; result: EnrichmentResult };
   enrich_portfolio_with_categories: { kind: 'sync'; args: { lookupCsvPath: string; source?: DataSource | null }; result: EnrichmentResult };
@@ -96,6 +97,7 @@ export const queryCommands = [
   'get_sleeve_symbol_history',
   'get_benchmark_data_cmd',
   'get_benchmark_status_cmd',
+  'check_backup_file',
   'list_categories',
   'list_cashlike_inclusions',
   'list_account_aliases',

@@ -1,6 +1,6 @@
 import { useCallback, useState } from 'react';
 import { hasBridge, openFileDialog } from '../bridge';
-import { classifyCommandError, errorText, type ActionDialogKind } from '../errors';
+import { classifyCommandError, inUserWords, type ActionDialogKind } from '../errors';
 import type { DataSource, HoldingsImportResult } from '../records';
 import { useHostWrite } from './hostHooks';
 
@@ -8,6 +8,8 @@ export interface PositionsImportStatus {
   busy: boolean;
   summary: HoldingsImportResult | null;
   message: string;
+  /** The program's own text of a failure the message says in other words. */
+  detail?: string | null;
 }
 
 const idle: PositionsImportStatus = { busy: false, summary: null, message: '' };
@@ -58,7 +60,8 @@ export function usePositionsImport({ dataSource, showActionDialog, afterImport }
         setStatus(idle);
         showActionDialog(kind);
       } else {
-        setStatus(message(`CSV import failed: ${errorText(error)}`));
+        const said = inUserWords(error);
+        setStatus({ ...message(`CSV import failed: ${said.sentence}`), detail: said.detail });
       }
       return;
     }

@@ -2,6 +2,7 @@ import type { ReactNode } from 'react';
 import type { PositionsImportStatus } from '../app/usePositionsImport';
 import type { OnboardingSteps } from '../onboarding';
 import { positionsOutcome } from '../settings/importOutcome';
+import { ProgramText } from './ProgramText';
 import { ImportOutcomeStatus } from './ImportOutcomeStatus';
 import { BusyButton } from './BusyButton';
 import { holdFocusPlace } from './focusPlace';
@@ -66,7 +67,12 @@ export function FirstStepsChecklist(props: Props) {
           {props.importStatus.summary ? (
             <ImportOutcomeStatus outcome={positionsOutcome(props.importStatus.summary)} className="onboarding-step-status" />
           ) : (
-            props.importStatus.message !== '' && <span className="onboarding-step-status">{props.importStatus.message}</span>
+            props.importStatus.message !== '' && (
+              <span className="onboarding-step-status">
+                {props.importStatus.message}
+                <ProgramText detail={props.importStatus.detail} />
+              </span>
+            )
           )}
         </Step>
         <Step

@@ -1,15 +1,16 @@
-import type { ReactNode } from 'react';
+import { useState, type ReactNode } from 'react';
 import type { PositionsImportStatus } from '../app/usePositionsImport';
 import type { AccountIdSummary } from '../decisionRecords';
 import { positionsOutcome, transactionsOutcome, type ImportOutcome } from '../settings/importOutcome';
 import { importMessageColour, resultMessageColour, yieldsSummaryLine, type ActionStatus } from '../settings/settings';
-import { lookupColumns, templateCsv, yieldsColumns, type FileColumns } from '../settings/fileColumns';
-import type { AccountLabelEdits, RestoreQuestion, SettingsActions } from '../settings/useSettingsActions';
+import { lookupColumns, templateCsv, templateSavedMessage, yieldsColumns, type FileColumns } from '../settings/fileColumns';
+import type { AccountLabelEdits, ResetQuestion, RestoreQuestion, SettingsActions } from '../settings/useSettingsActions';
 import { downloadText } from '../structure/download';
 import { capitalize, textSizes, type TextSize } from '../textSize';
 import { BusyButton } from './BusyButton';
 import { ConfirmDialog } from './ConfirmDialog';
 import { ImportOutcomeStatus } from './ImportOutcomeStatus';
+import { ProgramText } from './ProgramText';
 import './settings.css';
 
 const neutralInk = '#2d3748';
@@ -27,10 +28,11 @@ interface Props {
   onOpenTransactionGuide: () => void;
 }
 
-function Status({ text, colour, background }: { text: ReactNode; colour: string; background?: string }) {
+function Status({ text, colour, background, detail }: { text: ReactNode; colour: string; background?: string; detail?: string | null }) {
   return (
     <div className="action-status" style={{ color: colour, background }}>
       {text}
+      <ProgramText detail={detail} />
     </div>
   );
 }
@@ -65,32 +67,53 @@ function ActionButton({
 }
 
 /** The message of an import with a summary: the summary in green, else the message. */
-function ImportStatus({ summary, message }: { summary: string | null; message: string }) {
+function ImportStatus({ summary, message, detail }: { summary: string | null; message: string; detail?: string | null }) {
   if (summary !== null) return <Status text={summary} colour="#22863a" />;
-  return message !== '' ? <Status text={message} colour={importMessageColour(message)} /> : null;
+  return message !== '' ? <Status text={message} colour={importMessageColour(message)} detail={detail} /> : null;
 }
 
 /** An import's outcome, what it read and what it skipped, else its message. */
-function OutcomeStatus({ outcome, message }: { outcome: ImportOutcome | null; message: string }) {
+function OutcomeStatus({ outcome, message, detail }: { outcome: ImportOutcome | null; message: string; detail?: string | null }) {
   if (outcome !== null) return <ImportOutcomeStatus outcome={outcome} className="action-status" />;
-  return <ImportStatus summary={null} message={message} />;
+  return <ImportStatus summary={null} message={message} detail={detail} />;
 }
 
 function MessageStatus({ status, failWord }: { status: ActionStatus; failWord?: 'failed' | 'Failed' }) {
   if (status.message === '') return null;
-  return <Status text={status.message} colour={status.neutral ? neutralInk : resultMessageColour(status.message, failWord)} />;
+  return (
+    <Status
+      text={status.message}
+      colour={status.neutral ? neutralInk : resultMessageColour(status.message, failWord)}
+      detail={status.detail}
+    />
+  );
 }
 
-/** What a chosen file must hold, and an empty one with the right header to fill in. */
+/** What a chosen file must hold, and an empty one with the right header to fill in; saving it says where it went. */
 function FileNeeds({ columns, what }: { columns: FileColumns; what: string }) {
+  const [saved, setSaved] = useState(false);
   return (
-    <p className="file-needs">
-      The {what} needs the columns <code>{columns.needed.join(', ')}</code>; <code>{columns.optional.join(', ')}</code> are read
-      when present.{' '}
-      <button type="button" className="link-btn" onClick={() => downloadText(templateCsv(columns), 'text/csv;charset=utf-8;', columns.templateName)}>
-        Save a template ({columns.templateName})
-      </button>
-    </p>
+    <>
+      <p className="file-needs">
+        The {what} needs the columns <code>{columns.needed.join(', ')}</code>; <code>{columns.optional.join(', ')}</code> are read
+        when present.{' '}
+        <button
+          type="button"
+          className="link-btn"
+          onClick={() => {
+            downloadText(templateCsv(columns), 'text/csv;charset=utf-8;', columns.templateName);
+            setSaved(true);
+          }}
+        >
+          Save a template ({columns.templateName})
+        </button>
+      </p>
+      {saved && (
+        <p className="file-needs-saved" role="status">
+          {templateSavedMessage(columns.templateName)}
+        </p>
+      )}
+    </>
   );
 }
 
@@ -102,6 +125,14 @@ function RestoreQuestionDialog({ question }: { question: RestoreQuestion }) {
         Your portfolio is replaced by this backup. The current database is kept first as a safety copy named
         zarn_pre_restore_ with the date and time, in the program&apos;s data folder beside portfolio.db.
       </p>
+    </ConfirmDialog>
+  );
+}
+
+function ResetQuestionDialog({ question }: { question: ResetQuestion }) {
+  return (
+    <ConfirmDialog title="Reset all categories?" confirmLabel="Reset All Categories" onCancel={() => question.answer(false)} onConfirm={() => question.answer(true)}>
+      <p>{question.text}</p>
     </ConfirmDialog>
   );
 }
@@ -195,6 +226,7 @@ export function SettingsScreen(props: Props) {
         <OutcomeStatus
           outcome={positionsImport.summary ? positionsOutcome(positionsImport.summary) : null}
           message={positionsImport.message}
+          detail={positionsImport.detail}
         />
         <div id="import-transactions" className="settings-block">
           <h4>
@@ -213,6 +245,7 @@ export function SettingsScreen(props: Props) {
           <OutcomeStatus
             outcome={s.transactions.result ? transactionsOutcome(s.transactions.result) : null}
             message={s.transactions.message}
+            detail={s.transactions.detail}
           />
         </div>
         <div className="settings-block">
@@ -225,7 +258,11 @@ export function SettingsScreen(props: Props) {
             busy="Importing yields..."
             onClick={() => void actions.importYields()}
           />
-          <ImportStatus summary={s.yields.result ? yieldsSummaryLine(s.yields.result) : null} message={s.yields.message} />
+          <ImportStatus
+            summary={s.yields.result ? yieldsSummaryLine(s.yields.result) : null}
+            message={s.yields.message}
+            detail={s.yields.detail}
+          />
         </div>
       </Section>
       <Section title="Account Labels">
@@ -270,7 +307,11 @@ export function SettingsScreen(props: Props) {
           <Status text={s.benchmark.message} colour="#166534" background="#f0fdf4" />
         ) : (
           s.benchmark.message !== '' && (
-            <Status text={s.benchmark.message} colour={s.benchmark.message.includes('Failed') ? '#c53030' : '#2d3748'} />
+            <Status
+              text={s.benchmark.message}
+              colour={s.benchmark.message.includes('Failed') ? '#c53030' : '#2d3748'}
+              detail={s.benchmark.detail}
+            />
           )
         )}
       </Section>
@@ -308,6 +349,7 @@ export function SettingsScreen(props: Props) {
           onClick={() => void actions.resetCategories()}
         />
         <MessageStatus status={s.reset} />
+        {actions.resetQuestion && <ResetQuestionDialog question={actions.resetQuestion} />}
       </Section>
       <Section title="Enrich with Categories & Market Data">
         <p>Import categories, dividend yields, and PE ratios from the lookup CSV. This enhances all tabs with enriched data.</p>

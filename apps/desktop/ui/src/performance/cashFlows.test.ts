@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { flowAmountText, flowNotSavedText, manualFlowArgs } from './cashFlows';
+import { flowAmountText, flowNotSavedText, manualFlowArgs, manualFlowProblem } from './cashFlows';
 
 describe('manualFlowArgs', () => {
   const form = { date: '2024-02-01', flowType: 'deposit', amountText: '2500', description: '' };
@@ -11,15 +11,21 @@ describe('manualFlowArgs', () => {
     expect(manualFlowArgs({ ...form, ...change })?.amount).toBe(amount);
   });
 
+  const noAmount = '✗ Flow not saved: enter its amount in dollars, more than 0.';
+  const noDate = '✗ Flow not saved: enter the date of the deposit or withdrawal.';
   it.each([
-    ['an amount of 0', { amountText: '0' }],
-    ['an empty amount', { amountText: '' }],
-    ['an empty date', { date: '' }],
-    ['a date off the calendar', { date: '2026-02-30' }],
-    ['a thirteenth month', { date: '2026-13-01' }],
-    ['a word for a date', { date: 'yesterday' }],
-    ['a type the program does not know', { flowType: 'gift' }],
-  ])('sends nothing for %s', (_, change) => expect(manualFlowArgs({ ...form, ...change })).toBeNull());
+    ['an amount of 0', { amountText: '0' }, noAmount],
+    ['an empty amount', { amountText: '' }, noAmount],
+    ['an empty date', { date: '' }, noDate],
+    ['a date off the calendar', { date: '2026-02-30' }, noDate],
+    ['a thirteenth month', { date: '2026-13-01' }, noDate],
+    ['a word for a date', { date: 'yesterday' }, noDate],
+    ['a type the program does not know', { flowType: 'gift' }, '✗ Flow not saved: choose Deposit or Withdrawal.'],
+  ])('sends nothing for %s, and says why', (_, change, why) => {
+    expect(manualFlowArgs({ ...form, ...change })).toBeNull();
+    expect(manualFlowProblem({ ...form, ...change })).toBe(why);
+  });
+  it('finds no problem in a form it sends', () => expect(manualFlowProblem(form)).toBeNull());
 
   it('sends a leap day', () => expect(manualFlowArgs({ ...form, date: '2024-02-29' })?.effectiveDate).toBe('2024-02-29'));
 

@@ -47,6 +47,14 @@ export function flowAmountText(amount: number | null): string {
 const duplicateFlow = 'UNIQUE constraint failed: cash_flows.source_fingerprint';
 
 /** What to say when a flow was not stored, in the user's words where the cause is known. */
+/** Why the form cannot be saved as it stands, in the words of its fields; null when it can. */
+export function manualFlowProblem(form: ManualFlowForm): string | null {
+  if (!isCalendarDate(form.date)) return '✗ Flow not saved: enter the date of the deposit or withdrawal.';
+  const amount = Number.parseFloat(form.amountText);
+  if (Number.isNaN(amount) || amount === 0) return '✗ Flow not saved: enter its amount in dollars, more than 0.';
+  return flowTypes.includes(form.flowType) ? null : '✗ Flow not saved: choose Deposit or Withdrawal.';
+}
+
 export function flowNotSavedText(reason: string): string {
   if (reason.includes(duplicateFlow)) return '✗ This flow is already recorded (same date, amount and description)';
   return `✗ Flow not saved: ${reason}`;

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { ModifiedDietzResult, PortfolioChanges, SnapshotSummary } from '../records';
 import { dietzCards, scrubberBounds } from './dietz';
-import { changeCards, comparisonChoices, periodLine, shownComparison, valueCards } from './figures';
+import { changeCards, comparisonChoices, periodLine, shownComparison, shownSnapshotsText, valueCards } from './figures';
 
 const snap = (id: number, total: number, inMarket = total, ballast = 0): SnapshotSummary => ({
   snapshot_id: id,
@@ -112,4 +112,12 @@ describe('flow-adjusted cards', () => {
   ])('a return of %d lets the scrubber run five points either side', (r, bounds) => {
     expect(scrubberBounds(dietz(r, 0))).toEqual(bounds);
   });
+});
+
+describe('shownSnapshotsText', () => {
+  it.each([
+    [['2026-12-15', '2024-01-15', '2017-01-15'], 'Showing 3 snapshots from 2017-01-15 to 2026-12-15'],
+    [['2026-12-15'], 'Showing 1 snapshot, of 2026-12-15'],
+    [[], null],
+  ])('%j', (dates, text) => expect(shownSnapshotsText(dates)).toBe(text));
 });

@@ -14,7 +14,7 @@ import type {
 } from '../records';
 import { readStored, writeStored } from '../storage';
 import { allTimeGainers, noAllTimeGainers, type AllTimeGainers } from './allTime';
-import { flowNotSavedText, manualFlowArgs, unlistedFlowMessage, type ManualFlowForm } from './cashFlows';
+import { flowNotSavedText, manualFlowArgs, manualFlowProblem, unlistedFlowMessage, type ManualFlowForm } from './cashFlows';
 import { compareSnapshotHoldings, emptyHoldingComparison, type HoldingComparison } from './compare';
 import { rangeDays, utcDateText, type PerformanceRange } from './range';
 import { currentTotals, withTodayEntry } from './totals';
@@ -221,7 +221,10 @@ export function usePerformance({ dataSource, shown, holdings, cashLikeInclusions
   const addManualFlow = useCallback(
     async (form: ManualFlowForm) => {
       const args = manualFlowArgs(form);
-      if (!args) return;
+      if (!args) {
+        setFlowMessage(manualFlowProblem(form) ?? '');
+        return;
+      }
       let added: CashFlow;
       try {
         added = await write('add_manual_cash_flow', args);

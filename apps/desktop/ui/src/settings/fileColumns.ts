@@ -25,3 +25,8 @@ export const yieldsColumns: FileColumns = {
 export function templateCsv(columns: FileColumns): string {
   return `${[...columns.needed, ...columns.optional].join(',')}\n`;
 }
+
+/** Where the window puts a saved template: the Downloads folder, under a name of its own when one is taken. */
+export function templateSavedMessage(templateName: string): string {
+  return `✓ Saved ${templateName} to your Downloads folder (a number is added to the name when that file exists).`;
+}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { firstPath, transactionsSummaryLine } from './settings';
+import { firstPath, resetCategoriesQuestion, transactionsSummaryLine } from './settings';
 
 const result = {
   total_transactions_imported: 10,
@@ -37,4 +37,17 @@ describe('dialog answers', () => {
   ])('%o gives %o', (answer, path) => {
     expect(firstPath(answer)).toBe(path);
   });
+});
+
+describe('resetCategoriesQuestion', () => {
+  const row = (category: string, pending = false) => ({ category, pending });
+  it.each([
+    [
+      [row('Equity'), row('Bonds'), row('Equity'), row(''), row('Unknown'), row('Cash', true)],
+      "3 holdings lose their category: Equity (2), Bonds (1). Symbols you no longer hold lose theirs too; you'll need to re-run enrichment after.",
+    ],
+    [[row('ETF - U.S. Equity')], '1 holding loses its category: ETF - U.S. Equity (1).'],
+    [[row('')], 'None of your holdings has a category now.'],
+    [['A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'].map((c) => row(c)), 'A (1), B (1), C (1), D (1), E (1), F (1), 2 more.'],
+  ])('names what goes', (rows, start) => expect(resetCategoriesQuestion(rows)).toContain(start));
 });

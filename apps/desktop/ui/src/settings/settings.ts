@@ -1,5 +1,5 @@
-import { countText } from '../format';
-import type { BenchmarkStatus, EnrichmentResult, TransactionImportResult } from '../records';
+import { countText, isUncategorized } from '../format';
+import type { BenchmarkStatus, EnrichmentResult, PortfolioSymbolRow, TransactionImportResult } from '../records';
 
 // Status texts of the Settings actions.
 
@@ -9,6 +9,8 @@ export interface ActionStatus<T = unknown> {
   result: T | null;
   /** A message that reports neither success nor failure (a cancelled choice). */
   neutral?: boolean;
+  /** The program's own text of a failure the message says in other words. */
+  detail?: string | null;
 }
 
 export const idleStatus: ActionStatus<never> = { busy: false, message: '', result: null };
@@ -52,4 +54,23 @@ export function resultMessageColour(message: string, failWord: 'failed' | 'Faile
 export function firstPath(selection: string | string[] | null | undefined): string | null {
   if (selection == null) return null;
   return Array.isArray(selection) ? (selection[0] ?? null) : selection;
+}
+
+const namedCategories = 6;
+
+/** What Reset All Categories clears, as its question says it: the holdings' categories, the most held first. */
+export function resetCategoriesQuestion(rows: ReadonlyArray<Pick<PortfolioSymbolRow, 'category' | 'pending'>>): string {
+  const counts = new Map<string, number>();
+  for (const r of rows) {
+    if (r.pending || isUncategorized(r.category)) continue;
+    const name = r.category.trim();
+    counts.set(name, (counts.get(name) ?? 0) + 1);
+  }
+  const after = "Symbols you no longer hold lose theirs too; you'll need to re-run enrichment after.";
+  const held = [...counts.values()].reduce((a, b) => a + b, 0);
+  if (held === 0) return `None of your holdings has a category now. ${after}`;
+  const named = [...counts].sort((a, b) => b[1] - a[1] || a[0].localeCompare(b[0]));
+  const list = named.slice(0, namedCategories).map(([name, n]) => `${name} (${n})`);
+  if (named.length > namedCategories) list.push(`${named.length - namedCategories} more`);
+  return `${countText(held, 'holding')} ${held === 1 ? 'loses its' : 'lose their'} category: ${list.join(', ')}. ${after}`;
 }

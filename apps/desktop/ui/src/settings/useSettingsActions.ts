@@ -2,9 +2,9 @@ import { useCallback, useState } from 'react';
 import { chosenPaths } from '../app/usePositionsImport';
 import { useHostRead, useHostWrite } from '../app/hostHooks';
 import { hasBridge, openFileDialog } from '../bridge';
-import { classifyCommandError, errorText, type ActionDialogKind } from '../errors';
+import { classifyCommandError, inUserWords, type ActionDialogKind } from '../errors';
 import type { BenchmarkStatus, DataSource, EnrichmentResult, FileDialogOptions, TransactionImportResult } from '../records';
-import { benchmarkMessage, enrichmentMessage, firstPath, idleStatus, type ActionStatus } from './settings';
+import { benchmarkMessage, enrichmentMessage, firstPath, idleStatus, resetCategoriesQuestion, type ActionStatus } from './settings';
 
 export interface SnapshotResult {
   lastDate: string | null;
@@ -49,7 +49,8 @@ interface Action<K extends Key, A> {
   /** The question asked after the choice and before the call; a no leaves everything as it was. */
   ask?: (arg: A) => Promise<boolean>;
   call: (arg: A) => Promise<{ message: string; result: ResultOfKey<K> | null }>;
-  failure: (error: unknown) => string;
+  /** The failure message's start; the cause follows in the user's words. */
+  failure: string;
 }
 
 interface Options {
@@ -63,15 +64,36 @@ export interface RestoreQuestion {
   answer: (restore: boolean) => void;
 }
 
+/** The question before every symbol's category is cleared, naming what goes. */
+export interface ResetQuestion {
+  text: string;
+  answer: (reset: boolean) => void;
+}
+
+/** Asks through a dialog held in `set`; resolves with the answer once the dialog is gone. */
+function askThrough<Q extends { answer: (yes: boolean) => void }>(set: (q: Q | null) => void, question: Omit<Q, 'answer'>) {
+  return new Promise<boolean>((resolve) =>
+    set({
+      ...question,
+      answer: (yes: boolean) => {
+        set(null);
+        resolve(yes);
+      },
+    } as Q),
+  );
+}
+
 // Each write has what it changed asked again (a restore: everything of the
 // user's database), so no action reloads anything itself.
 export function useSettingsActions({ dataSource, showActionDialog }: Options) {
   const [statuses, setStatuses] = useState<SettingsStatuses>(initial);
   const [restoreQuestion, setRestoreQuestion] = useState<RestoreQuestion | null>(null);
+  const [resetQuestion, setResetQuestion] = useState<ResetQuestion | null>(null);
   // Sent without a source: the host applies them to the user's database.
   const writeUser = useHostWrite(null);
   const withSource = useHostWrite(dataSource);
   const readSource = useHostRead(dataSource);
+  const readUser = useHostRead(null);
 
   const run = useCallback(
     async <K extends Key, A>(key: K, action: Action<K, A>) => {
@@ -107,7 +129,8 @@ export function useSettingsActions({ dataSource, showActionDialog }: Options) {
           set(idleStatus);
           showActionDialog(kind);
         } else {
-          set({ busy: false, message: action.failure(error), result: null });
+          const said = inUserWords(error);
+          set({ busy: false, message: `${action.failure} ${said.sentence}`, result: null, detail: said.detail });
         }
       }
     },
@@ -131,7 +154,7 @@ export function useSettingsActions({ dataSource, showActionDialog }: Options) {
         cancelled: 'No CSV files selected.',
       },
       call: async (csvPaths) => ({ message: '', result: await writeUser('import_transaction_csvs', { csvPaths }) }),
-      failure: (e) => `Transaction import failed: ${errorText(e)}`,
+      failure: 'Transaction import failed:',
     });
 
   const importYields = () =>
@@ -150,7 +173,7 @@ export function useSettingsActions({ dataSource, showActionDialog }: Options) {
         cancelled: 'No CSV file selected.',
       },
       call: async (yieldsCsvPath) => ({ message: '', result: await writeUser('import_yields_from_csv', { yieldsCsvPath }) }),
-      failure: () => 'Yields import failed.',
+      failure: 'Yields import failed.',
     });
 
   const backup = (exportTo: boolean) =>
@@ -171,7 +194,7 @@ export function useSettingsActions({ dataSource, showActionDialog }: Options) {
         message: await writeUser('backup_database', backupPath ? { backupPath } : {}),
         result: null,
       }),
-      failure: (e) => `Backup failed: ${errorText(e)}`,
+      failure: 'Backup failed:',
     });
 
   const restore = () =>
@@ -186,18 +209,13 @@ export function useSettingsActions({ dataSource, showActionDialog }: Options) {
         pick: firstPath,
         cancelled: 'No file selected.',
       },
-      ask: (file) =>
-        new Promise<boolean>((resolve) =>
-          setRestoreQuestion({
-            file,
-            answer: (restore) => {
-              setRestoreQuestion(null);
-              resolve(restore);
-            },
-          }),
-        ),
+      // A file that cannot be restored says so at once, before the question.
+      ask: async (file) => {
+        await readUser('check_backup_file', { backupFilePath: file }, { fresh: true });
+        return askThrough<RestoreQuestion>(setRestoreQuestion, { file });
+      },
       call: async (backupFilePath) => ({ message: await writeUser('restore_database', { backupFilePath }), result: null }),
-      failure: (e) => `Restore failed: ${errorText(e)}`,
+      failure: 'Restore failed:',
     });
 
   const enrich = () =>
@@ -220,7 +238,7 @@ export function useSettingsActions({ dataSource, showActionDialog }: Options) {
         const result = await writeUser('enrich_portfolio_with_categories', { lookupCsvPath });
         return { message: enrichmentMessage(result), result };
       },
-      failure: () => 'Enrichment failed.',
+      failure: 'Enrichment failed.',
     });
 
   const resetCategories = () =>
@@ -230,8 +248,9 @@ export function useSettingsActions({ dataSource, showActionDialog }: Options) {
       classify: true,
       busy: 'Resetting categories...',
       consoleText: 'reset_categories failed',
+      ask: async () => askThrough<ResetQuestion>(setResetQuestion, { text: resetCategoriesQuestion(await readUser('get_portfolio_data', {})) }),
       call: async () => ({ message: await writeUser('reset_categories', {}), result: null }),
-      failure: () => 'Reset failed.',
+      failure: 'Reset failed.',
     });
 
   const createSnapshot = () =>
@@ -249,7 +268,7 @@ export function useSettingsActions({ dataSource, showActionDialog }: Options) {
           result: { lastDate: created.snapshot_date, totalSnapshots: summary.total_snapshots },
         };
       },
-      failure: (e) => `Failed to create snapshot: ${errorText(e)}`,
+      failure: 'Failed to create snapshot:',
     });
 
   const fetchBenchmark = () =>
@@ -264,12 +283,13 @@ export function useSettingsActions({ dataSource, showActionDialog }: Options) {
         const status = await readSource('get_benchmark_status_cmd', { indexSymbol: '^GSPC' });
         return { message: benchmarkMessage(status), result: status };
       },
-      failure: (e) => `Failed to fetch benchmark data: ${errorText(e)}`,
+      failure: 'Failed to fetch benchmark data:',
     });
 
   return {
     statuses,
     restoreQuestion,
+    resetQuestion,
     importTransactions,
     importYields,
     backup,

@@ -15,7 +15,7 @@ import {
   type SleeveChartMode,
   type SleeveChartModel,
 } from './sleeveChart';
-import { combinedRangeReturn, rangeStartDate, sleeveRangeReturn } from './sleeveRange';
+import { combinedRangeReturn, firstHistoryDate, rangeStartDate, sleeveRangeLabel, sleeveRangeOptions, sleeveRangeReturn } from './sleeveRange';
 import { isoDates, seededRandom } from '../seededRandom';
 
 const sleeve = (sleeveId: string, name: string, symbols: string[], totalValue: number | null = 0): SleeveSummary =>
@@ -262,5 +262,17 @@ describe('sleeve chart', () => {
     [5, 5, 'value', [5]],
   ] as const)('ticks from %d to %d in %s mode differ', (min, max, mode, ticks) => {
     expect(distinctTicks(min, max, (v) => yTickText(v, mode))).toEqual(ticks);
+  });
+});
+
+describe('the whole history range', () => {
+  const point = (snapshotDate: string) => ({ snapshotDate }) as SleevePerformancePoint;
+  it('is named by the first date of any sleeve', () => {
+    const first = firstHistoryDate([[point('2023-05-01'), point('2024-01-01')], undefined, [point('2021-11-15')], []]);
+    expect(first).toBe('2021-11-15');
+    const all = sleeveRangeOptions.find((o) => o.value === 'all')!;
+    expect(sleeveRangeLabel(all, first)).toBe('Since 2021-11-15');
+    expect(sleeveRangeLabel(all, null)).toBe('All history');
+    expect(sleeveRangeLabel(sleeveRangeOptions[0], first)).toBe('YTD');
   });
 });

@@ -1,4 +1,4 @@
-import { useEffect, useId, useMemo, useRef } from 'react';
+import { useEffect, useId, useMemo, useRef, useState } from 'react';
 import { cashLikeSetOf } from '../../cashLikeHoldings';
 import {
   cashLikeSummary,
@@ -7,9 +7,11 @@ import {
   tableDollars,
   type CashLikeSummary,
 } from '../../cashlike/cashlike';
+import type { UserWords } from '../../errors';
 import { compactMoney } from '../../format';
 import type { PortfolioSymbolRow } from '../../records';
 import { holdFocusPlace } from '../focusPlace';
+import { ProgramText } from '../ProgramText';
 import './cashlike.css';
 
 export interface PickerState {
@@ -23,7 +25,8 @@ interface Props {
   inclusions: readonly string[];
   picker: PickerState;
   onPicker: (picker: PickerState) => void;
-  onAdd: (symbol: string) => Promise<boolean>;
+  /** Null once added, else why not (an empty sentence when a dialog said it). */
+  onAdd: (symbol: string) => Promise<UserWords | null>;
   onRemove: (symbol: string) => Promise<unknown>;
 }
 
@@ -42,6 +45,7 @@ function MoneyCard({ label, x }: { label: string; x: number }) {
 function Picker({ holdings, summary, picker, onPicker, onAdd }: Pick<Props, 'holdings' | 'picker' | 'onPicker' | 'onAdd'> & { summary: CashLikeSummary }) {
   const input = useRef<HTMLInputElement>(null);
   const listId = useId();
+  const [failure, setFailure] = useState<UserWords | null>(null);
   useEffect(() => {
     const timer = window.setTimeout(() => input.current?.focus(), 50);
     return () => window.clearTimeout(timer);
@@ -50,7 +54,9 @@ function Picker({ holdings, summary, picker, onPicker, onAdd }: Pick<Props, 'hol
   const add = async (symbol: string) => {
     // The picker closes: the focus goes back to the button that opened it.
     const refocus = input.current ? holdFocusPlace(input.current) : null;
-    if (await onAdd(symbol)) {
+    const failed = await onAdd(symbol);
+    setFailure(failed);
+    if (failed === null) {
       onPicker({ open: false, search: '', highlight: 0 });
       await refocus?.();
     }
@@ -78,6 +84,12 @@ function Picker({ holdings, summary, picker, onPicker, onAdd }: Pick<Props, 'hol
           }
         }}
       />
+      {failure && failure.sentence !== '' && (
+        <div className="add-asset-picker__failure" role="alert">
+          Not added: {failure.sentence}
+          <ProgramText detail={failure.detail} />
+        </div>
+      )}
       {/* Focusable so that a long list scrolls by keyboard too. */}
       <div id={listId} className="add-asset-picker__list" role="listbox" aria-label="Symbols to add" tabIndex={0}>
         {candidates.length === 0 ? (

@@ -1,7 +1,19 @@
 import type { AllocationDecision, DecisionLeg, Valuation } from '../../decisionRecords';
 import { decisionTitle, deltaColour, heldCourse, idleDays, loadingFigure, money, signedMoney } from '../../decisions/ledger';
 import { lineageAmounts, lineageTrade, showsName } from '../../decisions/proposals';
+import { inUserWords } from '../../errors';
+import { ProgramText } from '../ProgramText';
 import { AccountLabelChip } from './AccountLabelChip';
+
+function ValuationFailure({ text }: { text: string }) {
+  const said = inUserWords(text);
+  return (
+    <div className="decision-card__failure">
+      {said.sentence}
+      <ProgramText detail={said.detail} />
+    </div>
+  );
+}
 
 interface Props {
   decision: AllocationDecision;
@@ -64,7 +76,7 @@ export function DecisionCard({ decision: d, valuation: v, ...props }: Props) {
           ))}
         </div>
       )}
-      {v?.error && <div style={{ color: '#b91c1c' }}>{v.error}</div>}
+      {v?.error && <ValuationFailure text={v.error} />}
       <div className="decision-card__body">
         <div className="decision-card__title">
           {decisionTitle(d)}

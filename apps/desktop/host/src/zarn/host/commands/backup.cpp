@@ -316,9 +316,7 @@ std::string backup_database(ConnectionManager& mgr, const fs::path& data_dir,
   return "Database backed up to: " + target.string();
 }
 
-std::string restore_database(ConnectionManager& mgr, const fs::path& data_dir,
-                             std::string_view backup_file,
-                             std::chrono::system_clock::time_point now) {
+void check_backup_file(const fs::path& data_dir, std::string_view backup_file) {
   const fs::path live = database_path(data_dir);
   const fs::path backup(backup_file);
   input_checked([&] { io::refuse_nul(backup); });
@@ -333,14 +331,20 @@ std::string restore_database(ConnectionManager& mgr, const fs::path& data_dir,
   if (fs::equivalent(backup, live, ec)) {
     throw AppError::io("Backup file is the live database: " + std::string(backup_file));
   }
-  {
-    io::InputFile source =
-        input_checked([&] { return io::InputFile::open(backup, io::kMaxDatabaseFileBytes); });
-    // Before SQLite reads it: an empty file would read as an empty database.
-    if (!has_sqlite_header(source.descriptor())) {
-      throw AppError::io("Backup file is not a SQLite database: " + std::string(backup_file));
-    }
+  const io::InputFile source =
+      input_checked([&] { return io::InputFile::open(backup, io::kMaxDatabaseFileBytes); });
+  // Before SQLite reads it: an empty file would read as an empty database.
+  if (!has_sqlite_header(source.descriptor())) {
+    throw AppError::io("Backup file is not a SQLite database: " + std::string(backup_file));
   }
+}
+
+std::string restore_database(ConnectionManager& mgr, const fs::path& data_dir,
+                             std::string_view backup_file,
+                             std::chrono::system_clock::time_point now) {
+  check_backup_file(data_dir, backup_file);
+  const fs::path live = database_path(data_dir);
+  const fs::path backup(backup_file);
 
   // One restore at a time; the user database stays in service while the
   // backup is checked and copied.
@@ -368,6 +372,7 @@ std::string restore_database(ConnectionManager& mgr, const fs::path& data_dir,
   // journals must not outlive the content they belong to.
   slot.conn.reset();
   remove_sidecars(live);
+  std::error_code ec;
   fs::rename(staged, live, ec);
   const std::error_code rename_error = ec;
   if (!rename_error) flush_folder(live.parent_path());
@@ -392,6 +397,10 @@ void register_backup_commands(dispatch::CommandTable& table) {
                     [](Db db, const MaybeText& backup_dir) {
                       return backup_database(db.mgr, db.app.data_dir, backup_dir, db.app.clock());
                     }));
+  table.add(query("check_backup_file", Kind::Sync, params(arg<Text>("backupFilePath")),
+                  [](Db db, const std::string& backup_file) {
+                    check_backup_file(db.app.data_dir, backup_file);
+                  }));
   // A task: reading and copying a large backup must not hold the window.
   table.add(command("restore_database", Kind::Task, params(arg<Text>("backupFilePath")),
                     [](Db db, const std::string& backup_file) {

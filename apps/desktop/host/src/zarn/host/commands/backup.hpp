@@ -22,6 +22,12 @@ std::string backup_database(ConnectionManager& mgr, const std::filesystem::path&
                             const std::optional<std::string>& backup_dir,
                             std::chrono::system_clock::time_point now);
 
+// What a restore checks of `backup_file` before it reads it as a database:
+// it exists, is a regular file other than the live database, can be opened
+// and starts as a SQLite file. Lets the page say so before it asks whether
+// to restore. Throws AppError with the restore's own texts.
+void check_backup_file(const std::filesystem::path& data_dir, std::string_view backup_file);
+
 // Puts a backup in place of the user database: the file must be a regular
 // file other than the live one, a sound SQLite database of this program;
 // under the user connection's lock it is copied beside the live file, brought

@@ -64,6 +64,17 @@ struct Frame {
 
 // Parses the body, refusing a member of the answer's records given twice
 // (the JSON reader alone would keep the last one).
+// What an answer that is no JSON was, in the user's words rather than the
+// reader's: a proxy's or a login's web page is the usual case.
+std::string what_came(std::string_view body) {
+  const std::size_t start = body.find_first_not_of(" \t\r\n");
+  if (start == std::string_view::npos) return "the answer was empty, not price data";
+  if (body[start] == '<') return "the answer was a web page, not price data";
+  if (body[start] == '{' || body[start] == '[')
+    return "the answer was cut off or malformed, not price data";
+  return "the answer was plain text, not price data";
+}
+
 Json parse_document(std::string_view body) {
   std::vector<Frame> stack;
   const auto open = [&](bool object) {
@@ -101,8 +112,8 @@ Json parse_document(std::string_view body) {
   };
   try {
     return Json::parse(body.begin(), body.end(), track);
-  } catch (const Json::exception& e) {
-    answer_unreadable(e.what());
+  } catch (const Json::exception&) {
+    answer_unreadable(what_came(body));
   }
 }
 
