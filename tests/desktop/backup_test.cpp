@@ -227,12 +227,12 @@ TEST(Restore, RefusalsLeaveEverythingAsItWas) {
     EXPECT_EQ(error_of([&] { restore_database(dbs.mgr, dbs.dir.path(), path, dbs.now); }),
               message + path);
     EXPECT_EQ(bytes_of(dbs.user), before) << path;
-    // The check before the question finds what a file's first bytes show;
-    // a database of another program is found only when it is read.
-    const bool read_as_database = message.starts_with("io error: Backup file is not a ZARN") ||
-                                  message.starts_with("io error: Backup file was written");
+    // The check before the question finds what the file system and a file's
+    // first bytes show; what a database holds is found only when it is read.
+    const bool found_when_read =
+        path == foreign.string() || path == newer.string() || path.ends_with("fake.db");
     EXPECT_EQ(error_of([&] { check_backup_file(dbs.dir.path(), path); }),
-              read_as_database ? "" : message + path);
+              found_when_read ? "" : message + path);
   }
   EXPECT_TRUE(files_starting(dbs.dir.path(), "zarn_pre_restore_").empty());
   EXPECT_TRUE(files_starting(dbs.dir.path(), "portfolio.db.").empty());

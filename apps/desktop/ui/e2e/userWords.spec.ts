@@ -196,7 +196,7 @@ test('the labels say what their figures are, and the Markdown report reads as th
   // a pending line, everything in one sleeve, two snapshots a range apart
   const positions = `${positionsCsv}\nBrokerage,Pending Activity,,,,-$250.00,,,`;
   await call(host, 'import_fidelity_csvs', { csvPaths: [writeFile(host, 'Portfolio_Positions.csv', positions)] });
-  await call(host, 'create_snapshot', { snapshotDate: '2021-11-15', source: 'Portfolio' });
+  await call(host, 'create_snapshot', { snapshotDate: '2022-03-15', source: 'Portfolio' });
   await call(host, 'update_symbol_category', { symbol: 'VTI', newCategory: 'Equity', source: 'Portfolio' });
   const [first] = await call(host, 'get_sleeves', { source: 'Portfolio' });
   for (const symbol of ['VTI', 'BND']) await call(host, 'add_symbol_to_sleeve', { sleeveId: first!.sleeveId, symbol, source: 'Portfolio' });
@@ -216,8 +216,8 @@ test('the labels say what their figures are, and the Markdown report reads as th
   await expect(page.locator('tr.sleeves-total td:nth-child(5)')).toHaveText('100.0%');
   await expect(page.locator('.capital-drop-zone__heading')).toHaveText('Unsleeved Capital: $0.00 (0.0%)');
   await expect(page.locator('.structure-pending-line')).toHaveText(/^Pending activity −\$250\.00: not yet settled/);
-  await expect(page.locator('table.sleeves select option[value="all"]')).toHaveText(/^Since \d{4}-\d\d-\d\d$/);
-  await expect(page.locator('table.sleeves select option[value="all"]')).not.toHaveText('Since 11/21');
+  // the first snapshot is of March 2022
+  await expect(page.locator('table.sleeves select option[value="all"]')).toHaveText('Since 03/22');
   await sleeveRow.getByRole('button', { name: first!.name, exact: true }).click();
   await expect(page.locator('tr.sleeve-holding-row').first().locator('td:nth-child(5)')).toHaveText(/^\d+\.\d%of sleeve$/);
   await page.screenshot({ path: screenshotPath('user-words-structure'), fullPage: true });
@@ -237,7 +237,7 @@ test('the labels say what their figures are, and the Markdown report reads as th
   await page.getByRole('button', { name: 'Performance', exact: true }).click();
   const range = page.locator('.performance-screen').getByLabel('Range');
   await range.selectOption('all');
-  await expect(page.locator('.perf-footer')).toHaveText(/^Showing 2 snapshots from 2021-11-15 to \d{4}-\d\d-\d\d$/);
+  await expect(page.locator('.perf-footer')).toHaveText(/^Showing 2 snapshots from 2022-03-15 to \d{4}-\d\d-\d\d$/);
   await range.selectOption('30');
   await expect(page.locator('.perf-footer')).toHaveText(/^Showing 1 snapshot, of \d{4}-\d\d-\d\d$/);
 });

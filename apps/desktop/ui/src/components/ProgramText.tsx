@@ -2,7 +2,8 @@
 export function ProgramText({ detail }: { detail: string | null | undefined }) {
   if (!detail) return null;
   return (
-    <details className="program-text">
+    // Keyed by the text: another failure's text starts closed.
+    <details key={detail} className="program-text">
       <summary>What the program said</summary>
       <code>{detail}</code>
     </details>

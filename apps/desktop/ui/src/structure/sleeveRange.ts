@@ -9,9 +9,10 @@ export const sleeveRangeOptions = [
   { value: 'all', label: 'All history' },
 ] as const;
 
-/** The label of a range; the whole history is named by its real first date. */
+/** The label of a range; the whole history is named by the month and year of its real first date ("Since 11/21"). */
 export function sleeveRangeLabel(option: (typeof sleeveRangeOptions)[number], firstDate: string | null): string {
-  return option.value === 'all' && firstDate !== null ? `Since ${firstDate}` : option.label;
+  if (option.value !== 'all' || firstDate === null) return option.label;
+  return `Since ${firstDate.slice(5, 7)}/${firstDate.slice(2, 4)}`;
 }
 
 /** The first date of any sleeve's history, or null without one. */

@@ -271,7 +271,8 @@ describe('the whole history range', () => {
     const first = firstHistoryDate([[point('2023-05-01'), point('2024-01-01')], undefined, [point('2021-11-15')], []]);
     expect(first).toBe('2021-11-15');
     const all = sleeveRangeOptions.find((o) => o.value === 'all')!;
-    expect(sleeveRangeLabel(all, first)).toBe('Since 2021-11-15');
+    expect(sleeveRangeLabel(all, first)).toBe('Since 11/21');
+    expect(sleeveRangeLabel(all, '2025-06-15')).toBe('Since 06/25');
     expect(sleeveRangeLabel(all, null)).toBe('All history');
     expect(sleeveRangeLabel(sleeveRangeOptions[0], first)).toBe('YTD');
   });
