@@ -2,7 +2,7 @@ import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { readFileSync } from 'node:fs';
 import { expect, type Page } from '@playwright/test';
-import { call, chooseMyPortfolio, importPositions, positionsCsv, writeFile } from './data';
+import { call, chooseMyPortfolio, historyCsv, importPositions, positionsCsv, writeFile } from './data';
 import { calledCommands, callsAnswered, installBridge, queueDialogAnswer, screenshotPath, startHost, testWithFreshPrices as test, type TestHost } from './host';
 
 // Each failure the user can mend, produced by its real cause, reads as what
@@ -155,18 +155,8 @@ test('Reset All Categories asks first, naming what goes; a template says where i
 });
 
 test('an attributed amount cleared in the dialog says why there, and no decision is stored', async ({ page, host }) => {
-  const day = (n: number) => {
-    const d = new Date();
-    d.setDate(d.getDate() - n);
-    return `${String(d.getMonth() + 1).padStart(2, '0')}/${String(d.getDate()).padStart(2, '0')}/${d.getFullYear()}`;
-  };
-  const history = [
-    'Run Date,Action,Symbol,Description,Type,Price ($),Quantity,Commission ($),Fees ($),Accrued Interest ($),Amount ($),Cash Balance ($),Settlement Date',
-    `${day(40)},YOU SOLD VANGUARD TOTAL STOCK MKT,VTI,VANGUARD TOTAL STOCK MKT,Cash,200,-10,,,,2000,,${day(40)}`,
-    `${day(37)},YOU BOUGHT VANGUARD TOTAL BOND MKT,BND,VANGUARD TOTAL BOND MKT,Cash,76,25,,,,-1900,,${day(37)}`,
-  ].join('\n');
   await call(host, 'import_fidelity_csvs', { csvPaths: [writeFile(host, 'Portfolio_Positions.csv', positionsCsv)] });
-  await call(host, 'import_transaction_csvs', { csvPaths: [writeFile(host, 'History_for_Account_Z1.csv', history)] });
+  await call(host, 'import_transaction_csvs', { csvPaths: [writeFile(host, 'History_for_Account_Z1.csv', historyCsv())] });
   await page.goto(host.url);
   await chooseMyPortfolio(page);
   await page.getByRole('button', { name: 'Decisions', exact: true }).click();
@@ -240,4 +230,22 @@ test('the labels say what their figures are, and the Markdown report reads as th
   await expect(page.locator('.perf-footer')).toHaveText(/^Showing 2 snapshots from 2022-03-15 to \d{4}-\d\d-\d\d$/);
   await range.selectOption('30');
   await expect(page.locator('.perf-footer')).toHaveText(/^Showing 1 snapshot, of \d{4}-\d\d-\d\d$/);
+});
+
+test('"New Positions" lists only what was not held at the range\'s start', async ({ page, host }) => {
+  const header = positionsCsv.split('\n')[0];
+  const before = [header, 'Brokerage,VTI,Vanguard Total Stock Market ETF,10,$250.00,"$2,500.00",+$500.00,+25.00%,"$2,000.00"', 'Brokerage,SPAXX**,HELD IN MONEY MARKET,100,$1.00,$100.00,,,'].join('\n');
+  await call(host, 'import_fidelity_csvs', { csvPaths: [writeFile(host, 'Portfolio_Positions_before.csv', before)] });
+  await call(host, 'create_snapshot', { snapshotDate: '2024-01-05', source: 'Portfolio' });
+  const after = `${positionsCsv}\nBrokerage,SPAXX**,HELD IN MONEY MARKET,300,$1.00,$300.00,,,`;
+  await call(host, 'import_fidelity_csvs', { csvPaths: [writeFile(host, 'Portfolio_Positions.csv', after)] });
+  await page.goto(host.url);
+  await chooseMyPortfolio(page);
+  await page.getByRole('button', { name: 'Performance', exact: true }).click();
+  await page.locator('.performance-screen').getByLabel('Range').selectOption('all');
+  const added = page.locator('.perf-grid-2 > div', { has: page.getByRole('heading', { name: /Positions$/ }) }).first();
+  await expect(added.getByRole('heading')).toHaveText('New and Increased Positions');
+  await expect(added.locator('tbody tr', { hasText: 'BND' }).locator('td').first()).toHaveText('BND · new');
+  // VTI was held at the start, with fewer shares
+  await expect(added.locator('tbody tr', { hasText: 'VTI' }).locator('td').first()).toHaveText('VTI');
 });
