@@ -169,7 +169,7 @@ test('a symbol moved between two open sleeves reloads each sleeve\'s series at m
   await callsAnswered(page);
   const after = (await calledCommands(host)).slice(before);
   const count = (cmd: string) => after.filter((c) => c === cmd).length;
-  for (const cmd of ['get_sleeve_value_history', 'get_sleeve_transactions', 'get_sleeve_performance_history', 'get_sleeve_symbol_history']) {
+  for (const cmd of ['get_sleeve_value_history', 'get_sleeve_snapshot_trades', 'get_sleeve_performance_history', 'get_sleeve_top_member_history']) {
     expect(count(cmd), `${cmd} after one move: ${after.join(' ')}`).toBeLessThanOrEqual(2);
   }
   expect(count('get_sleeve_value_history')).toBeGreaterThan(0);

@@ -86,15 +86,12 @@ export function useDecisions(dataSource: DataSource, shown: boolean) {
         if (rescan) setProposals(asList<AllocationProposal>(proposed));
         const loaded = asList<AllocationDecision>(list);
         setDecisions(loaded);
-        const entries = await Promise.all(
-          loaded
-            .filter((d) => d.status === 'confirmed')
-            .map((d) =>
-              read('get_counterfactual', { decisionId: d.id }).then(
-                (v): [number, Valuation] => [d.id, v],
-                (e: unknown): [number, Valuation] => [d.id, { error: errorText(e) }],
-              ),
-            ),
+        const confirmed = loaded.filter((d) => d.status === 'confirmed');
+        // Every confirmed decision's valuation comes in one read.
+        const valued = confirmed.length === 0 ? Promise.resolve([]) : read('get_counterfactuals', {});
+        const entries = await valued.then(
+          (all): Array<[number, Valuation]> => all.map((v) => [v.decision_id, v]),
+          (e: unknown): Array<[number, Valuation]> => confirmed.map((d) => [d.id, { error: errorText(e) }]),
         );
         if (live()) setValuations(Object.fromEntries(entries));
       } catch (e) {
