@@ -1,7 +1,7 @@
 import AxeBuilder from '@axe-core/playwright';
 import { expect, type Locator, type Page } from '@playwright/test';
 import { chooseMyPortfolio, historyCsv, importPositions, writeFile } from './data';
-import { queueDialogAnswer, settled, testWithFreshPrices } from './host';
+import { queueDialogAnswer, testWithFreshPrices } from './host';
 
 // Each walk runs the check on a score of states; a loaded machine needs the time.
 const walkTimeout = 240_000;
@@ -45,7 +45,7 @@ async function walkScreens(page: Page, label: string): Promise<void> {
 
   await tab(page, 'Structure');
   await page.getByRole('heading', { name: 'Structure', exact: true, level: 3 }).waitFor();
-  await settled(page);
+  await page.waitForLoadState('networkidle');
   await expandFirst(page.locator('.sleeves .row-toggle'));
   await expectAccessible(page, `${label} structure, sleeves`);
   await page.getByRole('button', { name: 'Sleeves (Flow)' }).click();
@@ -56,7 +56,7 @@ async function walkScreens(page: Page, label: string): Promise<void> {
 
   for (const name of ['Performance', 'Decisions', 'Categories', 'Yields', 'Cash-like', 'Settings']) {
     await tab(page, name);
-    await settled(page);
+    await page.waitForLoadState('networkidle');
     await expect(page.getByText(/^Loading/)).toHaveCount(0);
     await expectAccessible(page, `${label} ${name}`);
   }

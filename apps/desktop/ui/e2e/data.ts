@@ -6,12 +6,8 @@ import { queueDialogAnswer, startHost, type TestHost } from './host';
 
 // Broker files the browser tests write into the host's data folder.
 
-/** The header row of a positions file, as the broker writes it. */
-export const positionsHeader =
-  'Account Name,Symbol,Description,Quantity,Last Price,Current Value,Total Gain/Loss Dollar,Total Gain/Loss Percent,Cost Basis Total';
-
 export const positionsCsv = [
-  positionsHeader,
+  'Account Name,Symbol,Description,Quantity,Last Price,Current Value,Total Gain/Loss Dollar,Total Gain/Loss Percent,Cost Basis Total',
   'Rollover IRA,VTI,Vanguard Total Stock Market ETF,10,$250.00,"$2,500.00",+$500.00,+25.00%,"$2,000.00"',
   'Brokerage,BND,Vanguard Total Bond Market ETF,20,$72.50,"$1,450.00",-$50.00,-3.33%,"$1,500.00"',
   'Brokerage,VTI,Vanguard Total Stock Market ETF,4,$250.00,"$1,000.00",+$100.00,+11.11%,$900.00',

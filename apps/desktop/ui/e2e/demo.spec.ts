@@ -1,6 +1,6 @@
 import { expect, type Page } from '@playwright/test';
 import { call, demoDay, openTab } from './data';
-import { screenshotPath, settled, testWithHost as test, type TestHost } from './host';
+import { screenshotPath, testWithHost as test, type TestHost } from './host';
 
 // A fresh profile opens on the shipped demo portfolio: every screen has
 // something to show, and none falls back to an empty state. The demo is dated
@@ -20,7 +20,7 @@ const emptyStates = [
 ].join(', ');
 
 async function showsNoEmptyState(page: Page, name: string): Promise<void> {
-  await settled(page);
+  await page.waitForLoadState('networkidle');
   await expect(page.locator(emptyStates).filter({ visible: true }), name).toHaveCount(0);
   await page.screenshot({ path: screenshotPath(`demo-${name}`), fullPage: true });
 }

@@ -81,31 +81,12 @@ export const testWithFreshPrices = testWithHost.extend<{ freshPrices: void }>({
  */
 export async function installBridge(page: Page): Promise<void> {
   await page.addInitScript(() => {
-    // The number of calls not yet answered, for callsAnswered; and how often a
-    // call started or ended, for settled.
+    // The number of calls not yet answered, for callsAnswered.
     let inFlight = 0;
-    let changes = 0;
     const count = (change: number) => {
       inFlight += change;
-      changes += 1;
       document.documentElement.dataset.callsInFlight = String(inFlight);
     };
-    // Resolves once two of the browser's idle periods in a row find no call
-    // in flight and none started or ended between them. The page asks for what
-    // its first screen does not need in an idle period of its own, which comes
-    // before the second of these. Each check asks for a frame first: a page
-    // with nothing to draw may otherwise see no idle period for a long time.
-    (window as unknown as { zarnSettled: () => Promise<void> }).zarnSettled = () =>
-      new Promise((resolve) => {
-        let seen = -1;
-        const later = () => requestAnimationFrame(() => requestIdleCallback(check));
-        const check = () => {
-          if (inFlight === 0 && changes === seen) return resolve();
-          seen = inFlight === 0 ? changes : -1;
-          later();
-        };
-        later();
-      });
     const post = async (path: string, body: unknown): Promise<unknown> => {
       count(1);
       try {
@@ -125,14 +106,6 @@ export async function installBridge(page: Page): Promise<void> {
       invoke: (cmd, args) => post(`/ipc/${encodeURIComponent(cmd)}`, args ?? {}),
     };
   });
-}
-
-/**
- * Waits until the page has asked for everything it will ask for unprompted,
- * and has had every answer: what it asks once idle included.
- */
-export async function settled(page: Page): Promise<void> {
-  await page.evaluate(() => (window as unknown as { zarnSettled: () => Promise<void> }).zarnSettled());
 }
 
 /** Waits until every command the page has called has been answered. */

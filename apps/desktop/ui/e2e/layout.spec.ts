@@ -1,7 +1,7 @@
 import { expect, type Page } from '@playwright/test';
 import { textSizes } from '../src/textSize';
 import { chooseMyPortfolio, openTab, portfolioWithAHoldingOpen, type Screen } from './data';
-import { screenshotPath, settled, testWithHost as test } from './host';
+import { screenshotPath, testWithHost as test } from './host';
 import { pageLayoutFaults } from './layout';
 
 // Every screen of the demo at the window's smallest size, in each text size:
@@ -117,7 +117,7 @@ for (const size of textSizes) {
     const faults: string[] = [];
     for (const screen of [...screens, ...emptyScreens]) {
       await screen.open(page);
-      await settled(page);
+      await page.waitForLoadState('networkidle');
       for (const fault of await pageLayoutFaults(page)) faults.push(`${screen.name}: ${fault}`);
       if (size === 'comfortable') await page.screenshot({ path: screenshotPath(`layout-1024-${screen.name}`), fullPage: true });
     }

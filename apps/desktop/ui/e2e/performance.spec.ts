@@ -1,19 +1,22 @@
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect } from '@playwright/test';
-import { call, positionsHeader } from './data';
+import { call } from './data';
 import { screenshotPath, testWithHost as test, type TestHost } from './host';
 import { chartDrawn } from './pixels';
 
+const header =
+  'Account Name,Symbol,Description,Quantity,Last Price,Current Value,Total Gain/Loss Dollar,Total Gain/Loss Percent,Cost Basis Total';
+
 const januaryPositions = [
-  positionsHeader,
+  header,
   'Brokerage,VTI,Vanguard Total Stock Market ETF,40,$200.00,"$8,000.00","+$1,000.00",+14.29%,"$7,000.00"',
   'Brokerage,BND,Vanguard Total Bond Market ETF,50,$80.00,"$4,000.00",-$100.00,-2.44%,"$4,100.00"',
   'Brokerage,OLD,Old Holdings Inc,10,$30.00,$300.00,+$50.00,+20.00%,$250.00',
 ].join('\n');
 
 const todayPositions = [
-  positionsHeader,
+  header,
   'Brokerage,VTI,Vanguard Total Stock Market ETF,50,$220.00,"$11,000.00","+$2,000.00",+22.22%,"$9,000.00"',
   'Brokerage,BND,Vanguard Total Bond Market ETF,50,$78.00,"$3,900.00",-$200.00,-4.88%,"$4,100.00"',
 ].join('\n');

@@ -2,7 +2,7 @@ import { expect } from '@playwright/test';
 import { mkdtempSync } from 'node:fs';
 import { join } from 'node:path';
 import { call, historyCsv, positionsCsv, writeFile } from './data';
-import { calledCommands, queueDialogAnswer, screenshotPath, settled, testWithHost } from './host';
+import { calledCommands, queueDialogAnswer, screenshotPath, testWithHost } from './host';
 
 // After a write, what the screens show is read again from the database.
 
@@ -17,7 +17,7 @@ test('a history import lists its account for labelling and reads the Performance
   await page.goto(host.url);
   await page.getByRole('button', { name: 'Settings' }).click();
   await expect(page.getByText(/^No account IDs yet/)).toBeVisible();
-  await settled(page);
+  await page.waitForLoadState('networkidle');
   const before = (await calledCommands(host)).length;
 
   await queueDialogAnswer(host, [writeFile(host, 'History_for_Account_Z12345678.csv', historyCsv())]);
@@ -25,7 +25,7 @@ test('a history import lists its account for labelling and reads the Performance
   await expect(page.getByText('✓ Imported 2 transactions from 1 account | 2 symbols')).toBeVisible();
   await expect(page.getByRole('cell', { name: 'Z12345678' })).toBeVisible();
   await expect(page.getByText(/^No account IDs yet/)).toHaveCount(0);
-  await settled(page);
+  await page.waitForLoadState('networkidle');
   // The import made the Performance screen's reads stale: the history (which
   // the Portfolio screen shows too) is read again at once, the rest when the
   // screen opens.

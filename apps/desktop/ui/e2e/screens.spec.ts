@@ -1,6 +1,6 @@
 import { expect } from '@playwright/test';
 import { chooseMyPortfolio, historyCsv, importPositions, writeFile } from './data';
-import { calledCommands, queueDialogAnswer, screenshotPath, settled, testWithHost as test } from './host';
+import { calledCommands, queueDialogAnswer, screenshotPath, testWithHost as test } from './host';
 
 test('after a positions import the Yields and Cash-like tabs show the holdings', async ({ page, host }) => {
   await page.goto(host.url);
@@ -73,7 +73,7 @@ test('Settings imports a transaction history file and says when nothing was chos
   await page.getByRole('button', { name: 'Settings' }).click();
   const button = page.getByRole('button', { name: 'Select & Import Transaction CSVs' });
 
-  await settled(page);
+  await page.waitForLoadState('networkidle');
   const before = (await calledCommands(host)).length;
   await queueDialogAnswer(host, null);
   await button.click();

@@ -1,14 +1,14 @@
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { expect, type Locator, type Page } from '@playwright/test';
-import { call, positionsHeader } from './data';
-import { calledCommands, callsAnswered, queueDialogAnswer, screenshotPath, settled, testWithHost as test } from './host';
+import { call } from './data';
+import { calledCommands, callsAnswered, queueDialogAnswer, screenshotPath, testWithHost as test } from './host';
 
 // Tall enough that no drag ends near the window's edge, where the page scrolls under the pointer.
 test.use({ viewport: { width: 1280, height: 1800 } });
 
 const positionsCsv = [
-  positionsHeader,
+  'Account Name,Symbol,Description,Quantity,Last Price,Current Value,Total Gain/Loss Dollar,Total Gain/Loss Percent,Cost Basis Total',
   'Rollover IRA,VTI,Vanguard Total Stock Market ETF,10,$250.00,"$2,500.00",+$500.00,+25.00%,"$2,000.00"',
   'Brokerage,BND,Vanguard Total Bond Market ETF,20,$72.50,"$1,450.00",-$50.00,-3.33%,"$1,500.00"',
   'Brokerage,QQQM,Invesco NASDAQ 100 ETF,5,$200.00,"$1,000.00",+$100.00,+11.11%,$900.00',
@@ -113,7 +113,7 @@ test('the demo portfolio shows its sleeves, their flow and classification, and r
   // the demo opens its first sleeve
   await expect(rows.first().locator('td').first()).toHaveText('▼');
   await expect(page.locator('.sleeve-chart-box').first()).toBeVisible();
-  await settled(page);
+  await page.waitForLoadState('networkidle');
   await page.screenshot({ path: screenshotPath('structure-demo-sleeves'), fullPage: true });
 
   await page.getByRole('button', { name: 'Return' }).click();
@@ -158,7 +158,7 @@ test('a symbol moved between two open sleeves reloads each sleeve\'s series at m
   const ballast = page.locator('tr.sleeve-group-start', { hasText: 'Ballast' });
   for (const row of [growth, ballast]) await row.locator('td').first().click();
   await expect(page.locator('tr.sleeve-holding-row')).toHaveCount(2);
-  await settled(page);
+  await page.waitForLoadState('networkidle');
   const before = (await calledCommands(host)).length;
 
   await drag(page, page.locator('tr.sleeve-holding-row .symbol-chip__symbol', { hasText: 'VTI' }), ballast);

@@ -1,5 +1,5 @@
 import { expect, type Locator, type Page } from '@playwright/test';
-import { call, chooseMyPortfolio, positionsHeader, writeFile } from './data';
+import { call, chooseMyPortfolio, writeFile } from './data';
 import { screenshotPath, testWithHost, type TestHost } from './host';
 import { chartDrawn, decodePng, near, type Pixels } from './pixels';
 
@@ -9,6 +9,9 @@ const test = testWithHost;
 
 const slate = '#334155';
 
+const header =
+  'Account Name,Symbol,Description,Quantity,Last Price,Current Value,Total Gain/Loss Dollar,Total Gain/Loss Percent,Cost Basis Total';
+
 /** VTI in two accounts at the given price (bought for $1,500 and $600), and BND. */
 function positionsAt(price: number): string {
   const dollars = (n: number, sign = '') => `"${sign}$${n.toLocaleString('en-US')}.00"`;
@@ -16,7 +19,7 @@ function positionsAt(price: number): string {
     `${account},VTI,Vanguard Total Stock Market ETF,${quantity},$${price}.00,${dollars(quantity * price)},` +
     `${dollars(quantity * price - basis, '+')},+1.00%,${dollars(basis)}`;
   return [
-    positionsHeader,
+    header,
     vti('Rollover IRA', 10, 1500),
     'Brokerage,BND,Vanguard Total Bond Market ETF,20,$72.50,"$1,450.00",-$50.00,-3.33%,"$1,500.00"',
     vti('Brokerage', 4, 600),
