@@ -41,7 +41,8 @@ TEST(Migrations, RecordsEveryNameOnceAndRepeatsSafely) {
                                              "011_allocation_decision_destination_type",
                                              "012_allocation_decision_backfill_cash_type",
                                              "013_account_aliases",
-                                             "014_linear_read_indexes"};
+                                             "014_linear_read_indexes",
+                                             "015_history_snapshot_index"};
   EXPECT_EQ(names, expected);
 
   conn.execute("UPDATE schema_migrations SET executed_at = '2000-01-01 00:00:00'");

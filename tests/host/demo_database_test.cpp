@@ -66,7 +66,7 @@ TEST(DemoDatabase, GeneratorWritesTheSameSoundFileOnEveryRun) {
   };
   EXPECT_EQ(text("PRAGMA integrity_check"), "ok");
   EXPECT_EQ(count("SELECT COUNT(*) FROM pragma_foreign_key_check"), 0);
-  EXPECT_EQ(count("SELECT COUNT(*) FROM schema_migrations"), 13);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM schema_migrations"), 14);
   EXPECT_EQ(text("PRAGMA journal_mode"), "delete");
   // Every stored time is the build's own instant, never the clock of the machine.
   const std::string built = fmt::format("{:%Y-%m-%d %H:%M:%S}", kSourceInstant);
