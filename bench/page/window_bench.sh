@@ -172,6 +172,6 @@ echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 # each, then the budgets.
 awk -F'\t' -v order="${names[*]}" -f "$here/window_medians.awk" -f "$here/window_table.awk" "$figures"
 echo
-awk -F'\t' -v order="${names[*]}" -f "$here/window_medians.awk" -f "$here/window_runs.awk" "$figures"
+awk -F'\t' -v order="${names[*]}" -v runs=1 -f "$here/window_medians.awk" -f "$here/window_table.awk" "$figures"
 echo
 awk -F'\t' -f "$here/window_medians.awk" -f "$here/window_budgets.awk" "$figures"

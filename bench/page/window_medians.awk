@@ -1,5 +1,5 @@
 # Reads the window bench's figures (subject, figure, value: one run's each,
-# tab-separated) for window_table.awk, window_runs.awk and window_budgets.awk.
+# tab-separated) for window_table.awk and window_budgets.awk.
 {
   if (!($2 in seen)) { seen[$2] = 1; keys[++nkeys] = $2 }
   values[$1, $2] = values[$1, $2] " " $3
