@@ -255,12 +255,11 @@ constexpr const char* kLoadWatch = R"JS((() => {
       answerBytes: watch.answerBytes - answerBytes, parseMs: Math.round(watch.parseMs - parseMs),
       clickedAt: watch.wallClock(start), settledAt: watch.wallClock(performance.now()) };
   };
-  // Clicks a tab as soon as the first screen's holdings are drawn and no call
-  // is in flight, before the page has asked for what the first screen does not need.
+  // Clicks a tab in the first frame that shows the first screen's holdings,
+  // while the page still asks for what the first screen does not need.
   watch.visitRightAfterFirstScreen = async (label) => {
     const frame = () => new Promise((r) => requestAnimationFrame(r));
-    for (let i = 0; !(watch.calls > 0 && watch.inFlight === 0 &&
-        document.querySelector('.portfolio-holding-item')); i++, await frame()) {
+    for (let i = 0; !document.querySelector('.portfolio-holding-item'); i++, await frame()) {
       if (i > 6000) return 'no first screen';
     }
     return watch.visit(label);
