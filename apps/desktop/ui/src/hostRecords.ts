@@ -165,6 +165,15 @@ export interface FetchedPrice {
   price: number;
 }
 
+export interface FlowFigures {
+  startValue: number;
+  endValue: number;
+  netBuys: number;
+  netSells: number;
+  cashFlow: number;
+  marketImpact: number;
+}
+
 export interface HoldingsImportResult {
   symbols: number;
   holdings: number;
@@ -306,6 +315,20 @@ export interface SkippedRow {
   line: number;
   row: string;
   reason: string;
+}
+
+export interface SleeveFlow {
+  sleeveId: string;
+  name: string;
+  figures: FlowFigures;
+  isNew: boolean;
+}
+
+export interface SleeveFlowPeriod {
+  dateA: string;
+  dateB: string;
+  sleeves: SleeveFlow[];
+  portfolio: FlowFigures;
 }
 
 export interface SleevePerformancePoint {
