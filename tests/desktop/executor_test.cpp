@@ -10,7 +10,7 @@
 #include <new>
 #include <thread>
 
-#include "fake_chart_service.hpp"
+#include "zarn/testkit/fake_chart_service.hpp"
 #include "table_caller.hpp"
 #include "zarn/host/app_error.hpp"
 #include "zarn/testkit/databases.hpp"
