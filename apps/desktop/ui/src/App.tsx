@@ -121,7 +121,7 @@ function Shell() {
   const decisions = useDecisions(dataSource, activeTab === 'decisions');
   const labels = useAccountLabels(dataSource, pastFirstScreen);
   const labelEdits = useAccountLabelEdits(dataSource);
-  const settingsActions = useSettingsActions({ dataSource, showActionDialog });
+  const settingsActions = useSettingsActions({ dataSource, showActionDialog, afterRestore: positionsImport.clear });
   const editMarketData = useMarketDataEdit(dataSource, showActionDialog);
   const cashLikeEdits = useCashLikeEdits(dataSource, showActionDialog);
 
