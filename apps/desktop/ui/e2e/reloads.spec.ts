@@ -12,7 +12,7 @@ test.beforeEach(async ({ page }) => {
   await page.addInitScript(() => localStorage.setItem('zarn_data_source', 'Portfolio'));
 });
 
-test('a history import lists its account for labelling and reads the Performance data again', async ({ page, host }) => {
+test('a history import lists its account for labelling, read again from the transactions', async ({ page, host }) => {
   await call(host, 'import_fidelity_csvs', { csvPaths: [writeFile(host, 'Portfolio_Positions.csv', positionsCsv)] });
   await page.goto(host.url);
   await page.getByRole('button', { name: 'Settings' }).click();
@@ -25,14 +25,8 @@ test('a history import lists its account for labelling and reads the Performance
   await expect(page.getByText('✓ Imported 2 transactions from 1 account | 2 symbols')).toBeVisible();
   await expect(page.getByRole('cell', { name: 'Z12345678' })).toBeVisible();
   await expect(page.getByText(/^No account IDs yet/)).toHaveCount(0);
-  await page.waitForLoadState('networkidle');
-  // The import made the Performance screen's reads stale: the history (which
-  // the Portfolio screen shows too) is read again at once, the rest when the
-  // screen opens.
-  const afterImport = (await calledCommands(host)).length;
-  expect((await calledCommands(host)).slice(before)).toContain('get_portfolio_history');
-  await page.getByRole('button', { name: 'Performance', exact: true }).click();
-  await expect.poll(async () => (await calledCommands(host)).slice(afterImport)).toContain('get_snapshots_summary');
+  // The import made stale the reads of the table it wrote: the account list is read again.
+  expect((await calledCommands(host)).slice(before)).toContain('list_account_id_summary');
 });
 
 test('a restore shows the restored file on every screen', async ({ page, host }) => {

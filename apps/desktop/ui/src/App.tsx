@@ -112,7 +112,6 @@ function Shell() {
     dataSource,
     shown: activeTab === 'performance',
     holdings: listed.holdings,
-    cashLikeInclusions: lists.cashLikeInclusions,
     showActionDialog,
   });
 

@@ -33,6 +33,7 @@ export const tablesRead: Record<QueryCommand, readonly string[]> = {
   get_portfolio_changes_by_id: ['cashlike_inclusions', 'holding_history', 'portfolio_snapshots', 'symbols'],
   get_portfolio_history: ['cashlike_inclusions', 'holding_history', 'portfolio_snapshots', 'symbols'],
   get_snapshots_summary: ['cashlike_inclusions', 'holding_history', 'portfolio_snapshots', 'symbols'],
+  list_ballast_symbols: ['cashlike_inclusions', 'holdings', 'market_data', 'portfolio_summary', 'symbols'],
   get_symbol_price_history: ['holding_history', 'portfolio_snapshots'],
   get_onboarding_state: ['app_state'],
 };
@@ -40,7 +41,7 @@ export const tablesRead: Record<QueryCommand, readonly string[]> = {
 export const tablesWritten: Record<Exclude<keyof HostCommands, QueryCommand>, readonly string[]> = {
   open_downloads_folder: [],
   init_database: [],
-  import_transaction_csvs: ['transactions'],
+  import_transaction_csvs: ['cash_flows', 'transactions'],
   add_manual_cash_flow: ['cash_flows'],
   delete_cash_flow: ['cash_flows'],
   toggle_cash_flow_performance: ['cash_flows'],

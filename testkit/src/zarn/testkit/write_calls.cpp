@@ -54,7 +54,14 @@ std::vector<CommandCall> write_calls(CommandCaller& caller, const PortfolioShape
                                          .price = 101.25,
                                          .quantity = 2,
                                          .amount = -202.5,
-                                         .settlement_date = text::add_days(next_day, 1)}};
+                                         .settlement_date = text::add_days(next_day, 1)},
+                                        // A deposit: the history import records it as a cash flow.
+                                        {.run_date = next_day,
+                                         .action = "Electronic Funds Transfer Received (Cash)",
+                                         .description = "No Description",
+                                         .amount = 750,
+                                         .cash_balance = 10000,
+                                         .settlement_date = next_day}};
   const fs::path history_file = write_history_file(files, account, history);
   const fs::path yields =
       write_text(files / "yields.csv", "Symbol,Description,30-day SEC yield,12-month yield\n" +
