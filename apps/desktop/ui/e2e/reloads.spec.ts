@@ -2,6 +2,7 @@ import { expect } from '@playwright/test';
 import { mkdtempSync } from 'node:fs';
 import { join } from 'node:path';
 import { call, historyCsv, positionsCsv, writeFile } from './data';
+import type { Page } from '@playwright/test';
 import { calledCommands, queueDialogAnswer, screenshotPath, testWithHost } from './host';
 
 // After a write, what the screens show is read again from the database.
@@ -54,4 +55,36 @@ test('a restore shows the restored file on every screen', async ({ page, host })
   await page.getByRole('button', { name: 'Structure', exact: true }).click();
   await expect(page.locator('tr.sleeve-group-start', { hasText: 'Growth Engine' })).toHaveCount(0);
   await page.screenshot({ path: screenshotPath('reloads-01-restored-structure'), fullPage: true });
+});
+
+const isoDaysAgo = (n: number) => new Date(Date.now() - n * 86_400_000).toISOString().slice(0, 10);
+
+async function ballastCard(page: Page): Promise<string> {
+  await page.getByRole('button', { name: 'Performance', exact: true }).click();
+  const card = page.locator('.performance-card-ballast');
+  await expect(card).toBeVisible();
+  await expect(page.locator('.performance-screen')).toHaveAttribute('aria-busy', 'false');
+  return (await card.innerText()).replace(/\s+/g, ' ');
+}
+
+test('a symbol marked cash-like moves the Performance ballast as a reload shows it', async ({ page, host }) => {
+  // Two positions exports 45 days apart, VTI worth more in the second.
+  await call(host, 'import_fidelity_csvs', { csvPaths: [writeFile(host, 'Positions_old.csv', positionsCsv)] });
+  await call(host, 'create_snapshot', { snapshotDate: isoDaysAgo(45) });
+  const later = positionsCsv.replace('10,$250.00,"$2,500.00"', '10,$263.80,"$2,638.00"');
+  await call(host, 'import_fidelity_csvs', { csvPaths: [writeFile(host, 'Positions_new.csv', later)] });
+
+  await page.goto(host.url);
+  const before = await ballastCard(page);
+  await page.getByRole('button', { name: 'Cash-like', exact: true }).click();
+  await page.getByRole('button', { name: '+ Add Asset' }).click();
+  await page.getByRole('combobox').fill('VTI');
+  await page.getByRole('option', { name: /VTI/ }).click();
+  await expect(page.locator('.cashlike-table tbody tr', { hasText: 'VTI' })).toBeVisible();
+  const afterWrite = await ballastCard(page);
+
+  await page.reload();
+  const afterReload = await ballastCard(page);
+  expect(afterWrite).toBe(afterReload);
+  expect(afterWrite).not.toBe(before);
 });
