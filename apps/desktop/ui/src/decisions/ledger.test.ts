@@ -94,28 +94,26 @@ describe('price refresh timing', () => {
   });
   const offline = 'Yahoo Finance request failed: Could not resolve host';
   it.each([
-    ['nothing failed', refresh([], ['AAA']), false, { outage: null, failed: null, updated: true }],
-    // A ledger whose only price was never fetched has not been updated.
-    ['nothing fetched', refresh([]), false, { outage: null, failed: null, updated: false }],
+    ['nothing failed', refresh([]), false, { outage: null, failed: null }],
     [
       'each failure with its reason',
       refresh([['AAA', 'no prices returned'], ['BBB', 'Yahoo Finance request failed: HTTP 404']]),
       false,
-      { outage: null, failed: 'Some prices failed to update: AAA (no prices returned), BBB (Yahoo Finance request failed: HTTP 404)', updated: false },
+      { outage: null, failed: 'Some prices failed to update: AAA (no prices returned), BBB (Yahoo Finance request failed: HTTP 404)' },
     ],
     [
       'no connection: one line, the symbols behind it',
       refresh([['AAA', offline], ['BBB', offline]]),
       false,
-      { outage: { line: 'Prices could not be updated: no connection to the price service', detail: [`AAA: ${offline}`, `BBB: ${offline}`] }, failed: null, updated: false },
+      { outage: { line: 'Prices could not be updated: no connection to the price service', detail: [`AAA: ${offline}`, `BBB: ${offline}`] }, failed: null },
     ],
-    ['a connection that came back for some symbols', refresh([['AAA', offline]], ['BBB']), false, { outage: null, failed: `Some prices failed to update: AAA (${offline})`, updated: true }],
-    ['the demo refusing a refresh the visit started', refresh([['AAA', 'demo portfolio is read-only']]), true, { outage: null, failed: null, updated: false }],
+    ['a connection that came back for some symbols', refresh([['AAA', offline]], ['BBB']), false, { outage: null, failed: `Some prices failed to update: AAA (${offline})` }],
+    ['the demo refusing a refresh the visit started', refresh([['AAA', 'demo portfolio is read-only']]), true, { outage: null, failed: null }],
     [
       'the demo refusing a refresh the user asked for',
       refresh([['AAA', 'demo portfolio is read-only']]),
       false,
-      { outage: null, failed: 'Some prices failed to update: AAA (demo portfolio is read-only)', updated: false },
+      { outage: null, failed: 'Some prices failed to update: AAA (demo portfolio is read-only)' },
     ],
   ])('%s', (_, result, automatic, news) => expect(priceRefreshNews(result, automatic)).toEqual(news));
 });

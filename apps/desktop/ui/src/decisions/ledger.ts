@@ -51,8 +51,6 @@ export interface PriceRefreshNews {
   outage: { line: string; detail: string[] } | null;
   /** Symbols that failed for a reason of their own. */
   failed: string | null;
-  /** Whether a price came through: only then do the prices read as updated. */
-  updated: boolean;
 }
 
 export const priceOutageLine = 'Prices could not be updated: no connection to the price service';
@@ -71,11 +69,10 @@ export function priceRefreshNews(result: PriceRefreshResult, automatic: boolean)
   const failed = all.filter(([, message]) => !(automatic && isDemoRefusal(message)));
   const succeeded = Array.isArray(result?.symbols_succeeded) ? result.symbols_succeeded.length : 0;
   if (failed.length > 0 && succeeded === 0 && failed.every(([, message]) => unreachable(message))) {
-    return { outage: { line: priceOutageLine, detail: failed.map(([symbol, message]) => `${symbol}: ${message}`) }, failed: null, updated: false };
+    return { outage: { line: priceOutageLine, detail: failed.map(([symbol, message]) => `${symbol}: ${message}`) }, failed: null };
   }
-  const updated = succeeded > 0;
-  if (failed.length === 0) return { outage: null, failed: null, updated };
-  return { outage: null, failed: `Some prices failed to update: ${failed.map(([symbol, message]) => `${symbol} (${message})`).join(', ')}`, updated };
+  if (failed.length === 0) return { outage: null, failed: null };
+  return { outage: null, failed: `Some prices failed to update: ${failed.map(([symbol, message]) => `${symbol} (${message})`).join(', ')}` };
 }
 
 /** What the sold positions would be worth now; none while a source lacks its price. */

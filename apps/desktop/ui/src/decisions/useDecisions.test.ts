@@ -40,7 +40,7 @@ describe('opening the Decisions screen', () => {
   it('refreshes prices on the first visit of the day only, and records the time', async () => {
     const calls = installBridge({
       list_allocation_decisions: () => [],
-      refresh_decision_source_prices: () => ({ symbols_succeeded: ['BBB'], symbols_failed: [['AAA', 'boom']] }),
+      refresh_decision_source_prices: () => ({ symbols_failed: [['AAA', 'boom']] }),
     });
     const { result, rerender } = mount();
     // The time is stored and the failure set in one step, but the failure reaches
@@ -64,18 +64,6 @@ describe('opening the Decisions screen', () => {
     installBridge({ list_allocation_decisions: () => [] });
     const { result } = mount();
     await waitFor(() => expect(result.current.error).toBe('Command refresh_decision_source_prices not found'));
-    expect(localStorage.getItem(pricesUpdatedAtKey)).toBeNull();
-    expect(result.current.lastPriceRefreshAt).toBeNull();
-  });
-
-  it('records no time when no price came through, so the prices never read as updated', async () => {
-    const calls = installBridge({
-      list_allocation_decisions: () => [],
-      refresh_decision_source_prices: () => ({ symbols_attempted: [], symbols_succeeded: [], symbols_failed: [] }),
-    });
-    const { result } = mount();
-    await waitFor(() => expect(names(calls)).toContain('refresh_decision_source_prices'));
-    await waitFor(() => expect(result.current.priceRefreshBusy).toBe(false));
     expect(localStorage.getItem(pricesUpdatedAtKey)).toBeNull();
     expect(result.current.lastPriceRefreshAt).toBeNull();
   });

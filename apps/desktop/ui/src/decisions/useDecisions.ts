@@ -117,8 +117,8 @@ export function useDecisions(dataSource: DataSource, shown: boolean) {
       await loadDecisions(false);
       const news = priceRefreshNews(result, automatic);
       setPriceOutage(news.outage);
-      // No price came through: the next visit tries again.
-      if (news.updated) {
+      // Nothing came through: the next visit tries again.
+      if (!news.outage) {
         const now = Date.now();
         setLastPriceRefreshAt(now);
         writeStored(pricesUpdatedAtKey, String(now));
