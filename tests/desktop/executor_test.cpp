@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "fake_chart_service.hpp"
+#include "zarn/testkit/fake_chart_service.hpp"
 #include "table_caller.hpp"
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/json/writer.hpp"

@@ -46,7 +46,7 @@ interface Action<K extends Key, A> {
   consoleText: string;
   /** The dialog and what its answer gives; `cancelled` is the nothing-chosen message (null: leave the status). */
   choose?: { options: FileDialogOptions; pick: (answer: string | string[] | null) => A | null; cancelled: string | null };
-  /** The question asked after the choice and before the call; a no leaves everything as it was. */
+  /** The question asked after the choice and before the call; a no clears the action's line. */
   ask?: (arg: A) => Promise<boolean>;
   call: (arg: A) => Promise<{ message: string; result: ResultOfKey<K> | null }>;
   failure: (error: unknown) => string;
@@ -55,6 +55,8 @@ interface Action<K extends Key, A> {
 interface Options {
   dataSource: DataSource;
   showActionDialog: (kind: ActionDialogKind) => void;
+  /** After a restore: the outcome lines shown elsewhere no longer hold either. */
+  afterRestore: () => void;
 }
 
 /** The question before a restore replaces the user's database. */
@@ -65,7 +67,7 @@ export interface RestoreQuestion {
 
 // Each write has what it changed asked again (a restore: everything of the
 // user's database), so no action reloads anything itself.
-export function useSettingsActions({ dataSource, showActionDialog }: Options) {
+export function useSettingsActions({ dataSource, showActionDialog, afterRestore }: Options) {
   const [statuses, setStatuses] = useState<SettingsStatuses>(initial);
   const [restoreQuestion, setRestoreQuestion] = useState<RestoreQuestion | null>(null);
   // Sent without a source: the host applies them to the user's database.
@@ -96,7 +98,11 @@ export function useSettingsActions({ dataSource, showActionDialog }: Options) {
           }
           arg = picked;
         }
-        if (action.ask && !(await action.ask(arg))) return;
+        // An earlier outcome does not stand over a question answered no.
+        if (action.ask && !(await action.ask(arg))) {
+          set(idleStatus);
+          return;
+        }
         set({ busy: true, message: action.busy, result: null });
         const { message, result } = await action.call(arg);
         set({ busy: false, message, result });
@@ -196,7 +202,13 @@ export function useSettingsActions({ dataSource, showActionDialog }: Options) {
             },
           }),
         ),
-      call: async (backupFilePath) => ({ message: await writeUser('restore_database', { backupFilePath }), result: null }),
+      call: async (backupFilePath) => {
+        const message = await writeUser('restore_database', { backupFilePath });
+        // The other lines told of the database the restore replaced.
+        setStatuses({ ...initial, restore: { busy: true, message: '', result: null } });
+        afterRestore();
+        return { message, result: null };
+      },
       failure: (e) => `Restore failed: ${errorText(e)}`,
     });
 

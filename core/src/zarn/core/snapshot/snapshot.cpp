@@ -92,6 +92,26 @@ CreatedSnapshot write_snapshot(db::Connection& conn, std::string_view date,
   return CreatedSnapshot{id, std::string(date), total, in_market, ballast, count};
 }
 
+// The rows the portfolio lists, so a snapshot's total is the one it shows.
+std::vector<HoldingSnapshotRow> listed_holding_rows(db::Connection& conn) {
+  return conn.query_all<HoldingSnapshotRow>(
+      fmt::format("SELECT symbol, description, category, total_value, total_gain_loss, "
+                  "gain_loss_percent, total_quantity, current_price, num_accounts, "
+                  "total_cost_basis FROM portfolio_summary WHERE {} ORDER BY total_value DESC",
+                  kListedRowsCondition),
+      {kPendingActivitySymbol}, [](const db::Row& row) {
+        return HoldingSnapshotRow{
+            row.get_text(0),       row.get_opt_text(2), row.get_double(3),
+            row.get_double(4),     row.get_double(5),   row.get_opt_double(6),
+            row.get_opt_double(7), row.get_i32(8),      row.get_opt_double(9)};
+      });
+}
+
+// Ballast: a symbol on the cash-like list, or a category that names a reserve.
+bool is_ballast(const HoldingSnapshotRow& row, const std::set<std::string>& cashlike) {
+  return cashlike.contains(row.symbol) || (row.category && is_ballast_category(*row.category));
+}
+
 std::optional<std::string> category_of(db::Connection& conn, std::string_view symbol) {
   try {
     return conn
@@ -227,21 +247,21 @@ PortfolioChanges compare_snapshots(db::Connection& conn, std::int64_t old_id, st
 std::optional<CreatedSnapshot> create_snapshot_from_holdings(db::Connection& conn,
                                                              std::string_view date) {
   return translate_db_errors([&]() -> std::optional<CreatedSnapshot> {
-    // The rows the portfolio lists, so the snapshot's total is the one it shows.
-    const std::vector<HoldingSnapshotRow> rows = conn.query_all<HoldingSnapshotRow>(
-        fmt::format("SELECT symbol, description, category, total_value, total_gain_loss, "
-                    "gain_loss_percent, total_quantity, current_price, num_accounts, "
-                    "total_cost_basis FROM portfolio_summary WHERE {} ORDER BY total_value DESC",
-                    kListedRowsCondition),
-        {kPendingActivitySymbol}, [](const db::Row& row) {
-          return HoldingSnapshotRow{
-              row.get_text(0),       row.get_opt_text(2), row.get_double(3),
-              row.get_double(4),     row.get_double(5),   row.get_opt_double(6),
-              row.get_opt_double(7), row.get_i32(8),      row.get_opt_double(9)};
-        });
+    const std::vector<HoldingSnapshotRow> rows = listed_holding_rows(conn);
     // A snapshot of nothing would read as a loss of everything in every later change.
     if (rows.empty()) return std::nullopt;
     return write_snapshot(conn, date, rows);
+  });
+}
+
+std::vector<std::string> ballast_symbols(db::Connection& conn) {
+  return translate_db_errors([&] {
+    const std::set<std::string> cashlike = load_cashlike_symbols(conn);
+    std::vector<std::string> out;
+    for (const HoldingSnapshotRow& row : listed_holding_rows(conn)) {
+      if (is_ballast(row, cashlike)) out.push_back(row.symbol);
+    }
+    return out;
   });
 }
 
@@ -304,9 +324,7 @@ std::pair<double, double> split_in_market_ballast(std::span<const HoldingSnapsho
   double in_market = 0;
   double ballast = 0;
   for (const HoldingSnapshotRow& row : rows) {
-    const bool is_ballast =
-        cashlike.contains(row.symbol) || (row.category && is_ballast_category(*row.category));
-    (is_ballast ? ballast : in_market) += row.total_value;
+    (is_ballast(row, cashlike) ? ballast : in_market) += row.total_value;
   }
   return {in_market, ballast};
 }
