@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "fake_chart_service.hpp"
+#include "zarn/testkit/fake_chart_service.hpp"
 #include "zarn/core/sqlite/connection.hpp"
 #include "zarn/core/text/dates.hpp"
 #include "zarn/host/db/migrations.hpp"

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "error_of.hpp"
-#include "fake_chart_service.hpp"
+#include "zarn/testkit/fake_chart_service.hpp"
 #include "zarn/host/json/writer.hpp"
 #include "zarn/testkit/databases.hpp"
 

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "error_of.hpp"
-#include "fake_chart_service.hpp"
+#include "zarn/testkit/fake_chart_service.hpp"
 #include "table_caller.hpp"
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/startup.hpp"

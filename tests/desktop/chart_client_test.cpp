@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "error_of.hpp"
-#include "fake_chart_service.hpp"
+#include "zarn/testkit/fake_chart_service.hpp"
 
 using namespace zarn::host::commands;
 using zarn::testing::chart_body;

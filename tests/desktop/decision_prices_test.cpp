@@ -5,7 +5,7 @@
 #include "body_answer.hpp"
 #include "decisions_test_support.hpp"
 #include "error_of.hpp"
-#include "fake_chart_service.hpp"
+#include "zarn/testkit/fake_chart_service.hpp"
 #include "zarn/host/commands/allocation_decisions/ledger.hpp"
 #include "zarn/host/commands/allocation_decisions/prices.hpp"
 #include "zarn/host/json/writer.hpp"

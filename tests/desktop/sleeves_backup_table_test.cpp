@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "error_of.hpp"
-#include "fake_chart_service.hpp"
+#include "zarn/testkit/fake_chart_service.hpp"
 #include "table_caller.hpp"
 #include "zarn/testkit/databases.hpp"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "fake_chart_service.hpp"
+#include "zarn/testkit/fake_chart_service.hpp"
 #include "test_host_process.hpp"
 #include "zarn/core/sqlite/connection.hpp"
 #include "zarn/host/command_registry.hpp"

@@ -72,6 +72,7 @@ export interface HostCommands {
   get_portfolio_changes_by_id: { kind: 'sync'; args: { oldSnapshotId: number; newSnapshotId: number; source?: DataSource | null }; result: PortfolioChanges };
   get_portfolio_history: { kind: 'sync'; args: { days?: number | null; source?: DataSource | null }; result: SnapshotSummary[] };
   get_snapshots_summary: { kind: 'sync'; args: { source?: DataSource | null }; result: SnapshotsSummary };
+  list_ballast_symbols: { kind: 'sync'; args: { source?: DataSource | null }; result: string[] };
   get_symbol_price_history: { kind: 'sync'; args: { symbol: string; days?: number | null; source?: DataSource | null }; result: PricePoint[] };
   import_fidelity_csvs: { kind: 'task'; args: { csvPaths: string[] }; result: HoldingsImportResult };
   get_onboarding_state: { kind: 'task'; args: Record<string, never>; result: OnboardingState };
@@ -115,6 +116,7 @@ export const queryCommands = [
   'get_portfolio_changes_by_id',
   'get_portfolio_history',
   'get_snapshots_summary',
+  'list_ballast_symbols',
   'get_symbol_price_history',
   'get_onboarding_state',
 ] as const;

@@ -2,35 +2,23 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { forgetDatabase, hostQuery, newQueryClient, sendWrite, type HostQueryKey } from './hostQueries';
 
-const sleeves = [
-  { sleeveId: 'a', symbols: ['VTI'] },
-  { sleeveId: 'b', symbols: ['BND'] },
-  { sleeveId: 'c', symbols: [] },
-];
-
 // A client holding answers of both databases; the bridge answers every write with `answer`.
 function keptAnswers(answer: unknown = null) {
   window.__ZARN_BRIDGE__ = { invoke: () => Promise.resolve(answer) };
   const client = newQueryClient();
   const keys: HostQueryKey[] = [];
   for (const source of ['Portfolio', 'Demo'] as const) {
-    client.setQueryData(hostQuery(source, 'get_sleeves', {}).queryKey, sleeves as never);
-    keys.push(hostQuery(source, 'get_sleeves', {}).queryKey);
-    const flows = hostQuery(source, 'get_sleeve_flows', { dates: ['2024-01-31', '2024-02-29'] }).queryKey;
-    client.setQueryData(flows, []);
-    keys.push(flows);
-    for (const sleeveId of ['a', 'b', 'c']) {
-      const key = hostQuery(source, 'get_sleeve_snapshot_trades', { sleeveId }).queryKey;
-      client.setQueryData(key, []);
-      keys.push(key);
-    }
-    for (const key of [hostQuery(source, 'get_portfolio_data', {}).queryKey, hostQuery(source, 'list_cash_flows', {}).queryKey]) {
-      client.setQueryData(key, []);
-      keys.push(key);
-    }
+    keys.push(
+      hostQuery(source, 'get_sleeves', {}).queryKey,
+      hostQuery(source, 'get_sleeve_transactions', { sleeveId: 'a' }).queryKey,
+      hostQuery(source, 'get_portfolio_data', {}).queryKey,
+      hostQuery(source, 'get_portfolio_history', { days: null }).queryKey,
+      hostQuery(source, 'list_cash_flows', {}).queryKey,
+      hostQuery(source, 'list_cashlike_inclusions', {}).queryKey,
+    );
   }
-  client.setQueryData(hostQuery(null, 'get_onboarding_state', {}).queryKey, {} as never);
   keys.push(hostQuery(null, 'get_onboarding_state', {}).queryKey);
+  for (const key of keys) client.setQueryData(key, []);
   const stale = () =>
     keys
       .filter((key) => client.getQueryState(key)?.isInvalidated)
@@ -42,37 +30,30 @@ afterEach(() => {
   delete window.__ZARN_BRIDGE__;
 });
 
-describe('a write', () => {
-  it('moving a symbol makes stale the series of the sleeve it left and the one it joined, and takes the new list', async () => {
-    const moved = [
-      { sleeveId: 'a', symbols: ['VTI', 'BND'] },
-      { sleeveId: 'b', symbols: [] },
-    ];
-    const { client, stale } = keptAnswers(moved);
-    await sendWrite(client, 'add_symbol_to_sleeve', { sleeveId: 'a', symbol: 'BND', source: 'Portfolio' });
-    expect(stale()).toEqual([
-      'Portfolio get_sleeve_flows {"dates":["2024-01-31","2024-02-29"]}',
-      'Portfolio get_sleeve_snapshot_trades {"sleeveId":"a"}',
-      'Portfolio get_sleeve_snapshot_trades {"sleeveId":"b"}',
-    ]);
-    expect(client.getQueryData(hostQuery('Portfolio', 'get_sleeves', {}).queryKey)).toEqual(moved);
-    expect(client.getQueryData(hostQuery('Demo', 'get_sleeves', {}).queryKey)).toEqual(sleeves);
-  });
-
+describe('a write marks stale the reads of the tables it writes', () => {
   it.each([
-    ['a cash flow: its list and the Dietz result', 'add_manual_cash_flow', { source: 'Portfolio' }, ['Portfolio list_cash_flows {}']],
+    // The snapshots are split by today's cash-like list: the Performance history follows it.
     [
-      'without a source: everything of the user database',
+      'a symbol marked cash-like: the list and the history split by it',
+      'add_cashlike_inclusion',
+      { symbol: 'VTI', source: 'Portfolio' },
+      ['Portfolio get_portfolio_history {"days":null}', 'Portfolio list_cashlike_inclusions {}'],
+    ],
+    ['a cash flow: its list', 'add_manual_cash_flow', { source: 'Portfolio' }, ['Portfolio list_cash_flows {}']],
+    [
+      'a symbol moved between sleeves: the sleeves and their series',
+      'add_symbol_to_sleeve',
+      { sleeveId: 'a', symbol: 'BND', source: 'Portfolio' },
+      ['Portfolio get_sleeves {}', 'Portfolio get_sleeve_transactions {"sleeveId":"a"}'],
+    ],
+    [
+      'a positions import without a source: the user database, the onboarding state too',
       'import_fidelity_csvs',
       { csvPaths: [] },
       [
         'Portfolio get_sleeves {}',
-        'Portfolio get_sleeve_flows {"dates":["2024-01-31","2024-02-29"]}',
-        'Portfolio get_sleeve_snapshot_trades {"sleeveId":"a"}',
-        'Portfolio get_sleeve_snapshot_trades {"sleeveId":"b"}',
-        'Portfolio get_sleeve_snapshot_trades {"sleeveId":"c"}',
         'Portfolio get_portfolio_data {}',
-        'Portfolio list_cash_flows {}',
+        'Portfolio get_portfolio_history {"days":null}',
         'null get_onboarding_state {}',
       ],
     ],
@@ -84,12 +65,18 @@ describe('a write', () => {
     expect(stale()).toEqual(expected);
   });
 
-  it('refused, still makes stale what it may have changed', async () => {
+  it('a restore: everything of the user database', async () => {
+    const { client, stale } = keptAnswers('restored');
+    await sendWrite(client, 'restore_database', { backupFilePath: '/b.db' });
+    expect(stale()).toHaveLength(7);
+    expect(stale().some((key) => key.startsWith('Demo '))).toBe(false);
+  });
+
+  it('refused, still marks stale what it may have changed, in its own database only', async () => {
     const { client, stale } = keptAnswers();
     window.__ZARN_BRIDGE__ = { invoke: () => Promise.reject('disk full') };
     await expect(sendWrite(client, 'update_symbol_category', { symbol: 'VTI', newCategory: 'Bonds', source: 'Demo' })).rejects.toBe('disk full');
-    expect(stale()).toHaveLength(7);
-    expect(stale().every((key) => key.startsWith('Demo '))).toBe(true);
+    expect(stale()).toEqual(['Demo get_sleeves {}', 'Demo get_portfolio_data {}', 'Demo get_portfolio_history {"days":null}']);
   });
 });
 
@@ -98,6 +85,6 @@ describe('a switch of database', () => {
     const { client } = keptAnswers();
     forgetDatabase(client, 'Portfolio');
     expect(client.getQueryData(hostQuery('Portfolio', 'get_sleeves', {}).queryKey)).toBeUndefined();
-    expect(client.getQueryData(hostQuery('Demo', 'get_sleeves', {}).queryKey)).toEqual(sleeves);
+    expect(client.getQueryData(hostQuery('Demo', 'get_sleeves', {}).queryKey)).toEqual([]);
   });
 });

@@ -19,6 +19,7 @@ class CommandCaller {
 
   // The command's JSON answer; a rejection throws std::runtime_error with its text.
   std::string call(std::string_view name, const nlohmann::ordered_json& args);
+  const host::dispatch::CommandTable& table() const { return table_; }
 
  private:
   host::dispatch::CommandTable table_;

@@ -68,5 +68,8 @@ export function usePositionsImport({ dataSource, showActionDialog, afterImport }
     afterImport();
   }, [dataSource, showActionDialog, write, afterImport]);
 
-  return { status, importPositions };
+  /** Forgets the last outcome (a restore replaced the database it told of). */
+  const clear = useCallback(() => setStatus(idle), []);
+
+  return { status, importPositions, clear };
 }

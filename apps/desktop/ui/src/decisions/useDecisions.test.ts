@@ -48,7 +48,8 @@ describe('opening the Decisions screen', () => {
     await waitFor(() => expect(localStorage.getItem(pricesUpdatedAtKey)).not.toBeNull());
     await waitFor(() => expect(result.current.error).toBe('Some prices failed to update: AAA (boom)'));
     expect(result.current.priceRefreshBusy).toBe(false);
-    expect(names(calls)).toEqual(['list_allocation_decisions', 'refresh_decision_source_prices', 'list_allocation_decisions']);
+    // The list reads no table the refresh writes: it is kept.
+    expect(names(calls)).toEqual(['list_allocation_decisions', 'refresh_decision_source_prices']);
     expect(calls.every((c) => c.args.source === 'Portfolio')).toBe(true);
 
     // A second visit is drawn from what the page keeps.

@@ -2,26 +2,11 @@ import { describe, expect, it } from 'vitest';
 import type { PortfolioSymbolRow, SnapshotSummary } from '../records';
 import { currentTotals, withTodayEntry } from './totals';
 
-const row = (symbol: string, category: string, totalValue: number | null): PortfolioSymbolRow =>
-  ({ symbol, category, totalValue }) as PortfolioSymbolRow;
+const row = (symbol: string, totalValue: number | null): PortfolioSymbolRow => ({ symbol, totalValue }) as PortfolioSymbolRow;
 
 describe('currentTotals', () => {
-  it.each([
-    ['Money Market', 'ballast'],
-    ['US Bonds', 'ballast'],
-    ['Treasury Bills', 'ballast'],
-    ['cash management', 'ballast'],
-    ['US Treasuries', 'ballast'],
-    ['Equity - Growth', 'inMarket'],
-    ['', 'inMarket'],
-  ] as const)('a holding in %j counts as %s', (category, side) => {
-    const totals = currentTotals([row('X', category, 100)], []);
-    expect(totals[side]).toBe(100);
-    expect(totals.total).toBe(100);
-  });
-
-  it('counts the cash-like symbols as ballast whatever their case, and a missing value as 0', () => {
-    const totals = currentTotals([row('spaxx', 'Equity', 50), row('VTI', 'Equity', 200), row('NAN', 'Equity', Number.NaN), row('NIL', 'Equity', null)], ['SpAxX']);
+  it('puts the symbols the back end names as ballast there, the rest in the market, a missing value as 0', () => {
+    const totals = currentTotals([row('SPAXX', 50), row('VTI', 200), row('NAN', Number.NaN), row('NIL', null)], ['SPAXX', 'BND']);
     expect(totals).toEqual({ total: 250, inMarket: 200, ballast: 50 });
   });
 });

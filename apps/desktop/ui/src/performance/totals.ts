@@ -7,23 +7,17 @@ export interface CurrentTotals {
   ballast: number;
 }
 
-// Texts of the category that mark a reserve, the same as the snapshots are
-// split by, so that today's point classifies as every stored one does.
-const ballastWords = ['money market', 'bond', 'treasury', 'treasuries', 'cash'];
-
-export function isBallast(holding: Pick<PortfolioSymbolRow, 'category' | 'symbol'>, cashLike: ReadonlySet<string>): boolean {
-  const category = holding.category?.toLowerCase();
-  if (category != null && ballastWords.some((w) => category.includes(w))) return true;
-  return cashLike.has((holding.symbol ?? '').toUpperCase());
-}
-
-export function currentTotals(holdings: readonly PortfolioSymbolRow[], cashLikeInclusions: readonly string[]): CurrentTotals {
-  const cashLike = new Set(cashLikeInclusions.map((s) => s.toUpperCase()));
+/**
+ * Today's totals of the holdings; those the back end names as ballast (by the
+ * rule it splits every snapshot by) go to ballast, the rest to in-market.
+ */
+export function currentTotals(holdings: readonly PortfolioSymbolRow[], ballastSymbols: readonly string[]): CurrentTotals {
+  const ballast = new Set(ballastSymbols);
   const totals: CurrentTotals = { total: 0, inMarket: 0, ballast: 0 };
   for (const h of holdings) {
     const value = num(h.totalValue);
     totals.total += value;
-    if (isBallast(h, cashLike)) totals.ballast += value;
+    if (ballast.has(h.symbol)) totals.ballast += value;
     else totals.inMarket += value;
   }
   return totals;

@@ -47,7 +47,6 @@ interface Options {
   dataSource: DataSource;
   shown: boolean;
   holdings: readonly PortfolioSymbolRow[];
-  cashLikeInclusions: readonly string[];
   showActionDialog: (kind: ActionDialogKind) => void;
 }
 
@@ -60,17 +59,18 @@ const noBenchmark: IndexPricePoint[] = [];
  * still on its way. A failed read empties the screen, but for the Dietz
  * result, which is then only missing.
  */
-function useRangeData(source: DataSource, range: PerformanceRange, enabled: boolean, cashLikeInclusions: readonly string[]) {
+function useRangeData(source: DataSource, range: PerformanceRange, enabled: boolean) {
   const days = rangeDays(range);
   const stored = useHostQuery(source, 'get_portfolio_history', { days }, enabled);
   const summary = useHostQuery(source, 'get_snapshots_summary', {}, enabled);
   const current = useHostQuery(source, 'get_portfolio_data', {}, enabled);
+  const ballast = useHostQuery(source, 'list_ballast_symbols', {}, enabled);
   const today = utcDateText(new Date());
   const history = useMemo(() => {
-    if (!stored.isSuccess || !summary.isSuccess || !current.isSuccess) return null;
-    const totals = currentTotals(Array.isArray(current.data) ? current.data : [], cashLikeInclusions);
+    if (!stored.isSuccess || !summary.isSuccess || !current.isSuccess || !ballast.isSuccess) return null;
+    const totals = currentTotals(Array.isArray(current.data) ? current.data : [], Array.isArray(ballast.data) ? ballast.data : []);
     return withTodayEntry(Array.isArray(stored.data) ? stored.data : [], summary.data, totals, today);
-  }, [stored.isSuccess, stored.data, summary.isSuccess, summary.data, current.isSuccess, current.data, cashLikeInclusions, today]);
+  }, [stored.isSuccess, stored.data, summary.isSuccess, summary.data, current.isSuccess, current.data, ballast.isSuccess, ballast.data, today]);
   const oldest = history && history.length >= 2 ? history[history.length - 1] : undefined;
   const newest = history && history.length >= 2 ? history[0] : undefined;
   const pair = enabled && !!oldest && !!newest;
@@ -78,7 +78,7 @@ function useRangeData(source: DataSource, range: PerformanceRange, enabled: bool
   const older = useHostQuery(source, 'get_snapshot_holdings', { snapshotId: oldest?.snapshot_id ?? 0 }, pair);
   const newer = useHostQuery(source, 'get_snapshot_holdings', { snapshotId: newest?.snapshot_id ?? 0 }, pair);
   const dietz = useHostQuery(source, 'get_modified_dietz', { days }, pair);
-  const reads = pair ? [stored, summary, current, changes, older, newer] : [stored, summary, current];
+  const reads = pair ? [stored, summary, current, ballast, changes, older, newer] : [stored, summary, current, ballast];
   const failed = reads.find((q) => q.status === 'error');
   const fetching = [...reads, dietz].some((q) => q.fetchStatus === 'fetching');
   useEffect(() => {
@@ -111,7 +111,7 @@ function useRangeData(source: DataSource, range: PerformanceRange, enabled: bool
  * The Performance screen's state and reads. Each range's reads are queries
  * of their own: an earlier range's answer never lands under a later range.
  */
-export function usePerformance({ dataSource, shown, holdings, cashLikeInclusions, showActionDialog }: Options) {
+export function usePerformance({ dataSource, shown, holdings, showActionDialog }: Options) {
   const [range, setRangeValue] = useState<PerformanceRange>('all');
   const [chosenSnapshot, setChosenSnapshot] = useState<number | null>(null);
   const [allTime, setAllTime] = useState<AllTimeGainers>(noAllTimeGainers);
@@ -132,7 +132,7 @@ export function usePerformance({ dataSource, shown, holdings, cashLikeInclusions
 
   const bridge = hasBridge();
   const enabled = shown && bridge;
-  const rangeData = useRangeData(dataSource, range, enabled, cashLikeInclusions);
+  const rangeData = useRangeData(dataSource, range, enabled);
   const benchmarkQuery = useHostQuery(dataSource, 'get_benchmark_data_cmd', { indexSymbol: '^GSPC' }, enabled);
   useEffect(() => {
     if (benchmarkQuery.error) console.error('Failed to load benchmark data:', benchmarkQuery.error);

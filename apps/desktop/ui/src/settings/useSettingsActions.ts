@@ -46,7 +46,7 @@ interface Action<K extends Key, A> {
   consoleText: string;
   /** The dialog and what its answer gives; `cancelled` is the nothing-chosen message (null: leave the status). */
   choose?: { options: FileDialogOptions; pick: (answer: string | string[] | null) => A | null; cancelled: string | null };
-  /** The question asked after the choice and before the call; a no leaves everything as it was. */
+  /** The question asked after the choice and before the call; a no clears the action's line. */
   ask?: (arg: A) => Promise<boolean>;
   call: (arg: A) => Promise<{ message: string; result: ResultOfKey<K> | null }>;
   /** The failure message's start; the cause follows in the user's words. */
@@ -56,6 +56,8 @@ interface Action<K extends Key, A> {
 interface Options {
   dataSource: DataSource;
   showActionDialog: (kind: ActionDialogKind) => void;
+  /** After a restore: the outcome lines shown elsewhere no longer hold either. */
+  afterRestore: () => void;
 }
 
 /** The question before a restore replaces the user's database. */
@@ -85,7 +87,7 @@ function askThrough<Q extends { answer: (yes: boolean) => void }>(set: (q: Q | n
 
 // Each write has what it changed asked again (a restore: everything of the
 // user's database), so no action reloads anything itself.
-export function useSettingsActions({ dataSource, showActionDialog }: Options) {
+export function useSettingsActions({ dataSource, showActionDialog, afterRestore }: Options) {
   const [statuses, setStatuses] = useState<SettingsStatuses>(initial);
   const [restoreQuestion, setRestoreQuestion] = useState<RestoreQuestion | null>(null);
   const [resetQuestion, setResetQuestion] = useState<ResetQuestion | null>(null);
@@ -118,7 +120,11 @@ export function useSettingsActions({ dataSource, showActionDialog }: Options) {
           }
           arg = picked;
         }
-        if (action.ask && !(await action.ask(arg))) return;
+        // An earlier outcome does not stand over a question answered no.
+        if (action.ask && !(await action.ask(arg))) {
+          set(idleStatus);
+          return;
+        }
         set({ busy: true, message: action.busy, result: null });
         const { message, result } = await action.call(arg);
         set({ busy: false, message, result });
@@ -214,7 +220,13 @@ export function useSettingsActions({ dataSource, showActionDialog }: Options) {
         await readUser('check_backup_file', { backupFilePath: file }, { fresh: true });
         return askThrough<RestoreQuestion>(setRestoreQuestion, { file });
       },
-      call: async (backupFilePath) => ({ message: await writeUser('restore_database', { backupFilePath }), result: null }),
+      call: async (backupFilePath) => {
+        const message = await writeUser('restore_database', { backupFilePath });
+        // The other lines told of the database the restore replaced.
+        setStatuses({ ...initial, restore: { busy: true, message: '', result: null } });
+        afterRestore();
+        return { message, result: null };
+      },
       failure: 'Restore failed:',
     });
 

@@ -2,10 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <ranges>
+#include <unordered_map>
 
 #include "zarn/core/error.hpp"
 #include "zarn/core/pending_activity.hpp"
@@ -28,24 +31,6 @@ SnapshotSummary summary_of(const db::Row& row) {
 
 std::string by_id_sql() {
   return fmt::format("{} WHERE snapshot_id = ?1", kSummaryColumns);
-}
-
-// A snapshot's holdings, each with the category its symbol has now (the
-// stored one when the symbol is gone).
-std::vector<HoldingSnapshotRow> holdings_as_categorised_now(db::Connection& conn,
-                                                            std::int64_t snapshot_id) {
-  return conn.query_all<HoldingSnapshotRow>(
-      "SELECT h.symbol, h.total_value, "
-      "CASE WHEN s.symbol IS NULL THEN h.category ELSE s.category END "
-      "FROM holding_history h LEFT JOIN symbols s ON s.symbol = h.symbol "
-      "WHERE h.snapshot_id = ?1",
-      {snapshot_id}, [](const db::Row& row) {
-        HoldingSnapshotRow holding;
-        holding.symbol = row.get_text(0);
-        holding.total_value = row.get_double(1);
-        holding.category = row.get_opt_text(2);
-        return holding;
-      });
 }
 
 SnapshotSummary load_snapshot(db::Connection& conn, std::int64_t id) {
@@ -107,6 +92,26 @@ CreatedSnapshot write_snapshot(db::Connection& conn, std::string_view date,
   return CreatedSnapshot{id, std::string(date), total, in_market, ballast, count};
 }
 
+// The rows the portfolio lists, so a snapshot's total is the one it shows.
+std::vector<HoldingSnapshotRow> listed_holding_rows(db::Connection& conn) {
+  return conn.query_all<HoldingSnapshotRow>(
+      fmt::format("SELECT symbol, description, category, total_value, total_gain_loss, "
+                  "gain_loss_percent, total_quantity, current_price, num_accounts, "
+                  "total_cost_basis FROM portfolio_summary WHERE {} ORDER BY total_value DESC",
+                  kListedRowsCondition),
+      {kPendingActivitySymbol}, [](const db::Row& row) {
+        return HoldingSnapshotRow{
+            row.get_text(0),       row.get_opt_text(2), row.get_double(3),
+            row.get_double(4),     row.get_double(5),   row.get_opt_double(6),
+            row.get_opt_double(7), row.get_i32(8),      row.get_opt_double(9)};
+      });
+}
+
+// Ballast: a symbol on the cash-like list, or a category that names a reserve.
+bool is_ballast(const HoldingSnapshotRow& row, const std::set<std::string>& cashlike) {
+  return cashlike.contains(row.symbol) || (row.category && is_ballast_category(*row.category));
+}
+
 std::optional<std::string> category_of(db::Connection& conn, std::string_view symbol) {
   try {
     return conn
@@ -153,12 +158,50 @@ void split_by_current_categories(db::Connection& conn, std::span<SnapshotSummary
   translate_db_errors([&] {
     if (snapshots.empty()) return;
     const std::set<std::string> cashlike = load_cashlike_symbols(conn);
+    std::map<std::string, bool, std::less<>> ballast_categories;
+    const auto is_ballast = [&](std::string_view symbol, std::optional<std::string_view> category) {
+      if (cashlike.contains(std::string(symbol))) return true;
+      if (!category) return false;
+      auto known = ballast_categories.find(*category);
+      if (known == ballast_categories.end()) {
+        known = ballast_categories.emplace(*category, is_ballast_category(*category)).first;
+      }
+      return known->second;
+    };
+    // Each listed symbol as its category now classes it.
+    std::map<std::string, bool, std::less<>> ballast_symbols;
+    conn.for_each_row("SELECT symbol, category FROM symbols", {}, [&](const db::Row& row) {
+      const std::optional<std::string> category = row.get_opt_text(1);
+      std::string symbol = row.get_text(0);
+      const bool ballast = is_ballast(symbol, category);
+      ballast_symbols.emplace(std::move(symbol), ballast);
+    });
+
+    // One read of every row of the snapshots, in the index's order; a symbol
+    // no longer listed is classed by the category stored with its row.
+    const auto [first, last] = std::ranges::minmax(
+        snapshots | std::views::transform([](const SnapshotSummary& s) { return s.snapshot_id; }));
+    std::unordered_map<std::int64_t, std::pair<double, double>> splits;  // (in-market, ballast)
+    conn.for_each_row(
+        "SELECT snapshot_id, symbol, total_value, category FROM holding_history "
+        "WHERE snapshot_id BETWEEN ?1 AND ?2",
+        {first, last}, [&](const db::Row& row) {
+          const std::string_view symbol = row.get_text_view(1);
+          const auto listed = ballast_symbols.find(symbol);
+          const bool ballast = listed != ballast_symbols.end()
+                                   ? listed->second
+                                   : is_ballast(symbol, row.get_opt_text_view(3));
+          auto& [in_market, ballast_value] = splits[row.get_i64(0)];
+          (ballast ? ballast_value : in_market) += row.get_double(2);
+        });
+
     for (SnapshotSummary& snapshot : snapshots) {
-      const std::vector<HoldingSnapshotRow> rows =
-          holdings_as_categorised_now(conn, snapshot.snapshot_id);
-      const auto [in_market, ballast] = split_in_market_ballast(rows, cashlike);
+      const auto found = splits.find(snapshot.snapshot_id);
+      // A snapshot without rows keeps its stored split.
+      if (found == splits.end()) continue;
+      const auto [in_market, ballast] = found->second;
       const bool rows_make_up_total =
-          !rows.empty() && std::abs(in_market + ballast - snapshot.total_value) <= kHalfCent;
+          std::abs(in_market + ballast - snapshot.total_value) <= kHalfCent;
       if (!rows_make_up_total) continue;
       snapshot.ballast_value = ballast;
       snapshot.in_market_value = snapshot.total_value - ballast;
@@ -204,21 +247,21 @@ PortfolioChanges compare_snapshots(db::Connection& conn, std::int64_t old_id, st
 std::optional<CreatedSnapshot> create_snapshot_from_holdings(db::Connection& conn,
                                                              std::string_view date) {
   return translate_db_errors([&]() -> std::optional<CreatedSnapshot> {
-    // The rows the portfolio lists, so the snapshot's total is the one it shows.
-    const std::vector<HoldingSnapshotRow> rows = conn.query_all<HoldingSnapshotRow>(
-        fmt::format("SELECT symbol, description, category, total_value, total_gain_loss, "
-                    "gain_loss_percent, total_quantity, current_price, num_accounts, "
-                    "total_cost_basis FROM portfolio_summary WHERE {} ORDER BY total_value DESC",
-                    kListedRowsCondition),
-        {kPendingActivitySymbol}, [](const db::Row& row) {
-          return HoldingSnapshotRow{
-              row.get_text(0),       row.get_opt_text(2), row.get_double(3),
-              row.get_double(4),     row.get_double(5),   row.get_opt_double(6),
-              row.get_opt_double(7), row.get_i32(8),      row.get_opt_double(9)};
-        });
+    const std::vector<HoldingSnapshotRow> rows = listed_holding_rows(conn);
     // A snapshot of nothing would read as a loss of everything in every later change.
     if (rows.empty()) return std::nullopt;
     return write_snapshot(conn, date, rows);
+  });
+}
+
+std::vector<std::string> ballast_symbols(db::Connection& conn) {
+  return translate_db_errors([&] {
+    const std::set<std::string> cashlike = load_cashlike_symbols(conn);
+    std::vector<std::string> out;
+    for (const HoldingSnapshotRow& row : listed_holding_rows(conn)) {
+      if (is_ballast(row, cashlike)) out.push_back(row.symbol);
+    }
+    return out;
   });
 }
 
@@ -281,9 +324,7 @@ std::pair<double, double> split_in_market_ballast(std::span<const HoldingSnapsho
   double in_market = 0;
   double ballast = 0;
   for (const HoldingSnapshotRow& row : rows) {
-    const bool is_ballast =
-        cashlike.contains(row.symbol) || (row.category && is_ballast_category(*row.category));
-    (is_ballast ? ballast : in_market) += row.total_value;
+    (is_ballast(row, cashlike) ? ballast : in_market) += row.total_value;
   }
   return {in_market, ballast};
 }

@@ -112,6 +112,10 @@ CreatedSnapshot create_snapshot_from_positions(db::Connection& conn, std::string
 
 // The user's cash-like symbols; empty when they cannot be read. Never throws.
 std::set<std::string> load_cashlike_symbols(db::Connection& conn);
+
+// The symbols of the holdings the portfolio lists now that count as ballast,
+// by the rule every snapshot is split by.
+std::vector<std::string> ballast_symbols(db::Connection& conn);
 // (in-market value, ballast value) of the rows.
 std::pair<double, double> split_in_market_ballast(std::span<const HoldingSnapshotRow> rows,
                                                   const std::set<std::string>& cashlike);

@@ -8,7 +8,6 @@ export function usePerformanceScreen(session: Session) {
     dataSource: session.dataSource,
     shown: session.activeTab === 'performance',
     holdings: session.listed.holdings,
-    cashLikeInclusions: session.lists.cashLikeInclusions,
     showActionDialog: session.showActionDialog,
   });
 }

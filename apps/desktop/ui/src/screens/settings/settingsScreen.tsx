@@ -6,7 +6,7 @@ import type { Session } from '../session';
 export function useSettingsScreen(session: Session) {
   const { dataSource, showActionDialog } = session;
   const labelEdits = useAccountLabelEdits(dataSource);
-  const actions = useSettingsActions({ dataSource, showActionDialog });
+  const actions = useSettingsActions({ dataSource, showActionDialog, afterRestore: session.positionsImport.clear });
   return { labelEdits, actions };
 }
 

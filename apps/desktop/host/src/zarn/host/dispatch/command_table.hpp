@@ -52,6 +52,8 @@ struct Command {
   // Declared with `query`: it changes nothing, so the page may keep its
   // answers until a write; it runs with the connection's query_only on.
   bool only_reads = false;
+  // Whether its body is handed the databases (its context is Db).
+  bool uses_database = false;
 };
 
 template <typename... P>
@@ -77,6 +79,7 @@ Command command(std::string name, Kind kind, std::tuple<P...> declared, F body) 
   using Result = typename detail::ResultOf<Sig, writes>::type;
 
   Command out{std::move(name), kind, {}, {}, script_type<Result>(), {}, {}};
+  out.uses_database = database;
   std::apply([&](const P&... p) { (out.params.push_back(p.describe()), ...); }, declared);
   (add_record_shapes<typename P::Value>(Flow::Input, out.records), ...);
   add_record_shapes<Result>(Flow::Answer, out.records);

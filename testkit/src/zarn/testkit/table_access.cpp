@@ -1,0 +1,196 @@
+#include "zarn/testkit/table_access.hpp"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+#include <string_view>
+
+#include "zarn/host/db/connection_manager.hpp"
+#include "zarn/host/startup.hpp"
+#include "zarn/testkit/broker_files.hpp"
+#include "zarn/testkit/command_caller.hpp"
+#include "zarn/testkit/fake_chart_service.hpp"
+#include "zarn/testkit/portfolio_generator.hpp"
+#include "zarn/testkit/temp_dir.hpp"
+#include "zarn/testkit/write_calls.hpp"
+
+namespace zarn::testing {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::ordered_json;
+
+// Small, but with every kind of row: snapshots, trades, flows, sleeves,
+// categories, labels and decisions.
+constexpr PortfolioShape kShape{4, 6, 2, 160, 3, 3};
+constexpr text::Date kLastDay{std::chrono::year(2024), std::chrono::month(6), std::chrono::day(28)};
+constexpr text::Date kToday{std::chrono::year(2024), std::chrono::month(7), std::chrono::day(3)};
+
+int record_table(void* out, int action, const char* table, const char*, const char* database,
+                 const char*) {
+  // Only the database itself: not the temporary one, nor a backup's target.
+  if (table == nullptr || std::string_view(table).starts_with("sqlite_") || database == nullptr ||
+      std::string_view(database) != "main") {
+    return SQLITE_OK;
+  }
+  TableAccess& access = *static_cast<TableAccess*>(out);
+  switch (action) {
+    case SQLITE_READ:
+      access.read.emplace(table);
+      break;
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+      access.written.emplace(table);
+      break;
+    default:
+      break;
+  }
+  return SQLITE_OK;
+}
+
+// The file the path names now: a file put in its place is another.
+ino_t file_identity(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) throw std::runtime_error("cannot stat " + path.string());
+  return st.st_ino;
+}
+
+// The last export holds only the money-market position and the traded
+// symbol: the others are sold out, so a valuation of one of them reads the
+// stored closes, not a held price.
+void sell_out(CommandCaller& caller, const fs::path& files) {
+  const std::vector<std::string> symbols = portfolio_symbols(kShape);
+  std::vector<PositionRow> rows;
+  for (int a = 0; a < kShape.accounts; ++a) {
+    const std::string account = portfolio_account_id(a);
+    rows.push_back({.account_id = account,
+                    .account_name = "Account",
+                    .symbol = symbols[0],
+                    .description = "HELD IN MONEY MARKET",
+                    .quantity = 8000,
+                    .cash = true});
+    rows.push_back({.account_id = account,
+                    .account_name = "Account",
+                    .symbol = symbols[1],
+                    .description = symbols[1] + " COMMON STOCK",
+                    .quantity = 40,
+                    .last_price = 120,
+                    .cost_basis = 3000});
+  }
+  const fs::path file = write_positions_file(files, kLastDay, rows, noon_utc(kLastDay));
+  caller.call("import_fidelity_csvs", {{"csvPaths", {file.string()}}});
+}
+
+host::AppContext start_copy(const fs::path& dir, const fs::path& fixture) {
+  fs::copy(fixture, dir, fs::copy_options::recursive);
+  return start_program(dir, kToday);
+}
+
+}  // namespace
+
+TableRecorder::TableRecorder(db::Connection& conn) : conn_(conn) {
+  sqlite3_set_authorizer(conn_.handle(), &record_table, &access_);
+}
+
+TableRecorder::~TableRecorder() {
+  sqlite3_set_authorizer(conn_.handle(), nullptr, nullptr);
+}
+
+CommandFixture::CommandFixture()
+    : chart_({.status = 200, .body = chart_body("1719835200", "101.5")}) {
+  fs::create_directories(folder_ / "files");
+  start_program(empty_folder_, kToday);
+  generate_portfolio(host::database_path(folder_), kShape, kLastDay);
+  host::AppContext app = start_program(folder_, kToday);
+  CommandCaller caller(app);
+  sell_out(caller, folder_ / "files");
+  reads_ = read_calls(kShape, kLastDay);
+  // A read no call names is asked without arguments.
+  for (const host::dispatch::Command* command : caller.table().all()) {
+    const bool named = std::ranges::any_of(
+        reads_, [&](const CommandCall& call) { return call.command == command->name; });
+    if (command->only_reads && !named) reads_.push_back({command->name, Json::object()});
+  }
+  writes_ = write_calls(caller, kShape, kLastDay, folder_ / "files");
+}
+
+FixtureProgram::FixtureProgram(const CommandFixture& fixture, bool empty)
+    : app_(start_copy(dir_ / "data", empty ? fixture.empty_folder() : fixture.folder())),
+      caller_(app_) {
+  app_.market_base_url = fixture.market_url();
+}
+
+db::Connection& FixtureProgram::user_connection() {
+  return *app_.conn_mgr->slot(true).conn;
+}
+
+std::pair<TableAccess, bool> FixtureProgram::run(const CommandCall& call) {
+  const fs::path file = host::database_path(app_.data_dir);
+  const ino_t before = file_identity(file);
+  TableAccess access;
+  bool answered = true;
+  {
+    const TableRecorder recorder(user_connection());
+    try {
+      caller_.call(call.command, call.args);
+    } catch (const std::runtime_error&) {
+      answered = false;
+    }
+    access = recorder.access();
+  }
+  if (file_identity(file) != before) access.written = schema_tables(user_connection());
+  return {access, answered};
+}
+
+Tables schema_tables(db::Connection& conn) {
+  const std::vector<std::string> names = conn.query_all<std::string>(
+      "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+      "ESCAPE '\\'",
+      {}, [](const db::Row& row) { return row.get_text(0); });
+  return {names.begin(), names.end()};
+}
+
+CommandTables derive_command_tables(const host::dispatch::CommandTable& table) {
+  const CommandFixture fixture;
+  CommandTables out;
+  Tables every;
+  {
+    FixtureProgram reads(fixture);
+    every = schema_tables(reads.user_connection());
+    std::set<std::string> answered;
+    for (const CommandCall& call : fixture.reads()) {
+      // A refused read still read what it looked at before.
+      const auto [access, ok] = reads.run(call);
+      out.read[call.command].insert(access.read.begin(), access.read.end());
+      if (ok) answered.insert(call.command);
+    }
+    // Refused every time, a read is not known: it may read anything.
+    for (auto& [command, tables] : out.read) {
+      if (!answered.contains(command)) tables = every;
+    }
+  }
+  for (const CommandCall& call : fixture.writes()) {
+    const auto [access, answered] = FixtureProgram(fixture).run(call);
+    if (!answered) {
+      // The call finds nothing to change: fix it, or what it writes stays unknown.
+      throw std::runtime_error(call.command + " " + call.args.dump() + " was refused");
+    }
+    out.written[call.command].insert(access.written.begin(), access.written.end());
+    // What a first import seeds, say.
+    const TableAccess first = FixtureProgram(fixture, true).run(call).first;
+    out.written[call.command].insert(first.written.begin(), first.written.end());
+  }
+  for (const host::dispatch::Command* command : table.all()) {
+    if (out.read.contains(command->name) || out.written.contains(command->name)) continue;
+    auto& side = command->only_reads ? out.read : out.written;
+    side[command->name] = command->uses_database ? every : Tables{};
+  }
+  return out;
+}
+
+}  // namespace zarn::testing
