@@ -11,6 +11,10 @@ namespace zarn::testing {
 // rollback-journal form (as a backup is written).
 void make_real_database(const std::filesystem::path& path);
 
+// The real database as an older version left it: its last migrations not
+// yet run.
+void make_older_database(const std::filesystem::path& real, const std::filesystem::path& out);
+
 // A file made from a real database the way a file from elsewhere may be,
 // with the reason it is refused (empty: told as any other program's file).
 struct CraftedDatabase {

@@ -295,25 +295,27 @@ std::set<std::string> all_recorded() {
   return names;
 }
 
-// A database from before migrations were recorded is ours when its tables,
-// migrated, have every column of ours: they are replayed into a fresh
-// database and migrated there, the file itself never written.
+// A database that records its migrations holds, row for row, the statements
+// this build's steps write at that version.
 schema::Comparison compare_recorded(db::Connection at_version, db::Connection& latest,
                                     db::Connection& conn, const schema::Objects& objects) {
   return schema::compare({.at_version = at_version, .latest = latest}, conn, objects,
                          schema::Tables::AsRecorded);
 }
 
+// A database from before migrations were recorded is ours when its tables,
+// migrated, declare what ours declare: they are replayed into a fresh
+// database and migrated there, the file itself never written.
 schema::Comparison compare_unrecorded(db::Connection& latest, const schema::Objects& objects) {
   db::Connection copy = db::Connection::open(":memory:", SQLITE_OPEN_READWRITE);
   try {
-    for (const auto& [name, object] : objects) {
+    for (const auto& [name, object] : objects.by_name) {
       if (object.type != "table") continue;
       // Nothing but a plain table is replayed (a virtual one would load its module).
-      if (!object.sql.starts_with("CREATE TABLE ")) {
+      if (!object.sql || !object.sql->starts_with("CREATE TABLE ")) {
         return {.refusal = fmt::format("the table \"{}\" is not one ZARN Terminal creates", name)};
       }
-      copy.execute_batch(object.sql);
+      copy.execute_batch(*object.sql);
     }
     apply_all(copy);
   } catch (const std::exception& e) {
@@ -345,7 +347,7 @@ SchemaState read_schema_state(db::Connection& conn) {
   }
   const std::set<std::string> tables = table_names(conn);
   const schema::Objects objects = schema::read_objects(conn);
-  if (objects.empty()) return {.kind = SchemaState::Kind::Empty};
+  if (objects.by_name.empty() && !objects.repeated) return {.kind = SchemaState::Kind::Empty};
   const std::optional<std::set<std::string>> recorded = recorded_names(conn);
   const bool records_ours = recorded && std::ranges::any_of(*recorded, is_known);
   // Before migrations were recorded a database had only tables of ours.
