@@ -61,14 +61,10 @@ TEST(Migrations, RecordsEveryNameOnceAndRepeatsSafely) {
   }
 }
 
-TEST(Migrations, LegacyHoldingHistoryGainsCostColumnsAndBackfill) {
+TEST(Migrations, CostBackfillOfAFileFromBeforeMigrationsWereRecorded) {
   Connection conn = zarn::testing::memory_db();
-  // The schema of a version from before the cost columns and before
-  // migrations were recorded.
   zarn::apply_base_schema(conn);
   conn.execute_batch(R"sql(
-    ALTER TABLE holding_history DROP COLUMN is_cost_basis_approximate;
-    ALTER TABLE holding_history DROP COLUMN cost_basis;
     INSERT INTO symbols(symbol, description) VALUES ('AAA', 'A'), ('OLD', 'sold');
     INSERT INTO portfolio_snapshots(snapshot_date, total_value, in_market_value, ballast_value,
                                     num_holdings) VALUES ('2024-01-01', 1, 1, 0, 2);

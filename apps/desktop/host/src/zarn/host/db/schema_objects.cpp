@@ -220,8 +220,7 @@ Objects read_objects(db::Connection& conn) {
   return out;
 }
 
-Comparison compare(const Expected& expected, db::Connection& tables_db, const Objects& objects,
-                   Tables tables) {
+Comparison compare(const Expected& expected, db::Connection& conn, const Objects& objects) {
   const auto refused = [](std::string why) { return Comparison{.refusal = std::move(why)}; };
   if (objects.repeated) {
     return refused(fmt::format("its schema names \"{}\" twice", *objects.repeated));
@@ -240,14 +239,10 @@ Comparison compare(const Expected& expected, db::Connection& tables_db, const Ob
       return refused(not_created(name, got));
     }
     if (got.table != want->table) return refused(differs(name, got));
-    if (got.type == "table" && tables == Tables::Migrated) {
-      if (auto why = declared_difference(expected.latest, tables_db, name)) return refused(*why);
-      continue;
-    }
     if (got.sql != want->sql) {
       if (got.type == "table") {
         db::Connection& want_db = at_version != nullptr ? expected.at_version : expected.latest;
-        if (auto why = declared_difference(want_db, tables_db, name)) return refused(*why);
+        if (auto why = declared_difference(want_db, conn, name)) return refused(*why);
       }
       return refused(differs(name, got));
     }
@@ -256,7 +251,7 @@ Comparison compare(const Expected& expected, db::Connection& tables_db, const Ob
   Comparison result;
   for (const auto& [name, want] : allowed.by_name) {
     if (objects.by_name.contains(name)) continue;
-    if (want.type == "table" && tables == Tables::AsRecorded && required.by_name.contains(name)) {
+    if (want.type == "table" && required.by_name.contains(name)) {
       return refused(fmt::format("the table \"{}\" is missing", name));
     }
     result.incomplete = true;

@@ -38,13 +38,6 @@ struct Comparison {
   bool incomplete = false;
 };
 
-// How a database's tables are held against the expected ones: by their
-// statements, text for text (a database that records its migrations, whose
-// statements are those the build's steps write), or by what they declare (a
-// migrated copy of the tables of a file from before migrations were
-// recorded, whose statements older versions wrote otherwise).
-enum class Tables { AsRecorded, Migrated };
-
 // The schema a database is held against: the one this build writes at the
 // version the database records (what it must have), and at the latest
 // version (what it may have: a step of a later migration it has not
@@ -54,10 +47,11 @@ struct Expected {
   db::Connection& latest;
 };
 
-// Compares a database's `objects` with `expected`; its tables are read from
-// `tables_db` as `tables` says. Indexes, views and triggers are always held
-// by their statements.
-Comparison compare(const Expected& expected, db::Connection& tables_db, const Objects& objects,
-                   Tables tables);
+// Compares the `objects` of the database `conn` with `expected`: each by its
+// type, table and statement, text for text (statements SQLite rewrote, as
+// for an added column, are compared with what the same steps wrote into the
+// expected database). A table whose statement differs is named with what
+// sets it apart where its columns or constraints tell.
+Comparison compare(const Expected& expected, db::Connection& conn, const Objects& objects);
 
 }  // namespace zarn::host::schema
