@@ -13,9 +13,14 @@ using zarn::host::dispatch::Json;
 
 // A value each argument of a date-taking command accepts.
 const std::map<std::string, Json> kGoodArguments = {
-    {"startDate", "2024-01-01"}, {"endDate", "2024-12-31"}, {"effectiveDate", "2024-02-29"},
-    {"snapshotDate", "2024-03-05"}, {"symbol", "VTI"},      {"indexSymbol", "^GSPC"},
-    {"amount", 10},                 {"flowType", "deposit"},
+    {"startDate", "2024-01-01"},
+    {"endDate", "2024-12-31"},
+    {"effectiveDate", "2024-02-29"},
+    {"snapshotDate", "2024-03-05"},
+    {"symbol", "VTI"},
+    {"indexSymbol", "^GSPC"},
+    {"amount", 10},
+    {"flowType", "deposit"},
 };
 
 const std::set<std::string> kDateKeys = {"startDate", "endDate", "effectiveDate", "snapshotDate"};

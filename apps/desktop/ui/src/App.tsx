@@ -2,6 +2,7 @@ import { QueryClientProvider, useQueryClient, type QueryClient } from '@tanstack
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useIdleAfterStart, useNewDayMakesAnswersStale } from './app/hostHooks';
 import { useLeadingSleeve } from './app/useLeadingSleeve';
+import { useDatabaseNotices } from './app/useDatabaseNotices';
 import { useMessageBar } from './app/useMessageBar';
 import { useOnboarding } from './app/useOnboarding';
 import { usePortfolioData } from './app/usePortfolioData';
@@ -12,6 +13,7 @@ import { useSleeveData } from './app/useSleeveData';
 import { hasBridge } from './bridge';
 import { forgetDatabase, newQueryClient } from './hostQueries';
 import { AppHeader } from './components/AppHeader';
+import { DatabaseNotices } from './components/DatabaseNotices';
 import { DemoReadOnlyDialog } from './components/DemoReadOnlyDialog';
 import { EmptyTabState } from './components/EmptyTabState';
 import { FirstStepsBanner } from './components/FirstStepsBanner';
@@ -75,6 +77,7 @@ function Shell() {
   const portfolio = usePortfolioData(dataSource, hasBridge());
   const idle = useIdleAfterStart();
   const pastFirstScreen = idle || activeTab !== 'portfolio';
+  const databaseNotices = useDatabaseNotices(pastFirstScreen);
   const sleeves = useSleeveData(dataSource, idle || activeTab === 'structure');
   const lists = useReferenceLists(dataSource, pastFirstScreen);
   const onboarding = useOnboarding();
@@ -264,6 +267,7 @@ function Shell() {
           />
         }
       />
+      <DatabaseNotices notices={databaseNotices} />
       {activeTab === 'portfolio' && appState === 'HAS_DATA' && dataSource === 'Portfolio' && (
         <FirstStepsBanner
           steps={onboarding.onboardingSteps}

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <fstream>
+
 #include "zarn/testkit/databases.hpp"
 
 namespace zarn::testing {
@@ -66,6 +68,24 @@ constexpr std::string_view kWipeOnNewCategory =
 
 void make_older_database(const std::filesystem::path& real, const std::filesystem::path& out) {
   edited(std::string(kOlderVersion))(real, out);
+}
+
+void damage_a_table_page(const std::filesystem::path& file) {
+  std::int64_t offset = 0;
+  std::int64_t page_size = 0;
+  {
+    db::Connection conn = open_plain(file);
+    page_size = conn.query_row<std::int64_t>("PRAGMA page_size", {},
+                                             [](const db::Row& r) { return r.get_i64(0); });
+    offset = (conn.query_row<std::int64_t>(
+                  "SELECT rootpage FROM sqlite_schema WHERE name = 'transactions'", {},
+                  [](const db::Row& r) { return r.get_i64(0); }) -
+              1) *
+             page_size;
+  }
+  std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+  out.seekp(offset);
+  out << std::string(static_cast<std::size_t>(page_size), '\xff');
 }
 
 void make_real_database(const std::filesystem::path& path) {
@@ -134,7 +154,8 @@ std::vector<CraftedDatabase> crafted_databases() {
        "the column \"amount\" of the table \"cash_flows\" differs from the one ZARN Terminal "
        "creates"},
       {"a sleeve order of its own by default",
-       declared("sleeves", "display_order INTEGER DEFAULT 0", "display_order INTEGER DEFAULT -1000"),
+       declared("sleeves", "display_order INTEGER DEFAULT 0",
+                "display_order INTEGER DEFAULT -1000"),
        "the column \"display_order\" of the table \"sleeves\" differs from the one ZARN Terminal "
        "creates"},
       {"symbols compared without case",

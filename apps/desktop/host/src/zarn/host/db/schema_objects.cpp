@@ -19,7 +19,8 @@ std::set<std::string> texts_of(db::Connection& conn, std::string_view sql, std::
 }
 
 // The collating sequence SQLite gives a column (no pragma reads it).
-std::string collation_of(db::Connection& conn, const std::string& table, const std::string& column) {
+std::string collation_of(db::Connection& conn, const std::string& table,
+                         const std::string& column) {
   const char* collation = nullptr;
   if (sqlite3_table_column_metadata(conn.handle(), "main", table.c_str(), column.c_str(), nullptr,
                                     &collation, nullptr, nullptr, nullptr) != SQLITE_OK ||
@@ -53,11 +54,12 @@ std::set<std::string> foreign_keys_of(db::Connection& conn, std::string_view tab
 // The column lists of the table's own unique constraints (its primary key
 // included), not of the indexes created beside it.
 std::set<std::string> unique_keys_of(db::Connection& conn, std::string_view table) {
-  return texts_of(conn,
-                  "SELECT '(' || (SELECT group_concat(name, ', ') FROM pragma_index_info(l.name)) || ')' "
-                  "FROM pragma_index_list(?1) AS l WHERE l.\"unique\" AND l.origin <> 'c' "
-                  "AND l.name LIKE 'sqlite_autoindex_%'",
-                  table);
+  return texts_of(
+      conn,
+      "SELECT '(' || (SELECT group_concat(name, ', ') FROM pragma_index_info(l.name)) || ')' "
+      "FROM pragma_index_list(?1) AS l WHERE l.\"unique\" AND l.origin <> 'c' "
+      "AND l.name LIKE 'sqlite_autoindex_%'",
+      table);
 }
 
 std::string statement_of(db::Connection& conn, std::string_view table) {
@@ -124,8 +126,8 @@ std::optional<std::string> constraints_difference(std::string_view name, std::st
                                                   const std::set<std::string>& want) {
   for (const std::string& item : got) {
     if (!want.contains(item)) {
-      return fmt::format("the table \"{}\" has a {} ZARN Terminal does not create: {}", name,
-                         noun, item);
+      return fmt::format("the table \"{}\" has a {} ZARN Terminal does not create: {}", name, noun,
+                         item);
     }
   }
   for (const std::string& item : want) {
@@ -141,8 +143,7 @@ std::string not_created(const std::string& name, const Object& object) {
 }
 
 std::string differs(const std::string& name, const Object& object) {
-  return fmt::format("the {} \"{}\" differs from the one ZARN Terminal creates", object.type,
-                     name);
+  return fmt::format("the {} \"{}\" differs from the one ZARN Terminal creates", object.type, name);
 }
 
 // What sets the table `name` of `got_db` apart from the one of `want_db` by
@@ -206,17 +207,15 @@ const Object* find(const Objects& objects, const std::string& name) {
 
 Objects read_objects(db::Connection& conn) {
   Objects out;
-  conn.for_each_row("SELECT name, type, tbl_name, sql FROM sqlite_schema", {},
-                    [&](const db::Row& r) {
-                      std::string name = r.get_text(0);
-                      Object object{.type = r.get_text(1),
-                                    .table = r.get_text(2),
-                                    .sql = r.get_opt_text(3)};
-                      if (is_sqlites_own(name, object)) return;
-                      if (!out.by_name.emplace(name, std::move(object)).second && !out.repeated) {
-                        out.repeated = std::move(name);
-                      }
-                    });
+  conn.for_each_row(
+      "SELECT name, type, tbl_name, sql FROM sqlite_schema", {}, [&](const db::Row& r) {
+        std::string name = r.get_text(0);
+        Object object{.type = r.get_text(1), .table = r.get_text(2), .sql = r.get_opt_text(3)};
+        if (is_sqlites_own(name, object)) return;
+        if (!out.by_name.emplace(name, std::move(object)).second && !out.repeated) {
+          out.repeated = std::move(name);
+        }
+      });
   return out;
 }
 

@@ -174,9 +174,9 @@ std::string date(const Json& v) {
   const auto day = zarn::text::parse_date(s);
   if (!day || zarn::text::format_date(*day) != s || day->year() < std::chrono::year(kFirstYear) ||
       day->year() > std::chrono::year(kLastYear)) {
-    throw DecodeError(fmt::format(
-        "\"{}\" is not a calendar day written YYYY-MM-DD with a year from {} to {}", s,
-        kFirstYear, kLastYear));
+    throw DecodeError(
+        fmt::format("\"{}\" is not a calendar day written YYYY-MM-DD with a year from {} to {}", s,
+                    kFirstYear, kLastYear));
   }
   return s;
 }
