@@ -15,7 +15,6 @@ import {
   groupedNumber,
   localeDateText,
   isUncategorized,
-  cleanSymbol,
   percentOf,
   sampleEvenly,
   chartTextScale,
@@ -58,6 +57,11 @@ describe('money formats', () => {
     [-1_500_000, '−$1.50M', '−$1,500,000'],
     [9_999_999, '$10.00M', '$9,999,999'],
     [10_000_000, '$10.0M', '$10,000,000'],
+    [287_540_000, '$287.5M', '$287,540,000'],
+    [999_940_000, '$999.9M', '$999,940,000'],
+    [999_950_000, '$1.00B', '$999,950,000'],
+    [2_281_300_000, '$2.28B', '$2,281,300,000'],
+    [-1_234_567_000_000, '−$1,234.57B', '−$1,234,567,000,000'],
     [-42.5, '−$43', '−$43'],
     [-0.4, '$0', '$0'],
   ])('compactMoney(%s)', (x, display, full) => expect(compactMoney(x)).toEqual({ display, full }));
@@ -135,18 +139,23 @@ describe('US English by hand', () => {
   const edges = [0.5, 1.5, 0.125, 0.0049999, 9.995, 99.9999, 999_999.995, 1e21, 1.5e22, 123e-9, 5e-324, 1.7976931348623157e308, -0.001, -0.5];
 
   it('writes what Intl writes, digits from none to four', () => {
+    // One formatter each: making one is most of what a comparison costs.
+    const forms = ([[0, 0], [2, 0], [2, 2], [4, 0], [4, 2]] as const).map(([max, min]) => ({
+      max,
+      min,
+      intl: new Intl.NumberFormat('en-US', { minimumFractionDigits: min, maximumFractionDigits: max }),
+    }));
     for (const x of [...edges, ...sample(7)]) {
-      for (const [max, min] of [[0, 0], [2, 0], [2, 2], [4, 0], [4, 2]] as const) {
-        expect(groupedNumber(x, max, 'en-US', min)).toBe(new Intl.NumberFormat('en-US', { minimumFractionDigits: min, maximumFractionDigits: max }).format(x));
-      }
+      for (const { max, min, intl } of forms) expect(groupedNumber(x, max, 'en-US', min)).toBe(intl.format(x));
     }
   });
 
   it('writes dates as Intl does over every day of two years', () => {
     const day = new Date(2023, 0, 1);
     const options: Intl.DateTimeFormatOptions[] = [{ month: 'short', day: 'numeric' }, { month: 'short', day: 'numeric', year: 'numeric' }];
+    const formats = options.map((o) => ({ o, intl: new Intl.DateTimeFormat('en-US', o) }));
     for (let i = 0; i < 731; i++, day.setDate(day.getDate() + 1)) {
-      for (const o of options) expect(localeDateText(day, o, 'en-US')).toBe(new Intl.DateTimeFormat('en-US', o).format(day));
+      for (const { o, intl } of formats) expect(localeDateText(day, o, 'en-US')).toBe(intl.format(day));
     }
   });
 });
@@ -167,11 +176,6 @@ describe('helpers', () => {
     ['unknown', false],
     ['Fixed Income', false],
   ])('isUncategorized(%j) = %s', (value, want) => expect(isUncategorized(value)).toBe(want));
-
-  it('cleanSymbol drops trailing stars and upper-cases', () => {
-    expect(cleanSymbol('spaxx**')).toBe('SPAXX');
-    expect(cleanSymbol('a*b')).toBe('A*B');
-  });
 
   it('chartTextScale falls back to 1', () => {
     expect([chartTextScale('compact'), chartTextScale('comfortable'), chartTextScale('huge')]).toEqual([0.875, 1.125, 1]);
