@@ -1,5 +1,5 @@
 import { expect, type Page } from '@playwright/test';
-import { textSizes } from '../src/textSize';
+import { textSizes, type TextSize } from '../src/textSize';
 import { call, chooseMyPortfolio, historyCsv, openTab, portfolioWithAHoldingOpen, writeFile, type Screen } from './data';
 import { screenshotPath, testWithHost as test, type TestHost } from './host';
 import { pageLayoutFaults } from './layout';
@@ -175,47 +175,37 @@ const largeScreens: Screen[] = ([
   },
 ] satisfies Screen[]).map((screen) => ({ ...screen, name: screen.name.startsWith('large-') ? screen.name : `large-${screen.name}` }));
 
+/** Opens the page at the smallest window in one text size, walks the screens and gathers their faults. */
+async function walkAtSmallestWindow(page: Page, host: TestHost, size: TextSize, walk: Screen[], mine: boolean): Promise<string[]> {
+  await page.setViewportSize({ width: 1024, height: 700 });
+  // Prices count as refreshed today, so Decisions only loads.
+  await page.addInitScript((textSize) => {
+    localStorage.setItem('zarn_text_size', textSize);
+    localStorage.setItem('zarn:decisionPricesUpdatedAt', String(Date.now()));
+  }, size);
+  await page.goto(host.url);
+  if (mine) await chooseMyPortfolio(page);
+  await expect(page.locator('.holdings-list > *').first()).toBeVisible();
+
+  const faults: string[] = [];
+  for (const screen of walk) {
+    await screen.open(page);
+    await page.waitForLoadState('networkidle');
+    for (const fault of await pageLayoutFaults(page)) faults.push(`${screen.name}: ${fault}`);
+    if (size === 'comfortable') await page.screenshot({ path: screenshotPath(`layout-1024-${screen.name}`), fullPage: true });
+  }
+  return faults;
+}
+
 for (const size of textSizes) {
   test(`every screen fits the smallest window at ${size} text`, async ({ page, host }) => {
     test.setTimeout(120_000);
-    await page.setViewportSize({ width: 1024, height: 700 });
-    // Prices count as refreshed today, so Decisions only loads.
-    await page.addInitScript((textSize) => {
-      localStorage.setItem('zarn_text_size', textSize);
-      localStorage.setItem('zarn:decisionPricesUpdatedAt', String(Date.now()));
-    }, size);
-    await page.goto(host.url);
-    await expect(page.locator('.holdings-list > *').first()).toBeVisible();
-
-    const faults: string[] = [];
-    for (const screen of [...screens, ...emptyScreens]) {
-      await screen.open(page);
-      await page.waitForLoadState('networkidle');
-      for (const fault of await pageLayoutFaults(page)) faults.push(`${screen.name}: ${fault}`);
-      if (size === 'comfortable') await page.screenshot({ path: screenshotPath(`layout-1024-${screen.name}`), fullPage: true });
-    }
-    expect(faults).toEqual([]);
+    expect(await walkAtSmallestWindow(page, host, size, [...screens, ...emptyScreens], false)).toEqual([]);
   });
 
   test(`a large portfolio's figures fit the smallest window at ${size} text`, async ({ page, host }) => {
     test.setTimeout(120_000);
     await largePortfolio(host);
-    await page.setViewportSize({ width: 1024, height: 700 });
-    await page.addInitScript((textSize) => {
-      localStorage.setItem('zarn_text_size', textSize);
-      localStorage.setItem('zarn:decisionPricesUpdatedAt', String(Date.now()));
-    }, size);
-    await page.goto(host.url);
-    await chooseMyPortfolio(page);
-    await expect(page.locator('.holdings-list > *').first()).toBeVisible();
-
-    const faults: string[] = [];
-    for (const screen of largeScreens) {
-      await screen.open(page);
-      await page.waitForLoadState('networkidle');
-      for (const fault of await pageLayoutFaults(page)) faults.push(`${screen.name}: ${fault}`);
-      if (size === 'comfortable') await page.screenshot({ path: screenshotPath(`layout-1024-${screen.name}`), fullPage: true });
-    }
-    expect(faults).toEqual([]);
+    expect(await walkAtSmallestWindow(page, host, size, largeScreens, true)).toEqual([]);
   });
 }

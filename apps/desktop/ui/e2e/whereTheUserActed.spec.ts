@@ -61,6 +61,7 @@ testWithFreshPrices('the demo refuses in the dialog that asked, resets a refused
 
   await page.getByRole('button', { name: 'Yields', exact: true }).click();
   const pe = page.getByRole('spinbutton').first();
+  await expect(pe).toHaveAccessibleName(/^\S+ price-to-earnings ratio$/);
   const stored = await pe.inputValue();
   await pe.fill('42.5');
   await page.keyboard.press('Tab');
@@ -105,7 +106,22 @@ testWithHost('no price service: one line in place of "Prices updated", the symbo
   await expect(page.locator('.decision-price-outage li').first()).toHaveText(/^[A-Z*]+: Yahoo Finance request failed: /);
   await page.screenshot({ path: screenshotPath('acted-prices-offline'), fullPage: true });
 
+  // Its hint stays inside the smallest window, on hover and on focus alike.
+  await page.setViewportSize({ width: 1024, height: 700 });
   const refresh = page.getByRole('button', { name: 'Refresh now' });
+  await expect(refresh).toHaveAccessibleDescription(/^Force a price fetch now/);
+  const hint = page.getByRole('tooltip');
+  for (const show of [() => refresh.hover(), () => refresh.focus()]) {
+    await page.mouse.move(0, 0);
+    await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+    await expect(hint).toBeHidden();
+    await show();
+    await expect(hint).toBeVisible();
+    const box = await hint.boundingBox();
+    expect(box!.x).toBeGreaterThanOrEqual(0);
+    expect(box!.x + box!.width).toBeLessThanOrEqual(1024);
+  }
+  await page.screenshot({ path: screenshotPath('acted-refresh-hint') });
   await refresh.focus();
   await page.keyboard.press('Enter');
   await callsAnswered(page);
@@ -285,10 +301,11 @@ testWithFreshPrices('saving and deleting a flow, Escape in the scrubber and the 
   await page.getByRole('button', { name: 'Performance', exact: true }).click();
   const screen = page.locator('.performance-screen');
 
+  // The form opens on its first field, and Enter in any field saves.
   await screen.getByRole('button', { name: 'Add Manual Flow' }).click();
+  await expect(page.locator('#flow-date')).toBeFocused();
   await page.locator('#flow-date').fill('2024-02-01');
   await page.locator('#flow-amount').fill('1000');
-  await screen.getByRole('button', { name: 'Save' }).focus();
   await page.keyboard.press('Enter');
   const row = screen.locator('.perf-flows tbody tr', { hasText: '2024-02-01' });
   await expect(row).toHaveCount(1);
