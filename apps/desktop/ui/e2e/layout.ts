@@ -95,7 +95,6 @@ export const intendedScrollers = [
   // one-line descriptions and names end in an ellipsis
   '.description',
   '.change-sleeve-name',
-  '.perf-flow-desc-cell',
 ];
 
 /**

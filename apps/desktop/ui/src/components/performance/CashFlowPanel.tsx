@@ -93,9 +93,7 @@ function FlowRow({ flow, rowRef, onToggleFlow, onDelete }: RowProps) {
       <td className="numeric perf-flow-amount-cell" style={{ color: amount < 0 ? '#dc2626' : '#16a34a' }}>
         {flowAmountText(flow.amount)}
       </td>
-      <td className="text-xs perf-flow-note perf-flow-desc-cell" title={flow.description || undefined}>
-        {flow.description || '—'}
-      </td>
+      <td className="text-xs perf-flow-note perf-flow-desc-cell">{flow.description || '—'}</td>
       <td className="text-xs perf-flow-note">{flow.account_id || '—'}</td>
       <td className="text-xs perf-flow-note">{flow.source}</td>
       <td>
