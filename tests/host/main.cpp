@@ -70,13 +70,7 @@ std::optional<Options> parse_options(int argc, char** argv) {
     }
   }
   if (argc % 2 == 0 || !has_data_dir) return std::nullopt;
-  if (out.app.resource_dir.empty()) {
-#ifdef ZARN_DEFAULT_RESOURCE_DIR
-    out.app.resource_dir = ZARN_DEFAULT_RESOURCE_DIR;
-#else
-    out.app.resource_dir = std::filesystem::canonical("/proc/self/exe").parent_path();
-#endif
-  }
+  if (out.app.resource_dir.empty()) out.app.resource_dir = ZARN_DEFAULT_RESOURCE_DIR;
   return out;
 }
 

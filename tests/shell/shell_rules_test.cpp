@@ -28,7 +28,7 @@ TEST(AppOrigin, OnlyTheAppOriginMayBeNavigatedTo) {
   };
   const Case cases[] = {
       {"zarn://localhost/", true},
-      {"zarn://localhost/assets/index-CISy8lSZ.js", true},
+      {"zarn://localhost/assets/index.js", true},
       {"blob:zarn://localhost/6f1c1f7e", true},
       {"about:blank", true},
       {"zarn://localhost:8080/", false},

@@ -1,15 +1,16 @@
 // The page's layers, from the top down; a module imports only from its own
 // layer or the ones below it:
-//   1. App.tsx, main.tsx, mount.tsx: the root, which puts the screens together
+//   1. App.tsx, main.tsx, mount.tsx and screens/: the root, which puts the
+//      screens together (screens/table.tsx: which screen draws what)
 //   2. components/: render
 //   3. the domain folders (performance/, structure/, categories/, ...): a
 //      screen's pure calculations and their hooks; each stands alone
 //   4. app/: the session hooks
 //   5. the modules directly in src/ (records, bridge, format, commands, ...)
 // Tests may import whatever they exercise, so only their cycles are checked.
-const root = '^src/(App|main|mount)\\.tsx$';
+const root = '^src/((App|main|mount)\\.tsx$|screens/)';
 const components = '^src/components/';
-const domain = '^src/(?!components/|app/|assets/)([^/]+)/';
+const domain = '^src/(?!components/|app/|assets/|screens/)([^/]+)/';
 const app = '^src/app/';
 const test = '\\.test\\.tsx?$';
 

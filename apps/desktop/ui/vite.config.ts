@@ -1,26 +1,10 @@
-import { basename } from 'node:path';
 import react from '@vitejs/plugin-react';
 import type { Plugin } from 'vite';
 import { defineConfig } from 'vitest/config';
 
-// The desktop program's asset table and the page itself address these files
-// by name, so every emitted file gets its fixed name; an unknown file fails
-// the build instead of appearing under a name nothing serves.
-const fixedAssetNames: Record<string, string> = {
-  'index.css': 'assets/index-DFdzbZu3.css',
-  // vite asks for the style sheet's folder under this name before emitting it
-  'style.css': 'assets/index-DFdzbZu3.css',
-  'zarn-logo.png': 'assets/zarn-logo-CK18iIZ_.png',
-  'inter-latin-400-normal.woff2': 'assets/Inter-Regular-COLGFB3M.woff2',
-  'inter-latin-500-normal.woff2': 'assets/Inter-Medium-CDhBSFyE.woff2',
-  'inter-latin-600-normal.woff2': 'assets/Inter-SemiBold-BAEEcJ4E.woff2',
-  'inter-latin-700-normal.woff2': 'assets/Inter-Bold-BOs3KVhN.woff2',
-  'jetbrains-mono-latin-500-normal.woff2': 'assets/JetBrainsMono-Medium-3S3k2nMz.woff2',
-  'jetbrains-mono-latin-600-normal.woff2': 'assets/JetBrainsMono-SemiBold-BM8Dc2t-.woff2',
-};
-
-const mountChunk = 'assets/mount-Dq4Lk7Zs.js';
-const fontFiles = Object.values(fixedAssetNames).filter((name) => name.endsWith('.woff2'));
+// Every file keeps its plain name: the desktop program embeds the folder as it
+// stands, and the shell serves it under these names.
+const mountChunk = 'assets/mount.js';
 
 // The page asks for the rest of its script (the entry loads it as one chunk)
 // and for its fonts beside the entry, instead of once the entry has run and
@@ -29,13 +13,15 @@ const fontFiles = Object.values(fixedAssetNames).filter((name) => name.endsWith(
 const preloadStartFiles: Plugin = {
   name: 'preload-start-files',
   apply: 'build',
-  transformIndexHtml: () => [
+  transformIndexHtml: (_html, { bundle }) => [
     { tag: 'link', attrs: { rel: 'modulepreload', crossorigin: true, href: `./${mountChunk}` }, injectTo: 'head' },
-    ...fontFiles.map((name) => ({
-      tag: 'link',
-      attrs: { rel: 'preload', as: 'font', type: 'font/woff2', crossorigin: true, href: `./${name}` },
-      injectTo: 'head' as const,
-    })),
+    ...Object.keys(bundle ?? {})
+      .filter((name) => name.endsWith('.woff2'))
+      .map((name) => ({
+        tag: 'link',
+        attrs: { rel: 'preload', as: 'font', type: 'font/woff2', crossorigin: true, href: `./${name}` },
+        injectTo: 'head' as const,
+      })),
   ],
 };
 
@@ -51,18 +37,14 @@ export default defineConfig({
     reportCompressedSize: false,
     rollupOptions: {
       output: {
-        entryFileNames: 'assets/index-CISy8lSZ.js',
+        entryFileNames: 'assets/index.js',
         // The entry loads the rest of the page as this one chunk.
         chunkFileNames: (chunk) => {
           if (chunk.name === 'mount') return mountChunk;
           throw new Error(`unexpected extra chunk ${chunk.name}: the page loads its entry and one chunk`);
         },
-        assetFileNames: (asset) => {
-          const name = basename(asset.names[0] ?? '');
-          const fixed = fixedAssetNames[name];
-          if (!fixed) throw new Error(`asset without a fixed name: ${name}`);
-          return fixed;
-        },
+        // vite names the one style sheet after the library form's default
+        assetFileNames: (asset) => (asset.names.includes('style.css') ? 'assets/index.css' : 'assets/[name][extname]'),
       },
     },
   },

@@ -1,4 +1,14 @@
-import { CategoryScale, Chart, type FontSpec, LinearScale, LineController, LineElement, PointElement } from 'chart.js';
+import {
+  CategoryScale,
+  Chart,
+  type FontSpec,
+  LinearScale,
+  LineController,
+  LineElement,
+  PointElement,
+  type ScriptableAndScriptableOptions,
+  type ScriptableScaleContext,
+} from 'chart.js';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { MeasuredCategoryScale } from './measuredCategoryScale';
 
@@ -28,7 +38,9 @@ function recordingCanvas(measured: string[]) {
 
 const labels = Array.from({ length: 3000 }, (_, i) => `day ${String(i).padStart(4, '0')}`);
 
-function chartOver(font: Partial<FontSpec> | ((context: { index: number }) => Partial<FontSpec>), measured: string[]): Chart {
+type TickFont = ScriptableAndScriptableOptions<Partial<FontSpec>, ScriptableScaleContext>;
+
+function chartOver(font: TickFont, measured: string[]): Chart {
   return new Chart(recordingCanvas(measured) as unknown as HTMLCanvasElement, {
     type: 'line',
     data: { labels, datasets: [{ data: labels.map((_, i) => i) }] },
@@ -60,9 +72,12 @@ describe('the measured category axis', () => {
     expect(labelsMeasured(second).length).toBeLessThan(labels.length * 0.75);
   });
 
-  it('gives every tick its own font when the font is scriptable', () => {
+  it.each<{ form: string; font: TickFont }>([
+    { form: 'a function', font: ({ index }) => ({ family: 'Inter', size: index % 2 ? 12 : 11 }) },
+    { form: 'a font with a function for its size', font: { family: 'Inter', size: ({ index }) => (index % 2 ? 12 : 11) } },
+  ])('gives every tick its own font when the font is scriptable: $form', ({ font }) => {
     const measured: string[] = [];
-    charts.push(chartOver(({ index }) => ({ family: 'Inter', size: index % 2 ? 12 : 11 }), measured));
+    charts.push(chartOver(font, measured));
     const fonts = new Set(labelsMeasured(measured).map((m) => m.split('|')[0]));
     expect(fonts).toEqual(new Set(['normal 11px Inter', 'normal 12px Inter']));
   });

@@ -23,9 +23,10 @@ export function useHoldingsExport(holdings: readonly PortfolioSymbolRow[], searc
     showMessage(exportMessage(shown.length), 15_000);
   }, [holdings, search, showMessage]);
 
-  const openDownloads = useCallback(() => {
-    invoke('open_downloads_folder', {}).catch((error: unknown) => console.error('Failed to open Downloads folder:', error));
-  }, []);
+  return { exportHoldingsCsv };
+}
 
-  return { exportHoldingsCsv, openDownloads };
+/** The Open Downloads button beside an export's message. */
+export function openDownloads(): void {
+  invoke('open_downloads_folder', {}).catch((error: unknown) => console.error('Failed to open Downloads folder:', error));
 }

@@ -1,4 +1,4 @@
-import { useCallback, useLayoutEffect, useRef, useState, type FocusEvent, type RefObject } from 'react';
+import { useCallback, useLayoutEffect, useReducer, useRef, useState, type FocusEvent, type RefObject } from 'react';
 import { rowOffsets, visibleRows, windowEntries, type RowRange, type WindowEntry } from './rowWindow';
 
 export interface RowWindow<E extends HTMLElement> {
@@ -27,7 +27,8 @@ export function useRowWindow<E extends HTMLElement>(count: number, estimate: num
   // What the measured rows add up to: rows not yet drawn count at their mean.
   const measuredTotal = useRef({ sum: 0, rows: 0 });
   const drawn = useRef(new Map<number, HTMLElement>());
-  const [, setMeasured] = useState(0);
+  // A ref cannot ask for a draw itself: a new measure asks through this.
+  const [, redraw] = useReducer((draws: number) => draws + 1, 0);
   const [pinned, setPinned] = useState<number | null>(null);
 
   const currentOffsets = useCallback(() => {
@@ -46,7 +47,8 @@ export function useRowWindow<E extends HTMLElement>(count: number, estimate: num
     setRange((r) => (sameRange(r, next) ? r : next));
   }, [currentOffsets, overscan]);
 
-  // Measure what was drawn and move the window in one pass: one more draw at most, not two.
+  // After every draw, measure what was drawn and move the window in one pass:
+  // one more draw at most, not two, and none once the heights hold.
   useLayoutEffect(() => {
     let changed = false;
     for (const [index, el] of drawn.current) {
@@ -63,8 +65,7 @@ export function useRowWindow<E extends HTMLElement>(count: number, estimate: num
         changed = true;
       }
     }
-    // A ref cannot ask for a draw itself.
-    if (changed) setMeasured((m) => m + 1);
+    if (changed) redraw();
     follow();
   });
 

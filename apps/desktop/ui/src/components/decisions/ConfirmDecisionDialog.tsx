@@ -1,6 +1,6 @@
 import { attributedSum, parseAmount, type DraftLeg } from '../../decisions/proposals';
 import { formatDollarsCents } from '../../format';
-import type { Draft } from '../../decisions/useDecisions';
+import type { Draft } from '../../decisions/useProposalInbox';
 import { Modal } from '../Modal';
 
 interface Props {

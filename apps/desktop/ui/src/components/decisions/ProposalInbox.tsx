@@ -1,7 +1,8 @@
 import { useMemo } from 'react';
 import type { AllocationDecision } from '../../decisionRecords';
 import { byIdleStartNewestFirst, dismissalDates, dismissalTitle, proposalsNewestFirst } from '../../decisions/proposals';
-import type { DecisionsState, InboxTab } from '../../decisions/useDecisions';
+import type { DecisionsState } from '../../decisions/useDecisions';
+import type { InboxTab } from '../../decisions/useProposalInbox';
 import { useRowWindow } from '../../windowing/useRowWindow';
 import { WindowedCards } from '../WindowedRows';
 import { BusyButton } from '../BusyButton';

@@ -1,18 +1,16 @@
-import { useDroppable } from '@dnd-kit/core';
-import { Fragment, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
+import { Fragment, useState } from 'react';
 import { formatDollars, formatDollarsCents, percentOf } from '../../format';
 import type { PortfolioSymbolRow, SleevePerformancePoint, SleeveSummary } from '../../records';
-import { allTimeGainCell, holdingGainCell, rangeReturnCell, type GainCell } from '../../structure/cells';
-import { dropTargetId } from '../../structure/drops';
-import { accountsText, allTimeGain, categoryTag, shareOfSleeve, sleeveHoldings, unsleevedHint, unsleevedTotal } from '../../structure/groupings';
-import { chartModes } from '../../structure/sleeveChart';
+import { allTimeGainCell, rangeReturnCell } from '../../structure/cells';
+import { allTimeGain, categoryTag, sleeveHoldings, unsleevedHint, unsleevedTotal } from '../../structure/groupings';
 import { combinedRangeReturn, sleeveRangeOptions, sleeveRangeReturn, type SleeveRange } from '../../structure/sleeveRange';
 import { ConfirmDialog } from '../ConfirmDialog';
-import { holdFocusPlace } from '../focusPlace';
 import { CapitalDropZone } from './CapitalDropZone';
 import { multiSelectKeyHeld } from './dnd';
 import type { StructureScreenState } from './screenState';
-import { SleeveChart, type SleeveSeriesMaps } from './SleeveChart';
+import { Gain } from './SleeveCells';
+import type { SleeveSeriesMaps } from './SleeveChart';
+import { SleeveGroup, type RenderChip } from './SleeveGroup';
 import { SymbolChip } from './SymbolChip';
 
 // The columns' widths are in the screen's style sheet; the sleeve's own column takes the rest.
@@ -26,61 +24,15 @@ interface Props {
   keyLabel: string;
 }
 
-function Gain({ cell }: { cell: GainCell | null }) {
-  if (!cell) return <span className="sleeve-return-none">—</span>;
-  return (
-    <div className={`sleeve-gain-stack ${cell.className}`}>
-      <span className="sleeve-gain-pct">{cell.main}</span>
-      <span className="sleeve-gain-dollar">{cell.dollars}</span>
-    </div>
-  );
-}
-
-function SleeveDropZone({ sleeveId, children }: { sleeveId: string; children: (isOver: boolean) => ReactNode }) {
-  const target = { kind: 'sleeve' as const, sleeveId };
-  const { setNodeRef, isOver } = useDroppable({ id: dropTargetId(target), data: target });
-  return <tbody ref={setNodeRef}>{children(isOver)}</tbody>;
-}
-
-/** Notes on one line with a more/less toggle once they overflow their cell. */
-function Notes({ text, expanded, onToggle }: { text: string; expanded: boolean; onToggle: () => void }) {
-  const ref = useRef<HTMLSpanElement>(null);
-  const [overflow, setOverflow] = useState(false);
-  useLayoutEffect(() => {
-    const el = ref.current;
-    if (el && !expanded) setOverflow(el.scrollWidth > el.clientWidth);
-  }, [text, expanded]);
-  return (
-    <div className="sleeve-notes-row">
-      <span ref={ref} className={expanded ? 'sleeve-notes sleeve-notes--full' : 'sleeve-notes'}>
-        {text}
-      </span>
-      {(overflow || expanded) && (
-        <button
-          type="button"
-          className="link-btn sleeve-notes-toggle"
-          onClick={(e) => {
-            e.stopPropagation();
-            onToggle();
-          }}
-        >
-          {expanded ? 'less' : 'more'}
-        </button>
-      )}
-    </div>
-  );
-}
-
 export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Props) {
   const now = new Date();
   const range: SleeveRange = state.sleeveRange;
   const returns = sleeves.map((s) => sleeveRangeReturn(series.sleevePerformanceHistory[s.sleeveId] as SleevePerformancePoint[] | undefined, range, now));
   const sleeved = sleeves.flatMap((s) => sleeveHoldings(holdings, s));
   const total = allTimeGain(sleeved);
-  const mode = chartModes.find((m) => m.mode === state.sleeveChartMode);
   const selected = new Set(state.selectedSymbols);
   const [deleting, setDeleting] = useState<SleeveSummary | null>(null);
-  const chip = (symbol: string, onRemove?: () => unknown, children?: ReactNode, removeLabel?: string) => (
+  const chip: RenderChip = (symbol, onRemove, children, removeLabel) => (
     <SymbolChip
       key={symbol}
       symbol={symbol}
@@ -95,7 +47,6 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
       {children}
     </SymbolChip>
   );
-  const removeFrom = (sleeveId: string, symbol: string) => () => state.sleeveActions.removeSymbolFromSleeve(sleeveId, symbol);
 
   if (sleeves.length === 0 && !state.createSleeveOpen) {
     return (
@@ -153,171 +104,19 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
             </th>
           </tr>
         </thead>
-        {sleeves.map((sleeve, index) => {
-          const expanded = !!state.expandedSleeves[sleeve.sleeveId];
-          const own = sleeveHoldings(holdings, sleeve);
-          const gain = allTimeGain(own);
-          const sleeveValue = sleeve.totalValue ?? 0;
-          const edit = (field: 'name' | 'role' | 'notes') =>
-            state.setEditingSleeve({
-              sleeveId: sleeve.sleeveId,
-              name: sleeve.name,
-              role: sleeve.role ?? '',
-              currentNotes: sleeve.notesMarkdown ?? '',
-              focusField: field,
-            });
-          // The notes hold their own more/less button, so the keyboard reaches their edit through the name's dialog.
-          const keyboardEdit = (field: 'name' | 'role' | 'notes') =>
-            field === 'notes'
-              ? {}
-              : {
-                  role: 'button',
-                  tabIndex: 0,
-                  'aria-label': `${field === 'name' ? sleeve.name : sleeve.role}, edit ${field}`,
-                  onKeyDown: (e: KeyboardEvent) => {
-                    if (e.key !== 'Enter' && e.key !== ' ') return;
-                    e.preventDefault();
-                    edit(field);
-                  },
-                };
-          const editable = (field: 'name' | 'role' | 'notes', content: ReactNode, className: string) =>
-            expanded ? (
-              <div
-                className={`${className} sleeve-editable`}
-                {...keyboardEdit(field)}
-                onClick={(e) => {
-                  e.stopPropagation();
-                  edit(field);
-                }}
-              >
-                {content}
-                <span className="edit-cue" data-edit-cue="">
-                  — edit
-                </span>
-              </div>
-            ) : (
-              <div className={className}>{content}</div>
-            );
-          return (
-            <SleeveDropZone key={sleeve.sleeveId} sleeveId={sleeve.sleeveId}>
-              {(isOver) => (
-                <>
-                  <tr
-                    data-focus-row=""
-                    className={`sleeve-group-start ${isOver ? 'sleeve-row--over' : index % 2 === 0 ? 'row-even' : 'row-odd'}`}
-                    onClick={() => state.toggleSleeve(sleeve.sleeveId)}
-                  >
-                    <td>
-                      <button
-                        type="button"
-                        className="row-toggle"
-                        aria-expanded={expanded}
-                        aria-label={sleeve.name}
-                        onClick={(e) => {
-                          e.stopPropagation();
-                          state.toggleSleeve(sleeve.sleeveId);
-                        }}
-                      >
-                        {expanded ? '▼' : '▶'}
-                      </button>
-                    </td>
-                    <td>
-                      {editable('name', sleeve.name, 'sleeve-name')}
-                      {sleeve.role && editable('role', sleeve.role, 'sleeve-role')}
-                      {sleeve.notesMarkdown &&
-                        editable(
-                          'notes',
-                          <Notes
-                            text={sleeve.notesMarkdown}
-                            expanded={!!state.notesExpanded[sleeve.sleeveId]}
-                            onToggle={() => state.setNotesExpanded((n) => ({ ...n, [sleeve.sleeveId]: !n[sleeve.sleeveId] }))}
-                          />,
-                          'sleeve-notes-cell',
-                        )}
-                    </td>
-                    <td className="numeric">{formatDollarsCents(sleeveValue)}</td>
-                    <td className="numeric">
-                      <Gain cell={allTimeGainCell(gain.gain, gain.percent)} />
-                    </td>
-                    <td className="numeric">{percentOf(sleeveValue, state.portfolioTotal)}%</td>
-                    <td className="numeric">{own.length}</td>
-                    <td className="numeric">
-                      <Gain cell={rangeReturnCell(returns[index] ?? null)} />
-                    </td>
-                    <td>
-                      <button
-                        type="button"
-                        className="row-delete"
-                        title="Delete sleeve"
-                        aria-label={`Delete sleeve ${sleeve.name}`}
-                        onClick={(e) => {
-                          e.stopPropagation();
-                          if (!state.sleeveActions.refuseDemo()) setDeleting(sleeve);
-                        }}
-                      >
-                        ✕
-                      </button>
-                    </td>
-                  </tr>
-                  {expanded &&
-                    (own.length > 0 ? (
-                      <tr className="sleeve-chart-row">
-                        <td />
-                        <td colSpan={7}>
-                          <div className="sleeve-chart-box">
-                            <SleeveChart sleeve={sleeve} series={series} mode={state.sleeveChartMode} />
-                          </div>
-                          <div className="sleeve-chart-caption">{mode?.title}</div>
-                        </td>
-                      </tr>
-                    ) : (
-                      <tr>
-                        <td colSpan={8} className="sleeve-empty-drop">
-                          Drag symbols here to add them to this sleeve
-                        </td>
-                      </tr>
-                    ))}
-                  {expanded &&
-                    own.map((h) => {
-                      const value = h.totalValue ?? 0;
-                      return (
-                        <tr key={h.symbol} className="sleeve-holding-row" data-focus-row="">
-                          <td />
-                          <td>
-                            <span className="sleeve-holding-chip">
-                              {chip(h.symbol, removeFrom(sleeve.sleeveId, h.symbol), undefined, `Remove ${h.symbol} from ${sleeve.name}`)}
-                            </span>
-                            <span className="sleeve-detail">{h.description}</span>
-                          </td>
-                          <td className="numeric">{formatDollarsCents(value)}</td>
-                          <td className="numeric">
-                            <Gain cell={holdingGainCell(h.totalGainLoss ?? 0, h.gainLossPercent)} />
-                          </td>
-                          <td className="numeric">{shareOfSleeve(value, sleeveValue)}%</td>
-                          <td className="numeric sleeve-detail">{accountsText(h.numAccounts)}</td>
-                          <td />
-                          <td>
-                            <button
-                              type="button"
-                              className="row-delete"
-                              title={`Remove ${h.symbol} from sleeve`}
-                              aria-label={`Remove ${h.symbol} from ${sleeve.name}`}
-                              onClick={(e) => {
-                                const refocus = holdFocusPlace(e.currentTarget);
-                                void removeFrom(sleeve.sleeveId, h.symbol)().then(refocus);
-                              }}
-                            >
-                              ✕
-                            </button>
-                          </td>
-                        </tr>
-                      );
-                    })}
-                </>
-              )}
-            </SleeveDropZone>
-          );
-        })}
+        {sleeves.map((sleeve, index) => (
+          <SleeveGroup
+            key={sleeve.sleeveId}
+            state={state}
+            sleeve={sleeve}
+            index={index}
+            holdings={holdings}
+            series={series}
+            rangeReturn={rangeReturnCell(returns[index] ?? null)}
+            chip={chip}
+            onDelete={setDeleting}
+          />
+        ))}
         <tfoot>
           <tr className="sleeves-total">
             <td />

@@ -1,0 +1,27 @@
+import { useMemo } from 'react';
+import { CategoriesScreen } from '../../components/categories/CategoriesScreen';
+import { categoryBreakdown } from '../../categories/groupings';
+import { useCategories } from '../../categories/useCategories';
+import type { Session } from '../session';
+
+/** The categories' reads and writes, which Structure's classification view draws too. */
+export function useCategoriesScreen(session: Session) {
+  const { dataSource, listed, lists, showActionDialog, messageBar } = session;
+  const categories = useCategories({
+    dataSource,
+    holdings: listed.holdings,
+    pending: listed.pending,
+    showActionDialog,
+    showMessage: messageBar.showMessage,
+    explicitCategories: lists.categoryList,
+    cashLikeInclusions: lists.cashLikeInclusions,
+  });
+  const breakdown = useMemo(() => categoryBreakdown(listed.holdings), [listed.holdings]);
+  return { categories, breakdown };
+}
+
+export type CategoriesState = ReturnType<typeof useCategoriesScreen>;
+
+export function renderCategories(state: CategoriesState) {
+  return <CategoriesScreen capital={state.categories.capital} breakdown={state.breakdown} />;
+}

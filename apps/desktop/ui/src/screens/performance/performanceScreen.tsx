@@ -1,0 +1,20 @@
+import { PerformanceScreen, showTransactionsImport } from '../../components/performance/PerformanceScreen';
+import { usePerformance } from '../../performance/usePerformance';
+import type { Session } from '../session';
+
+/** Performance's reads and writes, asked for while its screen is open. */
+export function usePerformanceScreen(session: Session) {
+  return usePerformance({
+    dataSource: session.dataSource,
+    shown: session.activeTab === 'performance',
+    holdings: session.listed.holdings,
+    cashLikeInclusions: session.lists.cashLikeInclusions,
+    showActionDialog: session.showActionDialog,
+  });
+}
+
+export type PerformanceState = ReturnType<typeof usePerformanceScreen>;
+
+export function renderPerformance(perf: PerformanceState, session: Session) {
+  return <PerformanceScreen perf={perf} onImportTransactions={() => showTransactionsImport(() => session.setActiveTab('settings'))} />;
+}
