@@ -382,6 +382,42 @@ TEST(Restore, FilesFromElsewhereAreRefusedUntouched) {
   EXPECT_EQ(dbs.on_user(trades_in), 200);
 }
 
+// A backup whose schema reads well but one of whose tables is broken (its
+// first page says it is no b-tree page) is refused as damaged, and nothing of
+// it goes live: SQLite copies such pages without reading them.
+TEST(Restore, ADamagedBackupIsRefused) {
+  BackupDatabases dbs;
+  dbs.add_symbol("KEEP");
+  const std::string live_before = bytes_of(dbs.user);
+  const fs::path damaged = dbs.dir / "damaged.db";
+  zarn::testing::make_real_database(damaged);
+  std::int64_t page_size = 0;
+  std::int64_t root = 0;
+  {
+    zarn::db::Connection conn = zarn::db::Connection::open(damaged.string(), SQLITE_OPEN_READONLY);
+    const auto number = [&](const char* sql) {
+      return conn.query_row<std::int64_t>(sql, {},
+                                          [](const zarn::db::Row& r) { return r.get_i64(0); });
+    };
+    page_size = number("PRAGMA page_size");
+    root = number("SELECT rootpage FROM sqlite_schema WHERE name = 'transactions'");
+  }
+  ASSERT_GT(root, 1);
+  {
+    std::fstream file(damaged, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp((root - 1) * page_size);
+    file.put('\x7f');
+  }
+
+  const std::string error =
+      error_of([&] { restore_database(dbs.mgr, dbs.dir.path(), damaged.string(), dbs.now); });
+  EXPECT_TRUE(error.starts_with("io error: Backup file is damaged (")) << error;
+  EXPECT_TRUE(error.ends_with("): " + damaged.string())) << error;
+  EXPECT_EQ(bytes_of(dbs.user), live_before);
+  EXPECT_EQ(dbs.user_symbols(), std::vector<std::string>{"KEEP"});
+  EXPECT_TRUE(files_starting(dbs.dir.path(), "zarn_pre_restore_").empty());
+}
+
 // A copy of a running program's folder: the latest commits are still in the
 // log beside the file, and SQLite reads them with it.
 TEST(Restore, ABackupWithItsLogRestoresCompletely) {

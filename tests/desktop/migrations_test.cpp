@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/db/connection_manager.hpp"
 #include "zarn/testkit/temp_dir.hpp"
@@ -29,19 +31,9 @@ TEST(Migrations, RecordsEveryNameOnceAndRepeatsSafely) {
   zarn::host::run_migrations(conn);
   const auto names = conn.query_all<std::string>("SELECT name FROM schema_migrations ORDER BY name",
                                                  {}, [](const Row& r) { return r.get_text(0); });
-  const std::vector<std::string> expected = {"001_create_base_schema",
-                                             "002_create_transactions_table",
-                                             "004_create_cashlike_inclusions_table",
-                                             "005_create_cash_flows_table",
-                                             "006_create_sleeves_tables",
-                                             "007_create_categories_table",
-                                             "008_create_app_state_table",
-                                             "009_holding_history_cost_basis",
-                                             "010_allocation_decisions",
-                                             "011_allocation_decision_destination_type",
-                                             "012_allocation_decision_backfill_cash_type",
-                                             "013_account_aliases",
-                                             "014_linear_read_indexes"};
+  const std::span<const std::string_view> known = zarn::host::migration_names();
+  std::vector<std::string> expected(known.begin(), known.end());
+  std::ranges::sort(expected);
   EXPECT_EQ(names, expected);
 
   conn.execute("UPDATE schema_migrations SET executed_at = '2000-01-01 00:00:00'");

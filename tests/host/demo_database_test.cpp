@@ -17,6 +17,7 @@
 #include "zarn/core/snapshot/snapshot.hpp"
 #include "zarn/core/text/dates.hpp"
 #include "zarn/host/db/connection_manager.hpp"
+#include "zarn/host/db/migrations.hpp"
 #include "zarn/testkit/child_process.hpp"
 #include "zarn/testkit/temp_dir.hpp"
 
@@ -66,7 +67,8 @@ TEST(DemoDatabase, GeneratorWritesTheSameSoundFileOnEveryRun) {
   };
   EXPECT_EQ(text("PRAGMA integrity_check"), "ok");
   EXPECT_EQ(count("SELECT COUNT(*) FROM pragma_foreign_key_check"), 0);
-  EXPECT_EQ(count("SELECT COUNT(*) FROM schema_migrations"), 13);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM schema_migrations"),
+            std::ssize(zarn::host::migration_names()));
   EXPECT_EQ(text("PRAGMA journal_mode"), "delete");
   // Every stored time is the build's own instant, never the clock of the machine.
   const std::string built = fmt::format("{:%Y-%m-%d %H:%M:%S}", kSourceInstant);

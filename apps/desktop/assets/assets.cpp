@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "zarn/core/text/unicode.hpp"
+
 namespace zarn::assets {
 
 namespace {
@@ -14,8 +16,6 @@ namespace {
 constexpr std::string_view kPolicy =
     "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
     "img-src 'self' asset: https://*; connect-src 'self' ipc: http://127.0.0.1:*";
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -46,47 +46,14 @@ std::string percent_decode(std::string_view in) {
 std::string lossy_utf8(std::string_view in) {
   std::string out;
   out.reserve(in.size());
-  std::size_t i = 0;
-  while (i < in.size()) {
-    const auto c = static_cast<unsigned char>(in[i]);
-    if (c < 0x80) {
-      out += in[i++];
-      continue;
-    }
-    int need = 0;
-    unsigned char lo = 0x80;
-    unsigned char hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      need = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      need = 2;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      need = 3;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
+  for (std::size_t i = 0; i < in.size();) {
+    const text::Utf8Step step = text::utf8_step(in, i);
+    if (step.valid) {
+      out.append(in.substr(i, step.length));
     } else {
-      out += kReplacement;
-      ++i;
-      continue;
+      out += text::kReplacementCharacter;
     }
-    std::size_t j = i + 1;
-    int got = 0;
-    while (got < need && j < in.size()) {
-      const auto b = static_cast<unsigned char>(in[j]);
-      if (b < lo || b > hi) break;
-      lo = 0x80;
-      hi = 0xBF;
-      ++j;
-      ++got;
-    }
-    if (got == need) {
-      out.append(in.substr(i, j - i));
-    } else {
-      out += kReplacement;
-    }
-    i = j;
+    i += step.length;
   }
   return out;
 }

@@ -135,18 +135,23 @@ describe('US English by hand', () => {
   const edges = [0.5, 1.5, 0.125, 0.0049999, 9.995, 99.9999, 999_999.995, 1e21, 1.5e22, 123e-9, 5e-324, 1.7976931348623157e308, -0.001, -0.5];
 
   it('writes what Intl writes, digits from none to four', () => {
+    // One formatter each: making one is most of what a comparison costs.
+    const forms = ([[0, 0], [2, 0], [2, 2], [4, 0], [4, 2]] as const).map(([max, min]) => ({
+      max,
+      min,
+      intl: new Intl.NumberFormat('en-US', { minimumFractionDigits: min, maximumFractionDigits: max }),
+    }));
     for (const x of [...edges, ...sample(7)]) {
-      for (const [max, min] of [[0, 0], [2, 0], [2, 2], [4, 0], [4, 2]] as const) {
-        expect(groupedNumber(x, max, 'en-US', min)).toBe(new Intl.NumberFormat('en-US', { minimumFractionDigits: min, maximumFractionDigits: max }).format(x));
-      }
+      for (const { max, min, intl } of forms) expect(groupedNumber(x, max, 'en-US', min)).toBe(intl.format(x));
     }
   });
 
   it('writes dates as Intl does over every day of two years', () => {
     const day = new Date(2023, 0, 1);
     const options: Intl.DateTimeFormatOptions[] = [{ month: 'short', day: 'numeric' }, { month: 'short', day: 'numeric', year: 'numeric' }];
+    const formats = options.map((o) => ({ o, intl: new Intl.DateTimeFormat('en-US', o) }));
     for (let i = 0; i < 731; i++, day.setDate(day.getDate() + 1)) {
-      for (const o of options) expect(localeDateText(day, o, 'en-US')).toBe(new Intl.DateTimeFormat('en-US', o).format(day));
+      for (const { o, intl } of formats) expect(localeDateText(day, o, 'en-US')).toBe(intl.format(day));
     }
   });
 });

@@ -42,43 +42,14 @@ std::array<std::string*, 9> fields_of(PositionRecord& r) {
           &r.total_gain_loss_percent};
 }
 
-// Length of the well-formed UTF-8 sequence at the start of `s`, 0 if none.
-std::size_t utf8_sequence_length(std::string_view s) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return 1;
-  std::size_t len = 0;
-  unsigned char lo = 0x80;
-  unsigned char hi = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    len = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    len = 3;
-    if (lead == 0xE0) lo = 0xA0;
-    if (lead == 0xED) hi = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    len = 4;
-    if (lead == 0xF0) lo = 0x90;
-    if (lead == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
-  }
-  if (s.size() < len) return 0;
-  if (byte(1) < lo || byte(1) > hi) return 0;
-  for (std::size_t i = 2; i < len; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return len;
-}
-
 // The 1-based number of the first field that is not UTF-8, if any.
 std::optional<std::size_t> first_non_utf8_field(const csv::Record& record) {
   for (std::size_t f = 0; f < record.fields.size(); ++f) {
-    std::string_view s = record.fields[f];
-    while (!s.empty()) {
-      const std::size_t len = utf8_sequence_length(s);
-      if (len == 0) return f + 1;
-      s.remove_prefix(len);
+    const std::string_view s = record.fields[f];
+    for (std::size_t i = 0; i < s.size();) {
+      const text::Utf8Step step = text::utf8_step(s, i);
+      if (!step.valid) return f + 1;
+      i += step.length;
     }
   }
   return std::nullopt;

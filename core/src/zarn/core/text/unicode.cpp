@@ -40,6 +40,16 @@ std::string map_case(std::string_view s, bool upper) {
 
 }  // namespace
 
+Utf8Step utf8_step(std::string_view s, std::size_t at) {
+  // No sequence is longer than four bytes: the rest of a long text is not read.
+  const auto* p = reinterpret_cast<const uint8_t*>(s.data() + at);
+  const auto len = static_cast<int32_t>(std::min<std::size_t>(s.size() - at, 4));
+  int32_t next = 0;
+  UChar32 c;
+  U8_NEXT(p, next, len, c);
+  return {static_cast<std::size_t>(next), c >= 0};
+}
+
 std::string_view trim(std::string_view s) {
   const auto* p = reinterpret_cast<const uint8_t*>(s.data());
   const auto len = static_cast<int32_t>(s.size());

@@ -1,9 +1,22 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace zarn::text {
+
+// One step through UTF-8: the sequence at a place, well-formed or not. An
+// ill-formed one is its maximal subpart (at least one byte), which U+FFFD
+// replaces in the best practice that browsers and ICU follow.
+struct Utf8Step {
+  std::size_t length;
+  bool valid;
+};
+// The step at s[at], which must be inside s.
+Utf8Step utf8_step(std::string_view s, std::size_t at);
+// U+FFFD in UTF-8, for each ill-formed sequence a lossy reading replaces.
+inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 
 // Trims code points with the Unicode White_Space property from both ends.
 std::string_view trim(std::string_view s);

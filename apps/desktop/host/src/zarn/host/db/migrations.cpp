@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zarn/core/schema.hpp"
 #include "zarn/host/app_error.hpp"
@@ -224,8 +225,8 @@ constexpr Migration kNamedMigrations[] = {
 };
 
 bool is_known(std::string_view name) {
-  return name == kBaseSchema ||
-         std::ranges::any_of(kNamedMigrations, [&](const Migration& m) { return m.name == name; });
+  const std::span<const std::string_view> names = migration_names();
+  return std::ranges::find(names, name) != names.end();
 }
 
 // Every step, each repeatable on a database that has it already.
@@ -290,9 +291,8 @@ db::Connection expected_database(const std::optional<std::set<std::string>>& rec
 }
 
 std::set<std::string> all_recorded() {
-  std::set<std::string> names{std::string(kBaseSchema)};
-  for (const Migration& m : kNamedMigrations) names.emplace(m.name);
-  return names;
+  const std::span<const std::string_view> names = migration_names();
+  return {names.begin(), names.end()};
 }
 
 // A database from before migrations were recorded is ours when its tables,
@@ -376,6 +376,15 @@ SchemaState read_schema_state(db::Connection& conn) {
 }
 
 }  // namespace
+
+std::span<const std::string_view> migration_names() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> out{kBaseSchema};
+    for (const Migration& m : kNamedMigrations) out.push_back(m.name);
+    return out;
+  }();
+  return names;
+}
 
 SchemaState schema_state(db::Connection& conn) {
   try {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,10 @@ struct SchemaState {
   std::string unknown{};  // Newer: the first unknown migration's name
   std::string reason{};   // Foreign, when it records migrations of ours: what is not ours
 };
+
+// Every migration this build knows, by name in the order they run: a current
+// database records each once.
+std::span<const std::string_view> migration_names();
 
 // Reads, never writes. Throws AppError::Database when the file cannot be read
 // (not a database, damaged).

@@ -7,11 +7,12 @@
 #include <cstring>
 #include <utility>
 
+#include "zarn/core/text/unicode.hpp"
+
 namespace zarn::host::json {
 
 namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 // "-2.2250738585072014e-308" and a ".0" fit with room to spare.
 constexpr std::size_t kLongestDouble = 32;
 
@@ -55,39 +56,6 @@ char* write_escape(char* p, unsigned char c) {
       return p + 6;
     }
   }
-}
-
-// The length of the well-formed UTF-8 sequence at `s[i]`, or the number of
-// bytes taken before it proved malformed (0 when the lead byte is no lead
-// byte), negated: a broken sequence is replaced by one U+FFFD and reading
-// goes on at the byte that broke it.
-int sequence_length(std::string_view s, std::size_t i) {
-  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char lead = b(i);
-  int length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  for (int k = 1; k < length; ++k) {
-    if (i + k >= s.size()) return -k;
-    const unsigned char c = b(i + k);
-    if (c < low || c > high) return -k;
-    low = 0x80;
-    high = 0xBF;
-  }
-  return length;
 }
 
 // True when none of the eight bytes at `p` is a control byte, a quote, a
@@ -274,15 +242,14 @@ void Writer::escaped(std::string_view s) {
       continue;
     }
     if (kind == 2) {
-      const int length = sequence_length(s, i);
-      if (length > 0) {
-        i += static_cast<std::size_t>(length);
-        continue;
+      // A broken sequence becomes one U+FFFD; reading goes on at the byte that broke it.
+      const text::Utf8Step step = text::utf8_step(s, i);
+      if (!step.valid) {
+        append(s.substr(run, i - run));
+        append(text::kReplacementCharacter);
+        run = i + step.length;
       }
-      append(s.substr(run, i - run));
-      append(kReplacement);
-      i += length == 0 ? 1 : static_cast<std::size_t>(-length);
-      run = i;
+      i += step.length;
       continue;
     }
     append(s.substr(run, i - run));
