@@ -128,3 +128,19 @@ TEST(Counterfactual, CashDecisions) {
     EXPECT_EQ(r.decision_delta_percent, c.delta_percent) << c.idle_start.value_or("null");
   }
 }
+
+TEST(Counterfactual, EveryConfirmedDecisionInOneRead) {
+  Valuation db;
+  const std::int64_t security = db.decide({{db.bbb, "source", 200}, {db.ddd, "destination", 400}});
+  ConfirmDecisionInput dismissed;
+  dismissed.account_id = "Z1234";
+  dismissed.legs = {{db.ccc, "source", 10}};
+  dismiss_proposal(db.mgr, dismissed, std::nullopt);
+  const std::int64_t cash = db.decide({{db.aaa2, "source", 600}}, "cash", "2024-06-01");
+
+  const std::vector<CounterfactualResult> all = get_counterfactuals(db.mgr, std::nullopt, kToday);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(zarn::host::json::text(all[0]), zarn::host::json::text(db.value(security)));
+  EXPECT_EQ(zarn::host::json::text(all[1]), zarn::host::json::text(db.value(cash)));
+  EXPECT_TRUE(get_counterfactuals(db.mgr, DataSource::Demo, kToday).empty());
+}

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "error_of.hpp"
 #include "zarn/host/json/writer.hpp"
 #include "zarn/testkit/databases.hpp"
@@ -233,4 +235,81 @@ TEST(SleeveHistories, ValuePerformanceSymbolsAndTrades) {
   // The demo database has snapshots of its own (none here).
   EXPECT_TRUE(
       get_sleeve_value_history(dbs.mgr, "s", std::nullopt, DataSource::Demo, today).empty());
+}
+
+TEST(SleeveHistories, ChartReadsCarryOnlyWhatTheChartDraws) {
+  SleeveDatabases dbs;
+  // Beside VTI (600 last) and BND (300 last): 1X also last at 300 and first
+  // met before BND, aapl last at 100 though once worth most.
+  dbs.on_user([](zarn::db::Connection& c) {
+    c.execute_batch(
+        "INSERT INTO holding_history (snapshot_id, symbol, total_value) VALUES "
+        "(1, 'aapl', 900), (3, 'aapl', 100), (2, '1X', 300);");
+  });
+  create_sleeve(dbs.mgr, "s", "Core", {}, {}, {});
+  for (const char* symbol : {"VTI", "BND", "aapl", "1X"}) {
+    add_symbol_to_sleeve(dbs.mgr, "s", symbol, {});
+  }
+
+  // The trades of 2024-02-05 fall on no snapshot's date.
+  EXPECT_EQ(dump(get_sleeve_snapshot_trades(dbs.mgr, "s", {})),
+            R"([{"order_date":"2024-01-02","symbol":"VTI","action_type":"BUY",)"
+            R"("net_quantity":3.0,"weighted_avg_price":110.0,"num_orders":2}])");
+  EXPECT_EQ(dump(get_sleeve_top_member_history(dbs.mgr, "s", {})),
+            R"([{"snapshotDate":"2024-01-02","symbol":"VTI","totalValue":500.0},)"
+            R"({"snapshotDate":"2024-02-01","symbol":"1X","totalValue":300.0},)"
+            R"({"snapshotDate":"2024-02-01","symbol":"BND","totalValue":250.0},)"
+            R"({"snapshotDate":"2024-02-01","symbol":"VTI","totalValue":550.0},)"
+            R"({"snapshotDate":"2024-03-01","symbol":"BND","totalValue":300.0},)"
+            R"({"snapshotDate":"2024-03-01","symbol":"VTI","totalValue":600.0}])");
+  EXPECT_TRUE(get_sleeve_top_member_history(dbs.mgr, "missing", {}).empty());
+}
+
+TEST(SleeveFlows, APeriodSplitsIntoTradesMoneyMarketChangeAndTheRest) {
+  SleeveDatabases dbs;
+  // A money-market fund as the broker marks it, and a buy on the period's
+  // last day (counted) beside one on its first (not counted).
+  dbs.on_user([](zarn::db::Connection& c) {
+    c.execute_batch(
+        "INSERT INTO symbols (symbol, description) VALUES ('spaxx*', 'Money market');"
+        "INSERT INTO holding_history (snapshot_id, symbol, total_value) VALUES "
+        "(1, 'spaxx*', 100), (3, 'spaxx*', 250);"
+        "INSERT INTO transactions (order_date, settlement_date, symbol, quantity, price, "
+        "action_type, account_id) VALUES ('2024-03-01', '2024-03-03', 'VTI', 2, 100, 'BUY', "
+        "'A1');");
+  });
+  create_sleeve(dbs.mgr, "core", "Core", {}, {}, {});
+  create_sleeve(dbs.mgr, "new", "New", {}, {}, {});
+  create_sleeve(dbs.mgr, "empty", "Empty", {}, {}, {});
+  add_symbol_to_sleeve(dbs.mgr, "core", "VTI", {});
+  add_symbol_to_sleeve(dbs.mgr, "core", "spaxx*", {});
+  add_symbol_to_sleeve(dbs.mgr, "new", "BND", {});
+
+  const std::vector<SleeveFlowPeriod> periods =
+      get_sleeve_flows(dbs.mgr, {"2024-01-02", "2024-03-01", "2024-06-30"}, {});
+  ASSERT_EQ(periods.size(), 2u);
+  const SleeveFlowPeriod& first = periods[0];
+  EXPECT_EQ(first.date_a, "2024-01-02");
+  EXPECT_EQ(first.date_b, "2024-03-01");
+  const auto sleeve = [&](const SleeveFlowPeriod& p, std::string_view name) {
+    const auto it = std::ranges::find(p.sleeves, name, &SleeveFlow::name);
+    EXPECT_NE(it, p.sleeves.end()) << name;
+    return *it;
+  };
+  const SleeveFlow core = sleeve(first, "Core");
+  EXPECT_EQ(json::text(core.figures),
+            R"({"startValue":600.0,"endValue":850.0,"netBuys":200.0,"netSells":140.0,)"
+            R"("cashFlow":150.0,"marketImpact":40.0})");
+  EXPECT_FALSE(core.is_new);
+  EXPECT_TRUE(sleeve(first, "New").is_new);
+  EXPECT_EQ(sleeve(first, "Empty").figures.end_value, 0.0);
+  EXPECT_FALSE(sleeve(first, "Empty").is_new);
+  EXPECT_EQ(json::text(first.portfolio),
+            R"({"startValue":600.0,"endValue":1150.0,"netBuys":200.0,"netSells":140.0,)"
+            R"("cashFlow":150.0,"marketImpact":340.0})");
+  // A date without a snapshot values every sleeve at 0.
+  EXPECT_EQ(periods[1].portfolio.end_value, 0.0);
+  EXPECT_EQ(sleeve(periods[1], "Core").figures.cash_flow, -250.0);
+
+  EXPECT_TRUE(get_sleeve_flows(dbs.mgr, {"2024-01-02"}, {}).empty());
 }

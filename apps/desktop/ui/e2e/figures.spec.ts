@@ -54,7 +54,7 @@ test('Decisions shows its figures as loading, never as zero, until the valuation
   await page.addInitScript(() => localStorage.setItem('zarn:decisionPricesUpdatedAt', String(Date.now())));
   let release: () => void = () => {};
   const held = new Promise<void>((resolve) => (release = resolve));
-  await page.route('**/ipc/get_counterfactual', async (route: Route) => {
+  await page.route('**/ipc/get_counterfactuals', async (route: Route) => {
     await held;
     await route.continue();
   });
@@ -78,14 +78,15 @@ test('a decision whose source lacks its price reads as missing, and its row keep
   await page.setViewportSize({ width: 1024, height: 700 });
   await page.addInitScript(() => localStorage.setItem('zarn:decisionPricesUpdatedAt', String(Date.now())));
   // Every valuation as the program answers it when the first source has no price.
-  await page.route('**/ipc/get_counterfactual', async (route: Route) => {
-    const answer = (await (await route.fetch()).json()) as {
-      sources: { symbol: string; price_needed: boolean; counterfactual_value: number | null }[];
-    } & Record<string, unknown>;
-    const [first] = answer.sources;
-    if (first) Object.assign(first, { price_needed: true, counterfactual_value: null, current_price: null });
+  await page.route('**/ipc/get_counterfactuals', async (route: Route) => {
+    type Valuation = { sources: { symbol: string; price_needed: boolean; counterfactual_value: number | null }[] } & Record<string, unknown>;
+    const answers = (await (await route.fetch()).json()) as Valuation[];
     await route.fulfill({
-      json: { ...answer, price_needed_symbols: first ? [first.symbol] : [], decision_delta: null, decision_delta_percent: null },
+      json: answers.map((answer) => {
+        const [first] = answer.sources;
+        if (first) Object.assign(first, { price_needed: true, counterfactual_value: null, current_price: null });
+        return { ...answer, price_needed_symbols: first ? [first.symbol] : [], decision_delta: null, decision_delta_percent: null };
+      }),
     });
   });
 

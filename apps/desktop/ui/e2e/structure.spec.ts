@@ -169,8 +169,35 @@ test('a symbol moved between two open sleeves reloads each sleeve\'s series at m
   await callsAnswered(page);
   const after = (await calledCommands(host)).slice(before);
   const count = (cmd: string) => after.filter((c) => c === cmd).length;
-  for (const cmd of ['get_sleeve_value_history', 'get_sleeve_transactions', 'get_sleeve_performance_history', 'get_sleeve_symbol_history']) {
+  for (const cmd of ['get_sleeve_value_history', 'get_sleeve_snapshot_trades', 'get_sleeve_performance_history', 'get_sleeve_top_member_history']) {
     expect(count(cmd), `${cmd} after one move: ${after.join(' ')}`).toBeLessThanOrEqual(2);
   }
   expect(count('get_sleeve_value_history')).toBeGreaterThan(0);
+});
+
+test('the flow view’s periods are reached and read by keyboard, and its dates carry their year', async ({ page, host }) => {
+  await page.goto(host.url);
+  await page.getByRole('button', { name: 'Structure', exact: true }).click();
+  await page.getByRole('button', { name: 'Sleeves (Flow)' }).click();
+  const periods = page.getByRole('button', { name: /^All Sleeves, / });
+  await expect(periods.first()).toBeAttached();
+  // The demo's history spans two years: every date says which.
+  await expect(periods.first()).toHaveAccessibleName(/^All Sleeves, \w{3} \d+, \d{4} to \w{3} \d+, \d{4}: Start \$[\d,]+, .*End \$[\d,]+\.$/);
+  await expect(page.locator('.flow-diagram svg text').last()).toHaveText(/^\w{3} \d+\d{4}$/);
+
+  await page.getByRole('button', { name: 'Sleeves (Flow)' }).focus();
+  const focusedPeriod = () => page.evaluate(() => document.activeElement?.classList.contains('flow-period-target') ?? false);
+  for (let i = 0; i < 30 && !(await focusedPeriod()); i++) await page.keyboard.press('Tab');
+  expect(await focusedPeriod()).toBe(true);
+  const card = page.locator('.flow-period-card');
+  await expect(card).toContainText('All Sleeves');
+  await expect(card).toContainText(/\w{3} \d+, \d{4} → \w{3} \d+, \d{4}/);
+
+  await page.keyboard.press('ArrowDown');
+  const status = page.locator('.flow-diagram [role="status"]');
+  await expect(status).toHaveText(/^(?!All Sleeves)[^,]+, \w{3} \d+, \d{4} to .*: Start \$/);
+  await expect(card).not.toContainText('All Sleeves');
+  // The next period opens on all sleeves again.
+  await page.keyboard.press('Tab');
+  await expect(card).toContainText('All Sleeves');
 });

@@ -15,7 +15,6 @@ import {
   groupedNumber,
   localeDateText,
   isUncategorized,
-  cleanSymbol,
   percentOf,
   sampleEvenly,
   chartTextScale,
@@ -58,6 +57,11 @@ describe('money formats', () => {
     [-1_500_000, '−$1.50M', '−$1,500,000'],
     [9_999_999, '$10.00M', '$9,999,999'],
     [10_000_000, '$10.0M', '$10,000,000'],
+    [287_540_000, '$287.5M', '$287,540,000'],
+    [999_940_000, '$999.9M', '$999,940,000'],
+    [999_950_000, '$1.00B', '$999,950,000'],
+    [2_281_300_000, '$2.28B', '$2,281,300,000'],
+    [-1_234_567_000_000, '−$1,234.57B', '−$1,234,567,000,000'],
     [-42.5, '−$43', '−$43'],
     [-0.4, '$0', '$0'],
   ])('compactMoney(%s)', (x, display, full) => expect(compactMoney(x)).toEqual({ display, full }));
@@ -172,11 +176,6 @@ describe('helpers', () => {
     ['unknown', false],
     ['Fixed Income', false],
   ])('isUncategorized(%j) = %s', (value, want) => expect(isUncategorized(value)).toBe(want));
-
-  it('cleanSymbol drops trailing stars and upper-cases', () => {
-    expect(cleanSymbol('spaxx**')).toBe('SPAXX');
-    expect(cleanSymbol('a*b')).toBe('A*B');
-  });
 
   it('chartTextScale falls back to 1', () => {
     expect([chartTextScale('compact'), chartTextScale('comfortable'), chartTextScale('huge')]).toEqual([0.875, 1.125, 1]);

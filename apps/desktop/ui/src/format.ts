@@ -118,8 +118,6 @@ export function chartTextScale(textSize: string): number {
   return 1;
 }
 
-export const moneyMarketSymbols = ['SPAXX', 'FDRXX', 'VMFXX', 'SWVXX', 'VUSXX'] as const;
-
 export const uncategorizedKey = '__uncategorized__';
 
 /** The minus of every negative figure the page writes: a true minus sign, before any "$". */
@@ -173,6 +171,9 @@ export function compactMoney(x: number): { display: string; full: string } {
   const v = Math.abs(x);
   const sign = lossSign(Math.round(x));
   const full = `${sign}$${groupedNumber(Math.round(v), 0, 'en-US')}`;
+  // Past a thousand million the figure is in thousand millions, grouped as the
+  // full amount is; chosen by the rounded figure, so never "$1000.0M".
+  if (v >= 999_950_000) return { display: `${sign}$${groupedNumber(v / 1_000_000_000, 2, 'en-US', 2)}B`, full };
   if (v >= 10_000_000) return { display: `${sign}$${(v / 1_000_000).toFixed(1)}M`, full };
   if (v >= 1_000_000) return { display: `${sign}$${(v / 1_000_000).toFixed(2)}M`, full };
   return { display: full, full };
@@ -199,10 +200,6 @@ export function sampleEvenly<T>(list: readonly T[]): T[] {
   const n = list.length;
   if (n <= 10) return [...list];
   return Array.from({ length: 10 }, (_, s) => list[Math.round((s * (n - 1)) / 9)] as T);
-}
-
-export function cleanSymbol(symbol: string): string {
-  return symbol.replace(/\*+$/, '').toUpperCase();
 }
 
 export function isUncategorized(value: string | null | undefined): boolean {

@@ -1,6 +1,6 @@
 // Written by zarn_vocabulary from the back end's command declarations: do not
 // edit; `cmake --build build --target update_vocabulary` rewrites it.
-import type { AccountAlias, AccountIdSummary, AggregatedTransaction, AllocationDecision, AllocationProposal, BenchmarkStatus, CashFlow, ConfirmDecisionInput, CounterfactualResult, CreatedSnapshot, DataSource, EnrichmentResult, FetchedPrice, HoldingsImportResult, IndexPricePoint, MarketDataUpdate, MarketDataUpdateResult, ModifiedDietzResult, NetFlowBySymbol, OnboardingState, PortfolioChanges, PortfolioSymbolRow, PricePoint, PriceRefreshResult, SetAccountAliasInput, SleevePerformancePoint, SleeveSummary, SleeveSymbolValuePoint, SleeveTransaction, SleeveValuePoint, SnapshotSummary, SnapshotWithHoldings, SnapshotsSummary, TransactionImportResult, TransactionRow } from './hostRecords';
+import type { AccountAlias, AccountIdSummary, AggregatedTransaction, AllocationDecision, AllocationProposal, BenchmarkStatus, CashFlow, ConfirmDecisionInput, CounterfactualResult, CreatedSnapshot, DataSource, EnrichmentResult, FetchedPrice, HoldingsImportResult, IndexPricePoint, MarketDataUpdate, MarketDataUpdateResult, ModifiedDietzResult, NetFlowBySymbol, OnboardingState, PortfolioChanges, PortfolioSymbolRow, PricePoint, PriceRefreshResult, SetAccountAliasInput, SleeveFlowPeriod, SleevePerformancePoint, SleeveSummary, SleeveSymbolValuePoint, SleeveTransaction, SleeveValuePoint, SnapshotSummary, SnapshotWithHoldings, SnapshotsSummary, TransactionImportResult, TransactionRow } from './hostRecords';
 
 // Every command of the back end: where it runs (on the main thread, as a task
 // or as a task waiting on the network), its arguments and the JSON it answers
@@ -27,6 +27,7 @@ export interface HostCommands {
   update_allocation_decision: { kind: 'sync'; args: { id: number; name?: string | null; notes?: string | null; source?: DataSource | null }; result: null };
   delete_allocation_decision: { kind: 'sync'; args: { id: number; source?: DataSource | null }; result: null };
   get_counterfactual: { kind: 'sync'; args: { decisionId: number; source?: DataSource | null }; result: CounterfactualResult };
+  get_counterfactuals: { kind: 'sync'; args: { source?: DataSource | null }; result: CounterfactualResult[] };
   fetch_current_price: { kind: 'network'; args: { symbol: string; source?: DataSource | null }; result: FetchedPrice };
   refresh_decision_source_prices: { kind: 'network'; args: { source?: DataSource | null }; result: PriceRefreshResult };
   get_sleeves: { kind: 'sync'; args: { source?: DataSource | null }; result: SleeveSummary[] };
@@ -38,8 +39,11 @@ export interface HostCommands {
   remove_symbol_from_sleeve: { kind: 'sync'; args: { sleeveId: string; symbol: string; source?: DataSource | null }; result: SleeveSummary[] };
   get_sleeve_value_history: { kind: 'sync'; args: { sleeveId: string; days?: number | null; source?: DataSource | null }; result: SleeveValuePoint[] };
   get_sleeve_transactions: { kind: 'sync'; args: { sleeveId: string; source?: DataSource | null }; result: SleeveTransaction[] };
+  get_sleeve_snapshot_trades: { kind: 'sync'; args: { sleeveId: string; source?: DataSource | null }; result: SleeveTransaction[] };
+  get_sleeve_flows: { kind: 'sync'; args: { dates: string[]; source?: DataSource | null }; result: SleeveFlowPeriod[] };
   get_sleeve_performance_history: { kind: 'sync'; args: { sleeveId: string; days?: number | null; source?: DataSource | null }; result: SleevePerformancePoint[] };
   get_sleeve_symbol_history: { kind: 'sync'; args: { sleeveId: string; source?: DataSource | null }; result: SleeveSymbolValuePoint[] };
+  get_sleeve_top_member_history: { kind: 'sync'; args: { sleeveId: string; source?: DataSource | null }; result: SleeveSymbolValuePoint[] };
   fetch_benchmark_data_cmd: { kind: 'network'; args: { source?: DataSource | null }; result: string };
   get_benchmark_data_cmd: { kind: 'sync'; args: { indexSymbol: string; startDate?: string | null; endDate?: string | null; source?: DataSource | null }; result: IndexPricePoint[] };
   get_benchmark_status_cmd: { kind: 'sync'; args: { indexSymbol: string; source?: DataSource | null }; result: BenchmarkStatus };
@@ -89,11 +93,15 @@ export const queryCommands = [
   'list_allocation_decisions',
   'propose_allocation_decisions',
   'get_counterfactual',
+  'get_counterfactuals',
   'get_sleeves',
   'get_sleeve_value_history',
   'get_sleeve_transactions',
+  'get_sleeve_snapshot_trades',
+  'get_sleeve_flows',
   'get_sleeve_performance_history',
   'get_sleeve_symbol_history',
+  'get_sleeve_top_member_history',
   'get_benchmark_data_cmd',
   'get_benchmark_status_cmd',
   'list_categories',

@@ -16,8 +16,11 @@ function keptAnswers(answer: unknown = null) {
   for (const source of ['Portfolio', 'Demo'] as const) {
     client.setQueryData(hostQuery(source, 'get_sleeves', {}).queryKey, sleeves as never);
     keys.push(hostQuery(source, 'get_sleeves', {}).queryKey);
+    const flows = hostQuery(source, 'get_sleeve_flows', { dates: ['2024-01-31', '2024-02-29'] }).queryKey;
+    client.setQueryData(flows, []);
+    keys.push(flows);
     for (const sleeveId of ['a', 'b', 'c']) {
-      const key = hostQuery(source, 'get_sleeve_transactions', { sleeveId }).queryKey;
+      const key = hostQuery(source, 'get_sleeve_snapshot_trades', { sleeveId }).queryKey;
       client.setQueryData(key, []);
       keys.push(key);
     }
@@ -48,8 +51,9 @@ describe('a write', () => {
     const { client, stale } = keptAnswers(moved);
     await sendWrite(client, 'add_symbol_to_sleeve', { sleeveId: 'a', symbol: 'BND', source: 'Portfolio' });
     expect(stale()).toEqual([
-      'Portfolio get_sleeve_transactions {"sleeveId":"a"}',
-      'Portfolio get_sleeve_transactions {"sleeveId":"b"}',
+      'Portfolio get_sleeve_flows {"dates":["2024-01-31","2024-02-29"]}',
+      'Portfolio get_sleeve_snapshot_trades {"sleeveId":"a"}',
+      'Portfolio get_sleeve_snapshot_trades {"sleeveId":"b"}',
     ]);
     expect(client.getQueryData(hostQuery('Portfolio', 'get_sleeves', {}).queryKey)).toEqual(moved);
     expect(client.getQueryData(hostQuery('Demo', 'get_sleeves', {}).queryKey)).toEqual(sleeves);
@@ -63,9 +67,10 @@ describe('a write', () => {
       { csvPaths: [] },
       [
         'Portfolio get_sleeves {}',
-        'Portfolio get_sleeve_transactions {"sleeveId":"a"}',
-        'Portfolio get_sleeve_transactions {"sleeveId":"b"}',
-        'Portfolio get_sleeve_transactions {"sleeveId":"c"}',
+        'Portfolio get_sleeve_flows {"dates":["2024-01-31","2024-02-29"]}',
+        'Portfolio get_sleeve_snapshot_trades {"sleeveId":"a"}',
+        'Portfolio get_sleeve_snapshot_trades {"sleeveId":"b"}',
+        'Portfolio get_sleeve_snapshot_trades {"sleeveId":"c"}',
         'Portfolio get_portfolio_data {}',
         'Portfolio list_cash_flows {}',
         'null get_onboarding_state {}',
@@ -83,7 +88,7 @@ describe('a write', () => {
     const { client, stale } = keptAnswers();
     window.__ZARN_BRIDGE__ = { invoke: () => Promise.reject('disk full') };
     await expect(sendWrite(client, 'update_symbol_category', { symbol: 'VTI', newCategory: 'Bonds', source: 'Demo' })).rejects.toBe('disk full');
-    expect(stale()).toHaveLength(6);
+    expect(stale()).toHaveLength(7);
     expect(stale().every((key) => key.startsWith('Demo '))).toBe(true);
   });
 });

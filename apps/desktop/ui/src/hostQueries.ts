@@ -44,11 +44,11 @@ type KeyTest = (key: HostQueryKey) => boolean;
 
 const sleeveSeries: readonly QueryCommand[] = [
   'get_sleeve_value_history',
-  'get_sleeve_transactions',
+  'get_sleeve_snapshot_trades',
   'get_sleeve_performance_history',
-  'get_sleeve_symbol_history',
+  'get_sleeve_top_member_history',
 ];
-const decisionReads: readonly QueryCommand[] = ['list_allocation_decisions', 'propose_allocation_decisions', 'get_counterfactual'];
+const decisionReads: readonly QueryCommand[] = ['list_allocation_decisions', 'propose_allocation_decisions', 'get_counterfactual', 'get_counterfactuals'];
 
 const reads =
   (...commands: readonly QueryCommand[]): KeyTest =>
@@ -57,9 +57,12 @@ const reads =
 const everything: KeyTest = () => true;
 const nothing: KeyTest = () => false;
 
-/** The series of the sleeves named, besides the sleeve list. */
+// The sleeve list and the flow periods name every sleeve.
+const sleeveLists: readonly QueryCommand[] = ['get_sleeves', 'get_sleeve_flows'];
+
+/** The series of the sleeves named, besides the lists of all sleeves. */
 function sleevesChanged(ids: ReadonlyArray<string | undefined>): KeyTest {
-  return ([, cmd, args]) => cmd === 'get_sleeves' || (sleeveSeries.includes(cmd) && ids.includes((args as { sleeveId?: string }).sleeveId));
+  return ([, cmd, args]) => sleeveLists.includes(cmd) || (sleeveSeries.includes(cmd) && ids.includes((args as { sleeveId?: string }).sleeveId));
 }
 
 interface SleeveMember {
@@ -98,7 +101,7 @@ function changedBy(cmd: WriteCommand, args: Record<string, unknown>, listed: rea
     case 'create_sleeve':
     case 'update_sleeve':
     case 'reorder_sleeves':
-      return reads('get_sleeves');
+      return reads(...sleeveLists);
     case 'delete_sleeve':
     case 'remove_symbol_from_sleeve':
       return sleevesChanged([args.sleeveId as string]);

@@ -165,6 +165,15 @@ export interface FetchedPrice {
   price: number;
 }
 
+export interface FlowFigures {
+  startValue: number;
+  endValue: number;
+  netBuys: number;
+  netSells: number;
+  cashFlow: number;
+  marketImpact: number;
+}
+
 export interface HoldingsImportResult {
   symbols: number;
   holdings: number;
@@ -295,6 +304,20 @@ export interface ProposalLeg {
 export interface SetAccountAliasInput {
   account_id: string;
   display_name: string;
+}
+
+export interface SleeveFlow {
+  sleeveId: string;
+  name: string;
+  figures: FlowFigures;
+  isNew: boolean;
+}
+
+export interface SleeveFlowPeriod {
+  dateA: string;
+  dateB: string;
+  sleeves: SleeveFlow[];
+  portfolio: FlowFigures;
 }
 
 export interface SleevePerformancePoint {

@@ -40,13 +40,6 @@ std::string account_name(int account) {
   return kAccountNames[account % std::size(kAccountNames)];
 }
 
-text::Date month_end(text::Date last_day, int months_back) {
-  const auto month =
-      std::chrono::year_month(last_day.year(), last_day.month()) - std::chrono::months(months_back);
-  const text::Date end{month / std::chrono::last};
-  return months_back == 0 ? last_day : end;
-}
-
 // One positions export of every account; prices drift upward month by month.
 std::vector<PositionRow> positions_rows(const std::vector<std::string>& symbols, int accounts,
                                         int month) {
@@ -182,6 +175,13 @@ void decide_a_few(CommandCaller& caller) {
 }
 
 }  // namespace
+
+text::Date month_end(text::Date last_day, int months_back) {
+  const auto month =
+      std::chrono::year_month(last_day.year(), last_day.month()) - std::chrono::months(months_back);
+  const text::Date end{month / std::chrono::last};
+  return months_back == 0 ? last_day : end;
+}
 
 // The decision input the inbox sends for a proposal: every leg to confirm,
 // only the sale legs to dismiss.

@@ -45,6 +45,9 @@ std::vector<std::filesystem::path> write_history_files(const std::filesystem::pa
                                                        const PortfolioShape& shape,
                                                        text::Date last_day);
 
+// The date of the positions file `months_back` months before the newest.
+text::Date month_end(text::Date last_day, int months_back);
+
 // Noon UTC of `day`: what the generator's commands take as "now".
 std::chrono::system_clock::time_point noon_utc(text::Date day);
 

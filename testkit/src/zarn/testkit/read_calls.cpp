@@ -26,6 +26,7 @@ std::vector<CommandCall> read_calls(const PortfolioShape& shape, text::Date last
       {"propose_allocation_decisions",
        {{"accountId", portfolio_account_id(1)}, {"lookbackDays", 90}}},
       {"get_counterfactual", {{"decisionId", 1}}},
+      {"get_counterfactuals", Json::object()},
       {"get_benchmark_status_cmd", {{"indexSymbol", "SPY"}}},
       {"get_benchmark_data_cmd", {{"indexSymbol", "SPY"}}},
       {"list_cash_flows", Json::object()},
@@ -50,10 +51,17 @@ std::vector<CommandCall> read_calls(const PortfolioShape& shape, text::Date last
       {"get_aggregated_transactions_for_symbol", {{"symbol", traded}}},
       {"get_net_flows_by_symbol", {{"startDate", year_ago}, {"endDate", end}}},
   };
+  // A sample of the snapshot dates with one that is none, as the flow view sends it.
+  out.push_back({"get_sleeve_flows",
+                 {{"dates",
+                   {text::format_date(month_end(last_day, shape.months - 1)), "2000-01-01",
+                    text::format_date(month_end(last_day, shape.months / 2)), end}}}});
   for (int s = 1; s <= shape.sleeves; ++s) {
     const std::string id = fmt::format("sleeve-{:02}", s);
     out.push_back({"get_sleeve_transactions", {{"sleeveId", id}}});
     out.push_back({"get_sleeve_symbol_history", {{"sleeveId", id}}});
+    out.push_back({"get_sleeve_snapshot_trades", {{"sleeveId", id}}});
+    out.push_back({"get_sleeve_top_member_history", {{"sleeveId", id}}});
     out.push_back({"get_sleeve_value_history", {{"sleeveId", id}, {"days", 365}}});
     out.push_back({"get_sleeve_performance_history", {{"sleeveId", id}}});
   }
@@ -80,8 +88,9 @@ std::vector<CommandCall> page_load_calls(CommandCaller& caller) {
   }
   for (const Json& sleeve : Json::parse(caller.call("get_sleeves", Json::object()))) {
     const Json args{{"sleeveId", sleeve["sleeveId"]}};
-    for (const char* command : {"get_sleeve_value_history", "get_sleeve_transactions",
-                                "get_sleeve_performance_history", "get_sleeve_symbol_history"}) {
+    for (const char* command :
+         {"get_sleeve_value_history", "get_sleeve_snapshot_trades",
+          "get_sleeve_performance_history", "get_sleeve_top_member_history"}) {
       out.push_back({command, args});
     }
   }

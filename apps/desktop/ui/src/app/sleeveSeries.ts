@@ -6,9 +6,9 @@ import type { SleeveSummary } from '../records';
 /** The four calls that load one sleeve's series, in the order they are sent. */
 export const sleeveSeriesCommands = [
   'get_sleeve_value_history',
-  'get_sleeve_transactions',
+  'get_sleeve_snapshot_trades',
   'get_sleeve_performance_history',
-  'get_sleeve_symbol_history',
+  'get_sleeve_top_member_history',
 ] as const;
 
 /** The sleeves of a new list whose series a load fetches: those with members not loaded yet. */

@@ -47,8 +47,8 @@ it('asks for the value histories at once and the other series only once they are
   expect(result.current.sleeveValueHistory).toEqual({ core: points });
   expect(calls.sort()).toEqual([
     'get_sleeve_performance_history core',
-    'get_sleeve_symbol_history core',
-    'get_sleeve_transactions core',
+    'get_sleeve_snapshot_trades core',
+    'get_sleeve_top_member_history core',
     'get_sleeve_value_history core',
     'get_sleeves',
   ]);

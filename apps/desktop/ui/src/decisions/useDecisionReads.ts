@@ -48,8 +48,12 @@ export function useDecisionReads(dataSource: DataSource, read: HostRead) {
         if (rescan) setProposals(asList<AllocationProposal>(proposed));
         const loaded = asList<AllocationDecision>(list);
         setDecisions(loaded);
-        const entries = await Promise.all(
-          loaded.filter((d) => d.status === 'confirmed').map(async (d): Promise<[number, Valuation]> => [d.id, await valuationOf(read, d.id)]),
+        const confirmed = loaded.filter((d) => d.status === 'confirmed');
+        // Every confirmed decision's valuation comes in one read.
+        const valued = confirmed.length === 0 ? Promise.resolve([]) : read('get_counterfactuals', {});
+        const entries = await valued.then(
+          (all): Array<[number, Valuation]> => all.map((v) => [v.decision_id, v]),
+          (e: unknown): Array<[number, Valuation]> => confirmed.map((d) => [d.id, { error: errorText(e) }]),
         );
         if (live()) setValuations(Object.fromEntries(entries));
       } catch (e) {

@@ -67,22 +67,28 @@ describe('opening the Decisions screen', () => {
     expect(result.current.lastPriceRefreshAt).toBeNull();
   });
 
-  it('keeps a failed valuation as an error entry and loads the rest', async () => {
+  it.each([
+    ['answers every confirmed decision from one read', () => [{ decision_id: 1, actual_value: 5 }], { 1: { decision_id: 1, actual_value: 5 } }],
+    [
+      'keeps a failed read as an error entry of each confirmed decision',
+      () => {
+        throw 'no prices';
+      },
+      { 1: { error: 'no prices' }, 2: { error: 'no prices' } },
+    ],
+  ])('%s', async (_, answer, valuations) => {
     localStorage.setItem(pricesUpdatedAtKey, String(Date.now()));
-    installBridge({
+    const calls = installBridge({
       list_allocation_decisions: () => [
         { id: 1, status: 'confirmed', legs: [] },
         { id: 2, status: 'confirmed', legs: [] },
         { id: 3, status: 'dismissed', legs: [] },
       ],
-      get_counterfactual: ({ decisionId }) => {
-        if (decisionId === 2) throw 'no prices';
-        return { decision_id: decisionId, actual_value: 5 };
-      },
+      get_counterfactuals: answer,
     });
     const { result } = mount();
-    await waitFor(() => expect(Object.keys(result.current.valuations)).toHaveLength(2));
-    expect(result.current.valuations).toEqual({ 1: { decision_id: 1, actual_value: 5 }, 2: { error: 'no prices' } });
+    await waitFor(() => expect(result.current.valuations).toEqual(valuations));
+    expect(names(calls).filter((c) => c.startsWith('get_counterfactual'))).toEqual(['get_counterfactuals']);
     expect(result.current.error).toBeNull();
   });
 

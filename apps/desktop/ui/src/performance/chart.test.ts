@@ -31,18 +31,13 @@ const now = new Date('2024-02-10T17:00:00Z');
 const history = [snap(3, '2024-02-08', 1300), snap(2, '2024-02-01', 1200), snap(1, '2024-01-05', 1000)];
 
 describe('chartDateLabels', () => {
-  it('runs a 7-day range over nine local dates ending tomorrow', () => {
-    const labels = chartDateLabels('7', [], now);
-    expect(labels).toHaveLength(9);
-    expect(labels[0]).toBe('2024-02-03');
-    expect(labels[8]).toBe('2024-02-11');
+  it('runs a 7-day range from its first day to tomorrow, with a label only where a snapshot or close falls', () => {
+    const labels = chartDateLabels('7', [...history].reverse(), now, ['2024-02-05', '2024-02-06', '2024-01-20']);
+    expect(labels).toEqual(['2024-02-03', '2024-02-05', '2024-02-06', '2024-02-08', '2024-02-11']);
   });
 
   it('starts the whole history on the oldest snapshot date, or today without one', () => {
-    const labels = chartDateLabels('all', [...history].reverse(), now);
-    expect(labels[0]).toBe('2024-01-05');
-    expect(labels.at(-1)).toBe('2024-02-11');
-    expect(labels).toHaveLength(38);
+    expect(chartDateLabels('all', [...history].reverse(), now)).toEqual(['2024-01-05', '2024-02-01', '2024-02-08', '2024-02-11']);
     expect(chartDateLabels('all', [], now)).toEqual(['2024-02-10', '2024-02-11']);
   });
 });

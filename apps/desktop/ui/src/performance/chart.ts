@@ -17,8 +17,12 @@ export interface ChartInput {
 
 const dayMs = 24 * 60 * 60 * 1000;
 
-/** One local calendar date per day, from the range's start up to tomorrow. */
-export function chartDateLabels(range: string, oldestFirst: readonly SnapshotSummary[], now: Date): string[] {
+/**
+ * The local dates the chart draws: the range's first day, each snapshot and
+ * benchmark close in the range, and tomorrow, the range's end. A day with
+ * nothing on it gets no label.
+ */
+export function chartDateLabels(range: string, oldestFirst: readonly SnapshotSummary[], now: Date, closeDates: readonly string[] = []): string[] {
   const end = new Date(now);
   end.setDate(end.getDate() + 1);
   const days = rangeDays(range);
@@ -26,14 +30,10 @@ export function chartDateLabels(range: string, oldestFirst: readonly SnapshotSum
   let start: Date;
   if (days !== null) start = new Date(now.getTime() - days * dayMs);
   else start = oldest ? localDate(oldest.snapshot_date) : new Date(now);
-  const labels: string[] = [];
-  const endText = localDateText(end);
-  for (const d = new Date(start.getFullYear(), start.getMonth(), start.getDate()); ; d.setDate(d.getDate() + 1)) {
-    const text = localDateText(d);
-    if (text > endText) break;
-    labels.push(text);
-  }
-  return labels;
+  const [first, last] = [localDateText(start), localDateText(end)];
+  const inRange = (d: string) => d >= first && d <= last;
+  const dates = new Set([first, ...oldestFirst.map((s) => s.snapshot_date).filter(inRange), ...closeDates.filter(inRange), last]);
+  return [...dates].sort();
 }
 
 /** Withdrawals count negative whatever the sign they were stored with. */
@@ -173,7 +173,8 @@ export function performanceDatasets(input: ChartInput, labels: readonly string[]
 const inter = (size: number, weight?: number | 'bold') => ({ family: 'Inter', size, ...(weight ? { weight } : {}) });
 
 export function performanceChartConfig(input: ChartInput): ChartConfiguration<'line', (number | null)[], string> {
-  const labels = chartDateLabels(input.range, [...input.history].reverse(), input.now);
+  const closeDates = input.visible.sp500 ? input.benchmark.map((p) => p.price_date) : [];
+  const labels = chartDateLabels(input.range, [...input.history].reverse(), input.now, closeDates);
   return {
     type: 'line',
     data: { labels, datasets: performanceDatasets(input, labels) },

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { SleeveSummary, SleeveValuePoint } from '../records';
-import { computeSleeveFlows, type FlowNode, formatFlowChange, layoutFlow, nameTagAnchors, shareLabelSize } from './flow';
+import { type FlowNode, formatFlowChange, layoutFlow, nameTagAnchors, shareLabelSize } from './flow';
 import { periodCardRows } from './flowCard';
 
 const sleeve = (sleeveId: string, name: string, totalValue: number): SleeveSummary =>
@@ -105,47 +105,7 @@ describe('flow layout', () => {
   });
 });
 
-describe('sleeve flows', () => {
-  const sleeves = [sleeve('a', 'Core', 0), sleeve('b', 'New', 0)];
-  const periods = computeSleeveFlows(
-    ['2026-01-01', '2026-02-01'],
-    sleeves,
-    { a: history({ '2026-01-01': 1000, '2026-02-01': 1500 }), b: history({ '2026-02-01': 400 }) },
-    {
-      a: [
-        { order_date: '2026-01-01', symbol: 'VTI', action_type: 'BUY', net_quantity: 99, weighted_avg_price: 1, num_orders: 1 },
-        { order_date: '2026-01-15', symbol: 'VTI', action_type: 'BUY', net_quantity: 2, weighted_avg_price: 100, num_orders: 1 },
-        { order_date: '2026-02-01', symbol: 'VTI', action_type: 'SELL', net_quantity: 1, weighted_avg_price: 50, num_orders: 1 },
-      ],
-    },
-    {
-      a: [
-        { snapshotDate: '2026-01-01', symbol: 'spaxx*', totalValue: 100 },
-        { snapshotDate: '2026-02-01', symbol: 'SPAXX', totalValue: 250 },
-        { snapshotDate: '2026-02-01', symbol: 'VTI', totalValue: 1250 },
-      ],
-    },
-  );
-
-  it('attributes a period to buys after its start, sells up to its end, money-market change and the rest', () => {
-    expect(periods).toHaveLength(1);
-    expect(periods[0]?.sleeves.Core).toEqual({
-      startValue: 1000,
-      endValue: 1500,
-      netBuys: 200,
-      netSells: 50,
-      cashFlow: 150,
-      marketImpact: 1500 - 1000 - 200 + 50 - 150,
-      isNew: false,
-    });
-    expect(periods[0]?.sleeves.New?.isNew).toBe(true);
-    expect(periods[0]?.portfolio).toEqual({ startValue: 1000, endValue: 1900, netBuys: 200, netSells: 50, cashFlow: 150, marketImpact: 600 });
-  });
-
-  it('fewer than two dates give no periods', () => {
-    expect(computeSleeveFlows(['2026-01-01'], sleeves, {}, {}, {})).toEqual([]);
-  });
-
+describe('the period card', () => {
   it.each([
     [{ cashFlow: 80 }, ['Start', 'Market Impact']],
     [{ cashFlow: -150 }, ['Start', 'Cash Flow', 'Market Impact']],

@@ -1,17 +1,10 @@
 import { sankey } from 'd3-sankey';
-import { chartPalette, cleanSymbol, formatDollarsCents, minus, moneyMarketSymbols, sampleEvenly } from '../format';
-import type { SleeveSummary, SleeveSymbolValuePoint, SleeveTransaction, SleeveValuePoint } from '../records';
+import { chartPalette, formatDollarsCents, formatPercent, formatShortDate, localDate, localeDateText, minus, sampleEvenly } from '../format';
+import type { FlowFigures, SleeveFlowPeriod, SleeveSummary, SleeveValuePoint } from '../records';
 
 type Series<T> = Readonly<Record<string, readonly T[]>>;
 
-export interface FlowRecord {
-  startValue: number;
-  endValue: number;
-  netBuys: number;
-  netSells: number;
-  cashFlow: number;
-  marketImpact: number;
-}
+export type FlowRecord = FlowFigures;
 
 export interface SleeveFlowRecord extends FlowRecord {
   isNew: boolean;
@@ -24,52 +17,19 @@ export interface PeriodRecord {
   portfolio: FlowRecord;
 }
 
-const moneyMarket = new Set<string>(moneyMarketSymbols);
-
-function marketImpact(r: Omit<FlowRecord, 'marketImpact'>): number {
-  return r.endValue - r.startValue - r.netBuys + r.netSells - r.cashFlow;
+/** The host's periods with each sleeve's figures by its name, as the card looks them up. */
+export function periodRecords(periods: readonly SleeveFlowPeriod[]): PeriodRecord[] {
+  return periods.map((p) => ({
+    dateA: p.dateA,
+    dateB: p.dateB,
+    sleeves: Object.fromEntries(p.sleeves.map((s) => [s.name, { ...s.figures, isNew: s.isNew }])),
+    portfolio: p.portfolio,
+  }));
 }
 
-export function computeSleeveFlows(
-  sampledDates: readonly string[],
-  sleeves: readonly SleeveSummary[],
-  valueHistory: Series<SleeveValuePoint>,
-  transactions: Series<SleeveTransaction>,
-  symbolHistory: Series<SleeveSymbolValuePoint>,
-): PeriodRecord[] {
-  if (sampledDates.length < 2) return [];
-  const perSleeve = sleeves.map((s) => {
-    const values = new Map((valueHistory[s.sleeveId] ?? []).map((p) => [p.snapshotDate, p.totalValue ?? 0]));
-    const cash = new Map<string, number>();
-    for (const p of symbolHistory[s.sleeveId] ?? []) {
-      if (moneyMarket.has(cleanSymbol(p.symbol))) cash.set(p.snapshotDate, (cash.get(p.snapshotDate) ?? 0) + (p.totalValue ?? 0));
-    }
-    return { name: s.name, values, cash, trades: transactions[s.sleeveId] ?? [] };
-  });
-  const periods: PeriodRecord[] = [];
-  for (let i = 0; i + 1 < sampledDates.length; i++) {
-    const dateA = sampledDates[i] as string;
-    const dateB = sampledDates[i + 1] as string;
-    const sleeveRecords: Record<string, SleeveFlowRecord> = {};
-    const sum = { startValue: 0, endValue: 0, netBuys: 0, netSells: 0, cashFlow: 0 };
-    for (const s of perSleeve) {
-      const traded = (action: string) =>
-        s.trades
-          .filter((t) => t.action_type === action && t.order_date > dateA && t.order_date <= dateB)
-          .reduce((total, t) => total + (t.net_quantity ?? 0) * (t.weighted_avg_price ?? 0), 0);
-      const base = {
-        startValue: s.values.get(dateA) ?? 0,
-        endValue: s.values.get(dateB) ?? 0,
-        netBuys: traded('BUY'),
-        netSells: traded('SELL'),
-        cashFlow: (s.cash.get(dateB) ?? 0) - (s.cash.get(dateA) ?? 0),
-      };
-      sleeveRecords[s.name] = { ...base, marketImpact: marketImpact(base), isNew: base.startValue === 0 && base.endValue > 0 };
-      for (const key of Object.keys(sum) as Array<keyof typeof sum>) sum[key] += base[key];
-    }
-    periods.push({ dateA, dateB, sleeves: sleeveRecords, portfolio: { ...sum, marketImpact: marketImpact(sum) } });
-  }
-  return periods;
+/** The snapshot dates the diagram draws its columns at. */
+export function flowDates(sleeves: readonly SleeveSummary[], valueHistory: Series<SleeveValuePoint>): string[] {
+  return sampleEvenly(historyDates(sleeves, valueHistory));
 }
 
 export const flowMargin = { top: 28, right: 140, bottom: 52, left: 80 } as const;
@@ -132,9 +92,8 @@ export function layoutFlow(
   width: number,
   height: number,
 ): FlowLayout | null {
-  const dates = historyDates(sleeves, valueHistory);
-  if (sleeves.length === 0 || dates.length < 2) return null;
-  const sampledDates = sampleEvenly(dates);
+  const sampledDates = flowDates(sleeves, valueHistory);
+  if (sleeves.length === 0 || sampledDates.length < 2) return null;
   const ordered = [...sleeves].sort((a, b) => (b.totalValue ?? 0) - (a.totalValue ?? 0));
   const orderedNames = ordered.map((s) => s.name);
   const colorMap: Record<string, string> = {};
@@ -270,6 +229,26 @@ export function changeColor(x: number): string {
   if (x > 0) return '#15803d';
   if (x < 0) return '#b91c1c';
   return '#94a3b8';
+}
+
+/** A share of a column as the sleeve table writes it: one decimal. */
+export const shareText = (share: number): string => formatPercent(share);
+
+/** A change of share in points, signed: "+1.2%", "−0.4%". */
+export function shareChangeText(change: number): string {
+  const text = formatPercent(change);
+  return text.startsWith(minus) || text === formatPercent(0) ? text : `+${text}`;
+}
+
+/** True when the dates fall in more than one year: then every date carries its year. */
+export function spansYears(dates: readonly string[]): boolean {
+  return new Set(dates.map((d) => d.slice(0, 4))).size > 1;
+}
+
+/** "Jan 15", or "Jan 15, 2017" where the diagram spans years. */
+export function flowDateText(date: string, withYear: boolean, locale?: string): string {
+  if (!withYear) return formatShortDate(date, locale);
+  return localeDateText(localDate(date), { month: 'short', day: 'numeric', year: 'numeric' }, locale);
 }
 
 /** Scaled font size: n × s to one decimal. */

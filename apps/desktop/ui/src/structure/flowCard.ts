@@ -1,5 +1,5 @@
 import { formatMoneyMagnitude, formatPercent, formatSignedCompact } from '../format';
-import type { FlowRecord } from './flow';
+import type { FlowRecord, PeriodRecord } from './flow';
 
 export interface CardRow {
   label: string;
@@ -33,4 +33,19 @@ export function periodCardRows(r: FlowRecord, locale?: string): CardRow[] {
 /** Left edge and top of a fixed card beside the pointer, kept inside the window. */
 export function cardPosition(x: number, y: number, innerWidth: number): { left: number; top: number } {
   return { left: Math.min(x + 14, innerWidth - 320), top: Math.max(y - 60, 8) };
+}
+
+/** The card's title: the sleeve's name, or all sleeves for the period's background. */
+export const periodCardTitle = (sleeveName: string | null): string => sleeveName ?? 'All Sleeves';
+
+/** The figures of the sleeve named (or of all sleeves), none when the sleeve has none in the period. */
+export function periodFigures(period: PeriodRecord, sleeveName: string | null): (FlowRecord & { isNew?: boolean }) | undefined {
+  return sleeveName === null ? period.portfolio : period.sleeves[sleeveName];
+}
+
+/** The whole card in one sentence, for a screen reader. */
+export function periodCardText(sleeveName: string | null, range: string, r: FlowRecord, isNew: boolean, locale?: string): string {
+  const rows = periodCardRows(r, locale).map((row) => `${row.label}${row.estimated ? ' (est.)' : ''} ${row.text}`);
+  const title = `${periodCardTitle(sleeveName)}${isNew ? ' (New sleeve)' : ''}`;
+  return `${title}, ${range}: ${[...rows, `End ${formatMoneyMagnitude(r.endValue, locale)}`].join(', ')}.`;
 }

@@ -1,8 +1,10 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import type { DragEndEvent, DragStartEvent } from '@dnd-kit/core';
+import { useHostQuery } from '../app/hostHooks';
 import type { StructureContext } from '../app/structureContext';
 import { symbolsLabel } from '../format';
-import type { SleeveSummary } from '../records';
+import type { SleeveSummary, SleeveValuePoint } from '../records';
+import { flowDates, periodRecords } from './flow';
 import { isDropTarget, isMac, movedSymbols, multiSelectKeyLabel, sleeveOf, toggleSelection } from './drops';
 import { sleevedTotal, unsleevedHoldings } from './groupings';
 import type { SleeveChartMode } from './sleeveChart';
@@ -20,7 +22,7 @@ export interface EditingSleeve {
 }
 
 interface Inputs extends StructureContext {
-  sleeves: { sleeveList: SleeveSummary[] };
+  sleeves: { sleeveList: SleeveSummary[]; sleeveValueHistory: Record<string, SleeveValuePoint[]> };
   /** The categories view's answers to a drop on its zones. */
   categoryDrops: {
     dropUncategorize: (symbols: readonly string[]) => Promise<void>;
@@ -45,6 +47,11 @@ export function useStructure(inputs: Inputs) {
   const [editingSleeve, setEditingSleeve] = useState<EditingSleeve | null>(null);
 
   const unsleeved = useMemo(() => unsleevedHoldings(holdings, sleeveList), [holdings, sleeveList]);
+
+  // The flow view's periods are summed by the host at the dates it draws.
+  const dates = useMemo(() => flowDates(sleeveList, sleeves.sleeveValueHistory), [sleeveList, sleeves.sleeveValueHistory]);
+  const flows = useHostQuery(dataSource, 'get_sleeve_flows', { dates }, structureView === 'flow' && dates.length >= 2);
+  const flowPeriods = useMemo(() => periodRecords(flows.data ?? []), [flows.data]);
 
   // The demo opens with its first sleeve expanded.
   useEffect(() => {
@@ -166,6 +173,7 @@ export function useStructure(inputs: Inputs) {
     sleeveActions,
     unsleeved,
     sleevedTotal: sleevedTotal(sleeveList),
+    flowPeriods,
     onDragStart,
     onDragCancel: clearDrag,
     onDragEnd,

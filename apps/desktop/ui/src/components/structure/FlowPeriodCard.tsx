@@ -1,8 +1,7 @@
 import type { CSSProperties } from 'react';
-import { formatMoneyMagnitude, formatMoneyShort, formatShortDate, monoFontStack } from '../../format';
-import type { FlowNode, PeriodRecord } from '../../structure/flow';
-import { cardPosition, periodCardRows } from '../../structure/flowCard';
-import { scaled } from '../../structure/flow';
+import { formatMoneyMagnitude, formatMoneyShort, monoFontStack } from '../../format';
+import { flowDateText, scaled, type FlowNode, type PeriodRecord } from '../../structure/flow';
+import { cardPosition, periodCardRows, periodCardTitle, periodFigures } from '../../structure/flowCard';
 
 const card = (scale: number): CSSProperties => ({
   position: 'fixed',
@@ -27,13 +26,13 @@ const title = (scale: number, size: number): CSSProperties => ({
   fontSize: scaled(size, scale),
 });
 
-export function NodeTooltip({ node, x, y, scale }: { node: FlowNode; x: number; y: number; scale: number }) {
+export function NodeTooltip({ node, x, y, scale, withYear }: { node: FlowNode; x: number; y: number; scale: number; withYear: boolean }) {
   const u = (n: number) => scaled(n, scale);
   return (
     <div style={{ ...card(scale), left: x + 12, top: y - 28, padding: `${u(8)}px ${u(12)}px`, fontWeight: 500 }}>
       <div style={title(scale, 13)}>{node.name}</div>
       <div>
-        <span style={{ textTransform: 'uppercase', color: '#64748b', fontSize: u(11) }}>{formatShortDate(node.date)}</span>{' '}
+        <span style={{ textTransform: 'uppercase', color: '#64748b', fontSize: u(11) }}>{flowDateText(node.date, withYear)}</span>{' '}
         {formatMoneyShort(node.value)}
       </div>
     </div>
@@ -46,27 +45,29 @@ export function FlowPeriodCard({
   x,
   y,
   scale,
+  withYear,
 }: {
   summary: PeriodRecord;
   sleeveName: string | null;
   x: number;
   y: number;
   scale: number;
+  withYear: boolean;
 }) {
   const u = (n: number) => scaled(n, scale);
-  const record = sleeveName === null ? summary.portfolio : summary.sleeves[sleeveName];
+  const record = periodFigures(summary, sleeveName);
   if (!record) return null;
-  const isNew = sleeveName !== null && summary.sleeves[sleeveName]?.isNew;
+  const isNew = record.isNew === true;
   const { left, top } = cardPosition(x, y, window.innerWidth);
   const rows = periodCardRows(record);
   return (
     <div className="flow-period-card" style={{ ...card(scale), left, top, padding: `${u(14)}px ${u(18)}px`, minWidth: u(260) }}>
       <div>
-        <span style={title(scale, 14)}>{sleeveName ?? 'All Sleeves'}</span>
+        <span style={title(scale, 14)}>{periodCardTitle(sleeveName)}</span>
         {isNew && <span style={{ fontWeight: 400, fontSize: u(10), color: '#94a3b8', marginLeft: 6 }}>(New sleeve)</span>}
       </div>
       <div style={{ fontSize: u(10.5), color: '#64748b', textTransform: 'uppercase', letterSpacing: '0.06em', marginBottom: u(8) }}>
-        {formatShortDate(summary.dateA)} → {formatShortDate(summary.dateB)}
+        {flowDateText(summary.dateA, withYear)} → {flowDateText(summary.dateB, withYear)}
       </div>
       {rows.map((row, i) => (
         <div

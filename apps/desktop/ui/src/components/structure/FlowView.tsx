@@ -1,9 +1,19 @@
 import type { SleeveSeries } from '../../app/useSleeveData';
 import type { SleeveSummary } from '../../records';
-import { historyDates } from '../../structure/flow';
+import { historyDates, type PeriodRecord } from '../../structure/flow';
 import { SleeveFlowDiagram } from './SleeveFlowDiagram';
 
-export function FlowView({ sleeves, series, textSize }: { sleeves: SleeveSummary[]; series: SleeveSeries; textSize: string }) {
+export function FlowView({
+  sleeves,
+  series,
+  periods,
+  textSize,
+}: {
+  sleeves: SleeveSummary[];
+  series: SleeveSeries;
+  periods: readonly PeriodRecord[];
+  textSize: string;
+}) {
   if (sleeves.length === 0) {
     return (
       <div className="structure-empty">
@@ -24,8 +34,7 @@ export function FlowView({ sleeves, series, textSize }: { sleeves: SleeveSummary
     <SleeveFlowDiagram
       sleevesData={sleeves}
       sleeveValueHistory={series.sleeveValueHistory}
-      sleeveTransactions={series.sleeveTransactions}
-      sleeveSymbolHistory={series.sleeveSymbolHistory}
+      periods={periods}
       height={700}
       textSize={textSize}
     />

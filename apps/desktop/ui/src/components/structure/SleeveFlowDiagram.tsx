@@ -1,27 +1,32 @@
-import { useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
+import { useEffect, useId, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent } from 'react';
 import { chartTextScale, formatMoneyShort, formatShortDate, monoFontStack } from '../../format';
-import type { SleeveSummary, SleeveSymbolValuePoint, SleeveTransaction, SleeveValuePoint } from '../../records';
+import type { SleeveSummary, SleeveValuePoint } from '../../records';
 import {
   bandPath,
   changeColor,
-  computeSleeveFlows,
+  flowDateText,
   flowDiagramText,
   flowMargin,
   formatFlowChange,
   layoutFlow,
   scaled,
   nameTagAnchors,
+  shareChangeText,
   shareLabelSize,
+  shareText,
+  spansYears,
   tagTextColor,
   type FlowNode,
+  type PeriodRecord,
 } from '../../structure/flow';
+import { periodCardText, periodFigures } from '../../structure/flowCard';
 import { FlowPeriodCard, NodeTooltip } from './FlowPeriodCard';
 
 interface Props {
   sleevesData: SleeveSummary[];
   sleeveValueHistory: Record<string, SleeveValuePoint[]>;
-  sleeveTransactions: Record<string, SleeveTransaction[]>;
-  sleeveSymbolHistory: Record<string, SleeveSymbolValuePoint[]>;
+  /** The periods between the sampled dates, as the host summed them. */
+  periods: readonly PeriodRecord[];
   width?: number;
   height?: number;
   textSize?: string;
@@ -34,9 +39,11 @@ interface Hover {
   x: number;
   y: number;
   node: FlowNode | null;
+  /** A sleeve stepped to by the keyboard, which the status line reads out. */
+  stepped: boolean;
 }
 
-const noHover: Hover = { interval: null, zoneSleeve: null, highlighted: null, x: 0, y: 0, node: null };
+const noHover: Hover = { interval: null, zoneSleeve: null, highlighted: null, x: 0, y: 0, node: null, stepped: false };
 
 function useMeasuredWidth(explicit: number | undefined) {
   const ref = useRef<HTMLDivElement>(null);
@@ -59,13 +66,10 @@ export function SleeveFlowDiagram(props: Props) {
   const u = (n: number) => scaled(n, s);
   const { ref, width: W } = useMeasuredWidth(props.width);
   const H = height;
-  const { sleevesData, sleeveValueHistory, sleeveTransactions, sleeveSymbolHistory } = props;
+  const { sleevesData, sleeveValueHistory, periods } = props;
   const layout = useMemo(() => layoutFlow(sleevesData, sleeveValueHistory, W, H), [sleevesData, sleeveValueHistory, W, H]);
-  const periods = useMemo(
-    () => (layout ? computeSleeveFlows(layout.sampledDates, sleevesData, sleeveValueHistory, sleeveTransactions, sleeveSymbolHistory) : []),
-    [layout, sleevesData, sleeveValueHistory, sleeveTransactions, sleeveSymbolHistory],
-  );
   const [hover, setHover] = useState<Hover>(noHover);
+  const keysHintId = useId();
 
   if (!layout) {
     return (
@@ -85,6 +89,27 @@ export function SleeveFlowDiagram(props: Props) {
   const leave = () => setHover(noHover);
   const mono: CSSProperties = { fontFamily: monoFontStack };
   const period = hover.interval === null ? undefined : periods[hover.interval];
+  const withYear = spansYears(sampledDates);
+  const rounded = (share: number) => Math.round(share * 10) / 10;
+  const periodText = (p: (typeof periods)[number], sleeve: string | null) => {
+    const figures = periodFigures(p, sleeve);
+    if (!figures) return '';
+    const range = `${flowDateText(p.dateA, withYear)} to ${flowDateText(p.dateB, withYear)}`;
+    return periodCardText(sleeve, range, figures, figures.isNew === true);
+  };
+  // A period's button shows its card beside it; up and down step through its sleeves.
+  const focusPeriod = (el: HTMLElement, interval: number, zoneSleeve: string | null, stepped = false) => {
+    const box = el.getBoundingClientRect();
+    setHover({ ...noHover, interval, zoneSleeve, highlighted: zoneSleeve, x: box.left + box.width / 2, y: box.top + 60, stepped });
+  };
+  const stepSleeve = (e: KeyboardEvent<HTMLButtonElement>, interval: number, names: readonly (string | null)[]) => {
+    if (e.key !== 'ArrowDown' && e.key !== 'ArrowUp') return;
+    e.preventDefault();
+    const at = names.indexOf(hover.interval === interval ? hover.zoneSleeve : null);
+    const next = names[(at + (e.key === 'ArrowDown' ? 1 : names.length - 1)) % names.length] ?? null;
+    focusPeriod(e.currentTarget, interval, next, true);
+  };
+  const steppedPeriod = hover.stepped && period ? periodText(period, hover.zoneSleeve) : '';
 
   return (
     <div ref={ref} className="flow-diagram">
@@ -149,7 +174,7 @@ export function SleeveFlowDiagram(props: Props) {
               pointerEvents="none"
               style={mono}
             >
-              {Math.round(share)}%
+              {shareText(share)}
             </text>
           );
         })}
@@ -184,7 +209,7 @@ export function SleeveFlowDiagram(props: Props) {
                 {formatMoneyShort(n.value)}
               </text>
               <text x={n.x0 - 10} y={n.y0 + u(12) + u(14)} fontSize={u(10)} fill="#94a3b8" fontWeight={500}>
-                ({Math.round(columnShares[0]?.[n.name] ?? 0)}%)
+                ({shareText(columnShares[0]?.[n.name] ?? 0)})
               </text>
             </g>
           ))}
@@ -195,7 +220,7 @@ export function SleeveFlowDiagram(props: Props) {
             const share = columnShares[lastCol]?.[n.name] ?? 0;
             const firstShare = columnShares[0]?.[n.name] ?? 0;
             const change = first ? n.value - first.value : 0;
-            const shareChange = Math.round(share - firstShare);
+            const shareChange = rounded(share) - rounded(firstShare);
             return (
               <g key={`right-${n.id}`} opacity={hover.highlighted !== null && hover.highlighted !== n.name ? 0.15 : 1}>
                 <text x={n.x1 + 12} y={n.y0 + u(12)} fontSize={u(12)} fill="#64748b" fontWeight={600} style={mono}>
@@ -203,9 +228,9 @@ export function SleeveFlowDiagram(props: Props) {
                   {first && <tspan fill={changeColor(change)}>{`  ${formatFlowChange(change)}`}</tspan>}
                 </text>
                 <text x={n.x1 + 12} y={n.y0 + u(12) + u(14)} fontSize={u(10)} fill="#94a3b8" fontWeight={500}>
-                  ({Math.round(share)}%)
-                  {first && Math.round(share) !== Math.round(firstShare) && (
-                    <tspan fill={changeColor(shareChange)}>{`  ${shareChange >= 0 ? '+' : ''}${shareChange}%`}</tspan>
+                  ({shareText(share)})
+                  {first && rounded(share) !== rounded(firstShare) && (
+                    <tspan fill={changeColor(shareChange)}>{`  ${shareChangeText(shareChange)}`}</tspan>
                   )}
                 </text>
               </g>
@@ -216,16 +241,45 @@ export function SleeveFlowDiagram(props: Props) {
           return (
             <text key={`date-${k}`} x={(first.x0 + first.x1) / 2} y={H - 20} textAnchor="middle" fontSize={u(12)} fill="#94a3b8" fontWeight={500} style={mono}>
               {formatShortDate(sampledDates[k] as string)}
+              {withYear && (
+                <tspan x={(first.x0 + first.x1) / 2} dy={u(14)}>
+                  {(sampledDates[k] as string).slice(0, 4)}
+                </tspan>
+              )}
             </text>
           );
         })}
       </svg>
+      {intervalZones.map((z) => {
+        const p = periods[z.intervalIdx];
+        if (!p) return null;
+        const names = [null, ...Object.keys(z.sleeveZones)];
+        return (
+          <button
+            key={`period-${z.intervalIdx}`}
+            type="button"
+            className="flow-period-target"
+            style={{ left: z.x, top: flowMargin.top, width: z.width, height: H - flowMargin.bottom - flowMargin.top }}
+            aria-label={periodText(p, null)}
+            aria-describedby={keysHintId}
+            onFocus={(e) => focusPeriod(e.currentTarget, z.intervalIdx, null)}
+            onBlur={leave}
+            onKeyDown={(e) => stepSleeve(e, z.intervalIdx, names)}
+          />
+        );
+      })}
       <div className="flow-caption" style={{ fontSize: u(11) }}>
         Sampled snapshots. Hover between columns for period attribution.
       </div>
-      {hover.node && hover.interval === null && <NodeTooltip node={hover.node} x={hover.x} y={hover.y} scale={s} />}
+      <span id={keysHintId} className="visually-hidden">
+        Up and down arrows step through the sleeves of the period.
+      </span>
+      <div role="status" className="visually-hidden">
+        {steppedPeriod}
+      </div>
+      {hover.node && hover.interval === null && <NodeTooltip node={hover.node} x={hover.x} y={hover.y} scale={s} withYear={withYear} />}
       {period && (
-        <FlowPeriodCard summary={period} sleeveName={hover.zoneSleeve} x={hover.x} y={hover.y} scale={s} />
+        <FlowPeriodCard summary={period} sleeveName={hover.zoneSleeve} x={hover.x} y={hover.y} scale={s} withYear={withYear} />
       )}
     </div>
   );

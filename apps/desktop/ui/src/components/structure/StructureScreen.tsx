@@ -150,7 +150,7 @@ export function StructureScreen(props: Props) {
         {view === 'sleeves' && (
           <SleevesView state={state} sleeves={props.sleeves} holdings={props.holdings} series={props.series} keyLabel={state.keyLabel} />
         )}
-        {view === 'flow' && <FlowView sleeves={props.sleeves} series={props.series} textSize={props.textSize} />}
+        {view === 'flow' && <FlowView sleeves={props.sleeves} series={props.series} periods={props.state.flowPeriods} textSize={props.textSize} />}
         {view === 'categories' && (
           <ClassificationView state={state} explicitCategories={props.explicitCategories} accountRows={accountRows} keyLabel={state.keyLabel} />
         )}

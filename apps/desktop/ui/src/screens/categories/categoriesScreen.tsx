@@ -2,17 +2,13 @@ import { useMemo } from 'react';
 import { CategoriesScreen } from '../../components/categories/CategoriesScreen';
 import { categoryBreakdown } from '../../categories/groupings';
 import { useCategories } from '../../categories/useCategories';
-import type { Session } from '../session';
+import { holdingsContext, type Session } from '../session';
 
 /** The categories' reads and writes, which Structure's classification view draws too. */
 export function useCategoriesScreen(session: Session) {
-  const { dataSource, listed, lists, showActionDialog, messageBar } = session;
+  const { listed, lists } = session;
   const categories = useCategories({
-    dataSource,
-    holdings: listed.holdings,
-    pending: listed.pending,
-    showActionDialog,
-    showMessage: messageBar.showMessage,
+    ...holdingsContext(session),
     explicitCategories: lists.categoryList,
     cashLikeInclusions: lists.cashLikeInclusions,
   });

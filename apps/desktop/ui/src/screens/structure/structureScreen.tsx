@@ -2,18 +2,13 @@ import { StructureScreen } from '../../components/structure/StructureScreen';
 import { openDownloads } from '../../holding/useHoldingsExport';
 import { useStructure } from '../../structure/useStructure';
 import type { CategoriesState } from '../categories/categoriesScreen';
-import type { Session } from '../session';
+import { holdingsContext, type Session } from '../session';
 
 /** Structure's reads and writes: the sleeves, and the categories' drops on its classification view. */
 export function useStructureScreen(session: Session, { categories }: CategoriesState) {
-  const { dataSource, listed, sleeves, showActionDialog, messageBar } = session;
   const structure = useStructure({
-    dataSource,
-    holdings: listed.holdings,
-    pending: listed.pending,
-    showActionDialog,
-    showMessage: messageBar.showMessage,
-    sleeves,
+    ...holdingsContext(session),
+    sleeves: session.sleeves,
     categoryDrops: categories.categoryActions,
   });
   return { structure, categories };

@@ -60,6 +60,9 @@ void register_allocation_decisions_commands(dispatch::CommandTable& table) {
                     return get_counterfactual(db.mgr, id, source,
                                               text::utc_date_of(db.app.clock()));
                   }));
+  table.add(query("get_counterfactuals", Kind::Sync, params(source), [](Db db, MaybeSource source) {
+    return get_counterfactuals(db.mgr, source, text::utc_date_of(db.app.clock()));
+  }));
   table.add(command("fetch_current_price", Kind::NetworkTask, params(arg<Text>("symbol"), source),
                     [](Db db, const std::string& symbol, MaybeSource source) {
                       return fetch_current_price(db.mgr, symbol, source,

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 #include "zarn/core/text/unicode.hpp"
@@ -146,21 +148,39 @@ Sleeves remove_symbol_from_sleeve(ConnectionManager& mgr, std::string_view sleev
   });
 }
 
-std::vector<SleeveTransaction> get_sleeve_transactions(ConnectionManager& mgr,
-                                                       std::string_view sleeve_id,
-                                                       std::optional<DataSource> source) {
+namespace {
+
+// The members' trades grouped by day, symbol and side; `dated` narrows the days.
+std::vector<SleeveTransaction> grouped_trades(ConnectionManager& mgr, std::string_view sleeve_id,
+                                              std::optional<DataSource> source,
+                                              std::string_view dated) {
   const std::string sql = fmt::format(
       "SELECT t.order_date, t.symbol, t.action_type, SUM(ABS(t.quantity)) as net_quantity, "
       "SUM(ABS(t.quantity) * t.price) / SUM(ABS(t.quantity)) as weighted_avg_price, "
-      "COUNT(*) as num_orders FROM transactions t WHERE t.symbol IN {} "
+      "COUNT(*) as num_orders FROM transactions t WHERE t.symbol IN {}{} "
       "GROUP BY t.order_date, t.symbol, t.action_type ORDER BY t.order_date ASC",
-      kMembers);
+      kMembers, dated);
   return with_connection(mgr, source, Access::Read, [&](db::Connection& conn) {
     return conn.query_all<SleeveTransaction>(sql, {sleeve_id}, [](const db::Row& r) {
       return SleeveTransaction{r.get_text(0),   r.get_text(1),   r.get_text(2),
                                r.get_double(3), r.get_double(4), r.get_i32(5)};
     });
   });
+}
+
+}  // namespace
+
+std::vector<SleeveTransaction> get_sleeve_transactions(ConnectionManager& mgr,
+                                                       std::string_view sleeve_id,
+                                                       std::optional<DataSource> source) {
+  return grouped_trades(mgr, sleeve_id, source, "");
+}
+
+std::vector<SleeveTransaction> get_sleeve_snapshot_trades(ConnectionManager& mgr,
+                                                          std::string_view sleeve_id,
+                                                          std::optional<DataSource> source) {
+  return grouped_trades(mgr, sleeve_id, source,
+                        " AND t.order_date IN (SELECT snapshot_date FROM portfolio_snapshots)");
 }
 
 std::vector<SleeveValuePoint> get_sleeve_value_history(ConnectionManager& mgr,
@@ -192,6 +212,29 @@ std::vector<SleeveSymbolValuePoint> get_sleeve_symbol_history(ConnectionManager&
       mgr, source, sql, sleeve_id, std::nullopt, text::Date{}, [](const db::Row& r) {
         return SleeveSymbolValuePoint{r.get_text(0), r.get_text(1), r.get_double(2)};
       });
+}
+
+std::vector<SleeveSymbolValuePoint> get_sleeve_top_member_history(
+    ConnectionManager& mgr, std::string_view sleeve_id, std::optional<DataSource> source) {
+  constexpr std::size_t kLines = 3;
+  std::vector<SleeveSymbolValuePoint> points = get_sleeve_symbol_history(mgr, sleeve_id, source);
+  // Oldest first: each symbol's last point is its latest value.
+  std::vector<std::pair<std::string, double>> latest;
+  std::unordered_map<std::string, std::size_t> seen;
+  for (const SleeveSymbolValuePoint& p : points) {
+    const auto [at, first] = seen.try_emplace(p.symbol, latest.size());
+    if (first) {
+      latest.emplace_back(p.symbol, p.total_value);
+    } else {
+      latest[at->second].second = p.total_value;
+    }
+  }
+  std::ranges::stable_sort(latest, std::ranges::greater{}, &std::pair<std::string, double>::second);
+  if (latest.size() > kLines) latest.resize(kLines);
+  std::erase_if(points, [&](const SleeveSymbolValuePoint& p) {
+    return std::ranges::none_of(latest, [&](const auto& top) { return top.first == p.symbol; });
+  });
+  return points;
 }
 
 std::vector<SleevePerformancePoint> get_sleeve_performance_history(ConnectionManager& mgr,
@@ -267,6 +310,14 @@ void register_sleeves_commands(dispatch::CommandTable& table) {
                   [](Db db, const std::string& id, MaybeSource source) {
                     return get_sleeve_transactions(db.mgr, id, source);
                   }));
+  table.add(query("get_sleeve_snapshot_trades", Kind::Sync, params(arg<Text>("sleeveId"), source),
+                  [](Db db, const std::string& id, MaybeSource source) {
+                    return get_sleeve_snapshot_trades(db.mgr, id, source);
+                  }));
+  table.add(query("get_sleeve_flows", Kind::Sync, params(arg<TextList>("dates"), source),
+                  [](Db db, const std::vector<std::string>& dates, MaybeSource source) {
+                    return get_sleeve_flows(db.mgr, dates, source);
+                  }));
   table.add(
       query("get_sleeve_performance_history", Kind::Sync,
             params(arg<Text>("sleeveId"), opt<I32>("days"), source),
@@ -277,6 +328,11 @@ void register_sleeves_commands(dispatch::CommandTable& table) {
   table.add(query("get_sleeve_symbol_history", Kind::Sync, params(arg<Text>("sleeveId"), source),
                   [](Db db, const std::string& id, MaybeSource source) {
                     return get_sleeve_symbol_history(db.mgr, id, source);
+                  }));
+  table.add(query("get_sleeve_top_member_history", Kind::Sync,
+                  params(arg<Text>("sleeveId"), source),
+                  [](Db db, const std::string& id, MaybeSource source) {
+                    return get_sleeve_top_member_history(db.mgr, id, source);
                   }));
 }
 

@@ -43,6 +43,32 @@ struct SleevePerformancePoint {
   std::int32_t is_approximate = 0;
 };
 
+// One sleeve's change between two snapshot dates, split into its causes.
+struct FlowFigures {
+  double start_value = 0;
+  double end_value = 0;
+  double net_buys = 0;
+  double net_sells = 0;
+  double cash_flow = 0;  // change of the money-market holdings
+  double market_impact = 0;
+};
+
+struct SleeveFlow {
+  std::string sleeve_id;
+  std::string name;
+  FlowFigures figures;
+  bool is_new = false;  // worth nothing at the start, something at the end
+};
+
+// The period between two neighbouring dates of a sample: each sleeve's
+// figures and all sleeves' together.
+struct SleeveFlowPeriod {
+  std::string date_a;
+  std::string date_b;
+  std::vector<SleeveFlow> sleeves;
+  FlowFigures portfolio;
+};
+
 using Sleeves = std::vector<SleeveSummary>;
 
 // The writers refuse the demo database and answer with the whole list after
@@ -74,6 +100,15 @@ Sleeves remove_symbol_from_sleeve(ConnectionManager& mgr, std::string_view sleev
 std::vector<SleeveTransaction> get_sleeve_transactions(ConnectionManager& mgr,
                                                        std::string_view sleeve_id,
                                                        std::optional<DataSource> source);
+// The grouped trades dated on a snapshot's date: the ones a chart over the
+// snapshots can show.
+std::vector<SleeveTransaction> get_sleeve_snapshot_trades(ConnectionManager& mgr,
+                                                          std::string_view sleeve_id,
+                                                          std::optional<DataSource> source);
+// One period per pair of neighbouring dates, in the order given.
+std::vector<SleeveFlowPeriod> get_sleeve_flows(ConnectionManager& mgr,
+                                               const std::vector<std::string>& dates,
+                                               std::optional<DataSource> source);
 std::vector<SleeveValuePoint> get_sleeve_value_history(ConnectionManager& mgr,
                                                        std::string_view sleeve_id,
                                                        std::optional<std::int32_t> days,
@@ -82,6 +117,11 @@ std::vector<SleeveValuePoint> get_sleeve_value_history(ConnectionManager& mgr,
 std::vector<SleeveSymbolValuePoint> get_sleeve_symbol_history(ConnectionManager& mgr,
                                                               std::string_view sleeve_id,
                                                               std::optional<DataSource> source);
+// The symbol history of the three members worth most at their latest
+// snapshot (ties in the order first met): the member lines of a sleeve chart.
+std::vector<SleeveSymbolValuePoint> get_sleeve_top_member_history(ConnectionManager& mgr,
+                                                                  std::string_view sleeve_id,
+                                                                  std::optional<DataSource> source);
 std::vector<SleevePerformancePoint> get_sleeve_performance_history(ConnectionManager& mgr,
                                                                    std::string_view sleeve_id,
                                                                    std::optional<std::int32_t> days,
@@ -125,6 +165,35 @@ constexpr auto fields(json::Of<SleevePerformancePoint>) {
       json::field("totalCostBasis", &S::total_cost_basis),
       json::field("gainLossPercent", &S::gain_loss_percent),
       json::field("isApproximate", &S::is_approximate),
+  };
+}
+
+constexpr auto fields(json::Of<FlowFigures>) {
+  using F = FlowFigures;
+  return std::tuple{
+      json::field("startValue", &F::start_value), json::field("endValue", &F::end_value),
+      json::field("netBuys", &F::net_buys),       json::field("netSells", &F::net_sells),
+      json::field("cashFlow", &F::cash_flow),     json::field("marketImpact", &F::market_impact),
+  };
+}
+
+constexpr auto fields(json::Of<SleeveFlow>) {
+  using S = SleeveFlow;
+  return std::tuple{
+      json::field("sleeveId", &S::sleeve_id),
+      json::field("name", &S::name),
+      json::field("figures", &S::figures),
+      json::field("isNew", &S::is_new),
+  };
+}
+
+constexpr auto fields(json::Of<SleeveFlowPeriod>) {
+  using P = SleeveFlowPeriod;
+  return std::tuple{
+      json::field("dateA", &P::date_a),
+      json::field("dateB", &P::date_b),
+      json::field("sleeves", &P::sleeves),
+      json::field("portfolio", &P::portfolio),
   };
 }
 

@@ -39,6 +39,10 @@ struct CounterfactualResult {
 // `today` (UTC). Only reads.
 CounterfactualResult get_counterfactual(ConnectionManager& mgr, std::int64_t decision_id,
                                         std::optional<DataSource> source, text::Date today);
+// The valuations of every confirmed decision, by id.
+std::vector<CounterfactualResult> get_counterfactuals(ConnectionManager& mgr,
+                                                      std::optional<DataSource> source,
+                                                      text::Date today);
 
 constexpr auto fields(json::Of<CounterfactualSourceRow>) {
   using C = CounterfactualSourceRow;
