@@ -5,8 +5,9 @@
 #
 # Builds what it needs in build/ (or $ZARN_BUILD_DIR), writes the generated
 # databases of 10, 30 and 60 years ending today into $ZARN_BENCH_DATA (default
-# /tmp/zarn-bench) unless they are there already, brings them to this build's
-# schema, then times an empty page, the demo and the three, taking turns; with
+# /tmp/zarn-bench) unless they are there already (ZARN_BENCH_YEARS: other
+# lengths, e.g. "30 60"), brings them to this build's schema, then times an
+# empty page, the demo and the three, taking turns; with
 # another build folder, the demo and the three in it too (`NAME-before`).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -20,7 +21,7 @@ cmake --build "$build" -j3 --target zarn_shell_probe zarn_damage_watch zarn_make
 day=$(date -u +%F)
 mkdir -p "$data"
 subjects=(empty "demo=$build/apps/desktop/shell/resources/demo.db")
-for years in 10 30 60; do
+for years in ${ZARN_BENCH_YEARS:-10 30 60}; do
   db="$data/zarn-${years}y-$day.db"
   [[ -f $db ]] || "$build/bench/zarn_make_large_db" "$db" --years "$years" --last-day "$day"
   # A database of an earlier build would be migrated at the start of every run.

@@ -18,9 +18,11 @@
 # screen's counts from the program's launch. The subjects take turns run by run (each round in another
 # order), so that a slow minute of the machine falls on all of them; a
 # database named with another build beside it compares two builds the same
-# way. Prints every run, the medians side by side, then the budgets
-# (window_budgets.awk) as ratios between the subjects named empty, demo, 30y
-# and 60y.
+# way. Each subject but the empty page is launched a second time in its turn,
+# for a click on Structure as soon as the first screen is drawn. Prints every
+# run, the medians side by side, every run's figures smallest first, then the
+# budgets (window_budgets.awk) as ratios between the subjects named empty,
+# demo, 30y and 60y.
 set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -88,12 +90,34 @@ repaint_figure() {
   echo $((last - $3))
 }
 
-run_once() {
-  local name=$1 db=$2 build=$3 out
+# fresh_profile NAME DB: new HOME and XDG folders with a copy of DB (if any)
+# as the user's portfolio, and no logs of NAME.
+fresh_profile() {
   rm -rf "$work/data" "$work/cache" "$work/config" "$work/home"
   mkdir -p "$work/data/dev.pellwick.zarnfinance" "$work/cache" "$work/config" "$work/home"
-  [[ -n $db ]] && cp "$db" "$work/data/dev.pellwick.zarnfinance/portfolio.db"
-  rm -f "$work/$name".*
+  [[ -n $2 ]] && cp "$2" "$work/data/dev.pellwick.zarnfinance/portfolio.db"
+  rm -f "$work/$1".*
+}
+
+# A launch whose first act is a click on Structure as soon as the first
+# screen is drawn, while the page still asks for what it does not need.
+early_tab_once() {
+  local name=$1 db=$2 build=$3 out step="tab Structure right after the first screen"
+  fresh_profile "$name-early" "$db"
+  start_probe "$name-early" GTK_OVERLAY_SCROLLING=0 "$build" "early tab"
+  out="$work/$name-early.out"
+  close_probe
+  local clicked
+  clicked=$(field "$out" "$step" clickedAt)
+  [[ -n $clicked ]] || fail "no $step ($name): $(grep "^probe $step:" "$out")"
+  note "$name" "$step" "$(repaint_figure "$name" "$step" "$clicked" "$(field "$out" "$step" settledAt)")"
+  note "$name" "$step: answers (kB)" "$(kib "$(field "$out" "$step" answerBytes)")"
+  echo "$name: $(grep -E "^probe $step" "$out" | sed 's/^probe //')"
+}
+
+run_once() {
+  local name=$1 db=$2 build=$3 out
+  fresh_profile "$name" "$db"
   local launched
   launched=$(date +%s%3N)
   # Classic scroll bars: the overlay scroll bar's indicator fades out for about
@@ -129,6 +153,8 @@ run_once() {
   note "$name" "memory: the program, peak" "$(field "$out" "memory at the end" programPeak)"
   note "$name" "memory: the program, resident at the end" "$(field "$out" "memory at the end" programRss)"
   echo "$name: $(grep -E '^probe (first screen|tab|memory at the end)' "$out" | sed 's/^probe //' | paste -sd ' ')"
+  echo -n "  "
+  early_tab_once "$name" "$db" "$build"
 }
 
 echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -145,5 +171,7 @@ echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
 # The median of each figure per subject (ms, or MiB for memory), one column
 # each, then the budgets.
 awk -F'\t' -v order="${names[*]}" -f "$here/window_medians.awk" -f "$here/window_table.awk" "$figures"
+echo
+awk -F'\t' -v order="${names[*]}" -v runs=1 -f "$here/window_medians.awk" -f "$here/window_table.awk" "$figures"
 echo
 awk -F'\t' -f "$here/window_medians.awk" -f "$here/window_budgets.awk" "$figures"

@@ -32,7 +32,8 @@ constexpr const char* kHeader =
     "Current Value,Total Gain/Loss Dollar,Total Gain/Loss Percent,Cost Basis Total,Type\n";
 
 // Three exports of 2024-03-05 (UTC, though late evening west of it): the
-// first with a byte-order mark, cash, a pending row, a value whose thousands
+// first with a byte-order mark, cash, a short pending row in lower case, a
+// row cut short before its symbol, a value whose thousands
 // separator is not quoted, a row with a field too many and a disclaimer tail;
 // the second adds to a holding of the first and has an unreadable row; the
 // third names "Symbol" twice, so every one of its rows is refused.
@@ -51,13 +52,13 @@ struct Fixture {
                          "+$500.00,+25.00%,\"$2,000.00\",Cash\n"
                          "Z2,Roth IRA, VTI ,VANGUARD TOTAL STOCK MKT,5,$251.00,,\"$1,255.00\",,"
                          "+10.00%,\"$1,000.00\",Cash\n"
-                         "Z1,Individual,Pending Activity,,,,,-$100.00,,,,\n"
+                         "Z1,Individual,pending activity,,,,,-$100.00\n"
                          "Z1,Individual,BND,VANGUARD BOND,100,$72.00,,$7,200.00,-$50.00,-0.69%,"
                          "\"$7,250.00\",Cash\n"
                          "Z1,Individual,XOM,EXXON MOBIL,10,$100.00,,$1000.00,,,,Cash,extra field\n"
                          "Z1,Individual,---,,,,,,,,,\n"
                          "Z1,,NOACCT,,,,,$5.00,,,,\n"
-                         "Z1,Individual,SHORT,row\n"
+                         "Z1,Individual\n"
                          "\n"
                          "\"The data and information in this spreadsheet is provided to you solely "
                          "for your use.\"\n"
@@ -68,7 +69,7 @@ struct Fixture {
                          "Z1,Individual,VTI,VANGUARD TOTAL STOCK (2),2,$255.00,,$500.00,+$50.00,"
                          "+11.11%,$450.00,Cash\n"
                          "Z1,Individual,BAD\xFF,bad bytes,1,$1.00,,$1.00,,,$1.00,Cash\n",
-                     "2024-03-01 12:00:00");
+                     "2024-03-05 12:00:00");
     write_dated_file(c,
                      "Account Name,Symbol,Symbol,Current Value\n"
                      "Individual,XYZ,XYZ,$10.00\n"
@@ -129,6 +130,14 @@ std::string everything(Connection& conn) {
          snapshot_rows(conn) + "\n--\n" +
          dump(conn, "SELECT symbol || '|' || description AS line FROM symbols ORDER BY symbol") +
          "\n--\n" + dump(conn, "SELECT key || '|' || value AS line FROM import_metadata");
+}
+
+std::string skipped(const zarn::csv::RowTally& rows) {
+  std::string out;
+  for (const auto& r : rows.listed) {
+    out += r.file + ":" + std::to_string(r.line) + ":" + r.row + ":" + r.reason + "\n";
+  }
+  return out;
 }
 
 std::string stored_import_date(Connection& conn) {
@@ -229,9 +238,7 @@ TEST(PositionsFold, CashQuantityAndFirstValues) {
 
 TEST(PositionsImport, FoldsTheFileSetIntoHoldingsMarketDataAndSnapshot) {
   Fixture f;
-  ::testing::internal::CaptureStderr();
   const auto summary = import_holdings(f.conn, f.all());
-  const std::string warnings = ::testing::internal::GetCapturedStderr();
 
   // The "Pending Activity" line (-$100) is no holding, so it is not counted,
   // but the total is the account's, pending line included:
@@ -239,9 +246,15 @@ TEST(PositionsImport, FoldsTheFileSetIntoHoldingsMarketDataAndSnapshot) {
   EXPECT_EQ(summary.symbols, 3u);
   EXPECT_EQ(summary.holdings, 4u);
   EXPECT_DOUBLE_EQ(summary.total_value, 12605.4);
-  // XOM (a field too many, no reading of it is sure), the bytes that are not
-  // UTF-8, and the two rows under the doubled "Symbol".
-  EXPECT_EQ(summary.rows_skipped, 4u);
+  // Every data row read or named; the separator and the tail are no data.
+  EXPECT_EQ(summary.rows.read, 6u);
+  EXPECT_EQ(skipped(summary.rows),
+            "Portfolio_Positions_A.csv:7:Individual, XOM:13 fields, but the header has 12\n"
+            "Portfolio_Positions_A.csv:9:NOACCT:no account name\n"
+            "Portfolio_Positions_A.csv:10:Individual:fewer fields than the header\n"
+            "Portfolio_Positions_B.csv:3:Individual, BAD\xFF:invalid UTF-8 in field 3\n"
+            "Portfolio_Positions_C.csv:2:Individual, XYZ:column Symbol named twice\n"
+            "Portfolio_Positions_C.csv:3:Individual, ABC:column Symbol named twice\n");
   EXPECT_EQ(summary.files_skipped,
             std::vector<std::string>{"Portfolio_Positions_C.csv: column Symbol named twice"});
 
@@ -271,27 +284,11 @@ TEST(PositionsImport, FoldsTheFileSetIntoHoldingsMarketDataAndSnapshot) {
             "2024-03-05|Pending Activity|-100.0|0.0|0.0|0.0|null|null|1|null|0\n"
             "2024-03-05|SPAXX**|1250.4|0.0|0.0|1250.4|1.0|null|1|null|0\n"
             "2024-03-05|VTI|4255.0|805.0|10.0|17.0|250.0|null|2|3450.0|0");
-
-  const std::string a = f.a.string();
-  const std::string b = f.b.string();
-  const std::string c = f.c.string();
-  EXPECT_EQ(warnings, "Warning: failed to parse valid-looking row in " + a +
-                          ": line 7, byte 565: 13 fields, but the header has 12\n"
-                          "Warning: failed to read a record in " +
-                          b +
-                          ": line 3, byte 259: invalid UTF-8 in field 3\n"
-                          "Warning: failed to parse valid-looking row in " +
-                          c +
-                          ": line 2, byte 41: duplicate field `Symbol`\n"
-                          "Warning: failed to parse valid-looking row in " +
-                          c + ": line 3, byte 67: duplicate field `Symbol`\n");
 }
 
 TEST(PositionsImport, OlderFileSetOnlyAddsItsSnapshot) {
   Fixture f;
-  ::testing::internal::CaptureStderr();
   import_holdings(f.conn, f.all());
-  ::testing::internal::GetCapturedStderr();
   const std::string before_holdings = holdings(f.conn);
   const std::string before_market = market_data(f.conn);
 
@@ -314,7 +311,6 @@ TEST(PositionsImport, OlderFileSetOnlyAddsItsSnapshot) {
 
 TEST(PositionsImport, SameFileTwiceReplacesItsSnapshotInPlace) {
   Fixture f;
-  ::testing::internal::CaptureStderr();
   import_holdings(f.conn, f.all());
   const std::string first = everything(f.conn);
   // A symbol sold since must not linger in the date's snapshot.
@@ -323,7 +319,6 @@ TEST(PositionsImport, SameFileTwiceReplacesItsSnapshotInPlace) {
       "INSERT INTO holding_history (snapshot_id, symbol, total_value) "
       "VALUES (1, 'GONE', 3)");
   import_holdings(f.conn, f.all());
-  ::testing::internal::GetCapturedStderr();
 
   const std::string second = everything(f.conn);
   EXPECT_EQ(second.substr(0, second.find("\n--\n") + 4), first.substr(0, first.find("\n--\n") + 4));
@@ -336,13 +331,11 @@ TEST(PositionsImport, SameFileTwiceReplacesItsSnapshotInPlace) {
 // counts once; a file that differs, even only a little, is still folded in.
 TEST(PositionsImport, IdenticalFilesOfOneSetAreReadOnce) {
   Fixture once;
-  ::testing::internal::CaptureStderr();
   const auto expected = import_holdings(once.conn, std::vector{once.a, once.b});
   Fixture twice;
   const fs::path copy = twice.dir / "Portfolio_Positions_A (1).csv";
   fs::copy_file(twice.a, copy);
   const auto summary = import_holdings(twice.conn, std::vector{twice.a, copy, twice.b, twice.a});
-  ::testing::internal::GetCapturedStderr();
 
   EXPECT_DOUBLE_EQ(summary.total_value, expected.total_value);
   EXPECT_EQ(summary.holdings, expected.holdings);
@@ -352,14 +345,13 @@ TEST(PositionsImport, IdenticalFilesOfOneSetAreReadOnce) {
   const fs::path extra = near.dir / "Portfolio_Positions_A2.csv";
   write_dated_file(
       extra, std::string(kHeader) + "Z1,Individual,BND,VANGUARD BOND,1,$72.00,,$72.00,,,,Cash\n",
-      "2024-03-01 12:00:00");
+      "2024-03-05 12:00:00");
   EXPECT_DOUBLE_EQ(import_holdings(near.conn, std::vector{near.a, extra}).total_value,
                    12105.4 + 72.0);
 }
 
 TEST(PositionsImport, FailureInsideTheTransactionChangesNothing) {
   Fixture f;
-  ::testing::internal::CaptureStderr();
   import_holdings(f.conn, std::vector{f.b});
   const std::string before = everything(f.conn);
 
@@ -374,7 +366,6 @@ TEST(PositionsImport, FailureInsideTheTransactionChangesNothing) {
     EXPECT_EQ(e.kind(), CoreError::Kind::Database);
     EXPECT_STREQ(e.what(), "database error: forced failure");
   }
-  ::testing::internal::GetCapturedStderr();
   EXPECT_FALSE(f.conn.in_transaction());
   EXPECT_EQ(everything(f.conn), before);
 }
@@ -384,7 +375,7 @@ TEST(PositionsImport, FileSetsWithoutRowsAndUnreadableFiles) {
   const fs::path empty_rows = f.dir / "short.csv";
   write_dated_file(
       empty_rows,
-      std::string(kHeader) + "Z1,Individual,VTI\nZ1,,VTI,x,1,,,,,,,\nZ1,Individual,,x,1,,,,,,,\n",
+      std::string(kHeader) + "Z1,Individual\nZ1,,VTI,x,1,,,,,,,\nZ1,Individual,,x,1,,,,,,,\n",
       "2024-03-01 00:00:00");
   const fs::path missing = f.dir / "missing.csv";
   const fs::path bad_header = f.dir / "bad_header.csv";
@@ -402,7 +393,7 @@ TEST(PositionsImport, FileSetsWithoutRowsAndUnreadableFiles) {
   const std::string none = "no positions read from the chosen files: ";
   const Case cases[] = {
       {{}, "no csv files found in directory"},
-      {{empty_rows}, none + "short.csv: no positions under its header"},
+      {{empty_rows}, none + "short.csv: none of its rows could be read (3 skipped)"},
       {{f.c}, none + "Portfolio_Positions_C.csv: column Symbol named twice"},
       {{history, other},
        none + "History_for_Account_Z1.csv: a transaction history, to be imported under Import "
@@ -412,14 +403,12 @@ TEST(PositionsImport, FileSetsWithoutRowsAndUnreadableFiles) {
        "csv parse error: bad_header.csv: line 1, byte 0: invalid UTF-8 in header field 3"},
   };
   for (const Case& c : cases) {
-    ::testing::internal::CaptureStderr();
     try {
       import_holdings(f.conn, c.paths);
       ADD_FAILURE() << "no error for " << c.error;
     } catch (const CoreError& e) {
       EXPECT_EQ(e.what(), c.error);
     }
-    ::testing::internal::GetCapturedStderr();
   }
   EXPECT_EQ(dump(f.conn, "SELECT count(*) AS line FROM portfolio_snapshots"), "0");
   EXPECT_EQ(dump(f.conn, "SELECT count(*) AS line FROM symbols"), "2");

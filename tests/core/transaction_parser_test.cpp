@@ -158,7 +158,7 @@ TEST(HistoryRecords, HeaderFoundByItsNamesAsTheBrokerSpellsThem) {
   EXPECT_EQ(rows[0].type, "Cash");
   EXPECT_EQ(rows[0].amount, "500");
   EXPECT_EQ(rows[0].cash_balance, "1500");
-  EXPECT_EQ(layout.rows_skipped, 1u);  // the purchase with a field too many
+  EXPECT_EQ(layout.rows.skipped, 1u);  // the purchase with a field too many
   EXPECT_FALSE(layout.header_problem);
   EXPECT_FALSE(layout.names_accounts);
   EXPECT_EQ(layout.missing_columns, "");

@@ -3,14 +3,17 @@
 // the file sees in it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "zarn/core/csv_import/csv_file.hpp"
 #include "zarn/core/fingerprint.hpp"
 #include "zarn/host/db/connection_manager.hpp"
 #include "zarn/testkit/command_caller.hpp"
@@ -37,10 +40,10 @@ struct Program {
 
   // The copy is dated like the export it stands for: the positions import
   // dates its snapshot by the file's time.
-  std::string file(std::string_view name) {
+  std::string file(std::string_view name, zarn::text::Date day = kToday) {
     const fs::path copy = dir / fs::path(name);
     fs::copy_file(fs::path(ZARN_BROKER_LAYOUTS_DIR) / name, copy);
-    fs::last_write_time(copy, std::chrono::file_clock::from_sys(kit::noon_utc(kToday)));
+    fs::last_write_time(copy, std::chrono::file_clock::from_sys(kit::noon_utc(day)));
     return copy.string();
   }
 
@@ -80,6 +83,22 @@ struct Program {
         "|| status || '|' || description FROM cash_flows ORDER BY effective_date, amount");
   }
 
+  std::vector<std::string> snapshots() {
+    return stored(
+        "SELECT snapshot_date || '|' || round(total_value, 2) || '|' || num_holdings "
+        "FROM portfolio_snapshots ORDER BY snapshot_date");
+  }
+
+  // What the portfolio lists: its rows and their total, the pending line included.
+  std::vector<std::string> listed() {
+    const Json rows = Json::parse(caller.call("get_portfolio_data", Json::object()));
+    std::vector<std::string> out;
+    for (const Json& row : rows) {
+      out.push_back(row["symbol"].get<std::string>() + "|" + row["totalValue"].dump());
+    }
+    return out;
+  }
+
   std::vector<std::string> holdings() {
     return stored(
         "SELECT account_name || '|' || symbol || '|' || quantity || '|' || current_value || '|' "
@@ -90,11 +109,27 @@ struct Program {
 
 using Lines = std::vector<std::string>;
 
+// "file:line:row:reason" for each row an answer names as left out.
+Lines skipped(const Json& answer) {
+  Lines out;
+  for (const Json& r : answer["skipped_rows"]) {
+    out.push_back(r["file"].get<std::string>() + ":" + r["line"].dump() + ":" +
+                  r["row"].get<std::string>() + ":" + r["reason"].get<std::string>());
+  }
+  return out;
+}
+
+zarn::text::Date day(int y, unsigned m, unsigned d) {
+  return {std::chrono::year(y), std::chrono::month(m), std::chrono::day(d)};
+}
+
 }  // namespace broker_layouts
 
+using broker_layouts::day;
 using broker_layouts::Json;
 using broker_layouts::Lines;
 using broker_layouts::Program;
+using broker_layouts::skipped;
 
 TEST(BrokerLayouts, PositionsExportsOfBothHeaders) {
   struct Case {
@@ -106,14 +141,16 @@ TEST(BrokerLayouts, PositionsExportsOfBothHeaders) {
       // Title case, every row ending in a comma, the disclaimer tail.
       {"Portfolio_Positions_Jun-28-2024.csv",
        R"({"symbols":3,"holdings":4,"total_value":6190.4,"snapshot_created":true,)"
-       R"("snapshot_date":"2026-12-17","rows_skipped":0,"files_skipped":[]})",
+       R"("snapshot_date":"2026-12-17","rows_read":4,"rows_skipped":0,"skipped_rows":[],"files_skipped":[],)"
+       R"("files_without_cost":[],"accounts_removed":[]})",
        {"Individual|SPAXX**|1250.4|1250.4|-|-", "Individual|VTI|10.0|2500.0|2000.0|500.0",
         "Roth IRA|BND|20.0|1440.0|1500.0|-60.0", "Roth IRA|VTI|4.0|1000.0|900.0|100.0"}},
       // Sentence case with a byte-order mark; MSFT's three amounts written
       // with unquoted thousands separators.
       {"Portfolio_Positions_Dec-17-2026.csv",
        R"({"symbols":3,"holdings":3,"total_value":10296.74,"snapshot_created":true,)"
-       R"("snapshot_date":"2026-12-17","rows_skipped":0,"files_skipped":[]})",
+       R"("snapshot_date":"2026-12-17","rows_read":3,"rows_skipped":0,"skipped_rows":[],"files_skipped":[],)"
+       R"("files_without_cost":[],"accounts_removed":[]})",
        {"Individual|MSFT|14.0|7306.74|6000.0|1306.74", "Individual|SPAXX**|2000.0|2000.0|-|-",
         "Roth IRA|VTI|3.0|990.0|900.0|90.0"}},
   };
@@ -239,4 +276,188 @@ TEST(BrokerLayouts, FilesOfTheOtherKindAreNamedWithWhatTheyAre) {
   EXPECT_EQ(answer["files_skipped"],
             Json::array({"History_for_Account_X10000002.csv: a transaction history, to be "
                          "imported under Import Transaction History"}));
+}
+
+// The broker's pending line, whatever its case and however short its row, is
+// in the one total: the answer's, the list's and the snapshot's.
+TEST(BrokerLayouts, ThePendingLineInEveryTotal) {
+  struct Case {
+    std::string file;
+    double total;
+    Lines listed;
+  };
+  const Case cases[] = {
+      // 14 fields under a header of 16, in sentence case.
+      {"Portfolio_Positions_Pending_Short.csv", 2100.0, {"VTI|3300.0", "Pending Activity|-1200.0"}},
+      // At full width.
+      {"Portfolio_Positions_Pending_Full.csv", 7700.0, {"BND|7200.0", "Pending Activity|500.0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Program program;
+    const Json answer = program.import("import_fidelity_csvs", {program.file(c.file)});
+    EXPECT_DOUBLE_EQ(answer["total_value"].get<double>(), c.total);
+    EXPECT_EQ(answer["holdings"], 1);
+    EXPECT_EQ(answer["rows_skipped"], 0);
+    EXPECT_EQ(program.listed(), c.listed);
+    // The snapshot's rows: the holding and the pending line.
+    EXPECT_EQ(program.snapshots(), Lines{"2026-12-17|" + Json(c.total).dump() + "|2"});
+  }
+}
+
+// Each row of a file is read or named with its line and why; lines that are
+// no data are neither.
+TEST(BrokerLayouts, RowsThatCannotBeReadAreNamed) {
+  Program program;
+  const Json positions =
+      program.import("import_fidelity_csvs", {program.file("Portfolio_Positions_Broken_Rows.csv")});
+  EXPECT_EQ(positions["rows_read"], 2);
+  EXPECT_EQ(positions["rows_skipped"], 3);
+  EXPECT_EQ(skipped(positions),
+            (Lines{"Portfolio_Positions_Broken_Rows.csv:3:Individual, MSFT:the value 'abc' is not "
+                   "a number",
+                   "Portfolio_Positions_Broken_Rows.csv:4:Individual:fewer fields than the header",
+                   // Closed only by the quote that opens the last line.
+                   "Portfolio_Positions_Broken_Rows.csv:6:Individual, BND:an unclosed quote from "
+                   "here to line 9"}));
+  EXPECT_DOUBLE_EQ(positions["total_value"].get<double>(), 4220.0);
+
+  const Json history = program.import("import_transaction_csvs",
+                                      {program.file("History_for_Account_X10000007.csv")});
+  EXPECT_EQ(history["rows_read"], 2);  // the purchase, and the dividend that is no trade
+  EXPECT_EQ(history["rows_skipped"], 3);
+  const std::string f = "History_for_Account_X10000007.csv:";
+  EXPECT_EQ(skipped(history),
+            (Lines{f + "6:11/28/2026, REINVESTMENT VANGUARD TOTAL BOND MARKET ETF (BND) (Cash), "
+                       "BND:no settlement date: a reinvestment is not read as a trade",
+                   f + "7:12/01/2026, ELECTRONIC FUNDS TRANSFER RECEIVED (Cash):the value 'abc' "
+                       "is not a number",
+                   f + "8:12/02/2026, YOU SOLD VANGUARD TOTAL BOND MARKET ETF (BND) (Cash), "
+                       "BND:fewer fields than the header"}));
+  EXPECT_EQ(program.trades(), Lines{"X10000007|-|2026-11-03|BND|BUY|10.0|72.0|-720.0"});
+}
+
+// Without a Cash Balance column the broker leaves every movement's settlement
+// date empty: each is posted on its run date, so it enters the return.
+TEST(BrokerLayouts, MovementsOfALayoutWithoutCashBalanceArePosted) {
+  Program program;
+  const Json answer = program.import("import_transaction_csvs",
+                                     {program.file("History_for_Account_X10000006.csv")});
+  EXPECT_EQ(answer["flows_imported"], 2);
+  EXPECT_EQ(
+      program.flows(),
+      (Lines{"X10000006|2026-12-01|deposit|2500.0|posted|ELECTRONIC FUNDS TRANSFER RECEIVED "
+             "(Cash)",
+             "X10000006|2026-12-09|withdrawal|-120.5|posted|DIRECT DEBIT INSURANCE CO (Cash)"}));
+  EXPECT_EQ(program.stored(
+                "SELECT CAST(count(*) AS TEXT) FROM cash_flows WHERE included_in_performance = 1"),
+            Lines{"2"});
+}
+
+TEST(BrokerLayouts, TheEarlierLayouts) {
+  Program program;
+  // "Cost Basis" and "Cost Basis Per Share", no "Cost Basis Total".
+  const Json old =
+      program.import("import_fidelity_csvs", {program.file("Portfolio_Positions_Jun-30-2021.csv")});
+  EXPECT_EQ(old["files_without_cost"], Json::array());
+  EXPECT_EQ(program.holdings(), (Lines{"Individual - TOD|AAPL|20.0|3000.0|2000.0|1000.0",
+                                       "Individual - TOD|IVV|5.0|2000.0|2100.0|-100.0"}));
+
+  // No cost column at all: said once, and the gains are unknown.
+  const Json no_cost =
+      program.import("import_fidelity_csvs", {program.file("Portfolio_Positions_No_Cost.csv")});
+  EXPECT_EQ(no_cost["files_without_cost"], Json::array({"Portfolio_Positions_No_Cost.csv"}));
+  EXPECT_EQ(program.holdings(),
+            (Lines{"Rollover IRA|BND|10.0|720.0|-|-", "Rollover IRA|VXUS|30.0|1800.0|-|-"}));
+
+  // The 2021 history of every account: the number ends `Account`.
+  const Json history =
+      program.import("import_transaction_csvs", {program.file("Accounts_History_2021.csv")});
+  EXPECT_EQ(history["accounts_processed"], Json::array({"X10000008", "X10000009"}));
+  EXPECT_EQ(skipped(history),
+            Lines{"Accounts_History_2021.csv:7:06/08/2021, ELECTRONIC FUNDS TRANSFER RECEIVED "
+                  "(Cash):no account number"});
+  EXPECT_EQ(program.trades(),
+            Lines{"X10000008|MY TACTICAL (taxable)|2021-06-01|IVV|BUY|2.0|420.0|-840.0"});
+  EXPECT_EQ(program.flows(),
+            (Lines{"X10000008|2021-06-04|deposit|1000.0|posted|ELECTRONIC FUNDS TRANSFER RECEIVED "
+                   "(Cash)",
+                   "X10000009|2021-06-07|deposit|300.0|posted|CHECK RECEIVED (Cash)"}));
+}
+
+// Monthly exports of one account picked at once are never added up: each
+// date is its own snapshot, and the latest sets the holdings.
+TEST(BrokerLayouts, ExportsOfOneAccountOnSeveralDates) {
+  Program program;
+  const Json answer =
+      program.import("import_fidelity_csvs",
+                     {program.file("Portfolio_Positions_Nov-30-2026.csv", day(2026, 11, 30)),
+                      program.file("Portfolio_Positions_Dec-15-2026.csv", day(2026, 12, 15)),
+                      program.file("Portfolio_Positions_Oct-31-2026.csv", day(2026, 10, 31))});
+  EXPECT_DOUBLE_EQ(answer["total_value"].get<double>(), 18300.0);
+  EXPECT_EQ(answer["holdings"], 2);
+  EXPECT_EQ(program.snapshots(),
+            (Lines{"2026-10-31|17000.0|2", "2026-11-30|14200.0|2", "2026-12-15|18300.0|2"}));
+  EXPECT_EQ(program.holdings(), (Lines{"Joint WROS|SPAXX**|1800.0|1800.0|-|-",
+                                       "Joint WROS|VTI|50.0|16500.0|15000.0|1500.0"}));
+}
+
+// An import that takes away the holdings of accounts not in its files names them.
+TEST(BrokerLayouts, AccountsAnImportRemovesAreNamed) {
+  Program program;
+  program.import("import_fidelity_csvs", {program.file("Portfolio_Positions_Jun-28-2024.csv")});
+  const std::string brokerage = program.file("Portfolio_Positions_Pending_Short.csv");
+  const Json answer = program.import("import_fidelity_csvs", {brokerage});
+  EXPECT_EQ(answer["accounts_removed"], Json::array({"Individual", "Roth IRA"}));
+  const Json again = program.import("import_fidelity_csvs", {brokerage});
+  EXPECT_EQ(again["accounts_removed"], Json::array());
+}
+
+TEST(BrokerLayouts, AHistorySetOfNothingUsableIsRefused) {
+  Program program;
+  const std::string dividends = (program.dir / "History_for_Account_X10000010.csv").string();
+  std::ofstream(dividends) << "Run Date,Action,Symbol,Quantity,Price,Amount,Settlement Date\n"
+                              "12/02/2026,DIVIDEND RECEIVED VTI,VTI,0,,8.20,12/02/2026\n"
+                              "12/02/2026,REINVESTMENT VTI,VTI,0.03,273.00,-8.20,\n";
+  const std::string positions = program.file("Portfolio_Positions_Dec-17-2026.csv");
+  EXPECT_EQ(program.error_of("import_transaction_csvs", {dividends, positions}),
+            "core error: no trades or cash movements in the chosen files: "
+            "History_for_Account_X10000010.csv: none of its rows could be read (1 skipped); "
+            "Portfolio_Positions_Dec-17-2026.csv: a positions export, to be imported under Import "
+            "Latest CSVs");
+  EXPECT_EQ(program.trades(), Lines{});
+}
+
+// Every data row of every file of the corpus is read or named: counted here
+// by lines, apart from the importer's reading.
+TEST(BrokerLayouts, EveryDataRowIsReadOrSkipped) {
+  for (const auto& entry : fs::directory_iterator(ZARN_BROKER_LAYOUTS_DIR)) {
+    const std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    const std::string text = zarn::csv::read_csv_file(entry.path());
+    std::size_t data_rows = 0;
+    bool header_seen = false;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      const bool no_data = line.starts_with('"') ||
+                           line.find_first_not_of(", ") == std::string::npos ||
+                           line.find(',') == std::string::npos;
+      if (!header_seen) {
+        header_seen = !no_data;
+        continue;
+      }
+      if (no_data) continue;
+      ++data_rows;
+      // An unclosed quote runs to the end of the file: one row.
+      if (std::ranges::count(line, '"') % 2 == 1) break;
+    }
+    Program program;
+    const bool positions = name.starts_with("Portfolio_Positions");
+    const Json answer = program.import(
+        positions ? "import_fidelity_csvs" : "import_transaction_csvs", {program.file(name)});
+    EXPECT_GT(data_rows, 0u);
+    EXPECT_EQ(answer["rows_read"].get<std::size_t>() + answer["rows_skipped"].get<std::size_t>(),
+              data_rows);
+  }
 }

@@ -8,11 +8,14 @@
 
 #include <future>
 #include <new>
+#include <numeric>
+#include <sstream>
 #include <thread>
 
 #include "fake_chart_service.hpp"
 #include "table_caller.hpp"
 #include "zarn/host/app_error.hpp"
+#include "zarn/host/json/writer.hpp"
 #include "zarn/testkit/databases.hpp"
 
 using namespace zarn::host;
@@ -49,6 +52,12 @@ struct Answer {
   std::thread::id thread;
 };
 
+std::string thread_name() {
+  std::ostringstream name;
+  name << std::this_thread::get_id();
+  return name.str();
+}
+
 dispatch::CommandTable test_table() {
   using dispatch::arg;
   using dispatch::command;
@@ -68,6 +77,7 @@ dispatch::CommandTable test_table() {
   t.add(throwing("json_error", [] { [[maybe_unused]] const Json j = Json::parse("{"); }));
   t.add(throwing("unknown", [] { throw 42; }));
   t.add(command("bad_utf8", Kind::Sync, params(), [](AppContext&) { return std::string("\xff"); }));
+  t.add(command("thread", Kind::Sync, params(), [](AppContext&) { return thread_name(); }));
   return t;
 }
 
@@ -87,18 +97,86 @@ struct Fixture {
   }
 };
 
-TEST(Executor, SyncCommandsAnswerOnTheCallingThreadBeforeReturning) {
+// Every call's work is off the main thread; sync commands, whether handed
+// over decoded or as the bridge's text, run on one thread in their order.
+TEST(Executor, SyncCommandsRunInArrivalOrderOffTheMainThread) {
   Fixture f;
-  Answer a;
-  ASSERT_TRUE(f.invoke("echo", Json::parse(R"({"symbol":"VTI","extra":1})"), a));
-  EXPECT_EQ(a.count, 1);
-  EXPECT_TRUE(a.ok);
-  EXPECT_EQ(a.text, R"("VTI")");
-  EXPECT_EQ(a.thread, std::this_thread::get_id());
+  std::vector<Answer> answers(30);
+  std::vector<int> order;
+  for (int i = 0; i < 30; ++i) {
+    const auto reply = [&answers, &order, i](bool ok, std::string text) {
+      answers[i] = {.count = answers[i].count + 1,
+                    .ok = ok,
+                    .text = std::move(text),
+                    .thread = std::this_thread::get_id()};
+      order.push_back(i);
+    };
+    if (i % 3 == 0) {
+      ASSERT_TRUE(f.executor.invoke("thread", Json::object(), reply));
+    } else if (i % 3 == 1) {
+      f.executor.invoke_request(
+          R"({"cmd":"echo","args":{"symbol":"S)" + std::to_string(i) + R"("}})", reply,
+          [](std::string, Json) { FAIL(); });
+    } else {
+      ASSERT_TRUE(f.executor.invoke("echo", Json{{"symbol", "S" + std::to_string(i)}}, reply));
+    }
+  }
+  for (int i = 0; i < 30; ++i) f.main.run_one();
+  std::vector<int> arrival(30);
+  std::iota(arrival.begin(), arrival.end(), 0);
+  EXPECT_EQ(order, arrival);
+  const std::string worker = answers[0].text;
+  EXPECT_NE(worker, zarn::host::json::text(thread_name()));
+  for (int i = 0; i < 30; ++i) {
+    EXPECT_EQ(answers[i].count, 1);
+    EXPECT_TRUE(answers[i].ok) << answers[i].text;
+    EXPECT_EQ(answers[i].thread, std::this_thread::get_id());
+    EXPECT_EQ(answers[i].text, i % 3 == 0 ? worker : "\"S" + std::to_string(i) + "\"");
+  }
 
   Answer n;
   ASSERT_TRUE(f.invoke("nothing", std::nullopt, n));
+  f.main.run_one();
   EXPECT_EQ(n.text, "null");
+}
+
+// The bridge's text is read with the call's work; a name no command has goes
+// back to the main thread for the window, and a malformed text is refused.
+TEST(Executor, ARequestTextIsReadOffTheMainThread) {
+  Fixture f;
+  std::vector<std::pair<std::string, Json>> others;
+  std::thread::id other_thread;
+  const auto other = [&](std::string name, Json payload) {
+    others.emplace_back(std::move(name), std::move(payload));
+    other_thread = std::this_thread::get_id();
+  };
+  const std::vector<std::pair<std::string, std::string>> refused = {
+      {R"({"cmd":)", "[json.exception.parse_error"},
+      {R"(["echo"])", "malformed bridge message"},
+      {R"({"cmd":1})", "malformed bridge message"},
+  };
+  for (const auto& [text, start] : refused) {
+    Answer a;
+    f.executor.invoke_request(
+        text,
+        [&a](bool ok, std::string t) {
+          ++a.count;
+          a.ok = ok;
+          a.text = std::move(t);
+        },
+        other);
+    f.main.run_one();
+    EXPECT_EQ(a.count, 1) << text;
+    EXPECT_FALSE(a.ok) << text;
+    EXPECT_TRUE(a.text.starts_with("\"" + start)) << a.text;
+  }
+  f.executor.invoke_request(R"({"cmd":"plugin:shell|open","args":{"path":"https://x"}})",
+                            [](bool, std::string) { FAIL(); }, other);
+  f.main.run_one();
+  ASSERT_EQ(others.size(), 1U);
+  EXPECT_EQ(others[0].first, "plugin:shell|open");
+  EXPECT_EQ(others[0].second, Json({{"path", "https://x"}}));
+  EXPECT_EQ(other_thread, std::this_thread::get_id());
 }
 
 TEST(Executor, TaskCommandsRunOnAWorkerAndAnswerThroughTheMainThread) {
@@ -131,12 +209,14 @@ TEST(Executor, EveryFailureBecomesItsTextOnce) {
   for (const auto& [name, text] : cases) {
     Answer a;
     ASSERT_TRUE(f.invoke(name, Json::object(), a));
+    f.main.run_one();
     EXPECT_EQ(a.count, 1) << name;
     EXPECT_FALSE(a.ok) << name;
     EXPECT_EQ(a.text, text) << name;
   }
   Answer a;
   ASSERT_TRUE(f.invoke("json_error", Json::object(), a));
+  f.main.run_one();
   EXPECT_FALSE(a.ok);
   EXPECT_TRUE(a.text.starts_with(R"("[json.exception.)")) << a.text;
 }
@@ -145,6 +225,7 @@ TEST(Executor, BytesThatAreNotUtf8BecomeReplacementCharacters) {
   Fixture f;
   Answer a;
   ASSERT_TRUE(f.invoke("bad_utf8", Json::object(), a));
+  f.main.run_one();
   EXPECT_TRUE(a.ok);
   EXPECT_EQ(a.text, "\"\xEF\xBF\xBD\"");
 
@@ -156,13 +237,15 @@ TEST(Executor, BytesThatAreNotUtf8BecomeReplacementCharacters) {
                  .resource_dir = dbs.dir.path(),
                  .market_base_url = ""};
   const dispatch::CommandTable table = zarn::host::build_command_table();
-  dispatch::Executor executor(table, app, [](auto) {});
+  MainQueue main;
+  dispatch::Executor executor(table, app, [&main](auto w) { main.post(std::move(w)); });
   Answer backup;
   ASSERT_TRUE(executor.invoke("backup_database", Json::parse(R"({"backupPath":null})"),
                               [&](bool ok, std::string text) {
                                 backup.ok = ok;
                                 backup.text = std::move(text);
                               }));
+  main.run_one();
   EXPECT_TRUE(backup.ok) << backup.text;
   const std::string folder = (dbs.dir / "caf\xEF\xBF\xBD").string();
   EXPECT_TRUE(backup.text.starts_with("\"Database backed up to: " + folder + "/zarn_backup_"))
@@ -179,7 +262,7 @@ TEST(Executor, UnknownNamesAreNotTaken) {
   EXPECT_EQ(a.count, 0);
 }
 
-TEST(Executor, TasksTakenBeforeShutdownAreStillAnswered) {
+TEST(Executor, CallsTakenBeforeShutdownAreStillAnswered) {
   AppContext app;
   const auto table = test_table();
   std::vector<std::function<void()>> posted;
@@ -191,12 +274,15 @@ TEST(Executor, TasksTakenBeforeShutdownAreStillAnswered) {
       posted.push_back(std::move(w));
     });
     for (int i = 0; i < 20; ++i) {
-      executor.invoke("task_echo", Json::parse(R"({"symbol":"X"})"),
+      executor.invoke(i % 2 == 0 ? "task_echo" : "echo", Json::parse(R"({"symbol":"X"})"),
                       [&a](bool, std::string) { ++a.count; });
+      // A task started by a sync command's thread still queued at the end.
+      executor.invoke_request(R"({"cmd":"task_echo","args":{"symbol":"X"}})",
+                              [&a](bool, std::string) { ++a.count; }, [](std::string, Json) {});
     }
   }
   for (auto& w : posted) w();
-  EXPECT_EQ(a.count, 20);
+  EXPECT_EQ(a.count, 40);
 }
 
 // Takes connections on 127.0.0.1 and never answers them, so every request

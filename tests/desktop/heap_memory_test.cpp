@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <fstream>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -34,10 +35,10 @@ dispatch::CommandTable table() {
 
 // Runs one call and lets go of its answer; the resident memory after it.
 std::size_t resident_after(dispatch::Executor& executor, std::string_view name, Json payload) {
-  bool answered = false;
+  std::promise<void> answered;
   EXPECT_TRUE(
-      executor.invoke(name, std::move(payload), [&](bool, std::string) { answered = true; }));
-  EXPECT_TRUE(answered);
+      executor.invoke(name, std::move(payload), [&](bool, std::string) { answered.set_value(); }));
+  answered.get_future().wait();
   return resident_bytes();
 }
 

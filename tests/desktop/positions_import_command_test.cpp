@@ -56,8 +56,11 @@ TEST(PositionsImportCommand, DatesTheAnswerByTheEarliestFile) {
 
   const std::vector<std::string> both = {first.string(), second.string()};
   const std::string answer = json::text(import_fidelity_csvs(dbs.mgr, both));
-  EXPECT_EQ(answer, R"({"symbols":1,"holdings":2,"total_value":750.0,"snapshot_created":true,)"
-                    R"("snapshot_date":"2024-03-01","rows_skipped":0,"files_skipped":[]})");
+  EXPECT_EQ(
+      answer,
+      R"({"symbols":1,"holdings":2,"total_value":750.0,"snapshot_created":true,)"
+      R"("snapshot_date":"2024-03-01","rows_read":2,"rows_skipped":0,"skipped_rows":[],"files_skipped":[],)"
+      R"("files_without_cost":[],"accounts_removed":[]})");
   EXPECT_EQ(dbs.on_user(snapshot_dates), "2024-03-05");
   const OnboardingState state = get_onboarding_state(dbs.mgr);
   EXPECT_EQ(state.state, "has_data");

@@ -56,7 +56,6 @@ struct Fixture {
     std::string text;
     executor.invoke(name, Json::object(),
                     [&text](bool ok, std::string answer) { text = (ok ? "" : "error ") + answer; });
-    if (table.find(name)->kind == Kind::Sync) return text;
     std::unique_lock lock(mutex);
     EXPECT_TRUE(
         wake.wait_for(lock, std::chrono::seconds(10), [this] { return posted.has_value(); }));

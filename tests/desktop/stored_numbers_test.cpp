@@ -41,7 +41,8 @@ TEST(StoredNumbers, ImportsStoreOnlyFiniteNumbers) {
   TableCaller t;
   std::string positions =
       "Account Name,Symbol,Description,Quantity,Last Price,Current Value,Cost Basis Total,"
-      "Total Gain/Loss Dollar,Total Gain/Loss Percent\n";
+      "Total Gain/Loss Dollar,Total Gain/Loss Percent\n"
+      "Individual,OK,Fund,1,$1,$1,$1,$0,0%\n";
   std::string history =
       "Run Date,Action,Symbol,Price ($),Quantity,Commission ($),Fees ($),Amount ($),"
       "Cash Balance ($),Settlement Date\n";
@@ -63,10 +64,11 @@ TEST(StoredNumbers, ImportsStoreOnlyFiniteNumbers) {
   }
 
   const auto positions_path = t.dbs.write("positions.csv", positions);
-  // Stored without a value, so listed and counted nowhere.
-  EXPECT_EQ(t.call("import_fidelity_csvs",
-                   Json{{"csvPaths", {positions_path.string()}}}.dump())["holdings"],
-            0);
+  // Each row with a number that is not finite is named as left out.
+  const Json positions_imported =
+      t.call("import_fidelity_csvs", Json{{"csvPaths", {positions_path.string()}}}.dump());
+  EXPECT_EQ(positions_imported["holdings"], 1);
+  EXPECT_EQ(positions_imported["rows_skipped"], kNotFinite.size());
   const auto history_path = t.dbs.write("History_for_Account_Z1.csv", history);
   const Json imported =
       t.call("import_transaction_csvs", Json{{"csvPaths", {history_path.string()}}}.dump());
@@ -83,7 +85,7 @@ TEST(StoredNumbers, ImportsStoreOnlyFiniteNumbers) {
     EXPECT_EQ(non_finite_values(conn), std::vector<std::string>{});
     EXPECT_EQ(conn.query_row<std::int64_t>("SELECT COUNT(*) FROM holdings", {},
                                            [](const db::Row& r) { return r.get_i64(0); }),
-              static_cast<std::int64_t>(kNotFinite.size()));
+              1);
     EXPECT_EQ(
         conn.query_row<std::int64_t>("SELECT COUNT(*) FROM cash_flows WHERE status != 'processing'",
                                      {}, [](const db::Row& r) { return r.get_i64(0); }),

@@ -78,7 +78,16 @@ TEST(ImportTransactionCsvs, StoresTradesAndFlowsOnceAndCountsDuplicates) {
             R"("accounts_processed":["A77","Z1234"],"symbols_found":["AAPL","BRK.B","MSFT"],)"
             R"("import_date":"2024-02-03","flows_imported":2,"flows_duplicates_skipped":0,)"
             // The purchase without settlement date, the amounts "$-400" and "$1,000".
-            R"("rows_skipped":3,"files_skipped":[]})");
+            R"("rows_read":8,"rows_skipped":3,"skipped_rows":[)"
+            R"({"file":"History_for_Account_Z1234 (1).csv","line":7,)"
+            R"("row":"01/12/2024, YOU BOUGHT VANGUARD (VTI) (Cash), VTI",)"
+            R"("reason":"no settlement date: a reinvestment is not read as a trade"},)"
+            R"({"file":"History_for_Account_Z1234 (1).csv","line":8,)"
+            R"("row":"01/13/2024, YOU BOUGHT INVESCO (QQQ) (Cash), QQQ",)"
+            R"("reason":"the value '$-400' is not a number"},)"
+            R"({"file":"History_for_Account_Z1234 (1).csv","line":12,)"
+            R"("row":"01/21/2024, Electronic Funds Transfer Received",)"
+            R"("reason":"the value '$1,000' is not a number"}],"files_skipped":[]})");
 
   dbs.on_user([](Connection& conn) {
     EXPECT_EQ(stored(conn,

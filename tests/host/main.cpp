@@ -74,7 +74,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
   return out;
 }
 
-// The host's "main thread": sync commands and every answer run here, one at a time.
+// The host's "main thread", as the window's: it receives every call and hands
+// over every answer, one at a time; the calls' work runs on the executor's threads.
 class MainLoop {
  public:
   void post(std::function<void()> work) {

@@ -255,6 +255,15 @@ constexpr const char* kLoadWatch = R"JS((() => {
       answerBytes: watch.answerBytes - answerBytes, parseMs: Math.round(watch.parseMs - parseMs),
       clickedAt: watch.wallClock(start), settledAt: watch.wallClock(performance.now()) };
   };
+  // Clicks a tab in the first frame that shows the first screen's holdings,
+  // while the page still asks for what the first screen does not need.
+  watch.visitRightAfterFirstScreen = async (label) => {
+    const frame = () => new Promise((r) => requestAnimationFrame(r));
+    for (let i = 0; !document.querySelector('.portfolio-holding-item'); i++, await frame()) {
+      if (i > 6000) return 'no first screen';
+    }
+    return watch.visit(label);
+  };
 })();)JS";
 
 // When the first screen stopped changing and when the probe saw it stay so,
@@ -339,6 +348,12 @@ constexpr Step kScreens[] = {
     {.name = "memory at the end", .native = memory},
 };
 
+// A tab clicked right after the first screen, while the page asks for the rest.
+constexpr Step kEarlyTab[] = {
+    {"tab Structure right after the first screen",
+     "return await window.__loadWatch.visitRightAfterFirstScreen('Structure');"},
+};
+
 // The large answers' way through the bridge, once the first screen has
 // settled: for each call, the characters of its answer and the medians of five
 // calls of the time from the call to its answer's arrival in the page, of
@@ -409,6 +424,7 @@ constexpr std::array kScenarios = {
     std::pair{"locale", Scenario{.steps = kLocale}},
     std::pair{"unsaved download", Scenario{.steps = kUnsaved}},
     std::pair{"screens", Scenario{.steps = kScreens, .at_document_start = kLoadWatch}},
+    std::pair{"early tab", Scenario{.steps = kEarlyTab, .at_document_start = kLoadWatch}},
     std::pair{"bridge cost", Scenario{.steps = kBridgeCost, .at_document_start = kLoadWatch}},
     std::pair{"empty page", Scenario{.steps = kEmptyPage, .at_document_start = kStopLoading}},
     std::pair{"serving", Scenario{.steps = kServing}},

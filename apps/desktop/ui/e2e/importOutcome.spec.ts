@@ -38,16 +38,53 @@ test('First Steps names a history file among the uploads, and why an upload of i
   await expect(page.locator('.action-status', { hasText: skipped })).toBeVisible();
 });
 
-test('a history import that reads nothing is a warning with its reason', async ({ page, host }) => {
+test('a history set of which nothing can be used is refused, naming the file and why', async ({ page, host }) => {
   const history = writeFile(host, 'History_for_Account_T1.csv', dividendOnlyHistory);
   await page.goto(host.url);
   await chooseMyPortfolio(page);
   await page.getByRole('button', { name: 'Settings' }).click();
   await queueDialogAnswer(host, [history]);
   await page.getByRole('button', { name: 'Select & Import Transaction CSVs' }).click();
-  const outcome = page.locator('.action-status', { hasText: '⚠ Imported 0 transactions from 1 account' });
-  await expect(outcome).toBeVisible();
-  await expect(outcome).toHaveCSS('color', warningColour);
-  await expect(outcome).toContainText('Nothing read from History_for_Account_T1.csv: no trades or cash movements');
-  await expect(page.getByText('✓ Imported 0 transactions')).toHaveCount(0);
+  await expect(page.getByText(/Transaction import failed: .*History_for_Account_T1\.csv: no trades or cash movements/)).toBeVisible();
+  await expect(page.getByText(/Imported 0 transactions/)).toHaveCount(0);
+});
+
+/** A purchase, and a reinvestment, which the broker writes without a settlement date. */
+const historyWithAReinvestment = [
+  'Run Date,Action,Symbol,Description,Type,Price,Quantity,Commission,Fees,Accrued Interest,Amount,Cash Balance,Settlement Date',
+  '06/03/2024,YOU BOUGHT VANGUARD TOTAL STOCK MKT (VTI) (Cash),VTI,VANGUARD TOTAL STOCK MKT,Cash,250.00,10,,,,-2500.00,1250.40,06/05/2024',
+  '06/14/2024,REINVESTMENT VANGUARD TOTAL STOCK MKT (VTI) (Cash),VTI,VANGUARD TOTAL STOCK MKT,Cash,250.00,0.033,,,,-8.20,1250.40,',
+  '',
+  '"Date downloaded 06/28/2024 7:30 PM ET"',
+].join('\n');
+
+/** The positions with one value that does not read. */
+const positionsWithAnUnreadableValue = `${positionsCsv}\nBrokerage,IVV,iShares Core S&P 500 ETF,abc,$600.00,"$1,200.00",,,`;
+
+test('rows left out make an import amber, each named with its line and reason', async ({ page, host }) => {
+  const history = writeFile(host, 'History_for_Account_T1.csv', historyWithAReinvestment);
+  const positions = writeFile(host, 'Portfolio_Positions.csv', positionsWithAnUnreadableValue);
+  await page.goto(host.url);
+  await chooseMyPortfolio(page);
+  await page.getByRole('button', { name: 'Settings' }).click();
+
+  await queueDialogAnswer(host, [positions]);
+  await page.getByRole('button', { name: 'Select & Import CSVs' }).click();
+  const positionsOutcome = page.locator('.action-status', { hasText: '⚠ Imported 2 symbols, 3 holdings, 1 row left out' });
+  await expect(positionsOutcome).toBeVisible();
+  await expect(positionsOutcome).toHaveCSS('color', warningColour);
+  await expect(positionsOutcome.getByRole('listitem')).toHaveText([
+    "Line 5 of Portfolio_Positions.csv (Brokerage, IVV): the value 'abc' is not a number",
+  ]);
+
+  await queueDialogAnswer(host, [history]);
+  await page.getByRole('button', { name: 'Select & Import Transaction CSVs' }).click();
+  const historyOutcome = page.locator('.action-status', { hasText: '⚠ Imported 1 transactions from 1 account | 1 symbol, 1 row left out' });
+  await expect(historyOutcome).toBeVisible();
+  await expect(historyOutcome).toHaveCSS('color', warningColour);
+  await expect(historyOutcome.getByRole('listitem')).toHaveText([
+    'Line 3 of History_for_Account_T1.csv (06/14/2024, REINVESTMENT VANGUARD TOTAL STOCK MKT (VTI) (Cash), VTI): ' +
+      'no settlement date: a reinvestment is not read as a trade',
+  ]);
+  await expect(page.getByText(/✓ Imported/)).toHaveCount(0);
 });

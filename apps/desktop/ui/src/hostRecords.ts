@@ -180,8 +180,12 @@ export interface HoldingsImportResult {
   total_value: number;
   snapshot_created: boolean;
   snapshot_date: string | null;
+  rows_read: number;
   rows_skipped: number;
+  skipped_rows: SkippedRow[];
   files_skipped: string[];
+  files_without_cost: string[];
+  accounts_removed: string[];
 }
 
 export interface IndexPricePoint {
@@ -306,6 +310,13 @@ export interface SetAccountAliasInput {
   display_name: string;
 }
 
+export interface SkippedRow {
+  file: string;
+  line: number;
+  row: string;
+  reason: string;
+}
+
 export interface SleeveFlow {
   sleeveId: string;
   name: string;
@@ -404,7 +415,9 @@ export interface TransactionImportResult {
   import_date: string;
   flows_imported: number;
   flows_duplicates_skipped: number;
+  rows_read: number;
   rows_skipped: number;
+  skipped_rows: SkippedRow[];
   files_skipped: string[];
 }
 

@@ -54,26 +54,37 @@ export function useNewDayMakesAnswersStale(): void {
 }
 
 /**
- * True once nothing the page asked for is on its way and the browser is
- * idle: the first screen is drawn, and what it does not need may be asked.
+ * Runs `work` once the frame that shows what is rendered now has been drawn
+ * (as the frame after it begins); the returned function calls it off.
+ */
+function afterTheNextFrame(work: () => void): () => void {
+  let handle = window.requestAnimationFrame(() => {
+    handle = window.requestAnimationFrame(work);
+  });
+  return () => window.cancelAnimationFrame(handle);
+}
+
+/**
+ * True once nothing the page asked for is on its way and the screen showing
+ * the answers has been drawn: the first screen is up, and what it does not
+ * need may be asked. (The window's engine has no idle callback: frames are
+ * what it is sure to give.)
  */
 export function useIdleAfterStart(): boolean {
   const client = useQueryClient();
   const [idle, setIdle] = useState(false);
   useEffect(() => {
     if (idle) return;
-    const whenIdle = window.requestIdleCallback ?? ((work: () => void) => window.setTimeout(work, 1));
-    const stop = window.cancelIdleCallback ?? window.clearTimeout;
-    let handle: number | undefined;
+    let cancel: (() => void) | undefined;
     const check = () => {
-      if (handle !== undefined) stop(handle);
-      handle = client.isFetching() === 0 ? whenIdle(() => setIdle(true)) : undefined;
+      cancel?.();
+      cancel = client.isFetching() === 0 ? afterTheNextFrame(() => setIdle(true)) : undefined;
     };
     const unsubscribe = client.getQueryCache().subscribe(check);
     check();
     return () => {
       unsubscribe();
-      if (handle !== undefined) stop(handle);
+      cancel?.();
     };
   }, [client, idle]);
   return idle;

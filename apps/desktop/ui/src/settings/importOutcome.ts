@@ -1,5 +1,5 @@
 import { countText } from '../format';
-import type { HoldingsImportResult, TransactionImportResult } from '../records';
+import type { HoldingsImportResult, SkippedRow, TransactionImportResult } from '../records';
 import { transactionsSummaryLine } from './settings';
 
 // What the page says after an import: what was read, and what was not and why.
@@ -15,27 +15,46 @@ export interface ImportOutcome {
 
 export const outcomeColour: Record<OutcomeTone, string> = { success: '#22863a', warning: '#b45309' };
 
-function skippedNotes(rowsSkipped: number, filesSkipped: readonly string[]): string[] {
-  const notes = filesSkipped.map((file) => `Nothing read from ${file}`);
-  if (rowsSkipped > 0) {
-    notes.push(`${countText(rowsSkipped, 'row')} could not be read and ${rowsSkipped === 1 ? 'was' : 'were'} skipped`);
-  }
+/** "Line 7 of History.csv (06/14/2024, REINVESTMENT, VTI): no settlement date: …" */
+export function skippedRowText(row: SkippedRow): string {
+  const what = row.row ? ` (${row.row})` : '';
+  return `Line ${row.line} of ${row.file}${what}: ${row.reason}`;
+}
+
+interface LeftOut {
+  rows_skipped: number;
+  skipped_rows: readonly SkippedRow[];
+  files_skipped: readonly string[];
+}
+
+function leftOutNotes(r: LeftOut): string[] {
+  const notes = r.files_skipped.map((file) => `Nothing read from ${file}`);
+  notes.push(...r.skipped_rows.map(skippedRowText));
+  const unlisted = r.rows_skipped - r.skipped_rows.length;
+  if (unlisted > 0) notes.push(`${countText(unlisted, 'more row')} left out`);
   return notes;
 }
 
-/** A line that reports nothing read is a warning, not a success. */
-function warnedLine(line: string, nothingRead: boolean): Pick<ImportOutcome, 'tone' | 'line'> {
-  return nothingRead ? { tone: 'warning', line: line.replace(/^✓/, '⚠') } : { tone: 'success', line };
+/**
+ * A line that reports nothing read, or rows left out, is a warning, never a success;
+ * the rows left out are counted on the line itself.
+ */
+function outcomeLine(line: string, rowsSkipped: number, warned: boolean): Pick<ImportOutcome, 'tone' | 'line'> {
+  const counted = rowsSkipped > 0 ? `${line}, ${countText(rowsSkipped, 'row')} left out` : line;
+  return warned || rowsSkipped > 0 ? { tone: 'warning', line: counted.replace(/^✓/, '⚠') } : { tone: 'success', line: counted };
 }
 
 export function positionsOutcome(r: HoldingsImportResult): ImportOutcome {
-  return {
-    ...warnedLine(`✓ Imported ${countText(r.symbols, 'symbol')}, ${countText(r.holdings, 'holding')}`, r.holdings === 0),
-    notes: skippedNotes(r.rows_skipped, r.files_skipped),
-  };
+  const notes = leftOutNotes(r);
+  notes.push(...r.files_without_cost.map((file) => `No cost basis in ${file}: its gains are unknown`));
+  if (r.accounts_removed.length > 0) {
+    notes.push(`Holdings removed from ${r.accounts_removed.join(', ')}: the imported files do not hold ${r.accounts_removed.length === 1 ? 'that account' : 'those accounts'}`);
+  }
+  const line = `✓ Imported ${countText(r.symbols, 'symbol')}, ${countText(r.holdings, 'holding')}`;
+  return { ...outcomeLine(line, r.rows_skipped, r.holdings === 0 || r.accounts_removed.length > 0), notes };
 }
 
 export function transactionsOutcome(r: TransactionImportResult): ImportOutcome {
   const read = r.total_transactions_imported + r.duplicates_skipped + r.flows_imported + r.flows_duplicates_skipped;
-  return { ...warnedLine(transactionsSummaryLine(r), read === 0), notes: skippedNotes(r.rows_skipped, r.files_skipped) };
+  return { ...outcomeLine(transactionsSummaryLine(r), r.rows_skipped, read === 0), notes: leftOutNotes(r) };
 }

@@ -9,7 +9,9 @@ const result = {
   import_date: '2024-05-01',
   flows_imported: 0,
   flows_duplicates_skipped: 0,
+  rows_read: 10,
   rows_skipped: 0,
+  skipped_rows: [],
   files_skipped: [] as string[],
 };
 

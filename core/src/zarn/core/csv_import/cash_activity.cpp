@@ -60,19 +60,19 @@ std::string cash_flow_fingerprint_text(std::string_view account_id, std::string_
                      text::format_fixed(amount, 2));
 }
 
-std::optional<ParsedCashFlow> cash_flow_from_record(const TransactionRecord& record,
-                                                    std::string_view account_id,
-                                                    bool has_cash_balance) {
-  if (!text::trim(record.symbol).empty()) return std::nullopt;
+std::expected<ParsedCashFlow, std::string> cash_flow_from_record(const TransactionRecord& record,
+                                                                 std::string_view account_id,
+                                                                 bool has_cash_balance) {
   const std::optional<CashDirection> direction = cash_direction(record.action);
-  if (!direction) return std::nullopt;
+  if (!text::trim(record.symbol).empty() || !direction) {
+    return std::unexpected("not a cash movement");
+  }
   const std::string_view amount_text = text::trim(record.amount);
-  const std::optional<double> amount =
-      amount_text.empty() ? std::nullopt : text::parse_f64(amount_text);
-  if (!amount) return std::nullopt;
-  const std::string_view status = has_cash_balance ? cash_flow_status(record.cash_balance)
-                                  : text::trim(record.settlement_date).empty() ? "processing"
-                                                                               : "posted";
+  if (amount_text.empty()) return std::unexpected("no amount");
+  const std::optional<double> amount = text::parse_f64(amount_text);
+  if (!amount) return std::unexpected(not_a_number(amount_text));
+  const std::string_view status =
+      has_cash_balance ? cash_flow_status(record.cash_balance) : "posted";
   const bool posted = status == "posted";
 
   // A posted flow is dated by its settlement; a processing one by its run date.
@@ -82,7 +82,7 @@ std::optional<ParsedCashFlow> cash_flow_from_record(const TransactionRecord& rec
   }
   if (!effective_date) {
     auto run = parse_us_date(record.run_date);
-    if (!run) return std::nullopt;
+    if (!run) return std::unexpected(not_a_date(record.run_date));
     effective_date = std::move(*run);
   }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,11 +35,12 @@ std::string cash_flow_fingerprint_text(std::string_view account_id, std::string_
                                        std::string_view action, std::string_view description,
                                        double amount);
 
-// The cash movement a row stands for, or nullopt when the row is none. A file
-// without a cash balance column (the all-accounts history) tells a settled
-// movement by its settlement date instead.
-std::optional<ParsedCashFlow> cash_flow_from_record(const TransactionRecord& record,
-                                                    std::string_view account_id,
-                                                    bool has_cash_balance = true);
+// The cash movement a row stands for, or why it stands for none. In a layout
+// without a cash balance column (the all-accounts history, the 2026 one) the
+// broker leaves the settlement date of every movement empty: such a movement
+// is posted, dated by its run date.
+std::expected<ParsedCashFlow, std::string> cash_flow_from_record(const TransactionRecord& record,
+                                                                 std::string_view account_id,
+                                                                 bool has_cash_balance = true);
 
 }  // namespace zarn::csv

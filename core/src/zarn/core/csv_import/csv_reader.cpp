@@ -57,6 +57,7 @@ std::optional<Record> Reader::next() {
       record.fields.push_back(std::move(field));
       field.clear();
     } else if (c == '\n' || c == '\r') {
+      record.last_line = line_;
       if (c == '\r' && pos_ + 1 < text.size() && text[pos_ + 1] == '\n') ++pos_;
       ++pos_;
       ++line_;
@@ -78,9 +79,18 @@ std::optional<Record> Reader::next() {
     throw CoreError::csv(fmt::format("line {} is longer than {} MiB, which no broker export holds",
                                      record.line, kMaxRecordBytes >> 20));
   }
+  if (!ended) record.last_line = line_;
+  record.unclosed_quote = in_quotes;
   record.fields.push_back(std::move(field));
   width_ = record.fields.size();
   return record;
+}
+
+bool is_data(const Record& record) {
+  if (record.fields.size() < 2) return false;
+  return !std::ranges::all_of(record.fields, [](const std::string& f) {
+    return f.find_first_not_of(" \t") == std::string::npos;
+  });
 }
 
 std::string_view strip_bom(std::string_view text) {

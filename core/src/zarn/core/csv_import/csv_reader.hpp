@@ -13,7 +13,14 @@ struct Record {
   std::vector<std::string> fields;
   std::uint64_t line = 0;
   std::uint64_t byte = 0;
+  std::uint64_t last_line = 0;  // where it ends: a later line when a quoted field holds a break
+  bool unclosed_quote = false;  // a quote opened in it runs to the end of the text
 };
+
+// Whether a record after the header is a data row: lines of one cell (a
+// title, the broker's disclaimer, "Date downloaded ...") and rows of bare
+// commas are not.
+bool is_data(const Record& record);
 
 // A broker row holds a few hundred bytes; a record far longer is no row of
 // theirs, and reading it on would only cost time and memory.

@@ -17,17 +17,20 @@ bool same_name(std::string_view cell_lower, std::string_view name) {
   });
 }
 
-bool names_column(std::string_view cell, const Column& column) {
+enum class Naming { None, Name, Alias };
+
+Naming names_column(std::string_view cell, const Column& column) {
   const std::string_view trimmed = text::trim(cell);
   // Cheap first: most cells of a preamble or a data row are no header name.
   const std::size_t longest =
       std::max(column.name.size() + kMoneySuffix.size(), column.alias.size());
-  if (trimmed.empty() || trimmed.size() > 2 * longest) return false;
+  if (trimmed.empty() || trimmed.size() > 2 * longest) return Naming::None;
   std::string lower = text::to_lower(trimmed);
-  if (same_name(lower, column.name) || same_name(lower, column.alias)) return true;
-  if (!column.money || !lower.ends_with(kMoneySuffix)) return false;
+  if (same_name(lower, column.name)) return Naming::Name;
+  if (same_name(lower, column.alias)) return Naming::Alias;
+  if (!column.money || !lower.ends_with(kMoneySuffix)) return Naming::None;
   lower.resize(lower.size() - kMoneySuffix.size());
-  return same_name(text::trim(lower), column.name);
+  return same_name(text::trim(lower), column.name) ? Naming::Name : Naming::None;
 }
 
 std::string spelled(const Column& column) {
@@ -42,11 +45,18 @@ HeaderMap map_header(const std::vector<std::string>& cells, std::span<const Colu
   HeaderMap map{.index = std::vector<std::optional<std::size_t>>(columns.size()),
                 .width = cells.size(),
                 .duplicate = std::nullopt};
+  // A column's own name wins over its other name ("Cost Basis Total" over
+  // "Cost Basis"); a name given twice is a duplicate.
+  std::vector<Naming> named_by(columns.size(), Naming::None);
   for (std::size_t i = 0; i < cells.size(); ++i) {
     for (std::size_t c = 0; c < columns.size(); ++c) {
-      if (!names_column(cells[i], columns[c])) continue;
-      if (map.index[c] && !map.duplicate) map.duplicate = columns[c].name;
-      if (!map.index[c]) map.index[c] = i;
+      const Naming naming = names_column(cells[i], columns[c]);
+      if (naming == Naming::None) continue;
+      if (named_by[c] == naming && !map.duplicate) map.duplicate = columns[c].name;
+      if (named_by[c] == Naming::None || (naming == Naming::Name && named_by[c] == Naming::Alias)) {
+        map.index[c] = i;
+        named_by[c] = naming;
+      }
     }
   }
   return map;

@@ -1,9 +1,13 @@
 #include "zarn/core/csv_import/importer.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "zarn/core/csv_import/positions.hpp"
 #include "zarn/core/error.hpp"
@@ -84,6 +88,58 @@ HoldingsImportSummary listed_summary(const PositionMap& totals, double total_val
   return summary;
 }
 
+// The rows of one snapshot date.
+struct DatedRows {
+  std::string date;
+  std::vector<const PositionRecord*> rows;
+};
+
+std::string file_date(const std::filesystem::path& path) {
+  return text::format_date(text::utc_date_of(modification_time(path)));
+}
+
+// One import of the whole set, dated by its first file; or, when an account
+// is in files of different dates, which adding up would count twice, one
+// import per date, oldest first.
+std::vector<DatedRows> dated_imports(const PositionsRead& read) {
+  std::map<std::string, std::vector<const PositionRecord*>> by_date;
+  std::map<std::string_view, std::set<std::string_view>> dates_of_account;
+  std::string first_date;
+  for (const PositionsOfFile& file : read.files) {
+    const std::string date = file_date(file.path);
+    if (first_date.empty()) first_date = date;
+    auto& rows = by_date[date];
+    for (const PositionRecord& row : file.rows) {
+      rows.push_back(&row);
+      dates_of_account[text::trim(row.account_name)].insert(by_date.find(date)->first);
+    }
+  }
+  const bool one_account_on_several_dates =
+      std::ranges::any_of(dates_of_account, [](const auto& a) { return a.second.size() > 1; });
+  std::vector<DatedRows> imports;
+  if (!one_account_on_several_dates) {
+    DatedRows all{.date = first_date, .rows = {}};
+    for (const PositionsOfFile& file : read.files) {
+      for (const PositionRecord& row : file.rows) all.rows.push_back(&row);
+    }
+    imports.push_back(std::move(all));
+    return imports;
+  }
+  for (auto& [date, rows] : by_date) imports.push_back({.date = date, .rows = std::move(rows)});
+  return imports;
+}
+
+std::vector<std::string> accounts_held(db::Connection& conn) {
+  return conn.query_all<std::string>(
+      "SELECT DISTINCT account_name FROM holdings ORDER BY account_name", {},
+      [](const db::Row& row) { return row.get_text(0); });
+}
+
+struct DateImported {
+  PositionMap totals;
+  double total_value = 0;
+};
+
 void write_market_data(db::Connection& conn, const PositionMap& totals) {
   struct Market {
     double shares = 0;
@@ -116,53 +172,69 @@ std::chrono::system_clock::time_point modification_time(const std::filesystem::p
   return std::chrono::file_clock::to_sys(written);
 }
 
+namespace {
+
+// The import of the rows of one date, inside the caller's savepoint.
+DateImported import_date_rows(db::Connection& conn, const DatedRows& imported) {
+  const std::optional<std::string> stored = stored_import_date(conn);
+  const bool replaces_holdings = !stored || imported.date >= *stored;
+
+  std::map<std::string, std::string> descriptions;
+  PositionMap totals;
+  for (const PositionRecord* row : imported.rows) {
+    const std::string symbol(text::trim(row->symbol));
+    const std::string account(text::trim(row->account_name));
+    if (symbol.empty() || account.empty()) continue;
+    descriptions.try_emplace(symbol, text::trim(row->description));
+    accumulate_position(totals[{symbol, account}], *row);
+  }
+
+  write_symbols(conn, descriptions);
+  if (replaces_holdings) conn.execute("DELETE FROM holdings");
+
+  // The dated snapshot is written even for an older file set; an earlier
+  // snapshot of the same date is replaced in place.
+  PositionMap for_snapshot = totals;
+  for (auto& [key, t] : for_snapshot) t.gain_loss_dollars = gain_in_dollars(t);
+  const CreatedSnapshot snapshot =
+      create_snapshot_from_positions(conn, imported.date, for_snapshot);
+
+  if (replaces_holdings) {
+    write_holdings(conn, totals);
+    write_market_data(conn, totals);
+    conn.execute(
+        "INSERT INTO import_metadata (key, value, updated_at) "
+        "VALUES ('last_holdings_import_date', ?1, CURRENT_TIMESTAMP) "
+        "ON CONFLICT(key) DO UPDATE SET value = excluded.value, updated_at = CURRENT_TIMESTAMP",
+        {imported.date});
+  }
+  return {.totals = std::move(totals), .total_value = snapshot.total_value};
+}
+
+}  // namespace
+
 HoldingsImportSummary import_holdings(db::Connection& conn,
                                       std::span<const std::filesystem::path> paths) {
   PositionsRead read = read_positions_files(paths);
-  const std::vector<PositionRecord>& rows = read.rows;
-  const std::string import_date = text::format_date(text::utc_date_of(modification_time(paths[0])));
+  const std::vector<DatedRows> imports = dated_imports(read);
 
   return translate_db_errors([&] {
     // A savepoint, so that a caller can put its own writes into the same
     // commit; begun before the stored date is read, so the write that
     // follows cannot find the date changed under it.
     db::Savepoint savepoint(conn, "import_holdings");
-    const std::optional<std::string> stored = stored_import_date(conn);
-    const bool replaces_holdings = !stored || import_date >= *stored;
-
-    std::map<std::string, std::string> descriptions;
-    PositionMap totals;
-    for (const PositionRecord& row : rows) {
-      const std::string symbol(text::trim(row.symbol));
-      const std::string account(text::trim(row.account_name));
-      if (symbol.empty() || account.empty()) continue;
-      descriptions.try_emplace(symbol, text::trim(row.description));
-      accumulate_position(totals[{symbol, account}], row);
-    }
-
-    write_symbols(conn, descriptions);
-    if (replaces_holdings) conn.execute("DELETE FROM holdings");
-
-    // The dated snapshot is written even for an older file set; an earlier
-    // snapshot of the same date is replaced in place.
-    PositionMap for_snapshot = totals;
-    for (auto& [key, t] : for_snapshot) t.gain_loss_dollars = gain_in_dollars(t);
-    const CreatedSnapshot snapshot =
-        create_snapshot_from_positions(conn, import_date, for_snapshot);
-
-    if (replaces_holdings) {
-      write_holdings(conn, totals);
-      write_market_data(conn, totals);
-      conn.execute(
-          "INSERT INTO import_metadata (key, value, updated_at) "
-          "VALUES ('last_holdings_import_date', ?1, CURRENT_TIMESTAMP) "
-          "ON CONFLICT(key) DO UPDATE SET value = excluded.value, updated_at = CURRENT_TIMESTAMP",
-          {import_date});
-    }
+    const std::vector<std::string> held_before = accounts_held(conn);
+    DateImported last;
+    for (const DatedRows& imported : imports) last = import_date_rows(conn, imported);
+    const std::vector<std::string> held_after = accounts_held(conn);
     savepoint.commit();
-    HoldingsImportSummary summary = listed_summary(totals, snapshot.total_value);
-    summary.rows_skipped = read.rows_skipped;
+
+    HoldingsImportSummary summary = listed_summary(last.totals, last.total_value);
+    summary.rows = std::move(read.tally);
     summary.files_skipped = std::move(read.files_skipped);
+    summary.files_without_cost = std::move(read.files_without_cost);
+    std::ranges::set_difference(held_before, held_after,
+                                std::back_inserter(summary.accounts_removed));
     return summary;
   });
 }

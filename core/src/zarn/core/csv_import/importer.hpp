@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "zarn/core/csv_import/skipped_rows.hpp"
 #include "zarn/core/sqlite/connection.hpp"
 
 namespace zarn::csv_import {
@@ -17,8 +18,10 @@ struct HoldingsImportSummary {
   std::size_t symbols = 0;   // distinct symbols of the file set
   std::size_t holdings = 0;  // distinct (symbol, account) pairs of those symbols
   double total_value = 0;    // the account total, pending line included, as the snapshot stores it
-  std::size_t rows_skipped = 0;            // rows of the files that could not be read
-  std::vector<std::string> files_skipped;  // "name: why" for each file of no row
+  csv::RowTally rows;        // the files' data rows, read or skipped and named
+  std::vector<std::string> files_skipped;       // "name: why" for each file of no row
+  std::vector<std::string> files_without_cost;  // whose gains are therefore unknown
+  std::vector<std::string> accounts_removed;    // held before, not in the files, so gone
 };
 
 // The file's last-modification time. Throws CoreError::Io.
@@ -26,9 +29,12 @@ std::chrono::system_clock::time_point modification_time(const std::filesystem::p
 
 // Imports a set of positions exports in one transaction: symbols, the dated
 // snapshot of the set and, unless the set is older than the last import, the
-// holdings, market prices and the stored import date. The set is dated by the
-// UTC date of the first file's modification time. Throws CoreError; on any
-// failure inside the transaction the database is left as it was.
+// holdings, market prices and the stored import date. A file is dated by the
+// UTC date of its modification time, and the set by its first file that gave
+// rows; but when one account is in files of different dates, each date is
+// imported on its own, oldest first, as if the files were imported one date
+// at a time. Throws CoreError; on any failure inside the transaction the
+// database is left as it was.
 HoldingsImportSummary import_holdings(db::Connection& conn,
                                       std::span<const std::filesystem::path> paths);
 

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <string>
 #include <unordered_map>
 
@@ -14,6 +13,7 @@
 #include "zarn/core/csv_import/header.hpp"
 #include "zarn/core/csv_import/transaction_parser.hpp"
 #include "zarn/core/error.hpp"
+#include "zarn/core/pending_activity.hpp"
 #include "zarn/core/text/numbers.hpp"
 #include "zarn/core/text/unicode.hpp"
 
@@ -28,13 +28,14 @@ constexpr std::array<csv::Column, 9> kColumns = {{
     {.name = "Description"},
     {.name = "Quantity"},
     {.name = "Current Value"},
-    {.name = "Cost Basis Total"},
+    {.name = "Cost Basis Total", .alias = "Cost Basis"},  // the earlier layouts' name
     {.name = "Last Price"},
     {.name = "Total Gain/Loss Dollar"},
     {.name = "Total Gain/Loss Percent"},
 }};
 // The fold keys: a record naming both is the header.
 constexpr std::array<std::size_t, 2> kRequired = {0, 1};
+constexpr std::size_t kCostColumn = 5;
 
 std::array<std::string*, 9> fields_of(PositionRecord& r) {
   return {&r.account_name,           &r.symbol,           &r.description, &r.quantity,
@@ -59,16 +60,42 @@ std::string position_of(const csv::Record& record) {
   return fmt::format("line {}, byte {}", record.line, record.byte);
 }
 
+// The broker writes "--" or "n/a" where a value is unknown: no value, not a
+// broken one.
+bool no_value(std::string_view field) {
+  return field.empty() || field == "--" || text::to_lower(field) == "n/a";
+}
+
+bool is_pending_line(std::string_view symbol) {
+  return text::to_lower(symbol) == text::to_lower(kPendingActivitySymbol);
+}
+
+// Why a decoded row cannot be read, if it cannot.
+std::optional<std::string> unreadable(const PositionRecord& row) {
+  if (row.symbol.empty()) return "no symbol";
+  if (row.account_name.empty()) return "no account name";
+  using Reading = std::optional<double> (*)(std::string_view);
+  const Reading quantity = [](std::string_view t) { return text::parse_f64(t); };
+  const std::pair<const std::string*, Reading> values[] = {
+      {&row.quantity, quantity},
+      {&row.current_value, parse_money_text},
+      {&row.cost_basis_total, parse_money_text},
+      {&row.last_price, parse_money_text},
+      {&row.total_gain_loss_dollar, parse_money_text},
+      {&row.total_gain_loss_percent, parse_percent_text},
+  };
+  for (const auto& [value, reads] : values) {
+    if (!no_value(*value) && !reads(*value)) return csv::not_a_number(*value);
+  }
+  return std::nullopt;
+}
+
 void trim_fields(csv::Record& record) {
   for (std::string& field : record.fields) field = std::string(text::trim(field));
 }
 
 void add_to(std::optional<double>& sum, std::optional<double> value) {
   if (value) sum = sum.value_or(0.0) + *value;
-}
-
-void warn(std::string_view what, const std::filesystem::path& path, std::string_view error) {
-  fmt::print(stderr, "Warning: {} {}: {}\n", what, path.string(), error);
 }
 
 bool all_digits(std::string_view s) {
@@ -142,12 +169,23 @@ std::string no_header_reason(std::string_view data, const std::vector<std::size_
   return csv::missing_columns_text(kColumns, missing);
 }
 
-// The accepted rows of one file's content; `path` names it in warnings.
-PositionsFile rows_of(std::string_view data, const std::filesystem::path& path) {
+// What identifies a row of the file: its account and symbol, where it has them.
+std::string identity_of(const csv::Record& record, const csv::HeaderMap& columns) {
+  const auto field = [&](std::size_t c) -> std::string_view {
+    const auto at = columns.index[c];
+    return at && *at < record.fields.size() ? std::string_view(record.fields[*at]) : "";
+  };
+  return csv::row_identity({field(0), field(1)});
+}
+
+// The accepted rows of one file's content, and the others named.
+PositionsFile rows_of(std::string_view data) {
   csv::Reader reader(csv::strip_bom(data));
   auto header = csv::find_header(reader, kColumns, kRequired);
   if (!header) {
-    return {.rows = {}, .rows_skipped = 0, .unread = no_header_reason(data, header.error())};
+    PositionsFile none;
+    none.unread = no_header_reason(data, header.error());
+    return none;
   }
   if (const auto field = first_non_utf8_field(header->row)) {
     throw CoreError::csv(
@@ -156,45 +194,66 @@ PositionsFile rows_of(std::string_view data, const std::filesystem::path& path) 
   const csv::HeaderMap& columns = header->map;
 
   PositionsFile file;
-  const auto skip = [&](std::string_view what, const csv::Record& record, std::string_view why) {
-    warn(what, path, fmt::format("{}: {}", position_of(record), why));
-    ++file.rows_skipped;
+  file.has_cost = columns.names(kCostColumn);
+  const auto skip_row = [&](const csv::Record& record, std::string row, std::string reason) {
+    file.tally.skip(
+        {.file = {}, .line = record.line, .row = std::move(row), .reason = std::move(reason)});
+  };
+  const auto skip = [&](const csv::Record& record, std::string reason) {
+    skip_row(record, identity_of(record, columns), std::move(reason));
   };
   while (std::optional<csv::Record> record = reader.next()) {
-    if (const auto field = first_non_utf8_field(*record)) {
-      skip("failed to read a record in", *record, fmt::format("invalid UTF-8 in field {}", *field));
+    if (!csv::is_data(*record)) continue;
+    if (auto why = csv::stray_quote(record->unclosed_quote, record->line, record->last_line)) {
+      skip(*record, std::move(*why));
       continue;
     }
-    if (record->fields.size() < columns.width) continue;
+    if (const auto field = first_non_utf8_field(*record)) {
+      skip(*record, fmt::format("invalid UTF-8 in field {}", *field));
+      continue;
+    }
     if (record->fields.size() > columns.width) {
       // Read by position, such a row would put each value in the wrong column.
       auto joined = realign_long_row(record->fields, columns.width);
       if (!joined) {
-        skip("failed to parse valid-looking row in", *record,
+        skip(*record,
              fmt::format("{} fields, but the header has {}", record->fields.size(), columns.width));
         continue;
       }
       record->fields = std::move(*joined);
     }
     if (columns.duplicate) {
-      skip("failed to parse valid-looking row in", *record,
-           fmt::format("duplicate field `{}`", *columns.duplicate));
+      skip(*record, fmt::format("column {} named twice", *columns.duplicate));
       continue;
     }
     trim_fields(*record);
+    // A short row (the broker's pending line is one) reads its missing fields as empty.
     PositionRecord row;
     const auto targets = fields_of(row);
     for (std::size_t c = 0; c < kColumns.size(); ++c) {
-      if (columns.index[c]) *targets[c] = std::move(record->fields[*columns.index[c]]);
+      const auto at = columns.index[c];
+      if (at && *at < record->fields.size()) *targets[c] = std::move(record->fields[*at]);
     }
-    if (row.symbol.empty() || row.account_name.empty() || row.symbol.starts_with("---")) continue;
+    if (row.symbol.starts_with("---")) continue;  // a separator line
+    const bool short_row = record->fields.size() < columns.width;
+    if (short_row && (row.symbol.empty() || row.account_name.empty())) {
+      skip_row(*record, csv::row_identity({row.account_name, row.symbol}),
+               "fewer fields than the header");
+      continue;
+    }
+    if (auto why = unreadable(row)) {
+      skip_row(*record, csv::row_identity({row.account_name, row.symbol}), std::move(*why));
+      continue;
+    }
+    if (is_pending_line(row.symbol)) row.symbol = kPendingActivitySymbol;
     file.rows.push_back(std::move(row));
+    ++file.tally.read;
   }
   if (!file.rows.empty()) return file;
   if (columns.duplicate) {
     file.unread = fmt::format("column {} named twice", *columns.duplicate);
-  } else if (file.rows_skipped > 0) {
-    file.unread = fmt::format("none of its rows could be read ({} skipped)", file.rows_skipped);
+  } else if (file.tally.skipped > 0) {
+    file.unread = fmt::format("none of its rows could be read ({} skipped)", file.tally.skipped);
   } else {
     file.unread = "no positions under its header";
   }
@@ -233,7 +292,7 @@ std::optional<std::vector<std::string>> realign_long_row(const std::vector<std::
 }
 
 PositionsFile read_positions_file(const std::filesystem::path& path) {
-  return rows_of(csv::read_csv_file(path), path);
+  return rows_of(csv::read_csv_file(path));
 }
 
 bool is_positions_text(std::string_view text) {
@@ -253,13 +312,16 @@ PositionsRead read_positions_files(std::span<const std::filesystem::path> paths)
           fmt::format("{}: the same export as {}, read once", file_name(path), seen->second));
       continue;
     }
-    PositionsFile file = csv::naming_file(path, [&] { return rows_of(seen->first, path); });
-    read.rows_skipped += file.rows_skipped;
-    if (file.unread) read.files_skipped.push_back(file_name(path) + ": " + *file.unread);
-    read.rows.insert(read.rows.end(), std::make_move_iterator(file.rows.begin()),
-                     std::make_move_iterator(file.rows.end()));
+    PositionsFile file = csv::naming_file(path, [&] { return rows_of(seen->first); });
+    read.tally.add(file.tally, file_name(path));
+    if (file.unread) {
+      read.files_skipped.push_back(file_name(path) + ": " + *file.unread);
+      continue;
+    }
+    if (!file.has_cost) read.files_without_cost.push_back(file_name(path));
+    read.files.push_back({.path = path, .rows = std::move(file.rows)});
   }
-  if (read.rows.empty()) {
+  if (read.files.empty()) {
     throw CoreError::nothing_read(fmt::format("no positions read from the chosen files: {}",
                                               fmt::join(read.files_skipped, "; ")));
   }

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "zarn/core/csv_import/skipped_rows.hpp"
+
 namespace zarn::csv_import {
 
 // One row of the broker's positions export, every field as text (trimmed).
@@ -59,24 +61,35 @@ std::optional<std::vector<std::string>> realign_long_row(const std::vector<std::
 // What one positions file gave.
 struct PositionsFile {
   std::vector<PositionRecord> rows;   // accepted, in file order
-  std::size_t rows_skipped = 0;       // rows that could not be read
+  csv::RowTally tally;                // its data rows, read or skipped and named
+  bool has_cost = true;               // whether its header names a cost column
   std::optional<std::string> unread;  // why none was read
 };
 
-// What the file set gave: the rows of every file, file after file.
-struct PositionsRead {
+// The rows of one file of a set.
+struct PositionsOfFile {
+  std::filesystem::path path;
   std::vector<PositionRecord> rows;
-  std::size_t rows_skipped = 0;
-  std::vector<std::string> files_skipped;  // "name: why" for each file of no row
+};
+
+// What the file set gave: the rows of every file that gave some, in order.
+struct PositionsRead {
+  std::vector<PositionsOfFile> files;
+  csv::RowTally tally;
+  std::vector<std::string> files_skipped;       // "name: why" for each file of no row
+  std::vector<std::string> files_without_cost;  // names of files whose header has no cost
 };
 
 // One file's rows. The header is the first record that names "Account Name"
-// and "Symbol" (trimmed, any case); the lines before it are passed over.
-// Rows that cannot be read or decoded, and rows with more fields than the
-// header that realign_long_row cannot put back under their columns, are
-// reported on standard error ("Warning: ...") and counted; short rows and
-// rows without symbol or account are passed over silently.
-// Throws CoreError::Io (open) or CoreError::Csv (header, an endless line).
+// and "Symbol" (trimmed, any case); the lines before it are passed over, and
+// so are the lines after it that are no data (see csv::is_data). Every data
+// row is either accepted or skipped with its line and reason: a row that is
+// not UTF-8, runs into an unclosed quote, has more fields than the header
+// that realign_long_row cannot put back, lacks a symbol or an account, or
+// holds a value that is no number. A row shorter than the header is read
+// with the missing fields empty when it has an account and a symbol. The
+// broker's pending line is given the symbol kPendingActivitySymbol whatever
+// its case. Throws CoreError::Io (open) or CoreError::Csv (header, an endless line).
 PositionsFile read_positions_file(const std::filesystem::path& path);
 // Every file's rows, file after file; a file whose content equals an earlier
 // one's is read once. The first failing file ends the read.

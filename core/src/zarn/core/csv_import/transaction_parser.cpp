@@ -209,7 +209,7 @@ HistoryReader::HistoryReader(std::string_view text) : reader_(strip_bom(text)) {
     return;
   }
   columns_ = std::move(header->map);
-  layout_.names_accounts = columns_->names(kAccountNumber);
+  layout_.names_accounts = columns_->names(kAccountNumber) || columns_->names(kAccount);
   layout_.has_cash_balance = columns_->names(kCashBalance);
   std::vector<std::size_t> missing;
   for (const std::size_t c : kRead) {
@@ -218,18 +218,67 @@ HistoryReader::HistoryReader(std::string_view text) : reader_(strip_bom(text)) {
   if (!missing.empty()) layout_.missing_columns = missing_columns_text(kColumns, missing);
 }
 
+namespace {
+
+// A word of six or more letters and digits, one a digit at least: "X00000000".
+bool looks_like_account_number(std::string_view word) {
+  return word.size() >= 6 && std::ranges::all_of(word, is_ascii_alnum) &&
+         std::ranges::any_of(word, is_ascii_digit);
+}
+
+// "MY TACTICAL (taxable) X00000000": the number is the last word, the rest the
+// name; without such a word the row names no account number.
+void split_account(TransactionRecord& record) {
+  const std::string_view account = record.account;
+  const std::size_t space = account.find_last_of(' ');
+  const std::string_view last =
+      space == std::string_view::npos ? account : account.substr(space + 1);
+  if (!looks_like_account_number(last)) {
+    record.account_number.clear();
+    return;
+  }
+  record.account_number = last;
+  record.account = text::trim(account.substr(0, account.size() - last.size()));
+}
+
+}  // namespace
+
 const TransactionRecord* HistoryReader::next() {
   if (!columns_) return nullptr;
   while (std::optional<Record> row = reader_.next()) {
-    if (row->fields.size() < columns_->width) continue;
-    if (row->fields.size() > columns_->width || !std::ranges::all_of(row->fields, valid_utf8)) {
-      ++layout_.rows_skipped;
+    if (!is_data(*row)) continue;
+    const auto skip = [&](std::string reason) {
+      const auto field = [&](std::size_t c) -> std::string_view {
+        const auto at = columns_->index[c];
+        return at && *at < row->fields.size() ? std::string_view(row->fields[*at]) : "";
+      };
+      layout_.rows.skip({.file = {},
+                         .line = row->line,
+                         .row = row_identity({field(kRunDate), field(kAction), field(kSymbol)}),
+                         .reason = std::move(reason)});
+    };
+    if (auto why = stray_quote(row->unclosed_quote, row->line, row->last_line)) {
+      skip(std::move(*why));
+      continue;
+    }
+    if (!std::ranges::all_of(row->fields, valid_utf8)) {
+      skip("a field that is not UTF-8 text");
+      continue;
+    }
+    if (row->fields.size() < columns_->width) {
+      skip("fewer fields than the header");
+      continue;
+    }
+    if (row->fields.size() > columns_->width) {
+      skip(fmt::format("{} fields, but the header has {}", row->fields.size(), columns_->width));
       continue;
     }
     // Mapped fields are overwritten on every row; the others stay empty.
     for (std::size_t c = 0; c < kColumns.size(); ++c) {
       if (const auto at = columns_->index[c]) record_.*kFields[c] = text::trim(row->fields[*at]);
     }
+    if (!columns_->names(kAccountNumber) && columns_->names(kAccount)) split_account(record_);
+    line_ = row->line;
     return &record_;
   }
   return nullptr;
@@ -252,20 +301,33 @@ bool looks_like_trade(const TransactionRecord& record) {
   return !quantity || *quantity != 0;
 }
 
-std::optional<ParsedTransaction> trade_from_record(const TransactionRecord& record,
-                                                   std::string_view account_id) {
-  if (record.symbol.empty() || record.quantity.empty()) return std::nullopt;
+std::string history_row_identity(const TransactionRecord& record) {
+  return row_identity({record.run_date, record.action, record.symbol});
+}
+
+std::string not_a_date(std::string_view text) {
+  return fmt::format("the date '{}' is not a calendar date", text::trim(text));
+}
+
+std::expected<ParsedTransaction, std::string> trade_from_record(const TransactionRecord& record,
+                                                                std::string_view account_id) {
+  if (record.symbol.empty() || record.quantity.empty()) return std::unexpected("not a trade");
   auto order_date = parse_us_date(record.run_date);
-  if (!order_date) return std::nullopt;
+  if (!order_date) return std::unexpected(not_a_date(record.run_date));
+  // The broker writes a reinvestment with its date of run only.
+  if (text::trim(record.settlement_date).empty()) {
+    return std::unexpected("no settlement date: a reinvestment is not read as a trade");
+  }
   auto settlement_date = parse_us_date(record.settlement_date);
-  if (!settlement_date) return std::nullopt;
+  if (!settlement_date) return std::unexpected(not_a_date(record.settlement_date));
   const std::optional<double> quantity = text::parse_f64(record.quantity);
-  if (!quantity || *quantity == 0) return std::nullopt;
-  const std::optional<double> price = text::parse_f64(record.price);
-  const std::optional<double> amount = number_or_zero(record.amount);
-  const std::optional<double> commission = number_or_zero(record.commission);
-  const std::optional<double> fees = number_or_zero(record.fees);
-  if (!price || !amount || !commission || !fees) return std::nullopt;
+  if (!quantity) return std::unexpected(not_a_number(record.quantity));
+  if (*quantity == 0) return std::unexpected("not a trade");
+  if (record.price.empty()) return std::unexpected("no price");
+  for (const std::string* value :
+       {&record.price, &record.amount, &record.commission, &record.fees}) {
+    if (!number_or_zero(*value)) return std::unexpected(not_a_number(*value));
+  }
   return ParsedTransaction{
       .order_date = std::move(*order_date),
       .settlement_date = std::move(*settlement_date),
@@ -276,10 +338,10 @@ std::optional<ParsedTransaction> trade_from_record(const TransactionRecord& reco
       .account_id = std::string(account_id),
       .account_name = std::nullopt,
       .quantity = *quantity,
-      .price = *price,
-      .amount = *amount,
-      .commission = *commission,
-      .fees = *fees,
+      .price = *number_or_zero(record.price),
+      .amount = *number_or_zero(record.amount),
+      .commission = *number_or_zero(record.commission),
+      .fees = *number_or_zero(record.fees),
   };
 }
 

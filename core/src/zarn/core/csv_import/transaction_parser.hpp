@@ -9,6 +9,7 @@
 
 #include "zarn/core/csv_import/csv_reader.hpp"
 #include "zarn/core/csv_import/header.hpp"
+#include "zarn/core/csv_import/skipped_rows.hpp"
 #include "zarn/core/error.hpp"
 
 namespace zarn::csv {
@@ -29,8 +30,10 @@ struct TransactionRecord {
   std::string amount;
   std::string cash_balance;
   std::string settlement_date;
-  std::string account_number;  // the all-accounts history's own account of the row
-  std::string account;         // that account's name
+  // The all-accounts history's own account of the row and its name. The 2021
+  // layout has no Account Number column: its `Account` ends in the number.
+  std::string account_number;
+  std::string account;
 };
 
 // One trade of the history.
@@ -64,32 +67,41 @@ struct HistoryLayout {
   // Why no row could be decoded: no record names "Run Date" (the header), or
   // the header names a column twice.
   std::optional<std::string> header_problem;
-  bool names_accounts = false;  // an "Account Number" column gives each row's account
+  bool names_accounts = false;  // an "Account Number" or "Account" column gives each row's account
   bool has_cash_balance = false;
   // The columns that trades and cash movements are read from which the
   // header lacks ("no column Amount or Amount ($)"); empty when it has all.
   std::string missing_columns;
-  std::size_t rows_skipped = 0;  // more fields than the header, or not UTF-8
+  // The data rows that could not be split into fields under the header:
+  // fewer or more fields, not UTF-8, an unclosed quote.
+  RowTally rows;
 };
 
 // Reads the rows of a history file's text. The header is the first record
 // naming "Run Date" (names are matched trimmed, in any case, money columns
-// with or without " ($)"); the lines before it are passed over. Rows with
-// more fields than the header, and rows that are not valid UTF-8, are counted
-// and passed over; shorter rows (a footer's text) are passed over silently.
+// with or without " ($)"); the lines before it are passed over, and so are
+// the lines after it that are no data (see is_data). Rows with fewer or more
+// fields than the header, rows that are not valid UTF-8 and a row that runs
+// into an unclosed quote are named in the layout's tally and passed over.
 class HistoryReader {
  public:
   // Reads up to the header; `text` must outlive the reader.
   explicit HistoryReader(std::string_view text);
   const HistoryLayout& layout() const { return layout_; }
+  // Where the caller counts the rows it reads and names those it cannot use,
+  // in line order with the reader's own.
+  RowTally& rows() { return layout_.rows; }
   // The next row that decodes, or nullptr at the end. The record is reused.
   const TransactionRecord* next();
+  // The line of the row that next() returned last.
+  std::uint64_t line() const { return line_; }
 
  private:
   Reader reader_;
   std::optional<HeaderMap> columns_;
   HistoryLayout layout_;
   TransactionRecord record_;
+  std::uint64_t line_ = 0;
 };
 
 // Calls `on_record` for every row that a HistoryReader decodes.
@@ -103,8 +115,14 @@ bool is_history_text(std::string_view text);
 // zero), so that a failure to read it counts as a skipped row.
 bool looks_like_trade(const TransactionRecord& record);
 
-// The trade a row stands for, or nullopt when the row is no trade.
-std::optional<ParsedTransaction> trade_from_record(const TransactionRecord& record,
-                                                   std::string_view account_id);
+// What identifies a history row: its date, action and symbol.
+std::string history_row_identity(const TransactionRecord& record);
+
+// "the date '13/45/2024' is not a calendar date"
+std::string not_a_date(std::string_view text);
+
+// The trade a row stands for, or why it stands for none.
+std::expected<ParsedTransaction, std::string> trade_from_record(const TransactionRecord& record,
+                                                                std::string_view account_id);
 
 }  // namespace zarn::csv

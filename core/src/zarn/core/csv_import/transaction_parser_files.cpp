@@ -57,34 +57,51 @@ ReadFile parse_history_file(const std::filesystem::path& path) {
     file.accounts.push_back(std::move(account));
   }
   std::set<std::string> row_accounts;
+  RowTally& rows = reader.rows();
+  const auto skip = [&](const TransactionRecord& record, std::string reason) {
+    rows.skip({.file = {},
+               .line = reader.line(),
+               .row = history_row_identity(record),
+               .reason = std::move(reason)});
+  };
   // No reservation by line count: the lists grow by what is kept, so a file
   // of blank lines claims no memory for trades it does not hold.
   while (const TransactionRecord* record = reader.next()) {
     const bool trade_like = looks_like_trade(*record);
     const bool flow_like = !trade_like && record->symbol.empty() && cash_direction(record->action);
-    if (!trade_like && !flow_like) continue;
+    if (!trade_like && !flow_like) {
+      ++rows.read;  // a dividend, interest, a fee: known, and no trade or movement
+      continue;
+    }
     const std::string_view account =
         names_accounts ? std::string_view(record->account_number) : file.accounts.front();
     if (account.empty()) {
-      ++file.rows_skipped;
+      skip(*record, "no account number");
       continue;
     }
-    if (auto trade = trade_from_record(*record, account)) {
+    if (trade_like) {
+      auto trade = trade_from_record(*record, account);
+      if (!trade) {
+        skip(*record, std::move(trade.error()));
+        continue;
+      }
       if (names_accounts && !record->account.empty()) trade->account_name = record->account;
       file.trades.push_back(std::move(*trade));
-    } else if (auto flow =
-                   cash_flow_from_record(*record, account, reader.layout().has_cash_balance)) {
-      file.cash_flows.push_back(std::move(*flow));
     } else {
-      ++file.rows_skipped;
-      continue;
+      auto flow = cash_flow_from_record(*record, account, reader.layout().has_cash_balance);
+      if (!flow) {
+        skip(*record, std::move(flow.error()));
+        continue;
+      }
+      file.cash_flows.push_back(std::move(*flow));
     }
+    ++rows.read;
     if (names_accounts) row_accounts.emplace(account);
   }
   if (names_accounts) file.accounts.assign(row_accounts.begin(), row_accounts.end());
-  file.rows_skipped += reader.layout().rows_skipped;
+  file.rows.add(rows, file.name);
   if (file.trades.empty() && file.cash_flows.empty()) {
-    file.unread = unread_reason(reader.layout(), file.rows_skipped);
+    file.unread = unread_reason(reader.layout(), rows.skipped);
   }
   return {.file = std::move(file), .has_header = true};
 }
@@ -94,17 +111,21 @@ ReadFile parse_history_file(const std::filesystem::path& path) {
 std::vector<HistoryFile> parse_history_files(std::span<const std::filesystem::path> paths) {
   std::vector<HistoryFile> files;
   files.reserve(paths.size());
-  bool any_header = paths.empty();
+  bool any_header = false;
+  bool any_read = paths.empty();
   for (const std::filesystem::path& path : paths) {
     ReadFile read = naming_file(path, [&] { return parse_history_file(path); });
     any_header = any_header || read.has_header;
+    any_read = any_read || !read.file.unread;
     files.push_back(std::move(read.file));
   }
-  if (!any_header) {
+  if (!any_read) {
     std::vector<std::string> reasons;
     for (const HistoryFile& f : files) reasons.push_back(f.name + ": " + *f.unread);
     throw CoreError::nothing_read(
-        fmt::format("no transaction history in the chosen files: {}", fmt::join(reasons, "; ")));
+        fmt::format("{} in the chosen files: {}",
+                    any_header ? "no trades or cash movements" : "no transaction history",
+                    fmt::join(reasons, "; ")));
   }
   return files;
 }

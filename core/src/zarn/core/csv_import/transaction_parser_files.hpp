@@ -18,7 +18,9 @@ struct HistoryFile {
   std::vector<std::string> accounts;  // the file name's account, or those its rows name
   std::vector<ParsedTransaction> trades;
   std::vector<ParsedCashFlow> cash_flows;
-  std::size_t rows_skipped = 0;       // rows that tried to be a trade or a movement and could not
+  // Its data rows: read (trades, movements and the rows that are neither,
+  // such as dividends), or skipped and named.
+  RowTally rows;
   std::optional<std::string> unread;  // why it gave neither trades nor movements
 };
 
@@ -26,9 +28,9 @@ struct HistoryFile {
 // column takes each row's account from it; any other file takes its account
 // from its name. The first file that cannot be read, or whose account must
 // come from a name that has none, fails the whole call (CoreError::Io); so
-// does a set in which no file has a history header (CoreError::MissingCsvFiles
-// naming each file and why). Rows that are neither trades nor cash movements
-// are passed over.
+// does a set of which no file gives a trade or a cash movement
+// (CoreError::MissingCsvFiles naming each file and why). Rows that are
+// neither trades nor cash movements are read and passed over.
 std::vector<HistoryFile> parse_history_files(std::span<const std::filesystem::path> paths);
 
 }  // namespace zarn::csv

@@ -2,10 +2,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <ranges>
+#include <unordered_map>
 
 #include "zarn/core/error.hpp"
 #include "zarn/core/pending_activity.hpp"
@@ -28,24 +31,6 @@ SnapshotSummary summary_of(const db::Row& row) {
 
 std::string by_id_sql() {
   return fmt::format("{} WHERE snapshot_id = ?1", kSummaryColumns);
-}
-
-// A snapshot's holdings, each with the category its symbol has now (the
-// stored one when the symbol is gone).
-std::vector<HoldingSnapshotRow> holdings_as_categorised_now(db::Connection& conn,
-                                                            std::int64_t snapshot_id) {
-  return conn.query_all<HoldingSnapshotRow>(
-      "SELECT h.symbol, h.total_value, "
-      "CASE WHEN s.symbol IS NULL THEN h.category ELSE s.category END "
-      "FROM holding_history h LEFT JOIN symbols s ON s.symbol = h.symbol "
-      "WHERE h.snapshot_id = ?1",
-      {snapshot_id}, [](const db::Row& row) {
-        HoldingSnapshotRow holding;
-        holding.symbol = row.get_text(0);
-        holding.total_value = row.get_double(1);
-        holding.category = row.get_opt_text(2);
-        return holding;
-      });
 }
 
 SnapshotSummary load_snapshot(db::Connection& conn, std::int64_t id) {
@@ -153,12 +138,50 @@ void split_by_current_categories(db::Connection& conn, std::span<SnapshotSummary
   translate_db_errors([&] {
     if (snapshots.empty()) return;
     const std::set<std::string> cashlike = load_cashlike_symbols(conn);
+    std::map<std::string, bool, std::less<>> ballast_categories;
+    const auto is_ballast = [&](std::string_view symbol, std::optional<std::string_view> category) {
+      if (cashlike.contains(std::string(symbol))) return true;
+      if (!category) return false;
+      auto known = ballast_categories.find(*category);
+      if (known == ballast_categories.end()) {
+        known = ballast_categories.emplace(*category, is_ballast_category(*category)).first;
+      }
+      return known->second;
+    };
+    // Each listed symbol as its category now classes it.
+    std::map<std::string, bool, std::less<>> ballast_symbols;
+    conn.for_each_row("SELECT symbol, category FROM symbols", {}, [&](const db::Row& row) {
+      const std::optional<std::string> category = row.get_opt_text(1);
+      std::string symbol = row.get_text(0);
+      const bool ballast = is_ballast(symbol, category);
+      ballast_symbols.emplace(std::move(symbol), ballast);
+    });
+
+    // One read of every row of the snapshots, in the index's order; a symbol
+    // no longer listed is classed by the category stored with its row.
+    const auto [first, last] = std::ranges::minmax(
+        snapshots | std::views::transform([](const SnapshotSummary& s) { return s.snapshot_id; }));
+    std::unordered_map<std::int64_t, std::pair<double, double>> splits;  // (in-market, ballast)
+    conn.for_each_row(
+        "SELECT snapshot_id, symbol, total_value, category FROM holding_history "
+        "WHERE snapshot_id BETWEEN ?1 AND ?2",
+        {first, last}, [&](const db::Row& row) {
+          const std::string_view symbol = row.get_text_view(1);
+          const auto listed = ballast_symbols.find(symbol);
+          const bool ballast = listed != ballast_symbols.end()
+                                   ? listed->second
+                                   : is_ballast(symbol, row.get_opt_text_view(3));
+          auto& [in_market, ballast_value] = splits[row.get_i64(0)];
+          (ballast ? ballast_value : in_market) += row.get_double(2);
+        });
+
     for (SnapshotSummary& snapshot : snapshots) {
-      const std::vector<HoldingSnapshotRow> rows =
-          holdings_as_categorised_now(conn, snapshot.snapshot_id);
-      const auto [in_market, ballast] = split_in_market_ballast(rows, cashlike);
+      const auto found = splits.find(snapshot.snapshot_id);
+      // A snapshot without rows keeps its stored split.
+      if (found == splits.end()) continue;
+      const auto [in_market, ballast] = found->second;
       const bool rows_make_up_total =
-          !rows.empty() && std::abs(in_market + ballast - snapshot.total_value) <= kHalfCent;
+          std::abs(in_market + ballast - snapshot.total_value) <= kHalfCent;
       if (!rows_make_up_total) continue;
       snapshot.ballast_value = ballast;
       snapshot.in_market_value = snapshot.total_value - ballast;

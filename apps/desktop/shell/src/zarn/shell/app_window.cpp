@@ -93,9 +93,7 @@ AppWindow::AppWindow(GtkApplication* application, const std::filesystem::path& d
                                        settings.get(), nullptr));
   bridge_ = std::make_unique<Bridge>(
       content_.get(), view_,
-      [this](const std::string& name, nlohmann::ordered_json payload, Answer answer) {
-        route(name, std::move(payload), std::move(answer));
-      });
+      [this](std::string request, const Answer& answer) { receive(std::move(request), answer); });
   lock_navigation(view_, watch.navigation_refused);
   own_script_dialogs(view_);
 
@@ -126,9 +124,18 @@ AppWindow::~AppWindow() {
   if (window_ != nullptr) gtk_widget_destroy(window_);
 }
 
-void AppWindow::route(const std::string& name, nlohmann::ordered_json payload, Answer answer) {
+void AppWindow::receive(std::string request, const Answer& answer) {
+  executor_.invoke_request(
+      std::move(request), [answer](bool ok, std::string json) { answer.send(ok, json); },
+      [this, answer](std::string name, nlohmann::ordered_json payload) {
+        answer_here(name, payload, answer);
+      });
+}
+
+void AppWindow::answer_here(std::string_view name, const nlohmann::ordered_json& payload,
+                            const Answer& answer) {
   if (name == "plugin:dialog|open") {
-    open_dialog(payload, std::move(answer));
+    open_dialog(payload, answer);
   } else if (name == "plugin:shell|open") {
     const auto path = payload.is_object() ? payload.find("path") : payload.end();
     if (path == payload.end() || !path->is_string()) {
@@ -138,8 +145,7 @@ void AppWindow::route(const std::string& name, nlohmann::ordered_json payload, A
     } else {
       answer.resolve(nullptr);
     }
-  } else if (!executor_.invoke(name, std::move(payload),
-                               [answer](bool ok, std::string json) { answer.send(ok, json); })) {
+  } else {
     answer.reject(fmt::format("Command {} not found", name));
   }
 }

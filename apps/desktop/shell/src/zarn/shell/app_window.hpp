@@ -7,6 +7,7 @@
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
+#include <string_view>
 
 #include "zarn/host/fwd.hpp"
 #include "zarn/shell/bridge.hpp"
@@ -16,7 +17,7 @@
 namespace zarn::shell {
 
 // The window "main" of `application` with its webview on the app origin.
-// The page starts loading at once; its bridge calls are served from the main loop.
+// The page starts loading at once; its bridge calls are served off the main thread.
 class AppWindow {
  public:
   AppWindow(GtkApplication* application, const std::filesystem::path& data_dir,
@@ -26,7 +27,10 @@ class AppWindow {
   AppWindow& operator=(const AppWindow&) = delete;
 
  private:
-  void route(const std::string& name, nlohmann::ordered_json payload, Answer answer);
+  // Every call goes to the host's executor; the few that need the window come back here.
+  void receive(std::string request, const Answer& answer);
+  void answer_here(std::string_view name, const nlohmann::ordered_json& payload,
+                   const Answer& answer);
   void open_dialog(const nlohmann::ordered_json& payload, Answer answer);
 
   host::dispatch::Executor& executor_;

@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "zarn/host/dispatch/request_text.hpp"
 #include "zarn/host/json/serialize.hpp"
 #include "zarn/shell/app_origin.hpp"
 #include "zarn/shell/gtk_util.hpp"
@@ -142,20 +141,9 @@ gboolean Bridge::on_message(WebKitUserContentManager*, JSCValue* message,
     answer.reject("malformed bridge message");
     return TRUE;
   }
+  // Read with the call's work, off the main thread.
   const GCharPtr text(jsc_value_to_string(message));
-  nlohmann::ordered_json parsed;
-  try {
-    parsed = host::dispatch::parse_request(text.get());
-  } catch (const std::invalid_argument& e) {
-    answer.reject(e.what());
-    return TRUE;
-  }
-  if (!parsed.is_object() || !parsed.contains("cmd") || !parsed["cmd"].is_string()) {
-    answer.reject("malformed bridge message");
-    return TRUE;
-  }
-  const std::string name = parsed["cmd"].get<std::string>();
-  bridge.handler_(name, std::move(parsed["args"]), answer);
+  bridge.handler_(text.get(), answer);
   return TRUE;
 }
 

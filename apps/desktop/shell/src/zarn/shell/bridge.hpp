@@ -34,8 +34,8 @@ class Answer {
 // pages outside the app origin are refused.
 class Bridge {
  public:
-  using Handler =
-      std::function<void(const std::string& name, nlohmann::ordered_json payload, Answer answer)>;
+  // Handed the call's request text, `{"cmd": NAME, "args": {...}}`.
+  using Handler = std::function<void(std::string request, Answer answer)>;
 
   Bridge(WebKitUserContentManager* manager, WebKitWebView* view, Handler handler);
   Bridge(const Bridge&) = delete;

@@ -16,6 +16,7 @@
 #include "zarn/host/command_registry.hpp"
 #include "zarn/host/dispatch/executor.hpp"
 #include "zarn/host/startup.hpp"
+#include "zarn/shell/answer_queue.hpp"
 #include "zarn/shell/app_window.hpp"
 #include "zarn/shell/gtk_util.hpp"
 #include "zarn/shell/instance_id.hpp"
@@ -56,17 +57,6 @@ bool run_on_large_stack(std::function<void()> work) {
   pthread_attr_destroy(&attr);
   if (started) pthread_join(thread, nullptr);
   return started;
-}
-
-void post_to_main(std::function<void()> work) {
-  using Work = std::function<void()>;
-  g_main_context_invoke_full(
-      nullptr, G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        (*static_cast<Work*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      box(std::move(work)), unbox_delete<Work>);
 }
 
 int setup_failed(const char* text) {
@@ -169,7 +159,9 @@ int run(const WindowWatch& watch) {
   }
 
   const host::dispatch::CommandTable commands = host::build_command_table();
-  host::dispatch::Executor executor(commands, app, post_to_main);
+  AnswerQueue answers;
+  host::dispatch::Executor executor(
+      commands, app, [&answers](std::function<void()> work) { answers.post(std::move(work)); });
   Instance instance(app, executor, watch);
   const std::string id = instance_id(app_id, resolved(app.data_dir), resolved(usual_data_dir()));
   const GObjectPtr<GtkApplication> application(

@@ -31,7 +31,7 @@ HoldingsImportResult import_fidelity_csvs(ConnectionManager& mgr,
                                           const std::vector<std::string>& csv_paths,
                                           std::chrono::system_clock::time_point now) {
   const std::vector<std::filesystem::path> paths(csv_paths.begin(), csv_paths.end());
-  const csv_import::HoldingsImportSummary summary =
+  csv_import::HoldingsImportSummary summary =
       with_connection(mgr, DataSource::Portfolio, Access::Write, [&](db::Connection& conn) {
         // One commit for the holdings and the stamps that say they were
         // imported: a crash between two commits would leave one without the other.
@@ -46,8 +46,12 @@ HoldingsImportResult import_fidelity_csvs(ConnectionManager& mgr,
                               .total_value = summary.total_value,
                               .snapshot_created = true,
                               .snapshot_date = import_file_date(paths),
-                              .rows_skipped = summary.rows_skipped,
-                              .files_skipped = summary.files_skipped};
+                              .rows_read = summary.rows.read,
+                              .rows_skipped = summary.rows.skipped,
+                              .skipped_rows = std::move(summary.rows.listed),
+                              .files_skipped = std::move(summary.files_skipped),
+                              .files_without_cost = std::move(summary.files_without_cost),
+                              .accounts_removed = std::move(summary.accounts_removed)};
 }
 
 void register_csv_commands(dispatch::CommandTable& table) {

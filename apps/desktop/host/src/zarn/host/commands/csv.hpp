@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "zarn/host/commands/skipped_rows.hpp"
 #include "zarn/host/fwd.hpp"
 #include "zarn/host/json/fields.hpp"
 
@@ -19,8 +20,12 @@ struct HoldingsImportResult {
   double total_value = 0;
   bool snapshot_created = true;
   std::optional<std::string> snapshot_date;
-  std::size_t rows_skipped = 0;            // rows that could not be read
-  std::vector<std::string> files_skipped;  // "name: why" for each file of no row
+  std::size_t rows_read = 0;
+  std::size_t rows_skipped = 0;                 // data rows that could not be read
+  std::vector<csv::SkippedRow> skipped_rows;    // the first of them, each with its reason
+  std::vector<std::string> files_skipped;       // "name: why" for each file of no row
+  std::vector<std::string> files_without_cost;  // whose gains are unknown
+  std::vector<std::string> accounts_removed;    // whose holdings the import took away
 };
 
 // UTC date ("YYYY-MM-DD") of the earliest modification time among the files
@@ -42,8 +47,12 @@ constexpr auto fields(json::Of<HoldingsImportResult>) {
       json::field("total_value", &H::total_value),
       json::field("snapshot_created", &H::snapshot_created),
       json::field("snapshot_date", &H::snapshot_date),
+      json::field("rows_read", &H::rows_read),
       json::field("rows_skipped", &H::rows_skipped),
+      json::field("skipped_rows", &H::skipped_rows),
       json::field("files_skipped", &H::files_skipped),
+      json::field("files_without_cost", &H::files_without_cost),
+      json::field("accounts_removed", &H::accounts_removed),
   };
 }
 

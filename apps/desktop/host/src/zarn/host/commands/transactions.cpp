@@ -85,13 +85,17 @@ void insert_rows(db::Connection& conn, const ImportRows& rows, TransactionImport
 // the distinct symbols of all trades, duplicates included, and what was not read.
 void list_what_was_read(std::span<const csv::HistoryFile> files, TransactionImportResult& result) {
   std::set<std::string_view> symbols;
+  csv::RowTally rows;
   for (const csv::HistoryFile& file : files) {
     result.accounts_processed.insert(result.accounts_processed.end(), file.accounts.begin(),
                                      file.accounts.end());
     for (const csv::ParsedTransaction& t : file.trades) symbols.insert(t.symbol);
-    result.rows_skipped += static_cast<std::int64_t>(file.rows_skipped);
+    rows.add(file.rows);
     if (file.unread) result.files_skipped.push_back(file.name + ": " + *file.unread);
   }
+  result.rows_read = static_cast<std::int64_t>(rows.read);
+  result.rows_skipped = static_cast<std::int64_t>(rows.skipped);
+  result.skipped_rows = std::move(rows.listed);
   result.symbols_found.assign(symbols.begin(), symbols.end());
   std::ranges::sort(result.accounts_processed);
 }

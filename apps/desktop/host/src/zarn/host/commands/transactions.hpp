@@ -10,6 +10,7 @@
 #include "zarn/core/csv_import/transaction_parser_files.hpp"
 #include "zarn/core/sqlite/connection.hpp"
 #include "zarn/core/text/dates.hpp"
+#include "zarn/host/commands/skipped_rows.hpp"
 #include "zarn/host/db/data_source.hpp"
 #include "zarn/host/fwd.hpp"
 #include "zarn/host/json/fields.hpp"
@@ -24,8 +25,10 @@ struct TransactionImportResult {
   std::string import_date;
   std::int64_t flows_imported = 0;
   std::int64_t flows_duplicates_skipped = 0;
-  std::int64_t rows_skipped = 0;  // rows that tried to be a trade or a movement and could not
-  std::vector<std::string> files_skipped;  // "name: why" for each file that gave nothing
+  std::int64_t rows_read = 0;
+  std::int64_t rows_skipped = 0;              // data rows that could not be read
+  std::vector<csv::SkippedRow> skipped_rows;  // the first of them, each with its reason
+  std::vector<std::string> files_skipped;     // "name: why" for each file that gave nothing
 };
 
 struct TransactionRow {
@@ -96,7 +99,9 @@ constexpr auto fields(json::Of<TransactionImportResult>) {
       json::field("import_date", &T::import_date),
       json::field("flows_imported", &T::flows_imported),
       json::field("flows_duplicates_skipped", &T::flows_duplicates_skipped),
+      json::field("rows_read", &T::rows_read),
       json::field("rows_skipped", &T::rows_skipped),
+      json::field("skipped_rows", &T::skipped_rows),
       json::field("files_skipped", &T::files_skipped),
   };
 }

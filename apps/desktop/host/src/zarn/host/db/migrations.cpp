@@ -200,6 +200,16 @@ void linear_read_indexes(db::Connection& conn) {
       "snapshot_id, total_value)");
 }
 
+// The value and performance histories of a sleeve look up its symbols'
+// rows snapshot by snapshot, and the portfolio history reads every row of
+// its snapshots: an index holding what they read, so that SQLite builds none
+// of its own over the whole history on every call.
+void history_snapshot_index(db::Connection& conn) {
+  conn.execute(
+      "CREATE INDEX IF NOT EXISTS idx_history_snapshot_cover ON holding_history(snapshot_id, "
+      "symbol, total_value, cost_basis, is_cost_basis_approximate, category)");
+}
+
 void nothing(db::Connection&) {}
 
 struct Migration {
@@ -222,6 +232,7 @@ constexpr Migration kNamedMigrations[] = {
     {"012_allocation_decision_backfill_cash_type", backfill_cash_type},
     {"013_account_aliases", account_aliases},
     {"014_linear_read_indexes", linear_read_indexes},
+    {"015_history_snapshot_index", history_snapshot_index},
 };
 
 bool is_known(std::string_view name) {

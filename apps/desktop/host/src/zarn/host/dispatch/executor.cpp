@@ -3,12 +3,14 @@
 #include <exception>
 #include <new>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <vector>
 
 #include "zarn/core/error.hpp"
 #include "zarn/core/sqlite/error.hpp"
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/db/connection_manager.hpp"
+#include "zarn/host/dispatch/request_text.hpp"
 #include "zarn/host/heap_policy.hpp"
 #include "zarn/host/json/writer.hpp"
 
@@ -71,48 +73,72 @@ Executor::~Executor() {
 }
 
 Executor::Outcome Executor::run(const Command& command, std::optional<Json> payload) {
-  const bool large_request = is_large_request(payload);
-  Outcome outcome;
   try {
     std::optional<QueryOnlySteps> only_reads;
     if (command.only_reads) only_reads.emplace();
     Args args(command.name, command.keys, payload ? &*payload : nullptr, app_);
     json::Writer out;
     command.body(args, out);
-    outcome = {true, std::move(out).text()};
+    return {true, std::move(out).text()};
   } catch (...) {
-    outcome = {false, json::text(current_error_text())};
+    return {false, json::text(current_error_text())};
   }
-  outcome.large = large_request;
-  return outcome;
 }
 
-void Executor::deliver(const Reply& reply, Outcome outcome) {
-  reply(outcome.ok, std::move(outcome.json_text));
-  if (outcome.large) give_back_freed_heap_memory();
+void Executor::post_answer(Reply reply, Outcome outcome) {
+  post_to_main_([reply = std::move(reply), outcome = std::move(outcome)]() mutable {
+    reply(outcome.ok, std::move(outcome.json_text));
+  });
+}
+
+void Executor::answer(const Command& command, std::optional<Json> payload, Reply reply) {
+  const bool large_request = is_large_request(payload);
+  Outcome outcome = run(command, std::move(payload));
+  // The request is freed by now, its answer not yet handed over.
+  if (large_request) give_back_freed_heap_memory();
+  post_answer(std::move(reply), std::move(outcome));
+}
+
+void Executor::start(const Command& command, std::optional<Json> payload, Reply reply,
+                     bool on_sync_thread) {
+  if (command.kind == Kind::Sync && on_sync_thread) {
+    answer(command, std::move(payload), std::move(reply));
+    return;
+  }
+  std::function<void()> job = [this, &command, payload = std::move(payload),
+                               reply = std::move(reply)]() mutable {
+    answer(command, std::move(payload), std::move(reply));
+  };
+  if (command.kind == Kind::Sync) return sync_.post(std::move(job));
+  // Without a thread of its own, a network task queues with the others
+  // rather than going unanswered.
+  if (command.kind == Kind::NetworkTask && network_tasks_.try_post(job)) return;
+  tasks_.post(std::move(job));
 }
 
 bool Executor::invoke(std::string_view name, std::optional<Json> payload, Reply reply) {
   const Command* command = table_.find(name);
   if (command == nullptr) return false;
-  if (command->kind == Kind::Sync) {
-    // Two statements: the request is freed before a large call's memory is given back.
-    Outcome outcome = run(*command, std::move(payload));
-    deliver(reply, std::move(outcome));
-    return true;
-  }
-  std::function<void()> job = [this, command, payload = std::move(payload),
-                               reply = std::move(reply)]() mutable {
-    Outcome outcome = run(*command, std::move(payload));
-    post_to_main_([reply = std::move(reply), outcome = std::move(outcome)]() mutable {
-      deliver(reply, std::move(outcome));
-    });
-  };
-  // Without a thread of its own, a network task queues with the others
-  // rather than going unanswered.
-  if (command->kind == Kind::NetworkTask && network_tasks_.try_post(job)) return true;
-  tasks_.post(std::move(job));
+  start(*command, std::move(payload), std::move(reply), false);
   return true;
+}
+
+void Executor::invoke_request(std::string request, Reply reply, OtherCall other) {
+  sync_.post([this, request = std::move(request), reply = std::move(reply),
+              other = std::move(other)]() mutable {
+    Request call;
+    try {
+      call = read_request(request);
+    } catch (const std::invalid_argument& e) {
+      return post_answer(std::move(reply), {false, json::text(std::string(e.what()))});
+    }
+    if (const Command* command = table_.find(call.name)) {
+      return start(*command, std::move(call.args), std::move(reply), true);
+    }
+    post_to_main_([other = std::move(other), call = std::move(call)]() mutable {
+      other(std::move(call.name), std::move(call.args));
+    });
+  });
 }
 
 }  // namespace zarn::host::dispatch

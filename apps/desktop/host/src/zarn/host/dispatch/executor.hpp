@@ -15,16 +15,20 @@
 
 namespace zarn::host::dispatch {
 
-// Answers one call exactly once. `json_text` is JSON text either way: the
-// result when ok, the error text as a JSON string otherwise.
+// Answers one call exactly once, on the main thread. `json_text` is JSON
+// text either way: the result when ok, the error text as a JSON string otherwise.
 using Reply = std::function<void(bool ok, std::string json_text)>;
 // Runs `work` on the main thread (the GTK main loop, the test host's own thread).
 using PostToMain = std::function<void(std::function<void()> work)>;
+// Runs on the main thread a call whose name no command has (the window's
+// own) and answers it.
+using OtherCall = std::function<void(std::string name, Json payload)>;
 
-// Runs sync commands on the calling (main) thread, task commands on a small
-// worker pool and network tasks each on a thread of its own; the answers of
-// both are posted back to the main thread. Every
-// exception of a body or a decoder ends here as the rejection text.
+// Runs every call off the main thread: sync commands one at a time in their
+// arrival order on a thread of their own, task commands on a small worker
+// pool and network tasks each on a thread of its own. The main thread only
+// receives calls and is handed each finished answer through `post_to_main`.
+// Every exception of a body or a decoder ends here as the rejection text.
 class Executor {
  public:
   Executor(const CommandTable& table, AppContext& app, PostToMain post_to_main,
@@ -39,16 +43,23 @@ class Executor {
   // "Command <name> not found". `payload` empty: the bridge delivered raw bytes.
   bool invoke(std::string_view name, std::optional<nlohmann::ordered_json> payload, Reply reply);
 
+  // A call as the bridge's request text (read_request), read on the sync
+  // commands' thread in their order; a name no command has goes to `other`.
+  void invoke_request(std::string request, Reply reply, OtherCall other);
+
  private:
   struct Outcome {
     bool ok = false;
     std::string json_text;
-    // A request far larger than an ordinary one: its memory is given back once answered.
-    bool large = false;
   };
+  // Starts the command on its thread; on the sync thread a sync command runs at once.
+  void start(const Command& command, std::optional<nlohmann::ordered_json> payload, Reply reply,
+             bool on_sync_thread);
+  // Runs the call and hands its answer to the main thread; its request is freed on the way.
+  void answer(const Command& command, std::optional<nlohmann::ordered_json> payload, Reply reply);
   // Runs the call; its request is freed on the way out.
   Outcome run(const Command& command, std::optional<nlohmann::ordered_json> payload);
-  static void deliver(const Reply& reply, Outcome outcome);
+  void post_answer(Reply reply, Outcome outcome);
 
   const CommandTable& table_;
   AppContext& app_;
@@ -57,6 +68,9 @@ class Executor {
   // Network tasks wait on answers for up to their timeout: each on a thread
   // of its own, they hold up neither the database tasks nor one another.
   JobThreads network_tasks_;
+  // One thread, so that sync commands run in the order they came; ended
+  // first, as what it still runs may start tasks.
+  WorkerPool sync_{1};
 };
 
 // The rejection text of whatever a body or decoder threw (call inside a catch).

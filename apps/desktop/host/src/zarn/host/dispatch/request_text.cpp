@@ -31,4 +31,12 @@ Json parse_request(std::string_view text) {
   }
 }
 
+Request read_request(std::string_view text) {
+  Json parsed = parse_request(text);
+  if (!parsed.is_object() || !parsed.contains("cmd") || !parsed["cmd"].is_string()) {
+    throw std::invalid_argument("malformed bridge message");
+  }
+  return {parsed["cmd"].get<std::string>(), std::move(parsed["args"])};
+}
+
 }  // namespace zarn::host::dispatch

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+#include <string>
 #include <string_view>
 
 #include "zarn/host/fwd.hpp"
@@ -15,5 +17,15 @@ inline constexpr int kMaxNesting = 8;
 // deeper than kMaxNesting (found as soon as the reader gets there, so a
 // deeply nested text costs no more than its first levels).
 Json parse_request(std::string_view text);
+
+// A call as the window's bridge sends it: `{"cmd": NAME, "args": {...}}`.
+struct Request {
+  std::string name;
+  Json args;
+};
+
+// Throws std::invalid_argument like parse_request, and "malformed bridge
+// message" for any other shape.
+Request read_request(std::string_view text);
 
 }  // namespace zarn::host::dispatch
