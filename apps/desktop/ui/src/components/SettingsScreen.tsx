@@ -9,7 +9,8 @@ import { downloadText } from '../structure/download';
 import { capitalize, textSizes, type TextSize } from '../textSize';
 import { BusyButton } from './BusyButton';
 import { ConfirmDialog } from './ConfirmDialog';
-import { ImportOutcomeStatus } from './ImportOutcomeStatus';
+import { holdFocusPlace } from './focusPlace';
+import { ImportOutcomeStatus, OutcomeRegion } from './ImportOutcomeStatus';
 import './settings.css';
 
 const neutralInk = '#2d3748';
@@ -135,6 +136,12 @@ function AccountLabels({ aliases, accountSummaries, labelEdits }: Pick<Props, 'a
               {accountSummaries.map((a) => {
                 const saved = aliases[a.account_id];
                 const pending = labelEdits.pendingLabels[a.account_id];
+                const label = `Label for ${a.account_id}`;
+                // Kept focusable when there is nothing to save: a disabled button would drop the focus after a save.
+                const savable = pending !== undefined && pending !== (saved ?? '');
+                const save = () => {
+                  if (savable) void labelEdits.save(a.account_id);
+                };
                 return (
                   <tr key={a.account_id}>
                     <td className="mono-figure">{a.account_id}</td>
@@ -142,21 +149,19 @@ function AccountLabels({ aliases, accountSummaries, labelEdits }: Pick<Props, 'a
                       <input
                         type="text"
                         placeholder="e.g. Rollover IRA"
-                        aria-label={`Label for ${a.account_id}`}
+                        aria-label={label}
                         value={pending ?? saved ?? ''}
                         onChange={(e) => labelEdits.type(a.account_id, e.target.value)}
+                        onKeyDown={(e) => {
+                          if (e.key === 'Enter') save();
+                        }}
                       />
                     </td>
                     <td className="account-symbols">{a.top_symbols.slice(0, 5).join(', ')}</td>
                     <td className="numeric">{a.txn_count}</td>
                     <td className="account-last">{a.most_recent_date ?? '—'}</td>
                     <td>
-                      <button
-                        type="button"
-                        className="zarn-btn zarn-btn--sm"
-                        disabled={pending === undefined || pending === (saved ?? '')}
-                        onClick={() => void labelEdits.save(a.account_id)}
-                      >
+                      <button type="button" className="zarn-btn zarn-btn--sm" aria-disabled={!savable} onClick={save}>
                         Save
                       </button>
                       {saved !== undefined && (
@@ -164,7 +169,10 @@ function AccountLabels({ aliases, accountSummaries, labelEdits }: Pick<Props, 'a
                           type="button"
                           className="zarn-btn zarn-btn--sm"
                           style={{ marginLeft: 6 }}
-                          onClick={() => void labelEdits.clear(a.account_id)}
+                          onClick={(e) => {
+                            const refocus = holdFocusPlace(e.currentTarget, () => document.querySelector(`input[aria-label="${label}"]`));
+                            void labelEdits.clear(a.account_id).then(refocus);
+                          }}
                         >
                           Clear
                         </button>
@@ -189,13 +197,15 @@ export function SettingsScreen(props: Props) {
       <Section title="Import Data">
         <h4>Import Latest CSVs</h4>
         <p>Import CSV files from Fidelity to update your portfolio data and calculate gain/loss values.</p>
-        <button type="button" className="zarn-btn zarn-btn--primary" disabled={positionsImport.busy} onClick={props.onImportPositions}>
+        <BusyButton className="zarn-btn zarn-btn--primary" busy={positionsImport.busy} onClick={props.onImportPositions}>
           {positionsImport.busy ? 'Importing...' : 'Select & Import CSVs'}
-        </button>
-        <OutcomeStatus
-          outcome={positionsImport.summary ? positionsOutcome(positionsImport.summary) : null}
-          message={positionsImport.message}
-        />
+        </BusyButton>
+        <OutcomeRegion>
+          <OutcomeStatus
+            outcome={positionsImport.summary ? positionsOutcome(positionsImport.summary) : null}
+            message={positionsImport.message}
+          />
+        </OutcomeRegion>
         <div id="import-transactions" className="settings-block">
           <h4>
             Import Transaction History (Fidelity CSV){' '}
@@ -210,10 +220,12 @@ export function SettingsScreen(props: Props) {
             busy="Importing..."
             onClick={() => void actions.importTransactions()}
           />
-          <OutcomeStatus
-            outcome={s.transactions.result ? transactionsOutcome(s.transactions.result) : null}
-            message={s.transactions.message}
-          />
+          <OutcomeRegion>
+            <OutcomeStatus
+              outcome={s.transactions.result ? transactionsOutcome(s.transactions.result) : null}
+              message={s.transactions.message}
+            />
+          </OutcomeRegion>
         </div>
         <div className="settings-block">
           <h4>Import Yields Data</h4>
@@ -225,7 +237,9 @@ export function SettingsScreen(props: Props) {
             busy="Importing yields..."
             onClick={() => void actions.importYields()}
           />
-          <ImportStatus summary={s.yields.result ? yieldsSummaryLine(s.yields.result) : null} message={s.yields.message} />
+          <OutcomeRegion>
+            <ImportStatus summary={s.yields.result ? yieldsSummaryLine(s.yields.result) : null} message={s.yields.message} />
+          </OutcomeRegion>
         </div>
       </Section>
       <Section title="Account Labels">
@@ -279,9 +293,9 @@ export function SettingsScreen(props: Props) {
         <p>Create a backup of your portfolio database. Saved to Application Support by default.</p>
         <div className="settings-buttons">
           <ActionButton status={s.backup} idle="Create Backup" busy="Creating backup..." onClick={() => void actions.backup(false)} />
-          <button type="button" className="zarn-btn zarn-btn--ghost" disabled={s.backup.busy} onClick={() => void actions.backup(true)}>
+          <BusyButton className="zarn-btn zarn-btn--ghost" busy={s.backup.busy} onClick={() => void actions.backup(true)}>
             Export Backup...
-          </button>
+          </BusyButton>
         </div>
         <MessageStatus status={s.backup} />
         <div className="settings-block">
@@ -316,7 +330,9 @@ export function SettingsScreen(props: Props) {
         </p>
         <FileNeeds columns={lookupColumns} what="lookup file" />
         <ActionButton status={s.enrichment} idle="Enrich with Lookup CSV" busy="Enriching..." onClick={() => void actions.enrich()} />
-        <MessageStatus status={s.enrichment} />
+        <OutcomeRegion>
+          <MessageStatus status={s.enrichment} />
+        </OutcomeRegion>
       </Section>
       <Section title="Appearance">
         <div className="text-size-row">
