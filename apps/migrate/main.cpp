@@ -10,6 +10,7 @@
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/db/data_folder_lock.hpp"
+#include "zarn/host/db/file_check.hpp"
 #include "zarn/host/db/migrations.hpp"
 
 namespace {
@@ -50,7 +51,23 @@ int migrate_main(int argc, char** argv) {
   }
 
   try {
+    // A damaged file of ours is named before any step writes to it; one that
+    // is not ours is refused for that by the migrations.
+    const zarn::host::SchemaState state = zarn::host::schema_state(*conn);
+    if (state.kind == zarn::host::SchemaState::Kind::Older ||
+        state.kind == zarn::host::SchemaState::Kind::Current) {
+      if (const auto damage = zarn::host::damage_of(*conn)) {
+        fmt::print(stderr,
+                   "zarn-migrate: {} is damaged ({}) and was left unchanged; restore a backup of "
+                   "it\n",
+                   path, *damage);
+        return 1;
+      }
+    }
     zarn::host::run_migrations(*conn);
+  } catch (const zarn::db::Error& e) {
+    fmt::print(stderr, "zarn-migrate: failed to read {}: database error: {}\n", path, e.what());
+    return 1;
   } catch (const zarn::host::AppError& e) {
     fmt::print(stderr, "zarn-migrate: migration failed for {}: {}\n", path, e.what());
     return 1;

@@ -153,20 +153,15 @@ TEST(ManualCashFlows, FingerprintDuplicatesAndWrites) {
   EXPECT_EQ(left, (std::vector<std::int64_t>{first.id, described.id}));
 }
 
-// Only a real calendar date and a type the program knows are stored.
-TEST(ManualCashFlows, DatesAndTypesThatDoNotExistAreRefused) {
+// Only a type the program knows is stored (the date is the argument
+// decoding's).
+TEST(ManualCashFlows, TypesThatDoNotExistAreRefused) {
   DietzDatabases dbs;
-  const std::string bad_date = " is not a calendar date written as YYYY-MM-DD.";
   const struct {
     const char* date;
     const char* type;
     std::string error;
   } refused[] = {
-      {"2026-02-30", "deposit", "The flow's date \"2026-02-30\"" + bad_date},
-      {"2026-13-01", "deposit", "The flow's date \"2026-13-01\"" + bad_date},
-      {"yesterday", "deposit", "The flow's date \"yesterday\"" + bad_date},
-      {"", "deposit", "The flow's date \"\"" + bad_date},
-      {"2026-01-01 ", "deposit", "The flow's date \"2026-01-01 \"" + bad_date},
       {"2026-02-01", "gift",
        "The flow's type \"gift\" is not one the program knows (deposit or withdrawal)."},
       {"2026-02-01", "Deposit",

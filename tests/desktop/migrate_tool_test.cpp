@@ -105,6 +105,20 @@ TEST(MigrateTool, RefusesDatabasesOfOthersUntouched) {
   }
 }
 
+// A damaged file of ours is named and left as it was.
+TEST(MigrateTool, RefusesADamagedFileUntouched) {
+  zarn::testing::TempDir dir;
+  zarn::testing::make_real_database(dir / "damaged.db");
+  zarn::testing::damage_a_table_page(dir / "damaged.db");
+  const std::string before = slurp(dir / "damaged.db");
+  const Outcome refused = run_tool(dir, "damaged.db");
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_TRUE(refused.err.starts_with("zarn-migrate: damaged.db is damaged (")) << refused.err;
+  EXPECT_TRUE(refused.err.ends_with(") and was left unchanged; restore a backup of it\n"))
+      << refused.err;
+  EXPECT_EQ(slurp(dir / "damaged.db"), before);
+}
+
 // While a program holds the folder, the tool writes nothing into it.
 TEST(MigrateTool, RefusedWhileTheFolderIsHeld) {
   zarn::testing::TempDir dir;

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
+#include "zarn/core/schema.hpp"
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/db/connection_manager.hpp"
+#include "zarn/testkit/crafted_databases.hpp"
 #include "zarn/testkit/temp_dir.hpp"
 #include "zarn/testkit/test_db.hpp"
 
@@ -51,20 +53,10 @@ TEST(Migrations, RecordsEveryNameOnceAndRepeatsSafely) {
   }
 }
 
-TEST(Migrations, LegacyHoldingHistoryGainsCostColumnsAndBackfill) {
+TEST(Migrations, CostBackfillOfAFileFromBeforeMigrationsWereRecorded) {
   Connection conn = zarn::testing::memory_db();
+  zarn::apply_base_schema(conn);
   conn.execute_batch(R"sql(
-    CREATE TABLE symbols (symbol TEXT PRIMARY KEY, description TEXT NOT NULL, category TEXT,
-                          created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP,
-                          updated_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP);
-    CREATE TABLE portfolio_snapshots (snapshot_id INTEGER PRIMARY KEY AUTOINCREMENT,
-        snapshot_date DATE UNIQUE NOT NULL, total_value REAL NOT NULL,
-        in_market_value REAL NOT NULL, ballast_value REAL NOT NULL, num_holdings INTEGER NOT NULL,
-        notes TEXT, created_at TIMESTAMP, updated_at TIMESTAMP);
-    CREATE TABLE holding_history (id INTEGER PRIMARY KEY AUTOINCREMENT,
-        snapshot_id INTEGER NOT NULL, symbol TEXT NOT NULL, total_value REAL NOT NULL,
-        gain_loss_dollar REAL, gain_loss_percent REAL, quantity REAL, current_price REAL,
-        category TEXT, account_positions INTEGER, UNIQUE(snapshot_id, symbol));
     INSERT INTO symbols(symbol, description) VALUES ('AAA', 'A'), ('OLD', 'sold');
     INSERT INTO portfolio_snapshots(snapshot_date, total_value, in_market_value, ballast_value,
                                     num_holdings) VALUES ('2024-01-01', 1, 1, 0, 2);
@@ -150,4 +142,17 @@ TEST(Migrations, AnIndexOfOursAddedLaterIsMade) {
                                          "('idx_transactions_symbol_cover', 'sleeve_summary')",
                                          {}, [](const Row& r) { return r.get_i64(0); }),
             2);
+}
+
+// A file an older version left, its last migrations not yet run, is ours:
+// the statements it holds are those this build's steps write at its version.
+TEST(Migrations, AnOlderVersionsFileIsBroughtToTheCurrentSchema) {
+  zarn::testing::TempDir dir;
+  zarn::testing::make_real_database(dir / "real.db");
+  zarn::testing::make_older_database(dir / "real.db", dir / "older.db");
+  Connection conn = zarn::host::open_write_connection(dir / "older.db");
+  EXPECT_EQ(zarn::host::schema_state(conn).kind, zarn::host::SchemaState::Kind::Older);
+  zarn::host::run_migrations(conn);
+  EXPECT_EQ(zarn::host::schema_state(conn).kind, zarn::host::SchemaState::Kind::Current);
+  EXPECT_EQ(count(conn, "SELECT count(*) FROM transactions"), 200);
 }

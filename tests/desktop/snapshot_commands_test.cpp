@@ -47,11 +47,6 @@ TEST(SnapshotCommands, CreateSnapshotDatesAndRefusals) {
   zarn::testing::ManagedDatabases dbs;
   EXPECT_EQ(error_of([&] { create_snapshot(dbs.mgr, "2024-03-05", DataSource::Demo, kToday); }),
             "demo portfolio is read-only");
-  for (const char* bad : {"2024-02-30", "2024-3-5", "yesterday", "", "2024-03-05 "}) {
-    EXPECT_EQ(error_of([&] { create_snapshot(dbs.mgr, bad, std::nullopt, kToday); }),
-              std::string("Invalid snapshot date \"") + bad +
-                  "\": expected a calendar date as YYYY-MM-DD");
-  }
   dbs.on_user([](Connection& conn) {
     conn.execute_batch(
         "INSERT INTO symbols (symbol, description) VALUES ('VTI', '');"

@@ -11,8 +11,12 @@
 #include "error_of.hpp"
 #include "zarn/host/app_context.hpp"
 #include "zarn/host/app_error.hpp"
+#include "zarn/host/commands/backup.hpp"
+#include "zarn/host/commands/categories.hpp"
+#include "zarn/host/commands/database_check.hpp"
 #include "zarn/host/commands/portfolio.hpp"
 #include "zarn/host/db/data_folder_lock.hpp"
+#include "zarn/host/db/file_check.hpp"
 #include "zarn/host/db/migrations.hpp"
 #include "zarn/testkit/crafted_databases.hpp"
 #include "zarn/testkit/databases.hpp"
@@ -251,12 +255,59 @@ TEST(Startup, DatabasesItDoesNotOwnAreLeftUntouched) {
   }
 }
 
-TEST(Startup, AnEmptyFileIsANewDatabase) {
+// A file of no bytes is kept aside as found, under a name the user is told,
+// and a new database takes its place.
+TEST(Startup, AnEmptyFileIsKeptAsideAndNamed) {
   Profile p(true);
   std::filesystem::create_directories(p.app.data_dir);
-  write_file(database_path(p.app.data_dir), "");
+  const std::filesystem::path db = database_path(p.app.data_dir);
+  write_file(db, "");
+  p.app.clock = [] { return std::chrono::system_clock::from_time_t(1'700'000'000); };
   setup_app(p.app);
-  EXPECT_GT(migrations_recorded(database_path(p.app.data_dir)), 0);
+  EXPECT_GT(migrations_recorded(db), 0);
+  const std::filesystem::path aside =
+      p.app.data_dir / ("portfolio_empty_" + commands::backup_stamp(p.app.clock()) + ".db");
+  EXPECT_EQ(std::filesystem::file_size(aside), 0u);
+  EXPECT_EQ(
+      commands::check_database_file(*p.app.conn_mgr, p.app),
+      std::vector<std::string>{"The database file " + db.string() +
+                               " was empty (0 bytes), so it was kept aside as " + aside.string() +
+                               " and a new, empty portfolio was made. If your data belongs "
+                               "there, restore a backup in Settings."});
+}
+
+// A damaged file starts, so the data it still holds shows; once the first
+// screen asks, the damage is named and every write refused until a restore
+// replaces the file.
+TEST(Startup, ADamagedFileIsNamedAfterTheStartAndTakesNoWrite) {
+  const ScopedEnv force("ZARN_FORCE_DEMO_EXTRACT", std::nullopt);
+  Profile p(true);
+  std::filesystem::create_directories(p.app.data_dir);
+  const std::filesystem::path db = database_path(p.app.data_dir);
+  zarn::testing::make_real_database(p.root / "real.db");
+  std::filesystem::copy_file(p.root / "real.db", db);
+  zarn::testing::damage_a_table_page(db);
+  setup_app(p.app);
+  const auto add_category = [&] {
+    return zarn::testing::error_of(
+        [&] { commands::create_category(*p.app.conn_mgr, "Bonds", std::nullopt); });
+  };
+
+  const std::vector<std::string> notices = commands::check_database_file(*p.app.conn_mgr, p.app);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_TRUE(notices[0].starts_with("The database file " + db.string() + " is damaged ("))
+      << notices[0];
+  EXPECT_TRUE(
+      notices[0].ends_with("restore a backup in Settings, or one of the safety copies "
+                           "(zarn_pre_restore_...) beside it in " +
+                           p.app.data_dir.string() + "."))
+      << notices[0];
+  EXPECT_EQ(add_category(), std::string(kDamagedWritesText));
+
+  commands::restore_database(*p.app.conn_mgr, p.app.data_dir, (p.root / "real.db").string(),
+                             p.app.clock());
+  EXPECT_TRUE(commands::check_database_file(*p.app.conn_mgr, p.app).empty());
+  EXPECT_EQ(add_category(), "");
 }
 
 // What a file from elsewhere holds never runs: it is refused with its reason

@@ -1,6 +1,6 @@
 import { expect, type Locator, type Page } from '@playwright/test';
-import { chooseMyPortfolio, historyCsv, importPositions, writeFile } from './data';
-import { calledCommands, queueDialogAnswer, screenshotPath, type TestHost, testWithFreshPrices } from './host';
+import { chooseMyPortfolio, historyCsv, importPositions, positionsCsv, writeFile } from './data';
+import { calledCommands, callsAnswered, queueDialogAnswer, screenshotPath, type TestHost, testWithFreshPrices } from './host';
 
 const test = testWithFreshPrices;
 
@@ -77,6 +77,7 @@ test('the demo refuses a confirmation inside the dialog, and its dialogs are mod
   const dialog = page.getByRole('dialog', { name: 'Confirm allocation decision' });
   await dialog.getByRole('button', { name: 'Confirm decision' }).click();
   await expect(dialog.getByRole('alert')).toHaveText('demo portfolio is read-only');
+  await expect(dialog.getByRole('button', { name: 'Confirm decision' })).toBeFocused();
   // Said once, in the dialog: the inbox behind it shows no error line.
   await expect(page.getByText('demo portfolio is read-only')).toHaveCount(1);
   await page.screenshot({ path: screenshotPath('dialog-demo-refusal') });
@@ -169,4 +170,98 @@ test('a keyboard alone expands a sleeve, moves a symbol into it, renames a categ
   await page.keyboard.press('Enter');
   await expect(valueHeader).not.toHaveAttribute('aria-sort', sortBefore ?? '');
   await page.screenshot({ path: screenshotPath('keyboard-sorted-yields'), fullPage: true });
+});
+
+test('the portfolio switcher is a menu for the arrow keys, and the leading-sleeve card waits while the focus is in it', async ({ page, host }) => {
+  await page.clock.install();
+  await page.goto(host.url);
+  const switcher = page.getByRole('button', { name: 'Demo Portfolio' });
+  const demo = page.getByRole('menuitem', { name: /Demo Portfolio/ });
+  const mine = page.getByRole('menuitem', { name: /My Portfolio/ });
+  await switcher.focus();
+  for (const [key, focused] of [
+    ['ArrowDown', demo],
+    ['ArrowDown', mine],
+    ['ArrowDown', demo],
+    ['ArrowUp', mine],
+    ['Home', demo],
+    ['End', mine],
+  ] as const) {
+    await page.keyboard.press(key);
+    await expect(focused, key).toBeFocused();
+  }
+  await page.keyboard.press('Escape');
+  await expect(page.getByRole('menu')).toHaveCount(0);
+  await expect(switcher).toBeFocused();
+  await page.keyboard.press('ArrowUp');
+  await expect(mine).toBeFocused();
+  await page.keyboard.press('Enter');
+  const mineShown = page.getByRole('button', { name: 'My Portfolio' });
+  await expect(mineShown).toBeFocused();
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('Enter');
+  await expect(switcher).toBeFocused();
+
+  // Four seconds a sleeve, unless the focus is in the card or its pause control is pressed.
+  const name = page.locator('.change-sleeve-name');
+  await expect(page.locator('.rotation-dot').nth(1)).toBeVisible();
+  const rotates = async (wanted: boolean) => {
+    const before = await name.textContent();
+    await page.clock.runFor(9_000);
+    if (wanted) await expect(name).not.toHaveText(before ?? '');
+    else await expect(name).toHaveText(before ?? '');
+  };
+  await rotates(true);
+  await page.locator('.rotation-dot').first().focus();
+  await rotates(false);
+  const pause = page.getByRole('button', { name: 'Pause rotation' });
+  await pause.focus();
+  await page.keyboard.press('Enter');
+  await expect(pause).toHaveAttribute('aria-pressed', 'true');
+  await page.getByPlaceholder(/Search/).first().focus();
+  await rotates(false);
+  await pause.focus();
+  await page.keyboard.press('Enter');
+  await expect(pause).toHaveAttribute('aria-pressed', 'false');
+  await page.getByPlaceholder(/Search/).first().focus();
+  await rotates(true);
+});
+
+test('Settings and First Steps keep the focus where the user acted, say import outcomes in live regions, and Enter saves a label', async ({ page, host }) => {
+  await page.goto(host.url);
+  await chooseMyPortfolio(page);
+  await queueDialogAnswer(host, [writeFile(host, 'Portfolio_Positions.csv', positionsCsv)]);
+  await page.getByRole('button', { name: 'Settings' }).click();
+  const outcome = (text: RegExp) => page.locator('[role="status"]', { hasText: text });
+  for (const [button, file, text, done] of [
+    ['Select & Import CSVs', null, /✓ Imported 2 symbols/, null],
+    ['Select & Import Transaction CSVs', 'History_for_Account_Z12345678.csv', /✓ Imported 2 transactions/, null],
+    ['Export Backup...', '', /./, 'backup'],
+  ] as const) {
+    if (file) await queueDialogAnswer(host, [writeFile(host, file, historyCsv())]);
+    if (done) await queueDialogAnswer(host, host.dataDir);
+    const control = page.getByRole('button', { name: button });
+    await control.focus();
+    await page.keyboard.press('Enter');
+    await callsAnswered(page);
+    if (!done) await expect(outcome(text)).toBeVisible();
+    await expect(control, button).toBeFocused();
+  }
+
+  const label = page.getByLabel('Label for Z12345678');
+  await label.fill('Joint Brokerage');
+  await page.keyboard.press('Enter');
+  const clear = page.locator('.account-labels').getByRole('button', { name: 'Clear' });
+  await expect(clear).toBeVisible();
+  await expect(label).toBeFocused();
+  await clear.focus();
+  await page.keyboard.press('Enter');
+  await expect(clear).toHaveCount(0);
+  await expect(label).toBeFocused();
+
+  await page.getByRole('button', { name: 'Portfolio', exact: true }).click();
+  await page.getByRole('button', { name: 'Continue setup' }).focus();
+  await page.keyboard.press('Enter');
+  await expect(page.locator('nav.tabs .tab.active')).toHaveText('Structure');
+  await expect(page.locator('nav.tabs .tab.active')).toBeFocused();
 });

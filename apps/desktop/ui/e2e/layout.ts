@@ -95,9 +95,45 @@ export const intendedScrollers = [
   // one-line descriptions and names end in an ellipsis
   '.description',
   '.change-sleeve-name',
-  '.perf-flow-desc-cell',
 ];
 
+/**
+ * Boxes whose text holds a figure and runs past them, or is cut by them (an
+ * ellipsis too): a figure is never shortened. Words are, where the whole text
+ * is at hand as the title or the accessible name of the box or of one around
+ * it. A box that scrolls shows the rest.
+ */
+export function cutFigureFaults(): string[] {
+  const slack = 1;
+  const faults: string[] = [];
+  const scrolls = (overflow: string) => overflow === 'auto' || overflow === 'scroll';
+  const words = (text: string) => text.replace(/\s+/g, ' ').trim();
+  const atHand = (el: Element, text: string) => {
+    for (let e: Element | null = el; e && e !== document.body; e = e.parentElement) {
+      const whole = words(`${e.getAttribute('title') ?? ''} ${e.getAttribute('aria-label') ?? ''}`);
+      if (whole.includes(text)) return true;
+    }
+    return false;
+  };
+  for (const el of document.querySelectorAll<HTMLElement>('body *')) {
+    if (el.closest('svg') || el.getClientRects().length === 0) continue;
+    const style = getComputedStyle(el);
+    if (style.display === 'inline' || style.display === 'contents' || style.visibility === 'hidden') continue;
+    // Text for screen readers only is clipped to nothing on purpose.
+    if (style.position === 'absolute' && style.clip.startsWith('rect(')) continue;
+    const text = words(el.innerText ?? '');
+    if (!/\d/.test(text)) continue;
+    const sideways = !scrolls(style.overflowX) && el.scrollWidth > el.clientWidth + slack;
+    const upright = style.overflowY !== 'visible' && !scrolls(style.overflowY) && el.scrollHeight > el.clientHeight + slack;
+    if ((sideways || upright) && !atHand(el, text)) {
+      const classes = [...el.classList].slice(0, 2).map((c) => `.${c}`).join('');
+      const size = sideways ? `${el.scrollWidth}px wide in ${el.clientWidth}px` : `${el.scrollHeight}px high in ${el.clientHeight}px`;
+      faults.push(`${el.tagName.toLowerCase()}${classes} "${text.slice(0, 60)}": cut, ${size}`);
+    }
+  }
+  return faults;
+}
+
 export async function pageLayoutFaults(page: Page): Promise<string[]> {
-  return page.evaluate(layoutFaults, intendedScrollers);
+  return [...(await page.evaluate(layoutFaults, intendedScrollers)), ...(await page.evaluate(cutFigureFaults))];
 }

@@ -19,8 +19,8 @@ test('after a positions import the Yields and Cash-like tabs show the holdings',
   await page.screenshot({ path: screenshotPath('yields-01'), fullPage: true });
   // A typed 12-month yield also becomes the 30-day yield that the income estimate uses.
   const bnd = page.locator('.yields-table tbody tr', { hasText: 'BND' });
-  await page.getByLabel('BND yield_12_month_trailing').fill('4.25');
-  await page.getByLabel('BND yield_12_month_trailing').blur();
+  await page.getByLabel('BND 12-month yield (%)').fill('4.25');
+  await page.getByLabel('BND 12-month yield (%)').blur();
   await expect(bnd.locator('td').last()).toHaveText(/^\$61\.6[23]$/);
   await expect(page.locator('.summary-card', { hasText: 'Yielding Symbols' }).locator('.metric')).toHaveText('1');
   await expect(page.locator('.yields-table tbody tr').first()).toContainText('BND');

@@ -13,12 +13,14 @@ const usDate = (daysAgo: number) => {
   return `${String(d.getMonth() + 1).padStart(2, '0')}/${String(d.getDate()).padStart(2, '0')}/${d.getFullYear()}`;
 };
 
-/** Three sales, each redeployed three days later: three proposals. */
-function threeRedeployments(): string {
+/** Four sales, each redeployed three days later: four proposals. */
+function fourRedeployments(): string {
   const row = (days: number, action: string, symbol: string, price: number, quantity: number, amount: number) =>
     `${usDate(days)},${action},${symbol},${symbol} FUND,Cash,${price},${quantity},,,,${amount},,${usDate(days)}`;
   return [
     'Run Date,Action,Symbol,Description,Type,Price ($),Quantity,Commission ($),Fees ($),Accrued Interest ($),Amount ($),Cash Balance ($),Settlement Date',
+    row(280, 'YOU SOLD VANGUARD TOTAL STOCK MKT', 'VTI', 180, -10, 1800),
+    row(277, 'YOU BOUGHT VANGUARD TOTAL BOND MKT', 'BND', 72, 24, -1728),
     row(200, 'YOU SOLD VANGUARD TOTAL BOND MKT', 'BND', 74, -30, 2220),
     row(197, 'YOU BOUGHT VANGUARD TOTAL STOCK MKT', 'VTI', 190, 11, -2090),
     row(120, 'YOU SOLD VANGUARD TOTAL STOCK MKT', 'VTI', 200, -10, 2000),
@@ -59,6 +61,7 @@ testWithFreshPrices('the demo refuses in the dialog that asked, resets a refused
 
   await page.getByRole('button', { name: 'Yields', exact: true }).click();
   const pe = page.getByRole('spinbutton').first();
+  await expect(pe).toHaveAccessibleName(/^\S+ price-to-earnings ratio$/);
   const stored = await pe.inputValue();
   await pe.fill('42.5');
   await page.keyboard.press('Tab');
@@ -103,7 +106,22 @@ testWithHost('no price service: one line in place of "Prices updated", the symbo
   await expect(page.locator('.decision-price-outage li').first()).toHaveText(/^[A-Z*]+: Yahoo Finance request failed: /);
   await page.screenshot({ path: screenshotPath('acted-prices-offline'), fullPage: true });
 
+  // Its hint stays inside the smallest window, on hover and on focus alike.
+  await page.setViewportSize({ width: 1024, height: 700 });
   const refresh = page.getByRole('button', { name: 'Refresh now' });
+  await expect(refresh).toHaveAccessibleDescription(/^Force a price fetch now/);
+  const hint = page.getByRole('tooltip');
+  for (const show of [() => refresh.hover(), () => refresh.focus()]) {
+    await page.mouse.move(0, 0);
+    await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+    await expect(hint).toBeHidden();
+    await show();
+    await expect(hint).toBeVisible();
+    const box = await hint.boundingBox();
+    expect(box!.x).toBeGreaterThanOrEqual(0);
+    expect(box!.x + box!.width).toBeLessThanOrEqual(1024);
+  }
+  await page.screenshot({ path: screenshotPath('acted-refresh-hint') });
   await refresh.focus();
   await page.keyboard.press('Enter');
   await callsAnswered(page);
@@ -116,11 +134,11 @@ testWithFreshPrices('Confirm moves the focus to the confirmed decisions, Dismiss
   await page.goto(host.url);
   await chooseMyPortfolio(page);
   await importPositions(page, host);
-  await importHistory(page, host, threeRedeployments());
+  await importHistory(page, host, fourRedeployments());
   await page.getByRole('button', { name: 'Decisions', exact: true }).click();
   await page.getByRole('button', { name: 'Scan transactions' }).click();
   const cards = page.locator('.proposal-card');
-  await expect(cards).toHaveCount(3);
+  await expect(cards).toHaveCount(4);
 
   // A confirmation moves on to the confirmed decisions: the focus is on their sub-tab, which counts them.
   await cards.first().getByRole('button', { name: 'Confirm' }).focus();
@@ -133,12 +151,20 @@ testWithFreshPrices('Confirm moves the focus to the confirmed decisions, Dismiss
   await expect(shownSubTab).toBeFocused();
   await page.keyboard.press('Shift+Tab');
   await page.keyboard.press('Enter');
-  await expect(cards).toHaveCount(2);
+  await expect(cards).toHaveCount(3);
 
-  await cards.first().getByRole('button', { name: 'Dismiss' }).focus();
-  await page.keyboard.press('Enter');
-  await expect(cards).toHaveCount(1);
-  await expect(cards.first().getByRole('button', { name: 'Dismiss' })).toBeFocused();
+  // A card from the middle, then the first: each time the next card's Dismiss takes the focus.
+  for (const [at, left] of [
+    [1, 2],
+    [0, 1],
+  ] as const) {
+    const next = await cards.nth(at + 1).textContent();
+    await cards.nth(at).getByRole('button', { name: 'Dismiss' }).focus();
+    await page.keyboard.press('Enter');
+    await expect(cards).toHaveCount(left);
+    await expect(cards.nth(at)).toHaveText(next ?? '');
+    await expect(cards.nth(at).getByRole('button', { name: 'Dismiss' })).toBeFocused();
+  }
 
   page.once('dialog', (question) => void question.accept());
   await page.getByRole('button', { name: 'Dismiss all' }).click();
@@ -146,8 +172,14 @@ testWithFreshPrices('Confirm moves the focus to the confirmed decisions, Dismiss
   await expect(page.getByText(/^No proposals yet\./)).toBeFocused();
 
   await page.getByRole('button', { name: /^Dismissed/ }).click();
-  const restores = page.locator('.dismissed-row').getByRole('button', { name: 'Restore' });
+  const dismissed = page.locator('.dismissed-row');
+  const restores = dismissed.getByRole('button', { name: 'Restore' });
+  await expect(restores).toHaveCount(3);
+  const third = await dismissed.nth(2).textContent();
+  await restores.nth(1).click();
   await expect(restores).toHaveCount(2);
+  await expect(dismissed.nth(1)).toHaveText(third ?? '');
+  await expect(restores.nth(1)).toBeFocused();
   await restores.first().click();
   await expect(restores).toHaveCount(1);
   await expect(restores.first()).toBeFocused();
@@ -276,10 +308,11 @@ testWithFreshPrices('saving and deleting a flow, Escape in the scrubber and the 
   await page.getByRole('button', { name: 'Performance', exact: true }).click();
   const screen = page.locator('.performance-screen');
 
+  // The form opens on its first field, and Enter in any field saves.
   await screen.getByRole('button', { name: 'Add Manual Flow' }).click();
+  await expect(page.locator('#flow-date')).toBeFocused();
   await page.locator('#flow-date').fill('2024-02-01');
   await page.locator('#flow-amount').fill('1000');
-  await screen.getByRole('button', { name: 'Save' }).focus();
   await page.keyboard.press('Enter');
   const row = screen.locator('.perf-flows tbody tr', { hasText: '2024-02-01' });
   await expect(row).toHaveCount(1);

@@ -1,7 +1,9 @@
 import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
 import { newQueryClient } from './hostQueries';
+import { useDatabaseNotices } from './app/useDatabaseNotices';
 import { AppHeader } from './components/AppHeader';
+import { DatabaseNotices } from './components/DatabaseNotices';
 import { DemoReadOnlyDialog } from './components/DemoReadOnlyDialog';
 import { FirstStepsBanner } from './components/FirstStepsBanner';
 import { PositionsExportGuide, TransactionExportGuide } from './components/ImportGuides';
@@ -27,6 +29,7 @@ function Shell() {
   const session = useSession();
   const screens = useScreens(session);
   const { activeTab, setActiveTab, dataSource, onboarding } = session;
+  const databaseNotices = useDatabaseNotices(session.pastFirstScreen);
 
   return (
     <div className="app-shell">
@@ -44,6 +47,7 @@ function Shell() {
           />
         }
       />
+      <DatabaseNotices notices={databaseNotices} />
       {activeTab === 'portfolio' && session.appState === 'HAS_DATA' && dataSource === 'Portfolio' && (
         <FirstStepsBanner
           steps={onboarding.onboardingSteps}

@@ -50,6 +50,7 @@ export interface HostCommands {
   backup_database: { kind: 'sync'; args: { backupPath?: string | null }; result: string };
   check_backup_file: { kind: 'sync'; args: { backupFilePath: string }; result: null };
   restore_database: { kind: 'task'; args: { backupFilePath: string }; result: string };
+  check_database_file: { kind: 'task'; args: Record<string, never>; result: string[] };
   import_yields_from_csv: { kind: 'sync'; args: { yieldsCsvPath: string; source?: DataSource | null }; result: EnrichmentResult };
   enrich_portfolio_with_categories: { kind: 'sync'; args: { lookupCsvPath: string; source?: DataSource | null }; result: EnrichmentResult };
   update_market_data_fields: { kind: 'sync'; args: { updates: MarketDataUpdate[]; source?: DataSource | null }; result: MarketDataUpdateResult };

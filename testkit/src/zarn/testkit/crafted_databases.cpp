@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <fstream>
+
 #include "zarn/testkit/databases.hpp"
 
 namespace zarn::testing {
@@ -21,7 +23,70 @@ std::function<void(const std::filesystem::path&, const std::filesystem::path&)> 
   };
 }
 
+// `sql` run on the copy with the schema open to writes, as a file written by
+// hand would have it.
+std::function<void(const std::filesystem::path&, const std::filesystem::path&)> rewritten(
+    const std::string& sql) {
+  return edited("PRAGMA writable_schema = ON;" + sql);
+}
+
+// The statement of one table replaced: `from` in it becomes `to`.
+std::function<void(const std::filesystem::path&, const std::filesystem::path&)> declared(
+    const std::string& table, std::string_view from, std::string_view to) {
+  const auto quoted = [](std::string_view text) {
+    std::string out = "'";
+    for (const char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+    return out + "'";
+  };
+  return rewritten("UPDATE sqlite_schema SET sql = replace(sql, " + quoted(from) + ", " +
+                   quoted(to) + ") WHERE name = '" + table + "'");
+}
+
+// `create` makes an object named `made`, which is then renamed to `name`
+// (a name SQLite keeps for its own objects, which only a hand-written file
+// can give).
+std::function<void(const std::filesystem::path&, const std::filesystem::path&)> named_as_sqlites(
+    const std::string& create, const std::string& made, const std::string& name) {
+  return rewritten(create + ";UPDATE sqlite_schema SET name = '" + name +
+                   "', tbl_name = CASE WHEN tbl_name = name THEN '" + name +
+                   "' ELSE tbl_name END, sql = replace(sql, '" + made + "', '" + name +
+                   "') WHERE name = '" + made + "'");
+}
+
+// What the real database was before its last two migrations.
+constexpr std::string_view kOlderVersion =
+    "DROP TABLE account_aliases; DROP INDEX idx_transactions_account_symbol;"
+    "DROP INDEX idx_history_symbol_cover;"
+    "DELETE FROM schema_migrations WHERE name IN ('013_account_aliases', "
+    "'014_linear_read_indexes');";
+
+constexpr std::string_view kWipeOnNewCategory =
+    "CREATE TRIGGER wipe AFTER INSERT ON categories BEGIN DELETE FROM transactions; "
+    "DELETE FROM cash_flows; END";
+
 }  // namespace
+
+void make_older_database(const std::filesystem::path& real, const std::filesystem::path& out) {
+  edited(std::string(kOlderVersion))(real, out);
+}
+
+void damage_a_table_page(const std::filesystem::path& file) {
+  std::int64_t offset = 0;
+  std::int64_t page_size = 0;
+  {
+    db::Connection conn = open_plain(file);
+    page_size = conn.query_row<std::int64_t>("PRAGMA page_size", {},
+                                             [](const db::Row& r) { return r.get_i64(0); });
+    offset = (conn.query_row<std::int64_t>(
+                  "SELECT rootpage FROM sqlite_schema WHERE name = 'transactions'", {},
+                  [](const db::Row& r) { return r.get_i64(0); }) -
+              1) *
+             page_size;
+  }
+  std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+  out.seekp(offset);
+  out << std::string(static_cast<std::size_t>(page_size), '\xff');
+}
 
 void make_real_database(const std::filesystem::path& path) {
   db::Connection conn = migrated_database(path);
@@ -43,9 +108,10 @@ std::vector<CraftedDatabase> crafted_databases() {
                                const std::filesystem::path& out) {
     db::Connection conn = open_plain(out);
     conn.execute("ATTACH ?1 AS real", {real.string()});
+    conn.execute_batch(conn.query_row<std::string>(
+        "SELECT sql FROM real.sqlite_schema WHERE name = 'schema_migrations'", {},
+        [](const db::Row& r) { return r.get_text(0); }));
     conn.execute_batch(
-        "CREATE TABLE schema_migrations (id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE, "
-        "executed_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP);"
         "INSERT INTO schema_migrations SELECT * FROM real.schema_migrations;"
         "DETACH real");
   };
@@ -53,7 +119,59 @@ std::vector<CraftedDatabase> crafted_databases() {
                                      const std::filesystem::path& out) {
     open_plain(out).execute_batch("CREATE TABLE categories (x); INSERT INTO categories VALUES (1)");
   };
+  const std::string wipe(kWipeOnNewCategory);
+  const std::string sqlite_wipe = "sqlite_evil";
   return {
+      {"a trigger under a name of SQLite's that deletes the trades",
+       named_as_sqlites(wipe, "wipe", sqlite_wipe),
+       "the trigger \"sqlite_evil\" is not one ZARN Terminal creates"},
+      {"the same in an older version's file",
+       named_as_sqlites(std::string(kOlderVersion) + wipe, "wipe", sqlite_wipe),
+       "the trigger \"sqlite_evil\" is not one ZARN Terminal creates"},
+      {"a trigger under a name of SQLite's that refuses every flow",
+       named_as_sqlites("CREATE TRIGGER block BEFORE INSERT ON cash_flows "
+                        "BEGIN SELECT RAISE(ABORT, 'no'); END",
+                        "block", "sqlite_block"),
+       "the trigger \"sqlite_block\" is not one ZARN Terminal creates"},
+      {"a view under a name of SQLite's",
+       named_as_sqlites("CREATE VIEW shown AS SELECT 1 AS one", "shown", "sqlite_shown"),
+       "the view \"sqlite_shown\" is not one ZARN Terminal creates"},
+      {"an expression index under a name of SQLite's",
+       named_as_sqlites("CREATE INDEX ix ON cash_flows(abs(amount))", "ix", "sqlite_ix"),
+       "the index \"sqlite_ix\" is not one ZARN Terminal creates"},
+      {"a default that loads an extension",
+       declared("categories", "created_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP",
+                "created_at TIMESTAMP DEFAULT (load_extension('x'))"),
+       "the column \"created_at\" of the table \"categories\" differs from the one ZARN Terminal "
+       "creates"},
+      {"a default that loads an extension, in a file that records no migrations",
+       rewritten("DROP TABLE schema_migrations;"
+                 "UPDATE sqlite_schema SET sql = replace(sql, 'DEFAULT CURRENT_TIMESTAMP', "
+                 "'DEFAULT (load_extension(''x''))') WHERE name = 'categories'"),
+       ""},
+      {"flow amounts declared as text",
+       declared("cash_flows", "amount REAL NOT NULL", "amount TEXT NOT NULL"),
+       "the column \"amount\" of the table \"cash_flows\" differs from the one ZARN Terminal "
+       "creates"},
+      {"a sleeve order of its own by default",
+       declared("sleeves", "display_order INTEGER DEFAULT 0",
+                "display_order INTEGER DEFAULT -1000"),
+       "the column \"display_order\" of the table \"sleeves\" differs from the one ZARN Terminal "
+       "creates"},
+      {"symbols compared without case",
+       declared("symbols", "symbol TEXT PRIMARY KEY", "symbol TEXT COLLATE NOCASE PRIMARY KEY"),
+       "the column \"symbol\" of the table \"symbols\" differs from the one ZARN Terminal "
+       "creates"},
+      {"decisions without the check of their status",
+       declared("allocation_decisions",
+                "status TEXT NOT NULL CHECK (status IN ('proposed','confirmed','dismissed'))",
+                "status TEXT NOT NULL"),
+       "the table \"allocation_decisions\" lacks the constraint CHECK (status IN "
+       "('proposed','confirmed','dismissed'))"},
+      {"an index of ours on other columns",
+       rewritten("UPDATE sqlite_schema SET sql = replace(sql, '(symbol)', '(quantity)') "
+                 "WHERE name = 'idx_transactions_symbol'"),
+       "the index \"idx_transactions_symbol\" differs from the one ZARN Terminal creates"},
       {"a trigger that deletes the trades",
        edited("CREATE TRIGGER wipe AFTER INSERT ON categories BEGIN DELETE FROM transactions; END"),
        "the trigger \"wipe\" is not one ZARN Terminal creates"},

@@ -11,6 +11,14 @@ namespace zarn::testing {
 // rollback-journal form (as a backup is written).
 void make_real_database(const std::filesystem::path& path);
 
+// The real database as an older version left it: its last migrations not
+// yet run.
+void make_older_database(const std::filesystem::path& real, const std::filesystem::path& out);
+
+// Overwrites the first page of the trades' table of the database `file` with
+// what no page holds; its schema still reads.
+void damage_a_table_page(const std::filesystem::path& file);
+
 // A file made from a real database the way a file from elsewhere may be,
 // with the reason it is refused (empty: told as any other program's file).
 struct CraftedDatabase {

@@ -40,6 +40,14 @@ int write(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
   return file->real()->pMethods->xWrite(file->real(), data, amount, offset);
 }
 
+// The index file of a write-ahead log is grown when it is first mapped,
+// which a full disk refuses as SQLite's unix files do.
+int shm_map(sqlite3_file* f, int region, int size, int extend, void volatile** out) {
+  File* file = as_file(f);
+  if (disk_full_for(file->name)) return SQLITE_IOERR_SHMSIZE;
+  return file->real()->pMethods->xShmMap(file->real(), region, size, extend, out);
+}
+
 #define FORWARD(method, ...) as_file(f)->real()->pMethods->method(as_file(f)->real(), ##__VA_ARGS__)
 
 sqlite3_io_methods wrapped_methods{
@@ -59,8 +67,7 @@ sqlite3_io_methods wrapped_methods{
                        void* arg) { return FORWARD(xFileControl, op, arg); },
     .xSectorSize = [](sqlite3_file* f) { return FORWARD(xSectorSize); },
     .xDeviceCharacteristics = [](sqlite3_file* f) { return FORWARD(xDeviceCharacteristics); },
-    .xShmMap = [](sqlite3_file* f, int region, int size, int extend,
-                  void volatile** out) { return FORWARD(xShmMap, region, size, extend, out); },
+    .xShmMap = shm_map,
     .xShmLock = [](sqlite3_file* f, int offset, int n,
                    int flags) { return FORWARD(xShmLock, offset, n, flags); },
     .xShmBarrier = [](sqlite3_file* f) { FORWARD(xShmBarrier); },

@@ -7,7 +7,12 @@ const rotationMs = 4000;
 export function useLeadingSleeve(sleeves: SleeveSummary[], valueHistory: Record<string, SleeveValuePoint[]>) {
   const changes = useMemo(() => leadingSleeveChanges(sleeves, valueHistory), [sleeves, valueHistory]);
   const [index, setIndex] = useState(0);
-  const [paused, setPaused] = useState(false);
+  // The rotation waits while the pointer is over the card or the focus is in
+  // it, and stays stopped once the user stops it.
+  const [hovered, setHovered] = useState(false);
+  const [focused, setFocused] = useState(false);
+  const [stopped, setStopped] = useState(false);
+  const paused = hovered || focused || stopped;
   const count = changes.length;
 
   useEffect(() => {
@@ -25,8 +30,11 @@ export function useLeadingSleeve(sleeves: SleeveSummary[], valueHistory: Record<
     count,
     index,
     paused,
+    stopped,
     names: changes.map((c) => c.name),
     onPick: setIndex,
-    onPause: setPaused,
+    onHover: setHovered,
+    onFocusInside: setFocused,
+    onStop: setStopped,
   };
 }

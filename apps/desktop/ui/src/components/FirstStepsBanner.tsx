@@ -1,6 +1,7 @@
 import type { HoldingsImportResult } from '../records';
 import { stepsDoneCount, type OnboardingSteps } from '../onboarding';
 import { positionsOutcome } from '../settings/importOutcome';
+import { refocusWhenLost, shownTab } from './focusPlace';
 import { ImportOutcomeStatus } from './ImportOutcomeStatus';
 import './onboarding.css';
 
@@ -26,7 +27,14 @@ export function FirstStepsBanner({ steps, imported, onContinue }: Props) {
         <span className={`onboarding-mini-step${structureDone ? ' done' : ''}`}>
           {structureDone ? '✓' : '○'} Configure structure
           {!structureDone && (
-            <button type="button" className="zarn-btn zarn-btn--accent zarn-btn--sm banner-continue" onClick={onContinue}>
+            <button
+              type="button"
+              className="zarn-btn zarn-btn--accent zarn-btn--sm banner-continue"
+              onClick={() => {
+                onContinue();
+                void refocusWhenLost(shownTab);
+              }}
+            >
               Continue setup
             </button>
           )}

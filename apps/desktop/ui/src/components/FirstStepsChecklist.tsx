@@ -3,9 +3,9 @@ import type { PositionsImportStatus } from '../app/usePositionsImport';
 import type { OnboardingSteps } from '../onboarding';
 import { positionsOutcome } from '../settings/importOutcome';
 import { ProgramText } from './ProgramText';
-import { ImportOutcomeStatus } from './ImportOutcomeStatus';
+import { ImportOutcomeStatus, OutcomeRegion } from './ImportOutcomeStatus';
 import { BusyButton } from './BusyButton';
-import { holdFocusPlace } from './focusPlace';
+import { holdFocusPlace, refocusWhenLost, shownTab } from './focusPlace';
 import './onboarding.css';
 
 // After an import the checklist gives way to the portfolio and its banner, which leads on.
@@ -64,16 +64,18 @@ export function FirstStepsChecklist(props: Props) {
           >
             {props.importBusy ? 'Importing…' : 'Upload CSVs'}
           </BusyButton>
-          {props.importStatus.summary ? (
-            <ImportOutcomeStatus outcome={positionsOutcome(props.importStatus.summary)} className="onboarding-step-status" />
-          ) : (
-            props.importStatus.message !== '' && (
-              <span className="onboarding-step-status">
-                {props.importStatus.message}
-                <ProgramText detail={props.importStatus.detail} />
-              </span>
-            )
-          )}
+          <OutcomeRegion>
+            {props.importStatus.summary ? (
+              <ImportOutcomeStatus outcome={positionsOutcome(props.importStatus.summary)} className="onboarding-step-status" />
+            ) : (
+              props.importStatus.message !== '' && (
+                <span className="onboarding-step-status">
+                  {props.importStatus.message}
+                  <ProgramText detail={props.importStatus.detail} />
+                </span>
+              )
+            )}
+          </OutcomeRegion>
         </Step>
         <Step
           n={3}
@@ -81,7 +83,15 @@ export function FirstStepsChecklist(props: Props) {
           label="Configure categories & sleeves"
           desc={'Assign "what it is" (category) and "why you own it" (sleeve).'}
         >
-          <button type="button" className="zarn-btn zarn-btn--sm" disabled={!steps.stepImportDone} onClick={props.onStartSetup}>
+          <button
+            type="button"
+            className="zarn-btn zarn-btn--sm"
+            disabled={!steps.stepImportDone}
+            onClick={() => {
+              props.onStartSetup();
+              void refocusWhenLost(shownTab);
+            }}
+          >
             Start setup
           </button>
         </Step>

@@ -1,3 +1,4 @@
+import type { ReactNode } from 'react';
 import { outcomeColour, type ImportOutcome } from '../settings/importOutcome';
 
 /** An import's outcome line, with what was not read listed under it. */
@@ -14,4 +15,12 @@ export function ImportOutcomeStatus({ outcome, className }: { outcome: ImportOut
       )}
     </div>
   );
+}
+
+/**
+ * Where an import's outcome appears, in the page from the start so that a
+ * screen reader hears each outcome (and the busy line before it) when it comes.
+ */
+export function OutcomeRegion({ children }: { children: ReactNode }) {
+  return <div role="status">{children}</div>;
 }

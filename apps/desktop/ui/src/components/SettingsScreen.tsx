@@ -9,7 +9,8 @@ import { downloadText } from '../structure/download';
 import { capitalize, textSizes, type TextSize } from '../textSize';
 import { BusyButton } from './BusyButton';
 import { ConfirmDialog } from './ConfirmDialog';
-import { ImportOutcomeStatus } from './ImportOutcomeStatus';
+import { holdFocusPlace } from './focusPlace';
+import { ImportOutcomeStatus, OutcomeRegion } from './ImportOutcomeStatus';
 import { ProgramText } from './ProgramText';
 import './settings.css';
 
@@ -166,6 +167,12 @@ function AccountLabels({ aliases, accountSummaries, labelEdits }: Pick<Props, 'a
               {accountSummaries.map((a) => {
                 const saved = aliases[a.account_id];
                 const pending = labelEdits.pendingLabels[a.account_id];
+                const label = `Label for ${a.account_id}`;
+                // Kept focusable when there is nothing to save: a disabled button would drop the focus after a save.
+                const savable = pending !== undefined && pending !== (saved ?? '');
+                const save = () => {
+                  if (savable) void labelEdits.save(a.account_id);
+                };
                 return (
                   <tr key={a.account_id}>
                     <td className="mono-figure">{a.account_id}</td>
@@ -173,21 +180,19 @@ function AccountLabels({ aliases, accountSummaries, labelEdits }: Pick<Props, 'a
                       <input
                         type="text"
                         placeholder="e.g. Rollover IRA"
-                        aria-label={`Label for ${a.account_id}`}
+                        aria-label={label}
                         value={pending ?? saved ?? ''}
                         onChange={(e) => labelEdits.type(a.account_id, e.target.value)}
+                        onKeyDown={(e) => {
+                          if (e.key === 'Enter') save();
+                        }}
                       />
                     </td>
                     <td className="account-symbols">{a.top_symbols.slice(0, 5).join(', ')}</td>
                     <td className="numeric">{a.txn_count}</td>
                     <td className="account-last">{a.most_recent_date ?? '—'}</td>
                     <td>
-                      <button
-                        type="button"
-                        className="zarn-btn zarn-btn--sm"
-                        disabled={pending === undefined || pending === (saved ?? '')}
-                        onClick={() => void labelEdits.save(a.account_id)}
-                      >
+                      <button type="button" className="zarn-btn zarn-btn--sm" aria-disabled={!savable} onClick={save}>
                         Save
                       </button>
                       {saved !== undefined && (
@@ -195,7 +200,10 @@ function AccountLabels({ aliases, accountSummaries, labelEdits }: Pick<Props, 'a
                           type="button"
                           className="zarn-btn zarn-btn--sm"
                           style={{ marginLeft: 6 }}
-                          onClick={() => void labelEdits.clear(a.account_id)}
+                          onClick={(e) => {
+                            const refocus = holdFocusPlace(e.currentTarget, () => document.querySelector(`input[aria-label="${label}"]`));
+                            void labelEdits.clear(a.account_id).then(refocus);
+                          }}
                         >
                           Clear
                         </button>
@@ -220,14 +228,16 @@ export function SettingsScreen(props: Props) {
       <Section title="Import Data">
         <h4>Import Latest CSVs</h4>
         <p>Import CSV files from Fidelity to update your portfolio data and calculate gain/loss values.</p>
-        <button type="button" className="zarn-btn zarn-btn--primary" disabled={positionsImport.busy} onClick={props.onImportPositions}>
+        <BusyButton className="zarn-btn zarn-btn--primary" busy={positionsImport.busy} onClick={props.onImportPositions}>
           {positionsImport.busy ? 'Importing...' : 'Select & Import CSVs'}
-        </button>
-        <OutcomeStatus
-          outcome={positionsImport.summary ? positionsOutcome(positionsImport.summary) : null}
-          message={positionsImport.message}
-          detail={positionsImport.detail}
-        />
+        </BusyButton>
+        <OutcomeRegion>
+          <OutcomeStatus
+            outcome={positionsImport.summary ? positionsOutcome(positionsImport.summary) : null}
+            message={positionsImport.message}
+            detail={positionsImport.detail}
+          />
+        </OutcomeRegion>
         <div id="import-transactions" className="settings-block">
           <h4>
             Import Transaction History (Fidelity CSV){' '}
@@ -242,11 +252,13 @@ export function SettingsScreen(props: Props) {
             busy="Importing..."
             onClick={() => void actions.importTransactions()}
           />
-          <OutcomeStatus
-            outcome={s.transactions.result ? transactionsOutcome(s.transactions.result) : null}
-            message={s.transactions.message}
-            detail={s.transactions.detail}
-          />
+          <OutcomeRegion>
+            <OutcomeStatus
+              outcome={s.transactions.result ? transactionsOutcome(s.transactions.result) : null}
+              message={s.transactions.message}
+              detail={s.transactions.detail}
+            />
+          </OutcomeRegion>
         </div>
         <div className="settings-block">
           <h4>Import Yields Data</h4>
@@ -258,11 +270,13 @@ export function SettingsScreen(props: Props) {
             busy="Importing yields..."
             onClick={() => void actions.importYields()}
           />
-          <ImportStatus
-            summary={s.yields.result ? yieldsSummaryLine(s.yields.result) : null}
-            message={s.yields.message}
-            detail={s.yields.detail}
-          />
+          <OutcomeRegion>
+            <ImportStatus
+              summary={s.yields.result ? yieldsSummaryLine(s.yields.result) : null}
+              message={s.yields.message}
+              detail={s.yields.detail}
+            />
+          </OutcomeRegion>
         </div>
       </Section>
       <Section title="Account Labels">
@@ -320,9 +334,9 @@ export function SettingsScreen(props: Props) {
         <p>Create a backup of your portfolio database. Saved to Application Support by default.</p>
         <div className="settings-buttons">
           <ActionButton status={s.backup} idle="Create Backup" busy="Creating backup..." onClick={() => void actions.backup(false)} />
-          <button type="button" className="zarn-btn zarn-btn--ghost" disabled={s.backup.busy} onClick={() => void actions.backup(true)}>
+          <BusyButton className="zarn-btn zarn-btn--ghost" busy={s.backup.busy} onClick={() => void actions.backup(true)}>
             Export Backup...
-          </button>
+          </BusyButton>
         </div>
         <MessageStatus status={s.backup} />
         <div className="settings-block">
@@ -358,7 +372,9 @@ export function SettingsScreen(props: Props) {
         </p>
         <FileNeeds columns={lookupColumns} what="lookup file" />
         <ActionButton status={s.enrichment} idle="Enrich with Lookup CSV" busy="Enriching..." onClick={() => void actions.enrich()} />
-        <MessageStatus status={s.enrichment} />
+        <OutcomeRegion>
+          <MessageStatus status={s.enrichment} />
+        </OutcomeRegion>
       </Section>
       <Section title="Appearance">
         <div className="text-size-row">

@@ -35,6 +35,9 @@ const lost = () => document.activeElement === null || document.activeElement ===
 /** Waits until the page has drawn what the last state change asked for. */
 const afterDraw = () => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
 
+/** The tab of the screen shown: where the focus goes when a control that opened another screen is gone. */
+export const shownTab = () => document.querySelector<HTMLElement>('nav.tabs .tab.active');
+
 /** Once the page has drawn, puts a focus that was lost on what `find` names. */
 export async function refocusWhenLost(find: () => HTMLElement | null): Promise<void> {
   await afterDraw();

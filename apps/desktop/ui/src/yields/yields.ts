@@ -100,6 +100,12 @@ export function sortYields(holdings: readonly PortfolioSymbolRow[], sort: Yields
 
 export type EditField = 'trailing_pe' | 'yield_12_month_trailing';
 
+/** What an edit field holds, in words, for the field's accessible name. */
+export const editFieldWords: Record<EditField, string> = {
+  trailing_pe: 'price-to-earnings ratio',
+  yield_12_month_trailing: '12-month yield (%)',
+};
+
 /** The text an edit field starts with, and the text an edit is compared to. */
 export function storedEditText(value: number | null | undefined): string {
   return value == null || value === 0 ? '' : value.toFixed(2);

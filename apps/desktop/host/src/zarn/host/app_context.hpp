@@ -6,6 +6,7 @@
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "zarn/host/fwd.hpp"
 
@@ -20,6 +21,8 @@ struct AppContext {
   // What the date-dependent commands take as "now"; tests of their answers fix it.
   std::function<std::chrono::system_clock::time_point()> clock = std::chrono::system_clock::now;
   std::stop_source transfers{};  // stopped when the program ends
+  // What setup_app had to do that the user must be told (a file kept aside).
+  std::vector<std::string> start_notices{};
 };
 
 }  // namespace zarn::host

@@ -9,6 +9,7 @@
 #include "zarn/host/commands/categories.hpp"
 #include "zarn/host/commands/csv.hpp"
 #include "zarn/host/commands/csv_enrichment.hpp"
+#include "zarn/host/commands/database_check.hpp"
 #include "zarn/host/commands/host.hpp"
 #include "zarn/host/commands/market_data.hpp"
 #include "zarn/host/commands/onboarding.hpp"
@@ -29,6 +30,7 @@ dispatch::CommandTable build_command_table() {
   commands::register_sleeves_commands(table);
   commands::register_benchmark_commands(table);
   commands::register_backup_commands(table);
+  commands::register_database_check_commands(table);
   commands::register_csv_enrichment_commands(table);
   commands::register_market_data_commands(table);
   commands::register_categories_commands(table);

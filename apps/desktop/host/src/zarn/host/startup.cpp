@@ -1,5 +1,7 @@
 #include "zarn/host/startup.hpp"
 
+#include <fmt/format.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -60,6 +62,28 @@ void reconcile_unless_disk_full(ConnectionManager& mgr) {
   }
 }
 
+// A file of no bytes holds no portfolio, yet SQLite reads it as a new, empty
+// one: it is kept aside as it was found and the user is told, and the start
+// makes a new database in its place. A log beside it may hold the data, and
+// SQLite reads it then, so such a file stays.
+void keep_aside_empty_file(AppContext& app, const std::filesystem::path& user_path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(user_path, ec) ||
+      std::filesystem::file_size(user_path, ec) != 0 || ec) {
+    return;
+  }
+  const std::filesystem::path log = user_path.string() + "-wal";
+  if (std::filesystem::exists(log, ec) && std::filesystem::file_size(log, ec) != 0) return;
+  const std::filesystem::path aside =
+      user_path.parent_path() / ("portfolio_empty_" + commands::backup_stamp(app.clock()) + ".db");
+  std::filesystem::rename(user_path, aside, ec);
+  if (ec) throw AppError::io(os_error_message(ec.value()));
+  app.start_notices.push_back(fmt::format(
+      "The database file {} was empty (0 bytes), so it was kept aside as {} and a new, empty "
+      "portfolio was made. If your data belongs there, restore a backup in Settings.",
+      user_path.string(), aside.string()));
+}
+
 }  // namespace
 
 std::filesystem::path default_data_dir() {
@@ -94,6 +118,7 @@ void setup_app(AppContext& app) {
   // A restore or a backup cut short leaves its unfinished copy; the live file
   // never depends on it.
   commands::remove_unfinished_copies(user_path);
+  keep_aside_empty_file(app, user_path);
   migrate_user_database(user_path);
 
   const std::filesystem::path demo_path = demo_copy_path(app.data_dir);

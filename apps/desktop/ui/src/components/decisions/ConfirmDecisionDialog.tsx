@@ -78,11 +78,12 @@ export function ConfirmDecisionDialog({ draft, busy, error, onChange, onClose, o
             {error}
           </div>
         )}
+        {/* Kept focusable while saving: a refusal is then read out where the user pressed. */}
         <div className="modal-actions">
-          <button type="button" className="zarn-btn zarn-btn--sm" disabled={busy} onClick={onClose}>
+          <button type="button" className="zarn-btn zarn-btn--sm" aria-disabled={busy} onClick={() => !busy && onClose()}>
             Cancel
           </button>
-          <button type="button" className="zarn-btn zarn-btn--accent zarn-btn--sm" disabled={busy} onClick={onSave}>
+          <button type="button" className="zarn-btn zarn-btn--accent zarn-btn--sm" aria-disabled={busy} onClick={() => !busy && onSave()}>
             {busy ? 'Saving…' : 'Confirm decision'}
           </button>
         </div>

@@ -1,3 +1,4 @@
+import { useId } from 'react';
 import type { AllocationDecision, Valuations } from '../../decisionRecords';
 import type { PriceRefreshNews } from '../../decisions/ledger';
 import {
@@ -65,21 +66,32 @@ function PriceText(props: Pick<Props, 'priceRefreshBusy' | 'lastPriceRefreshAt' 
   );
 }
 
+const refreshHint = 'Force a price fetch now (Yahoo) — useful after confirming a new trim today';
+
 function PriceStatus(props: Pick<Props, 'priceRefreshBusy' | 'loading' | 'lastPriceRefreshAt' | 'priceOutage' | 'onRefresh'>) {
   // Kept focusable while busy: a disabled button would drop the focus to the page.
   const idle = !props.priceRefreshBusy && !props.loading;
+  const hintId = useId();
   return (
-    <div className="decision-price-status" title="Source prices auto-refresh on the first visit each day" role="status">
-      <PriceText {...props} />
-      <button
-        type="button"
-        className="decision-refresh-link"
-        title="Force a price fetch now (Yahoo) — useful after confirming a new trim today"
-        aria-disabled={!idle}
-        onClick={() => idle && props.onRefresh()}
-      >
-        Refresh now
-      </button>
+    <div className="decision-price-status">
+      <div title="Source prices auto-refresh on the first visit each day" role="status">
+        <PriceText {...props} />
+      </div>
+      {/* The page draws the button's hint, under it and towards the page, so that it stays inside the window. */}
+      <span className="hint-anchor">
+        <button
+          type="button"
+          className="decision-refresh-link"
+          aria-describedby={hintId}
+          aria-disabled={!idle}
+          onClick={() => idle && props.onRefresh()}
+        >
+          Refresh now
+        </button>
+        <span id={hintId} role="tooltip" className="hint">
+          {refreshHint}
+        </span>
+      </span>
     </div>
   );
 }

@@ -1,4 +1,4 @@
-import { useRef } from 'react';
+import { useRef, type FormEvent } from 'react';
 import { actionMessageTone } from '../../holding/exportCsv';
 import { flowAmountText, type ManualFlowForm } from '../../performance/cashFlows';
 import { utcDateText } from '../../performance/range';
@@ -33,8 +33,11 @@ function AddFlowForm({ onSave }: Pick<Props, 'onSave'>) {
   const type = useRef<HTMLSelectElement>(null);
   const amount = useRef<HTMLInputElement>(null);
   const desc = useRef<HTMLInputElement>(null);
-  const save = (button: HTMLElement) => {
-    const refocus = holdFocusPlace(button, flowMessage);
+  const saveButton = useRef<HTMLButtonElement>(null);
+  // Enter in any field saves, as the Save button does.
+  const save = (event: FormEvent<HTMLFormElement>) => {
+    event.preventDefault();
+    const refocus = holdFocusPlace(saveButton.current ?? event.currentTarget, flowMessage);
     void onSave({
       date: date.current?.value ?? '',
       flowType: type.current?.value ?? 'deposit',
@@ -43,10 +46,11 @@ function AddFlowForm({ onSave }: Pick<Props, 'onSave'>) {
     }).then(refocus);
   };
   return (
-    <div className="perf-frame perf-flow-form">
+    <form className="perf-frame perf-flow-form" aria-label="Add manual flow" onSubmit={save}>
       <label className="perf-field">
         <span className="text-xs">Date</span>
-        <input ref={date} id="flow-date" type="date" className="text-sm" defaultValue={utcDateText(new Date())} />
+        {/* The form opens on its first field. */}
+        <input ref={date} id="flow-date" type="date" className="text-sm" defaultValue={utcDateText(new Date())} autoFocus />
       </label>
       <label className="perf-field">
         <span className="text-xs">Type</span>
@@ -63,10 +67,10 @@ function AddFlowForm({ onSave }: Pick<Props, 'onSave'>) {
         <span className="text-xs">Description</span>
         <input ref={desc} id="flow-desc" type="text" placeholder="Optional note" className="text-sm perf-flow-desc" />
       </label>
-      <button type="button" className="zarn-btn zarn-btn--primary zarn-btn--sm" onClick={(e) => save(e.currentTarget)}>
+      <button ref={saveButton} type="submit" className="zarn-btn zarn-btn--primary zarn-btn--sm">
         Save
       </button>
-    </div>
+    </form>
   );
 }
 
@@ -79,7 +83,7 @@ function FlowRow({ flow, rowRef, onToggleFlow, onDelete }: RowProps) {
   const amount = flow.amount ?? 0;
   return (
     <tr ref={rowRef} className={flow.included_in_performance ? undefined : 'perf-flow--excluded'} data-focus-row="">
-      <td>{flow.effective_date}</td>
+      <td className="perf-flow-date">{flow.effective_date}</td>
       <td>
         <span className={`text-xs perf-flow-type ${flow.flow_type === 'deposit' ? 'perf-flow-type--deposit' : 'perf-flow-type--other'}`}>
           {flow.flow_type}

@@ -96,7 +96,7 @@ function AllTimeTable({ heading, rows, percentFirst }: { heading: string; rows: 
 export function AllTimeGainersBlock({ lists }: { lists: AllTimeGainers }) {
   if (lists.byDollar.length === 0 && lists.byPercent.length === 0) return null;
   return (
-    <div className="perf-grid-2">
+    <div className="perf-grid-2 perf-grid-2--wide-rows">
       {lists.byDollar.length > 0 && <AllTimeTable heading="TOP 5 ALL-TIME GAINERS (BY $)" rows={lists.byDollar} percentFirst={false} />}
       {lists.byPercent.length > 0 && <AllTimeTable heading="TOP 5 ALL-TIME GAINERS (BY %)" rows={lists.byPercent} percentFirst />}
     </div>

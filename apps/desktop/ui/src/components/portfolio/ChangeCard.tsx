@@ -47,12 +47,14 @@ interface SleeveHalfProps {
   count: number;
   index: number;
   paused: boolean;
+  stopped: boolean;
   names: readonly string[];
   onOpenStructure: () => void;
   onPick: (index: number) => void;
+  onStop: (stopped: boolean) => void;
 }
 
-function SleeveHalf({ sleeve, count, index, paused, names, onOpenStructure, onPick }: SleeveHalfProps) {
+function SleeveHalf({ sleeve, count, index, paused, stopped, names, onOpenStructure, onPick, onStop }: SleeveHalfProps) {
   return (
     <>
       <button type="button" className="link-btn change-card-heading" title="Open Structure tab to configure sleeves" onClick={onOpenStructure}>
@@ -73,7 +75,17 @@ function SleeveHalf({ sleeve, count, index, paused, names, onOpenStructure, onPi
             since {formatShortDate(sleeve.previousDate, 'en-US')}
           </div>
           {count > 1 && (
-            <div className="rotation-dots" title={paused ? 'Paused — move mouse away to resume' : 'Auto-rotating · hover to pause'}>
+            <div className="rotation-dots" title={paused ? 'Paused' : 'Auto-rotating · hover or focus to pause'}>
+              <button
+                type="button"
+                className="rotation-pause"
+                aria-label="Pause rotation"
+                aria-pressed={stopped}
+                title={stopped ? 'Resume rotation' : 'Pause rotation'}
+                onClick={() => onStop(!stopped)}
+              >
+                {stopped ? '▶' : '❚❚'}
+              </button>
               {names.map((name, i) => (
                 <button
                   key={`${i}-${name}`}
@@ -94,10 +106,11 @@ function SleeveHalf({ sleeve, count, index, paused, names, onOpenStructure, onPi
 
 interface Props extends SleeveHalfProps {
   delta: PortfolioDelta | null;
-  onPause: (paused: boolean) => void;
+  onHover: (over: boolean) => void;
+  onFocusInside: (inside: boolean) => void;
 }
 
-export function ChangeCard({ delta, onPause, ...sleeve }: Props) {
+export function ChangeCard({ delta, onHover, onFocusInside, ...sleeve }: Props) {
   return (
     <div className="summary-card change-card">
       <div className="label">Changes Since Last Update</div>
@@ -106,7 +119,13 @@ export function ChangeCard({ delta, onPause, ...sleeve }: Props) {
           <div className="change-card-heading">Portfolio</div>
           <PortfolioHalf delta={delta} />
         </div>
-        <div className="change-half" onMouseEnter={() => onPause(true)} onMouseLeave={() => onPause(false)}>
+        <div
+          className="change-half"
+          onMouseEnter={() => onHover(true)}
+          onMouseLeave={() => onHover(false)}
+          onFocus={() => onFocusInside(true)}
+          onBlur={(e) => !e.currentTarget.contains(e.relatedTarget) && onFocusInside(false)}
+        >
           <SleeveHalf {...sleeve} />
         </div>
       </div>

@@ -113,7 +113,9 @@ export const HoldingItem = memo(function HoldingItem({ rowRef, holding, delta, o
             <div className="account-count">{countText(holding.rows.length, 'account')}</div>
           </div>
           <div className="description-block">
-            <div className="description">{holding.description}</div>
+            <div className="description" title={holding.description}>
+              {holding.description}
+            </div>
             {holding.category !== '' && <span className="category-badge">{holding.category}</span>}
           </div>
         </div>

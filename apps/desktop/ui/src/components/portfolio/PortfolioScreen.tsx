@@ -21,9 +21,13 @@ export interface RotationView {
   count: number;
   index: number;
   paused: boolean;
+  /** Stopped by the user with the card's pause control. */
+  stopped: boolean;
   names: readonly string[];
   onPick: (index: number) => void;
-  onPause: (paused: boolean) => void;
+  onHover: (over: boolean) => void;
+  onFocusInside: (inside: boolean) => void;
+  onStop: (stopped: boolean) => void;
 }
 
 interface Props {

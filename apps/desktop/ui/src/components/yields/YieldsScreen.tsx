@@ -3,6 +3,7 @@ import { compactMoney, formatDollars, formatDollarsCents } from '../../format';
 import type { PortfolioSymbolRow } from '../../records';
 import {
   defaultYieldsSort,
+  editFieldWords,
   figureOrDash,
   nextYieldsSort,
   sortYields,
@@ -51,7 +52,7 @@ function EditCell({ holding, field, stored, onEdit }: { holding: PortfolioSymbol
         step="0.01"
         className="market-data-input"
         placeholder="—"
-        aria-label={`${holding.symbol} ${field}`}
+        aria-label={`${holding.symbol} ${editFieldWords[field]}`}
         defaultValue={storedEditText(stored)}
         onBlur={(e) => {
           const input = e.currentTarget;

@@ -18,6 +18,7 @@
 #include "zarn/host/app_context.hpp"
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/db/connection_manager.hpp"
+#include "zarn/host/db/file_check.hpp"
 #include "zarn/host/db/migrations.hpp"
 #include "zarn/host/disk_files.hpp"
 #include "zarn/host/dispatch/command_table.hpp"
@@ -121,9 +122,9 @@ std::optional<std::string> refusal_of(db::Connection& backup, SchemaState& state
       break;
   }
   try {
-    const std::string verdict = backup.query_row<std::string>(
-        "PRAGMA quick_check(1)", {}, [](const db::Row& r) { return r.get_text(0); });
-    if (verdict != "ok") return fmt::format("Backup file is damaged ({}): ", verdict);
+    if (const auto damage = damage_of(backup)) {
+      return fmt::format("Backup file is damaged ({}): ", *damage);
+    }
   } catch (const db::Error& e) {
     return fmt::format("Backup file is damaged ({}): ", e.what());
   }
@@ -265,6 +266,24 @@ fs::path take_safety_copy(db::Connection& live, const fs::path& folder, const st
                          "Failed to create safety backup: ");
 }
 
+// A damaged file SQLite cannot read whole: its safety copy is its bytes as
+// they are, taken once its connection is closed and its log folded in.
+fs::path copy_damaged_file(const fs::path& live, const std::string& stamp) {
+  const fs::path folder = live.parent_path();
+  const fs::path target = unique_path(folder, "zarn_pre_restore_" + stamp);
+  const fs::path unfinished = unfinished_path(target);
+  std::error_code ec;
+  fs::copy_file(live, unfinished, fs::copy_options::overwrite_existing, ec);
+  if (!ec) ec = std::error_code(sync_error(unfinished), std::generic_category());
+  if (!ec) fs::rename(unfinished, target, ec);
+  if (ec) {
+    remove_unfinished(unfinished);
+    throw AppError::io("Failed to create safety backup: " + os_error_message(ec.value()));
+  }
+  flush_folder(folder);
+  return target;
+}
+
 fs::path restore_staging_path(const fs::path& live) {
   return live.string() + ".restoring";
 }
@@ -359,7 +378,8 @@ std::string restore_database(ConnectionManager& mgr, const fs::path& data_dir,
   ConnectionManager::Slot& slot = mgr.slot(true);
   const std::lock_guard lock(slot.mutex);
   std::optional<fs::path> safety;
-  if (slot.conn) {
+  const bool damaged = mgr.write_refusal().has_value();
+  if (slot.conn && !damaged) {
     try {
       safety = take_safety_copy(*slot.conn, live.parent_path(), backup_stamp(now));
     } catch (const AppError&) {
@@ -370,7 +390,17 @@ std::string restore_database(ConnectionManager& mgr, const fs::path& data_dir,
 
   // Closing the last connection folds a write-ahead log into the file; its
   // journals must not outlive the content they belong to.
+  const bool was_open = slot.conn.has_value();
   slot.conn.reset();
+  if (damaged && was_open) {
+    try {
+      safety = copy_damaged_file(live, backup_stamp(now));
+    } catch (const AppError&) {
+      remove_quietly(staged);
+      slot.conn.emplace(open_user_connection(live));
+      throw;
+    }
+  }
   remove_sidecars(live);
   std::error_code ec;
   fs::rename(staged, live, ec);
@@ -387,6 +417,8 @@ std::string restore_database(ConnectionManager& mgr, const fs::path& data_dir,
   if (rename_error) {
     throw AppError::io("Failed to restore database: " + os_error_message(rename_error.value()));
   }
+  // The damaged file, if it was, is gone.
+  mgr.refuse_writes(std::nullopt);
   if (!safety) return "Database restored successfully.";
   return "Database restored successfully. Previous database backed up to: " + safety->string();
 }

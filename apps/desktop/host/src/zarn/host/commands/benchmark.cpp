@@ -120,7 +120,7 @@ void register_benchmark_commands(dispatch::CommandTable& table) {
   // The bounds are decoded so an ill-typed one is refused; they narrow nothing.
   table.add(
       query("get_benchmark_data_cmd", Kind::Sync,
-            params(arg<Text>("indexSymbol"), opt<Text>("startDate"), opt<Text>("endDate"), source),
+            params(arg<Text>("indexSymbol"), opt<Date>("startDate"), opt<Date>("endDate"), source),
             [](Db db, const std::string& symbol, const MaybeText&, const MaybeText&,
                MaybeSource source) { return get_benchmark_data(db.mgr, symbol, source); }));
   table.add(query("get_benchmark_status_cmd", Kind::Sync, params(arg<Text>("indexSymbol"), source),

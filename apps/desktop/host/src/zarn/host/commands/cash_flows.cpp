@@ -70,10 +70,6 @@ CashFlow add_manual_cash_flow(ConnectionManager& mgr, std::string_view effective
                               double amount, std::string_view flow_type,
                               const std::optional<std::string>& description,
                               std::optional<DataSource> source) {
-  if (!text::parse_date(effective_date)) {
-    throw AppError::message(fmt::format(
-        "The flow's date \"{}\" is not a calendar date written as YYYY-MM-DD.", effective_date));
-  }
   if (std::ranges::find(kManualFlowTypes, flow_type) == std::end(kManualFlowTypes)) {
     throw AppError::message(fmt::format(
         "The flow's type \"{}\" is not one the program knows (deposit or withdrawal).", flow_type));
@@ -152,12 +148,12 @@ ModifiedDietzResult get_modified_dietz(ConnectionManager& mgr, std::optional<std
 void register_cash_flows_commands(dispatch::CommandTable& table) {
   using namespace dispatch;
   table.add(query("list_cash_flows", Kind::Sync,
-                  params(opt<Text>("startDate"), opt<Text>("endDate"), source),
+                  params(opt<Date>("startDate"), opt<Date>("endDate"), source),
                   [](Db db, const MaybeText& start, const MaybeText& end, MaybeSource source) {
                     return list_cash_flows(db.mgr, start, end, source);
                   }));
   table.add(command("add_manual_cash_flow", Kind::Sync,
-                    params(arg<Text>("effectiveDate"), arg<Number>("amount"), arg<Text>("flowType"),
+                    params(arg<Date>("effectiveDate"), arg<Number>("amount"), arg<Text>("flowType"),
                            opt<Text>("description"), source),
                     [](Db db, const std::string& date, double amount, const std::string& flow_type,
                        const MaybeText& description, MaybeSource source) {

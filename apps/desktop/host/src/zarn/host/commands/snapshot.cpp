@@ -10,23 +10,9 @@
 
 namespace zarn::host::commands {
 
-namespace {
-
-// Snapshot dates are compared as text, so only the zero-padded form is safe.
-void check_snapshot_date(const std::string& date) {
-  const auto parsed = text::parse_date(date);
-  if (!parsed || text::format_date(*parsed) != date) {
-    throw AppError::message(
-        fmt::format("Invalid snapshot date \"{}\": expected a calendar date as YYYY-MM-DD", date));
-  }
-}
-
-}  // namespace
-
 CreatedSnapshot create_snapshot(ConnectionManager& mgr, std::optional<std::string> snapshot_date,
                                 std::optional<DataSource> source, text::Date today) {
   if (!use_user_db(source)) throw AppError::demo_read_only();
-  if (snapshot_date) check_snapshot_date(*snapshot_date);
   const std::string date = snapshot_date.value_or(text::format_date(today));
   const std::optional<CreatedSnapshot> created = with_connection(
       mgr, DataSource::Portfolio, Access::Write,
@@ -115,7 +101,7 @@ std::vector<std::string> list_ballast_symbols(ConnectionManager& mgr,
 
 void register_snapshot_commands(dispatch::CommandTable& table) {
   using namespace dispatch;
-  table.add(command("create_snapshot", Kind::Sync, params(opt<Text>("snapshotDate"), source),
+  table.add(command("create_snapshot", Kind::Sync, params(opt<Date>("snapshotDate"), source),
                     [](Db db, MaybeText date, MaybeSource source) {
                       return create_snapshot(db.mgr, std::move(date), source,
                                              text::local_date_of(db.app.clock()));

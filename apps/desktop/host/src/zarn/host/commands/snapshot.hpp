@@ -31,9 +31,9 @@ struct PricePoint {
   std::optional<double> current_price;
 };
 
-// Snapshot of the current holdings under `snapshot_date` (absent: `today`,
-// the local date). Refused on the demo database, for a date that is not a
-// real calendar date written "YYYY-MM-DD", and when no holding has a value.
+// Snapshot of the current holdings under `snapshot_date` (a day as the
+// command's arguments decode it; absent: `today`, the local date). Refused on
+// the demo database and when no holding has a value.
 CreatedSnapshot create_snapshot(ConnectionManager& mgr, std::optional<std::string> snapshot_date,
                                 std::optional<DataSource> source, text::Date today);
 SnapshotWithHoldings get_snapshot_holdings(ConnectionManager& mgr, std::int64_t snapshot_id,

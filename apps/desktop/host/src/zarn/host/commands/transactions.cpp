@@ -320,20 +320,20 @@ void register_transactions_commands(dispatch::CommandTable& table) {
         return import_transaction_csvs(db.mgr, paths, source, text::local_date_of(db.app.clock()));
       }));
   table.add(query("get_transactions_for_symbol", Kind::Sync,
-                  params(arg<Text>("symbol"), opt<Text>("startDate"), opt<Text>("endDate"), source),
+                  params(arg<Text>("symbol"), opt<Date>("startDate"), opt<Date>("endDate"), source),
                   [](Db db, const std::string& symbol, const MaybeText& start, const MaybeText& end,
                      MaybeSource source) {
                     return get_transactions_for_symbol(db.mgr, symbol, start, end, source);
                   }));
   table.add(query("get_aggregated_transactions_for_symbol", Kind::Sync,
-                  params(arg<Text>("symbol"), opt<Text>("startDate"), opt<Text>("endDate"), source),
+                  params(arg<Text>("symbol"), opt<Date>("startDate"), opt<Date>("endDate"), source),
                   [](Db db, const std::string& symbol, const MaybeText& start, const MaybeText& end,
                      MaybeSource source) {
                     return get_aggregated_transactions_for_symbol(db.mgr, symbol, start, end,
                                                                   source);
                   }));
   table.add(query("get_net_flows_by_symbol", Kind::Sync,
-                  params(arg<Text>("startDate"), arg<Text>("endDate"), source),
+                  params(arg<Date>("startDate"), arg<Date>("endDate"), source),
                   [](Db db, const std::string& start, const std::string& end, MaybeSource source) {
                     return get_net_flows_by_symbol(db.mgr, start, end, source);
                   }));

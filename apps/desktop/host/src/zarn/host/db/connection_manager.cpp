@@ -13,6 +13,34 @@ constexpr int kBusyTimeoutMs = 5000;
 
 thread_local bool query_only_steps = false;
 
+// A database in write-ahead form is read through its index file (-shm),
+// which a full disk cannot grow. SQLite keeps that index in the
+// connection's memory instead when the connection holds the file to itself
+// from its first read on, which the data folder's lock already ensures
+// against other programs.
+bool index_file_cannot_grow(db::Connection& conn) {
+  try {
+    conn.query_row<std::int64_t>("SELECT count(*) FROM sqlite_schema", {},
+                                 [](const db::Row& r) { return r.get_i64(0); });
+    return false;
+  } catch (const db::Error& e) {
+    // Any other failure is left to the step that meets it.
+    const int code = e.extended_code();
+    return code == SQLITE_IOERR_SHMOPEN || code == SQLITE_IOERR_SHMSIZE ||
+           code == SQLITE_IOERR_SHMMAP;
+  }
+}
+
+db::Connection open_connection(const std::filesystem::path& path, bool index_in_memory) {
+  db::Connection conn =
+      db::Connection::open(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
+                                              SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
+  conn.set_busy_timeout(kBusyTimeoutMs);
+  if (index_in_memory) conn.execute_batch("PRAGMA locking_mode = EXCLUSIVE;");
+  conn.execute_batch("PRAGMA foreign_keys = ON;");
+  return conn;
+}
+
 }  // namespace
 
 QueryOnlySteps::QueryOnlySteps() : outer_(query_only_steps) {
@@ -54,12 +82,9 @@ db::Connection open_write_connection(const std::filesystem::path& path) {
     if (ec) throw CoreError::io_os(ec.value());
   }
   return translate_db_errors([&] {
-    db::Connection conn =
-        db::Connection::open(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                                SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
-    conn.set_busy_timeout(kBusyTimeoutMs);
-    conn.execute_batch("PRAGMA foreign_keys = ON;");
-    return conn;
+    db::Connection conn = open_connection(path, false);
+    if (!index_file_cannot_grow(conn)) return conn;
+    return open_connection(path, true);
   });
 }
 
@@ -67,8 +92,15 @@ db::Connection open_user_connection(const std::filesystem::path& path) {
   db::Connection conn = open_write_connection(path);
   // A commit appends to the log without waiting for the disk: a power cut can
   // lose the last commits but never leaves the file inconsistent.
-  translate_db_errors(
-      [&] { conn.execute_batch("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"); });
+  translate_db_errors([&] {
+    try {
+      conn.execute_batch("PRAGMA journal_mode = WAL;");
+    } catch (const db::Error& e) {
+      // A full disk keeps the file in the form it has until a later start.
+      if (e.code() != SQLITE_FULL) throw;
+    }
+    conn.execute_batch("PRAGMA synchronous = NORMAL;");
+  });
   return conn;
 }
 
@@ -96,6 +128,16 @@ ConnectionManager::ConnectionManager(const std::filesystem::path& demo_path,
     demo_.conn.reset();
     throw AppError::core(e);
   }
+}
+
+void ConnectionManager::refuse_writes(std::optional<std::string> why) {
+  const std::lock_guard lock(refusal_mutex_);
+  write_refusal_ = std::move(why);
+}
+
+std::optional<std::string> ConnectionManager::write_refusal() const {
+  const std::lock_guard lock(refusal_mutex_);
+  return write_refusal_;
 }
 
 }  // namespace zarn::host

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <type_traits>
 
@@ -16,9 +17,12 @@
 namespace zarn::host {
 
 // Read-write, created if missing, parent folders created; foreign keys on.
-// Throws CoreError (Io for the folder, Database for the open or the pragma).
+// A database in write-ahead form whose index file cannot grow (a full disk)
+// is held by the connection alone, its index in memory. Throws CoreError (Io
+// for the folder, Database for the open or the pragma).
 db::Connection open_write_connection(const std::filesystem::path& path);
-// The user database: a write connection in write-ahead-log mode with
+// The user database: a write connection in write-ahead-log mode (on a full
+// disk, in the form the file has) with
 // synchronous=NORMAL. Throws as open_write_connection.
 db::Connection open_user_connection(const std::filesystem::path& path);
 // Read-only and query-only, foreign keys on. Throws AppError::Database.
@@ -39,6 +43,10 @@ class ConnectionManager {
   };
 
   Slot& slot(bool user) { return user ? user_ : demo_; }
+  // Set while the user database is known damaged: each write on it is then
+  // refused with this text. A restore sets it back to nothing.
+  void refuse_writes(std::optional<std::string> why);
+  std::optional<std::string> write_refusal() const;
   // Held by a restore from its first look at the backup to its end: two
   // would share the staged copy.
   std::mutex& restore_mutex() { return restore_; }
@@ -46,6 +54,8 @@ class ConnectionManager {
  private:
   std::optional<DataFolderLock> folder_lock_;
   std::mutex restore_;
+  mutable std::mutex refusal_mutex_;
+  std::optional<std::string> write_refusal_;
   Slot demo_;
   Slot user_;
 };
@@ -131,6 +141,9 @@ auto with_connection(ConnectionManager& mgr, std::optional<DataSource> source, A
                      F&& work) {
   const bool user = use_user_db(source);
   if (access == Access::Write && !user) throw AppError::demo_read_only();
+  if (access == Access::Write) {
+    if (std::optional<std::string> why = mgr.write_refusal()) throw AppError::message(*why);
+  }
   return detail::run_step(mgr.slot(user), std::forward<F>(work));
 }
 

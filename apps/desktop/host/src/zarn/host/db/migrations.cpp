@@ -306,34 +306,6 @@ std::set<std::string> all_recorded() {
   return {names.begin(), names.end()};
 }
 
-// A database from before migrations were recorded is ours when its tables,
-// migrated, have every column of ours: they are replayed into a fresh
-// database and migrated there, the file itself never written.
-schema::Comparison compare_recorded(db::Connection at_version, db::Connection& latest,
-                                    db::Connection& conn, const schema::Objects& objects) {
-  return schema::compare({.at_version = at_version, .latest = latest}, conn, objects,
-                         schema::Tables::AsRecorded);
-}
-
-schema::Comparison compare_unrecorded(db::Connection& latest, const schema::Objects& objects) {
-  db::Connection copy = db::Connection::open(":memory:", SQLITE_OPEN_READWRITE);
-  try {
-    for (const auto& [name, object] : objects) {
-      if (object.type != "table") continue;
-      // Nothing but a plain table is replayed (a virtual one would load its module).
-      if (!object.sql.starts_with("CREATE TABLE ")) {
-        return {.refusal = fmt::format("the table \"{}\" is not one ZARN Terminal creates", name)};
-      }
-      copy.execute_batch(object.sql);
-    }
-    apply_all(copy);
-  } catch (const std::exception& e) {
-    return {.refusal = fmt::format("its tables do not take the migrations ({})", e.what())};
-  }
-  return schema::compare({.at_version = latest, .latest = latest}, copy, objects,
-                         schema::Tables::Migrated);
-}
-
 // Why a database with a table of ours is not ours: a stamp of another
 // program, or a schema other than the one this build writes.
 std::optional<std::string> foreign_stamp(db::Connection& conn) {
@@ -356,7 +328,7 @@ SchemaState read_schema_state(db::Connection& conn) {
   }
   const std::set<std::string> tables = table_names(conn);
   const schema::Objects objects = schema::read_objects(conn);
-  if (objects.empty()) return {.kind = SchemaState::Kind::Empty};
+  if (objects.by_name.empty() && !objects.repeated) return {.kind = SchemaState::Kind::Empty};
   const std::optional<std::set<std::string>> recorded = recorded_names(conn);
   const bool records_ours = recorded && std::ranges::any_of(*recorded, is_known);
   // Before migrations were recorded a database had only tables of ours.
@@ -368,10 +340,12 @@ SchemaState read_schema_state(db::Connection& conn) {
     const auto unknown = std::ranges::find_if_not(*recorded, is_known);
     if (unknown != recorded->end()) return {.kind = SchemaState::Kind::Newer, .unknown = *unknown};
   }
+  // Row for row the statements this build's steps write at the version the
+  // file records (one that records nothing: the base schema's).
+  db::Connection at_version = expected_database(recorded);
   db::Connection latest = expected_database(all_recorded());
   const schema::Comparison compared =
-      recorded ? compare_recorded(expected_database(recorded), latest, conn, objects)
-               : compare_unrecorded(latest, objects);
+      schema::compare({.at_version = at_version, .latest = latest}, conn, objects);
   if (compared.refusal) {
     // A file that never recorded a migration of ours is told as any other
     // program's file.

@@ -1,6 +1,7 @@
 #include "zarn/host/db/schema_objects.hpp"
 
 #include <fmt/format.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cctype>
@@ -17,12 +18,30 @@ std::set<std::string> texts_of(db::Connection& conn, std::string_view sql, std::
   return out;
 }
 
-// Each column by its name, a generated one marked.
-std::set<std::string> columns_of(db::Connection& conn, std::string_view table) {
-  return texts_of(conn,
-                  "SELECT name || CASE WHEN hidden > 1 THEN ' (generated)' ELSE '' END "
-                  "FROM pragma_table_xinfo(?1)",
-                  table);
+// The collating sequence SQLite gives a column (no pragma reads it).
+std::string collation_of(db::Connection& conn, const std::string& table,
+                         const std::string& column) {
+  const char* collation = nullptr;
+  if (sqlite3_table_column_metadata(conn.handle(), "main", table.c_str(), column.c_str(), nullptr,
+                                    &collation, nullptr, nullptr, nullptr) != SQLITE_OK ||
+      collation == nullptr) {
+    return {};
+  }
+  return collation;
+}
+
+// Each column by its name with all it declares: type, NOT NULL, default,
+// place in the primary key, generated or not, and collation.
+std::map<std::string, std::string> declarations_of(db::Connection& conn, const std::string& table) {
+  std::map<std::string, std::string> out;
+  conn.for_each_row(
+      "SELECT name, format('%s|%d|%s|%d|%d', type, \"notnull\", quote(dflt_value), pk, hidden) "
+      "FROM pragma_table_xinfo(?1)",
+      {table}, [&](const db::Row& r) {
+        const std::string name = r.get_text(0);
+        out.emplace(name, r.get_text(1) + "|" + collation_of(conn, table, name));
+      });
+  return out;
 }
 
 std::set<std::string> foreign_keys_of(db::Connection& conn, std::string_view table) {
@@ -35,11 +54,12 @@ std::set<std::string> foreign_keys_of(db::Connection& conn, std::string_view tab
 // The column lists of the table's own unique constraints (its primary key
 // included), not of the indexes created beside it.
 std::set<std::string> unique_keys_of(db::Connection& conn, std::string_view table) {
-  return texts_of(conn,
-                  "SELECT (SELECT group_concat(name, ', ') FROM pragma_index_info(l.name)) "
-                  "FROM pragma_index_list(?1) AS l WHERE l.\"unique\" AND l.origin <> 'c' "
-                  "AND l.name LIKE 'sqlite_autoindex_%'",
-                  table);
+  return texts_of(
+      conn,
+      "SELECT '(' || (SELECT group_concat(name, ', ') FROM pragma_index_info(l.name)) || ')' "
+      "FROM pragma_index_list(?1) AS l WHERE l.\"unique\" AND l.origin <> 'c' "
+      "AND l.name LIKE 'sqlite_autoindex_%'",
+      table);
 }
 
 std::string statement_of(db::Connection& conn, std::string_view table) {
@@ -98,11 +118,22 @@ std::set<std::string> checks_of(std::string_view sql) {
   return out;
 }
 
-// The first of `got` that `want` lacks.
-std::optional<std::string> first_extra(const std::set<std::string>& got,
-                                       const std::set<std::string>& want) {
+// Why the constraints of one kind (`noun`) of the table `name` differ from
+// the expected ones, if they do: the first one of them it has that is not
+// expected, else the first expected one it lacks.
+std::optional<std::string> constraints_difference(std::string_view name, std::string_view noun,
+                                                  const std::set<std::string>& got,
+                                                  const std::set<std::string>& want) {
   for (const std::string& item : got) {
-    if (!want.contains(item)) return item;
+    if (!want.contains(item)) {
+      return fmt::format("the table \"{}\" has a {} ZARN Terminal does not create: {}", name, noun,
+                         item);
+    }
+  }
+  for (const std::string& item : want) {
+    if (!got.contains(item)) {
+      return fmt::format("the table \"{}\" lacks the {} {}", name, noun, item);
+    }
   }
   return std::nullopt;
 }
@@ -111,36 +142,65 @@ std::string not_created(const std::string& name, const Object& object) {
   return fmt::format("the {} \"{}\" is not one ZARN Terminal creates", object.type, name);
 }
 
-// Why the table `name`, which `tables_db` holds, is not the expected one,
-// if it is not: held by what it holds and what it refuses (columns, checks,
-// foreign and unique keys), not by the text of its statement, which older
-// versions wrote otherwise. `required` holds the columns it must have.
-std::optional<std::string> table_difference(db::Connection& required, db::Connection& allowed,
-                                            db::Connection& tables_db, const std::string& name) {
-  const std::set<std::string> have = columns_of(tables_db, name);
-  if (const auto missing = first_extra(columns_of(required, name), have)) {
-    return fmt::format("the table \"{}\" has no column \"{}\"", name, *missing);
+std::string differs(const std::string& name, const Object& object) {
+  return fmt::format("the {} \"{}\" differs from the one ZARN Terminal creates", object.type, name);
+}
+
+// What sets the table `name` of `got_db` apart from the one of `want_db` by
+// what the two declare (columns, checks, foreign and unique keys), if
+// anything does.
+std::optional<std::string> declared_difference(db::Connection& want_db, db::Connection& got_db,
+                                               const std::string& name) {
+  const std::map<std::string, std::string> want = declarations_of(want_db, name);
+  const std::map<std::string, std::string> got = declarations_of(got_db, name);
+  for (const auto& [column, declared] : want) {
+    if (!got.contains(column)) {
+      return fmt::format("the table \"{}\" has no column \"{}\"", name, column);
+    }
   }
-  if (const auto extra = first_extra(have, columns_of(allowed, name))) {
-    return fmt::format("the table \"{}\" has a column \"{}\" that ZARN Terminal does not create",
-                       name, *extra);
+  for (const auto& [column, declared] : got) {
+    const auto found = want.find(column);
+    if (found == want.end()) {
+      return fmt::format("the table \"{}\" has a column \"{}\" that ZARN Terminal does not create",
+                         name, column);
+    }
+    if (found->second != declared) {
+      return fmt::format(
+          "the column \"{}\" of the table \"{}\" differs from the one ZARN Terminal creates",
+          column, name);
+    }
   }
-  if (const auto extra = first_extra(checks_of(statement_of(tables_db, name)),
-                                     checks_of(statement_of(allowed, name)))) {
-    return fmt::format("the table \"{}\" has a constraint ZARN Terminal does not create: {}", name,
-                       *extra);
+  if (auto why = constraints_difference(name, "constraint", checks_of(statement_of(got_db, name)),
+                                        checks_of(statement_of(want_db, name)))) {
+    return why;
   }
-  if (const auto extra =
-          first_extra(foreign_keys_of(tables_db, name), foreign_keys_of(allowed, name))) {
-    return fmt::format("the table \"{}\" has a foreign key ZARN Terminal does not create: {}", name,
-                       *extra);
+  if (auto why = constraints_difference(name, "foreign key", foreign_keys_of(got_db, name),
+                                        foreign_keys_of(want_db, name))) {
+    return why;
   }
-  if (const auto extra =
-          first_extra(unique_keys_of(tables_db, name), unique_keys_of(allowed, name))) {
-    return fmt::format("the table \"{}\" has a unique key ZARN Terminal does not create: ({})",
-                       name, *extra);
-  }
-  return std::nullopt;
+  return constraints_difference(name, "unique key", unique_keys_of(got_db, name),
+                                unique_keys_of(want_db, name));
+}
+
+// The tables SQLite keeps for itself, each with the one statement it writes.
+const std::map<std::string_view, std::string_view> kSqliteTables = {
+    {"sqlite_sequence", "CREATE TABLE sqlite_sequence(name,seq)"},
+    {"sqlite_stat1", "CREATE TABLE sqlite_stat1(tbl,idx,stat)"},
+    {"sqlite_stat2", "CREATE TABLE sqlite_stat2(tbl,idx,sampleno,sample)"},
+    {"sqlite_stat3", "CREATE TABLE sqlite_stat3(tbl,idx,neq,nlt,ndlt,sample)"},
+    {"sqlite_stat4", "CREATE TABLE sqlite_stat4(tbl,idx,neq,nlt,ndlt,sample)"},
+};
+
+bool is_sqlites_own(const std::string& name, const Object& object) {
+  if (object.type == "index" && !object.sql) return name.starts_with("sqlite_autoindex_");
+  const auto table = kSqliteTables.find(name);
+  return table != kSqliteTables.end() && object.type == "table" && object.table == name &&
+         object.sql == table->second;
+}
+
+const Object* find(const Objects& objects, const std::string& name) {
+  const auto found = objects.by_name.find(name);
+  return found == objects.by_name.end() ? nullptr : &found->second;
 }
 
 }  // namespace
@@ -148,57 +208,52 @@ std::optional<std::string> table_difference(db::Connection& required, db::Connec
 Objects read_objects(db::Connection& conn) {
   Objects out;
   conn.for_each_row(
-      "SELECT name, type, coalesce(sql, '') FROM sqlite_schema "
-      "WHERE name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
-      {}, [&](const db::Row& r) {
-        out.emplace(r.get_text(0), Object{.type = r.get_text(1), .sql = r.get_text(2)});
+      "SELECT name, type, tbl_name, sql FROM sqlite_schema", {}, [&](const db::Row& r) {
+        std::string name = r.get_text(0);
+        Object object{.type = r.get_text(1), .table = r.get_text(2), .sql = r.get_opt_text(3)};
+        if (is_sqlites_own(name, object)) return;
+        if (!out.by_name.emplace(name, std::move(object)).second && !out.repeated) {
+          out.repeated = std::move(name);
+        }
       });
   return out;
 }
 
-Comparison compare(const Expected& expected, db::Connection& tables_db, const Objects& objects,
-                   Tables tables) {
+Comparison compare(const Expected& expected, db::Connection& conn, const Objects& objects) {
+  const auto refused = [](std::string why) { return Comparison{.refusal = std::move(why)}; };
+  if (objects.repeated) {
+    return refused(fmt::format("its schema names \"{}\" twice", *objects.repeated));
+  }
   const Objects required = read_objects(expected.at_version);
   const Objects allowed = read_objects(expected.latest);
-  const auto refused = [](std::string why) { return Comparison{.refusal = std::move(why)}; };
-  // What runs statements of its own (a trigger, a view) is told first.
-  for (const auto& [name, object] : objects) {
-    if ((object.type == "trigger" || object.type == "view") && !allowed.contains(name)) {
-      return refused(not_created(name, object));
-    }
-  }
-  Comparison result;
-  for (const auto& [name, want] : allowed) {
-    const auto found = objects.find(name);
-    const Object* got = found == objects.end() ? nullptr : &found->second;
-    const bool at_version = required.contains(name);
-    if (got != nullptr && got->type != want.type) {
-      if (want.type == "table")
-        return refused(fmt::format("the table \"{}\" is a {}", name, got->type));
-      return refused(not_created(name, *got));
-    }
-    if (want.type != "table") {
-      if (got == nullptr) {
-        result.incomplete = true;
-      } else if (got->sql != want.sql) {
-        return refused(not_created(name, *got));
+  // Every object the file holds is one of ours, as we write it.
+  for (const auto& [name, got] : objects.by_name) {
+    const Object* at_version = find(required, name);
+    const Object* want = at_version != nullptr ? at_version : find(allowed, name);
+    if (want == nullptr) return refused(not_created(name, got));
+    if (got.type != want->type) {
+      if (want->type == "table") {
+        return refused(fmt::format("the table \"{}\" is a {}", name, got.type));
       }
-      continue;
+      return refused(not_created(name, got));
     }
-    // A table a migrated copy holds is read there; one the file lacks is
-    // either missing or still to be made by a migration it has not run.
-    if (got == nullptr && tables == Tables::AsRecorded) {
-      if (at_version) return refused(fmt::format("the table \"{}\" is missing", name));
-      result.incomplete = true;
-      continue;
-    }
-    db::Connection& columns = at_version ? expected.at_version : expected.latest;
-    if (auto why = table_difference(columns, expected.latest, tables_db, name)) {
-      return refused(*why);
+    if (got.table != want->table) return refused(differs(name, got));
+    if (got.sql != want->sql) {
+      if (got.type == "table") {
+        db::Connection& want_db = at_version != nullptr ? expected.at_version : expected.latest;
+        if (auto why = declared_difference(want_db, conn, name)) return refused(*why);
+      }
+      return refused(differs(name, got));
     }
   }
-  for (const auto& [name, object] : objects) {
-    if (!allowed.contains(name)) return refused(not_created(name, object));
+  // What the file lacks: a table it must have, or a step still to run.
+  Comparison result;
+  for (const auto& [name, want] : allowed.by_name) {
+    if (objects.by_name.contains(name)) continue;
+    if (want.type == "table" && required.by_name.contains(name)) {
+      return refused(fmt::format("the table \"{}\" is missing", name));
+    }
+    result.incomplete = true;
   }
   return result;
 }

@@ -8,33 +8,35 @@
 
 namespace zarn::host::schema {
 
-// One entry of sqlite_schema: its type ("table", "index", "view",
-// "trigger") and the statement SQLite keeps for it.
+// One row of sqlite_schema: its type ("table", "index", "view", "trigger"),
+// the table it belongs to and the statement SQLite keeps for it (none for
+// the index SQLite makes for a table's own unique key).
 struct Object {
   std::string type;
-  std::string sql;
+  std::string table;
+  std::optional<std::string> sql;
 };
 
-// Every object of a database by name, SQLite's own ("sqlite_...") left out.
-using Objects = std::map<std::string, Object>;
+// Every row of a database's sqlite_schema by name, whatever the name, but
+// SQLite's own bookkeeping: sqlite_sequence, sqlite_stat1 to sqlite_stat4 as
+// SQLite writes them and the statement-less sqlite_autoindex_ indexes.
+struct Objects {
+  std::map<std::string, Object> by_name;
+  // A name sqlite_schema holds twice (only a file written by hand can).
+  std::optional<std::string> repeated;
+};
 
 Objects read_objects(db::Connection& conn);
 
 // How a database's schema stands against the one expected of it.
 struct Comparison {
-  // What makes it another schema, named: a table missing, a view where a
-  // table belongs, a column missing or added, a constraint added, or an
-  // object the expected schema does not have.
+  // What makes it another schema, naming the object: one missing, one of
+  // another type or statement, or one the expected schema does not have.
   std::optional<std::string> refusal;
   // An index, view or trigger of the expected schema is missing (the
   // migrations create it).
   bool incomplete = false;
 };
-
-// Where a database's tables are read: in the database itself, which records
-// its migrations, or in a migrated copy of its tables (a file from before
-// migrations were recorded, which may lack whole tables the migrations add).
-enum class Tables { AsRecorded, Migrated };
 
 // The schema a database is held against: the one this build writes at the
 // version the database records (what it must have), and at the latest
@@ -45,11 +47,11 @@ struct Expected {
   db::Connection& latest;
 };
 
-// Compares a database's `objects` with `expected`; its tables are read from
-// `tables_db` as `tables` says. Tables are held by what they hold and refuse
-// (columns, checks, foreign and unique keys); indexes, views and triggers by
-// their statements.
-Comparison compare(const Expected& expected, db::Connection& tables_db, const Objects& objects,
-                   Tables tables);
+// Compares the `objects` of the database `conn` with `expected`: each by its
+// type, table and statement, text for text (statements SQLite rewrote, as
+// for an added column, are compared with what the same steps wrote into the
+// expected database). A table whose statement differs is named with what
+// sets it apart where its columns or constraints tell.
+Comparison compare(const Expected& expected, db::Connection& conn, const Objects& objects);
 
 }  // namespace zarn::host::schema

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "zarn/core/text/dates.hpp"
 #include "zarn/host/app_context.hpp"
 
 namespace zarn::host::dispatch {
@@ -162,6 +163,20 @@ std::string text(const Json& v) {
   if (s.size() > kMaxTextBytes) {
     throw DecodeError(fmt::format("invalid length {}, expected a string of at most {} bytes",
                                   s.size(), kMaxTextBytes));
+  }
+  return s;
+}
+
+std::string date(const Json& v) {
+  std::string s = text(v);
+  // Dates are compared and sorted as text: only the zero-padded form of a
+  // real day keeps them in order.
+  const auto day = zarn::text::parse_date(s);
+  if (!day || zarn::text::format_date(*day) != s || day->year() < std::chrono::year(kFirstYear) ||
+      day->year() > std::chrono::year(kLastYear)) {
+    throw DecodeError(
+        fmt::format("\"{}\" is not a calendar day written YYYY-MM-DD with a year from {} to {}", s,
+                    kFirstYear, kLastYear));
   }
   return s;
 }
@@ -343,6 +358,12 @@ std::string Args::text(std::string_view key) {
 }
 std::optional<std::string> Args::opt_text(std::string_view key) {
   return optional(key, decode::text);
+}
+std::string Args::date(std::string_view key) {
+  return required(key, decode::date);
+}
+std::optional<std::string> Args::opt_date(std::string_view key) {
+  return optional(key, decode::date);
 }
 std::optional<std::int32_t> Args::opt_i32(std::string_view key) {
   return optional(key, decode::i32);

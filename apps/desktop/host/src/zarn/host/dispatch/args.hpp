@@ -43,6 +43,11 @@ std::string unexpected(const Json& v);
 [[noreturn]] void invalid_type(const Json& v, std::string_view expected);
 
 std::string text(const Json& v);
+// The years a date may name.
+inline constexpr int kFirstYear = 1900;
+inline constexpr int kLastYear = 2100;
+// A real calendar day written "YYYY-MM-DD", zero-padded.
+std::string date(const Json& v);
 std::int32_t i32(const Json& v);
 std::int64_t i64(const Json& v);
 double number(const Json& v);
@@ -177,6 +182,8 @@ class Args {
 
   std::string text(std::string_view key);
   std::optional<std::string> opt_text(std::string_view key);
+  std::string date(std::string_view key);
+  std::optional<std::string> opt_date(std::string_view key);
   std::optional<std::int32_t> opt_i32(std::string_view key);
   std::int64_t i64(std::string_view key);
   std::optional<std::int64_t> opt_i64(std::string_view key);

@@ -18,6 +18,11 @@ struct Text {
   using Value = std::string;
   static constexpr std::string_view script = "string";
 };
+// A calendar day, sent as text (see decode::date).
+struct Date {
+  using Value = std::string;
+  static constexpr std::string_view script = "string";
+};
 struct I32 {
   using Value = std::int32_t;
   static constexpr std::string_view script = "number";
@@ -81,6 +86,8 @@ struct Required {
   Value read(Args& a) const {
     if constexpr (std::is_same_v<W, Text>) {
       return a.text(key);
+    } else if constexpr (std::is_same_v<W, Date>) {
+      return a.date(key);
     } else if constexpr (std::is_same_v<W, I64>) {
       return a.i64(key);
     } else if constexpr (std::is_same_v<W, Number>) {
@@ -109,6 +116,8 @@ struct Optional {
   Value read(Args& a) const {
     if constexpr (std::is_same_v<W, Text>) {
       return a.opt_text(key);
+    } else if constexpr (std::is_same_v<W, Date>) {
+      return a.opt_date(key);
     } else if constexpr (std::is_same_v<W, I32>) {
       return a.opt_i32(key);
     } else if constexpr (std::is_same_v<W, I64>) {
