@@ -65,6 +65,7 @@ export const tablesWritten: Record<Exclude<keyof HostCommands, QueryCommand>, re
   fetch_benchmark_data_cmd: ['market_index_history'],
   backup_database: [],
   restore_database: ['account_aliases', 'allocation_decision_legs', 'allocation_decisions', 'app_state', 'cash_flows', 'cashlike_inclusions', 'categories', 'counterfactual_prices', 'holding_history', 'holdings', 'import_metadata', 'market_data', 'market_index_history', 'portfolio_snapshots', 'schema_migrations', 'sleeve_symbols', 'sleeves', 'symbols', 'transactions'],
+  check_database_file: ['account_aliases', 'allocation_decision_legs', 'allocation_decisions', 'app_state', 'cash_flows', 'cashlike_inclusions', 'categories', 'counterfactual_prices', 'holding_history', 'holdings', 'import_metadata', 'market_data', 'market_index_history', 'portfolio_snapshots', 'schema_migrations', 'sleeve_symbols', 'sleeves', 'symbols', 'transactions'],
   import_yields_from_csv: ['market_data'],
   enrich_portfolio_with_categories: ['market_data', 'symbols'],
   update_market_data_fields: ['market_data'],
