@@ -1,7 +1,8 @@
-import { writeFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { expect } from '@playwright/test';
+import { sleeveSeriesCommands } from '../src/app/sleeveSeries';
+import { chooseMyPortfolio, positionsCsv, writeFile } from './data';
 import { calledCommands, queueDialogAnswer, screenshotPath, testWithHost as test } from './host';
+import { askedAndAnswered, screenLoaded } from './loading';
 
 const dataTabs = [
   ['Structure', 'Structure reveals your capital intent.'],
@@ -11,18 +12,6 @@ const dataTabs = [
   ['Yields', 'Yields track what your portfolio earns.'],
   ['Cash-like', 'Cash-like reveals your liquidity reserves.'],
 ] as const;
-
-const positionsCsv = [
-  'Account Name,Symbol,Description,Quantity,Last Price,Current Value,Total Gain/Loss Dollar,Total Gain/Loss Percent,Cost Basis Total',
-  'Rollover IRA,VTI,Vanguard Total Stock Market ETF,10,$250.00,"$2,500.00",+$500.00,+25.00%,"$2,000.00"',
-  'Brokerage,BND,Vanguard Total Bond Market ETF,20,$72.50,"$1,450.00",-$50.00,-3.33%,"$1,500.00"',
-  'Brokerage,VTI,Vanguard Total Stock Market ETF,4,$250.00,"$1,000.00",+$100.00,+11.11%,$900.00',
-].join('\n');
-
-async function chooseMyPortfolio(page: import('@playwright/test').Page): Promise<void> {
-  await page.getByRole('button', { name: 'Demo Portfolio' }).click();
-  await page.getByRole('menuitem', { name: 'My Portfolio' }).click();
-}
 
 test('first start with empty storage shows the demo portfolio at standard size', async ({ page, host }) => {
   await page.goto(host.url);
@@ -36,7 +25,8 @@ test('first start with empty storage shows the demo portfolio at standard size',
     px: getComputedStyle(document.documentElement).fontSize,
   }));
   expect(stored).toEqual({ source: 'Demo', size: 'standard', px: '16px' });
-  await page.waitForLoadState('networkidle');
+  await expect(page.locator('.portfolio-holding-item').first()).toBeVisible();
+  await screenLoaded(page, 'the demo portfolio');
   await page.screenshot({ path: screenshotPath('01-first-start-demo'), fullPage: true });
 });
 
@@ -58,8 +48,7 @@ test('an empty user portfolio shows First Steps and the empty-tab state on every
 });
 
 test('uploading a positions file from First Steps imports the holdings', async ({ page, host }) => {
-  const csv = join(host.dataDir, 'Portfolio_Positions.csv');
-  writeFileSync(csv, positionsCsv);
+  const csv = writeFile(host, 'Portfolio_Positions.csv', positionsCsv);
   await page.goto(host.url);
   await chooseMyPortfolio(page);
   await queueDialogAnswer(host, [csv]);
@@ -78,7 +67,9 @@ test('uploading a positions file from First Steps imports the holdings', async (
 test('a gated write on the demo portfolio calls nothing and opens the read-only dialog', async ({ page, host }) => {
   await page.goto(host.url);
   await page.getByRole('button', { name: 'Settings' }).click();
-  await page.waitForLoadState('networkidle');
+  await expect(page.getByLabel('Label for Y82640173')).toHaveValue('Taxable Brokerage');
+  // The sleeves' series come last of what the page asks for by itself, once it is idle.
+  await askedAndAnswered(page, host, sleeveSeriesCommands);
   const before = await calledCommands(host);
   await page.getByRole('button', { name: 'Select & Import CSVs' }).click();
   await expect(page.getByRole('heading', { name: 'Demo Portfolio is Read Only' })).toBeVisible();

@@ -2,6 +2,7 @@ import AxeBuilder from '@axe-core/playwright';
 import { expect, type Locator, type Page } from '@playwright/test';
 import { chooseMyPortfolio, historyCsv, importPositions, writeFile } from './data';
 import { queueDialogAnswer, testWithFreshPrices } from './host';
+import { screenLoaded } from './loading';
 
 // Each walk runs the check on a score of states; a loaded machine needs the time.
 const walkTimeout = 240_000;
@@ -34,6 +35,16 @@ async function expandFirst(toggles: Locator): Promise<void> {
   await expect(toggle).toHaveAttribute('aria-expanded', 'true');
 }
 
+/** The tabs after Structure, each with what it shows once its data has come. */
+const laterTabs: [string, (page: Page) => Locator][] = [
+  ['Performance', (page) => page.locator('.performance-screen .perf-footer')],
+  ['Decisions', (page) => page.getByRole('button', { name: 'Scan transactions' })],
+  ['Categories', (page) => page.locator('.summary-card .metric')],
+  ['Yields', (page) => page.locator('.yields-table tbody tr')],
+  ['Cash-like', (page) => page.locator('.cashlike-table tbody tr')],
+  ['Settings', (page) => page.locator('.account-labels tbody tr')],
+];
+
 /** Every tab, the three Structure views with a sleeve and a category open, and an open holding. */
 async function walkScreens(page: Page, label: string): Promise<void> {
   await tab(page, 'Portfolio');
@@ -45,8 +56,10 @@ async function walkScreens(page: Page, label: string): Promise<void> {
 
   await tab(page, 'Structure');
   await page.getByRole('heading', { name: 'Structure', exact: true, level: 3 }).waitFor();
-  await page.waitForLoadState('networkidle');
+  await page.locator('.sleeves .row-toggle').first().waitFor();
+  await screenLoaded(page, `${label} structure`);
   await expandFirst(page.locator('.sleeves .row-toggle'));
+  await screenLoaded(page, `${label} structure, a sleeve open`);
   await expectAccessible(page, `${label} structure, sleeves`);
   await page.getByRole('button', { name: 'Sleeves (Flow)' }).click();
   await expectAccessible(page, `${label} structure, flow`, '.structure-screen');
@@ -54,9 +67,10 @@ async function walkScreens(page: Page, label: string): Promise<void> {
   await expandFirst(page.locator('.categories .row-toggle'));
   await expectAccessible(page, `${label} structure, categories`, '.structure-screen');
 
-  for (const name of ['Performance', 'Decisions', 'Categories', 'Yields', 'Cash-like', 'Settings']) {
+  for (const [name, content] of laterTabs) {
     await tab(page, name);
-    await page.waitForLoadState('networkidle');
+    await expect(content(page).first(), `${label} ${name}`).toBeVisible();
+    await screenLoaded(page, `${label} ${name}`);
     await expect(page.getByText(/^Loading/)).toHaveCount(0);
     await expectAccessible(page, `${label} ${name}`);
   }

@@ -6,8 +6,14 @@ import { queueDialogAnswer, startHost, type TestHost } from './host';
 
 // Broker files the browser tests write into the host's data folder.
 
+/** The header rows of a positions file and of a transaction history, as the broker writes them. */
+export const positionsHeader =
+  'Account Name,Symbol,Description,Quantity,Last Price,Current Value,Total Gain/Loss Dollar,Total Gain/Loss Percent,Cost Basis Total';
+export const historyHeader =
+  'Run Date,Action,Symbol,Description,Type,Price ($),Quantity,Commission ($),Fees ($),Accrued Interest ($),Amount ($),Cash Balance ($),Settlement Date';
+
 export const positionsCsv = [
-  'Account Name,Symbol,Description,Quantity,Last Price,Current Value,Total Gain/Loss Dollar,Total Gain/Loss Percent,Cost Basis Total',
+  positionsHeader,
   'Rollover IRA,VTI,Vanguard Total Stock Market ETF,10,$250.00,"$2,500.00",+$500.00,+25.00%,"$2,000.00"',
   'Brokerage,BND,Vanguard Total Bond Market ETF,20,$72.50,"$1,450.00",-$50.00,-3.33%,"$1,500.00"',
   'Brokerage,VTI,Vanguard Total Stock Market ETF,4,$250.00,"$1,000.00",+$100.00,+11.11%,$900.00',
@@ -27,7 +33,7 @@ export function historyCsv(): string {
   const sold = daysAgo(40);
   const bought = daysAgo(37);
   return [
-    'Run Date,Action,Symbol,Description,Type,Price ($),Quantity,Commission ($),Fees ($),Accrued Interest ($),Amount ($),Cash Balance ($),Settlement Date',
+    historyHeader,
     `${usDate(sold)},YOU SOLD VANGUARD TOTAL STOCK MKT,VTI,VANGUARD TOTAL STOCK MKT,Cash,200,-10,,,,2000,,${usDate(sold)}`,
     `${usDate(bought)},YOU BOUGHT VANGUARD TOTAL BOND MKT,BND,VANGUARD TOTAL BOND MKT,Cash,76,25,,,,-1900,,${usDate(bought)}`,
   ].join('\n');

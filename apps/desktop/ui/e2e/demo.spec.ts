@@ -1,6 +1,7 @@
 import { expect, type Page } from '@playwright/test';
 import { call, demoDay, openTab } from './data';
 import { screenshotPath, testWithHost as test, type TestHost } from './host';
+import { screenLoaded } from './loading';
 
 // A fresh profile opens on the shipped demo portfolio: every screen has
 // something to show, and none falls back to an empty state. The demo is dated
@@ -19,8 +20,9 @@ const emptyStates = [
   '.perf-flows-empty',
 ].join(', ');
 
+/** Once the screen has loaded: an empty state shown while it loads is none. */
 async function showsNoEmptyState(page: Page, name: string): Promise<void> {
-  await page.waitForLoadState('networkidle');
+  await screenLoaded(page, name);
   await expect(page.locator(emptyStates).filter({ visible: true }), name).toHaveCount(0);
   await page.screenshot({ path: screenshotPath(`demo-${name}`), fullPage: true });
 }
@@ -61,6 +63,7 @@ test('a fresh profile lands on the demo portfolio and every tab has content', as
   await showsNoEmptyState(page, 'structure-flow');
   await page.getByRole('button', { name: 'Categories (Classification)' }).click();
   await page.getByRole('button', { name: '▶ Expand All' }).click();
+  await expect(page.getByRole('button', { name: '▼ Collapse All' })).toBeVisible();
   await showsNoEmptyState(page, 'structure-classification');
 
   await openTab(page, 'Performance');
@@ -77,8 +80,13 @@ test('a fresh profile lands on the demo portfolio and every tab has content', as
   await expect(page.locator('.proposal-card').first()).toBeVisible();
   await showsNoEmptyState(page, 'decisions');
 
-  for (const tab of ['Categories', 'Yields', 'Cash-like']) {
+  for (const [tab, content] of [
+    ['Categories', '.summary-card .metric'],
+    ['Yields', '.yields-table tbody tr'],
+    ['Cash-like', '.cashlike-table tbody tr'],
+  ] as const) {
     await openTab(page, tab);
+    await expect(page.locator(content).first(), tab).toBeVisible();
     await showsNoEmptyState(page, tab.toLowerCase());
     if (tab === 'Categories') await amountsFitTheirCards(page);
   }

@@ -1,10 +1,10 @@
 import { expect, type Route } from '@playwright/test';
-import { call, chooseMyPortfolio, writeFile } from './data';
+import { call, chooseMyPortfolio, positionsHeader, writeFile } from './data';
 import { queueDialogAnswer, testWithHost as test } from './host';
 
 // A broker's file with a "Pending Activity" line: in every total, a row of its own in the list, no holding.
 const positionsWithPending = [
-  'Account Name,Symbol,Description,Quantity,Last Price,Current Value,Total Gain/Loss Dollar,Total Gain/Loss Percent,Cost Basis Total',
+  positionsHeader,
   'Brokerage,VTI,Vanguard Total Stock Market ETF,20,$250.00,"$5,000.00",+$500.00,+11.11%,"$4,500.00"',
   'Brokerage,BND,Vanguard Total Bond Market ETF,40,$75.00,"$3,000.00",-$100.00,-3.23%,"$3,100.00"',
   'Rollover IRA,VXUS,Vanguard Total International Stock ETF,40,$50.00,"$2,000.00",+$200.00,+11.11%,"$1,800.00"',

@@ -1,7 +1,7 @@
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { test as base, type Page } from '@playwright/test';
+import { test as base, expect, type Page } from '@playwright/test';
 import { startTestHost } from '../../../../testkit/test_host.mjs';
 
 export interface TestHost {
@@ -111,7 +111,7 @@ export async function installBridge(page: Page): Promise<void> {
 
 /** Waits until every command the page has called has been answered. */
 export async function callsAnswered(page: Page): Promise<void> {
-  await page.waitForFunction(() => (document.documentElement.dataset.callsInFlight ?? '0') === '0');
+  await expect(page.locator('html'), 'commands the page called are still unanswered').not.toHaveAttribute('data-calls-in-flight', /^[1-9]/);
 }
 
 /** Queues the answer of the next file dialog. */

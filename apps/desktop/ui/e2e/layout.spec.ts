@@ -1,8 +1,9 @@
 import { expect, type Page } from '@playwright/test';
 import { textSizes, type TextSize } from '../src/textSize';
-import { call, chooseMyPortfolio, historyCsv, openTab, portfolioWithAHoldingOpen, writeFile, type Screen } from './data';
+import { call, chooseMyPortfolio, historyCsv, openTab, portfolioWithAHoldingOpen, positionsHeader, writeFile, type Screen } from './data';
 import { screenshotPath, testWithHost as test, type TestHost } from './host';
 import { pageLayoutFaults } from './layout';
+import { screenLoaded } from './loading';
 
 // Every screen of the demo at the window's smallest size, in each text size:
 // nothing runs past, is cut by, or lies over the box beside it.
@@ -105,13 +106,11 @@ const emptyScreens: Screen[] = [
 // A household of millions, a year apart: figures as wide as real ones get, on every screen.
 const positionsRow = (account: string, symbol: string, name: string, quantity: number, price: string, value: string, gain: string, percent: string, basis: string) =>
   `${account},${symbol},${name},${quantity},${price},"${value}",${gain},${percent},"${basis}"`;
-const largeHeader =
-  'Account Name,Symbol,Description,Quantity,Last Price,Current Value,Total Gain/Loss Dollar,Total Gain/Loss Percent,Cost Basis Total';
 
 function largePositions(scale: number): string {
   const money = (x: number) => `$${(x * scale).toLocaleString('en-US', { minimumFractionDigits: 2, maximumFractionDigits: 2 })}`;
   return [
-    largeHeader,
+    positionsHeader,
     positionsRow('Rollover IRA', 'VTI', 'Vanguard Total Stock Market ETF', 12000, '$266.70', money(3_200_345.67), '+$1,965,778.67', '+159.23%', money(1_234_567)),
     positionsRow('Brokerage', 'BND', 'Vanguard Total Bond Market ETF', 45000, '$72.50', money(3_262_500), '-$137,500.00', '-4.04%', money(3_400_000)),
     positionsRow('Brokerage', 'VXUS', 'Vanguard Total International Stock ETF', 30000, '$61.20', money(1_836_000), '+$436,000.00', '+31.14%', money(1_400_000)),
@@ -190,7 +189,7 @@ async function walkAtSmallestWindow(page: Page, host: TestHost, size: TextSize, 
   const faults: string[] = [];
   for (const screen of walk) {
     await screen.open(page);
-    await page.waitForLoadState('networkidle');
+    await screenLoaded(page, screen.name);
     for (const fault of await pageLayoutFaults(page)) faults.push(`${screen.name}: ${fault}`);
     if (size === 'comfortable') await page.screenshot({ path: screenshotPath(`layout-1024-${screen.name}`), fullPage: true });
   }

@@ -1,5 +1,5 @@
 import { expect } from '@playwright/test';
-import { call, positionsCsv, writeFile } from './data';
+import { call, positionsCsv, positionsHeader, writeFile } from './data';
 import { testWithHost as test } from './host';
 
 const flowCount = 40;
@@ -40,8 +40,7 @@ test('a long holdings list draws the rows near the view, and scrolling reaches e
     const value = 10_000 - i * 100;
     return `Brokerage,${symbol(i)},Fund ${i},1,$${value}.00,"$${value}.00",+$0.00,+0.00%,"$${value}.00"`;
   });
-  const header = positionsCsv.split('\n')[0] as string;
-  await call(host, 'import_fidelity_csvs', { csvPaths: [writeFile(host, 'Positions.csv', [header, ...rows].join('\n'))] });
+  await call(host, 'import_fidelity_csvs', { csvPaths: [writeFile(host, 'Positions.csv', [positionsHeader, ...rows].join('\n'))] });
 
   await page.addInitScript(() => localStorage.setItem('zarn_data_source', 'Portfolio'));
   await page.goto(host.url);

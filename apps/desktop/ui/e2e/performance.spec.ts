@@ -1,37 +1,26 @@
-import { writeFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { expect } from '@playwright/test';
-import { call } from './data';
-import { screenshotPath, testWithHost as test, type TestHost } from './host';
+import { call, positionsHeader, writeFile } from './data';
+import { screenshotPath, testWithHost as test } from './host';
 import { chartDrawn } from './pixels';
 
-const header =
-  'Account Name,Symbol,Description,Quantity,Last Price,Current Value,Total Gain/Loss Dollar,Total Gain/Loss Percent,Cost Basis Total';
-
 const januaryPositions = [
-  header,
+  positionsHeader,
   'Brokerage,VTI,Vanguard Total Stock Market ETF,40,$200.00,"$8,000.00","+$1,000.00",+14.29%,"$7,000.00"',
   'Brokerage,BND,Vanguard Total Bond Market ETF,50,$80.00,"$4,000.00",-$100.00,-2.44%,"$4,100.00"',
   'Brokerage,OLD,Old Holdings Inc,10,$30.00,$300.00,+$50.00,+20.00%,$250.00',
 ].join('\n');
 
 const todayPositions = [
-  header,
+  positionsHeader,
   'Brokerage,VTI,Vanguard Total Stock Market ETF,50,$220.00,"$11,000.00","+$2,000.00",+22.22%,"$9,000.00"',
   'Brokerage,BND,Vanguard Total Bond Market ETF,50,$78.00,"$3,900.00",-$200.00,-4.88%,"$4,100.00"',
 ].join('\n');
 
-function positionsFile(host: TestHost, name: string, text: string): string {
-  const path = join(host.dataDir, name);
-  writeFileSync(path, text);
-  return path;
-}
-
 test('the Performance tab compares two snapshots and counts a manual cash flow until it is unticked', async ({ page, host }) => {
   // January's holdings, kept as the snapshot of 2024-01-05; then today's import.
-  await call(host, 'import_fidelity_csvs', { csvPaths: [positionsFile(host, 'January.csv', januaryPositions)] });
+  await call(host, 'import_fidelity_csvs', { csvPaths: [writeFile(host, 'January.csv', januaryPositions)] });
   await call(host, 'create_snapshot', { snapshotDate: '2024-01-05' });
-  await call(host, 'import_fidelity_csvs', { csvPaths: [positionsFile(host, 'Today.csv', todayPositions)] });
+  await call(host, 'import_fidelity_csvs', { csvPaths: [writeFile(host, 'Today.csv', todayPositions)] });
 
   await page.addInitScript(() => localStorage.setItem('zarn_data_source', 'Portfolio'));
   await page.goto(host.url);

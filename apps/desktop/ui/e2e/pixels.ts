@@ -72,20 +72,24 @@ export function near([r, g, b]: [number, number, number], hex: string, tolerance
   return Math.abs(r - want[0]!) <= tolerance && Math.abs(g - want[1]!) <= tolerance && Math.abs(b - want[2]!) <= tolerance;
 }
 
+// As long as an expectation waits on a loaded machine.
+const stillWithinMs = 15_000;
+
 /**
  * Waits until the chart on `canvas` has drawn and stands still: for a few
  * frames in a row it has not drawn again and its box has neither moved nor
  * changed size (a chart redraws for a new size a frame or two after it).
  */
 export async function chartDrawn(canvas: Locator): Promise<void> {
-  await expect(canvas).toHaveAttribute('data-drawn', /^\d+$/);
+  await expect(canvas, 'the chart has not drawn').toHaveAttribute('data-drawn', /^\d+$/);
   await canvas.evaluate(
-    (el) =>
-      new Promise<void>((resolve) => {
+    (el, limitMs) =>
+      new Promise<void>((resolve, reject) => {
         const state = () => {
           const box = (el.parentElement ?? el).getBoundingClientRect();
           return [el.dataset.drawn, box.x, box.y, box.width, box.height].join(' ');
         };
+        const until = performance.now() + limitMs;
         let last = state();
         let still = 0;
         const frame = () => {
@@ -93,9 +97,11 @@ export async function chartDrawn(canvas: Locator): Promise<void> {
           still = now === last ? still + 1 : 0;
           last = now;
           if (still >= 3) resolve();
+          else if (performance.now() > until) reject(new Error(`the chart kept drawing or moving for ${limitMs} ms: ${now}`));
           else requestAnimationFrame(frame);
         };
         requestAnimationFrame(frame);
       }),
+    stillWithinMs,
   );
 }

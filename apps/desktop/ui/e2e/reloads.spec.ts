@@ -4,6 +4,7 @@ import { join } from 'node:path';
 import { call, historyCsv, positionsCsv, writeFile } from './data';
 import type { Page } from '@playwright/test';
 import { calledCommands, queueDialogAnswer, screenshotPath, testWithHost } from './host';
+import { askedAndAnswered } from './loading';
 
 // After a write, what the screens show is read again from the database.
 
@@ -18,7 +19,8 @@ test('a history import lists its account for labelling, read again from the tran
   await page.goto(host.url);
   await page.getByRole('button', { name: 'Settings' }).click();
   await expect(page.getByText(/^No account IDs yet/)).toBeVisible();
-  await page.waitForLoadState('networkidle');
+  // The list is shown empty while it is asked for too: its first answer comes before the import.
+  await askedAndAnswered(page, host, ['list_account_id_summary']);
   const before = (await calledCommands(host)).length;
 
   await queueDialogAnswer(host, [writeFile(host, 'History_for_Account_Z12345678.csv', historyCsv())]);

@@ -1,6 +1,7 @@
 import { expect } from '@playwright/test';
 import { chooseMyPortfolio, historyCsv, importPositions, writeFile } from './data';
 import { calledCommands, queueDialogAnswer, screenshotPath, testWithHost as test } from './host';
+import { askedAndAnswered } from './loading';
 
 test('after a positions import the Yields and Cash-like tabs show the holdings', async ({ page, host }) => {
   await page.goto(host.url);
@@ -68,12 +69,14 @@ test('Export CSV downloads the listed holdings', async ({ page, host }) => {
 });
 
 test('Settings imports a transaction history file and says when nothing was chosen', async ({ page, host }) => {
+  // Opened on the user's portfolio, so that every call logged is one for it.
+  await page.addInitScript(() => localStorage.setItem('zarn_data_source', 'Portfolio'));
   await page.goto(host.url);
-  await chooseMyPortfolio(page);
   await page.getByRole('button', { name: 'Settings' }).click();
   const button = page.getByRole('button', { name: 'Select & Import Transaction CSVs' });
 
-  await page.waitForLoadState('networkidle');
+  // The account labels are the last of what the page asks for by itself.
+  await askedAndAnswered(page, host, ['list_account_aliases', 'list_account_id_summary']);
   const before = (await calledCommands(host)).length;
   await queueDialogAnswer(host, null);
   await button.click();

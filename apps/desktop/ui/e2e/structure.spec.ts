@@ -1,14 +1,15 @@
-import { writeFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { expect, type Locator, type Page } from '@playwright/test';
-import { call } from './data';
+import { call, chooseMyPortfolio, positionsHeader, writeFile } from './data';
+import { sleeveSeriesCommands } from '../src/app/sleeveSeries';
 import { calledCommands, callsAnswered, queueDialogAnswer, screenshotPath, testWithHost as test } from './host';
+import { askedAndAnswered } from './loading';
+import { chartDrawn } from './pixels';
 
 // Tall enough that no drag ends near the window's edge, where the page scrolls under the pointer.
 test.use({ viewport: { width: 1280, height: 1800 } });
 
 const positionsCsv = [
-  'Account Name,Symbol,Description,Quantity,Last Price,Current Value,Total Gain/Loss Dollar,Total Gain/Loss Percent,Cost Basis Total',
+  positionsHeader,
   'Rollover IRA,VTI,Vanguard Total Stock Market ETF,10,$250.00,"$2,500.00",+$500.00,+25.00%,"$2,000.00"',
   'Brokerage,BND,Vanguard Total Bond Market ETF,20,$72.50,"$1,450.00",-$50.00,-3.33%,"$1,500.00"',
   'Brokerage,QQQM,Invesco NASDAQ 100 ETF,5,$200.00,"$1,000.00",+$100.00,+11.11%,$900.00',
@@ -27,11 +28,9 @@ async function drag(page: Page, from: Locator, to: Locator): Promise<void> {
 }
 
 test('a holding dragged into a new sleeve and into a category shows on both screens', async ({ page, host }) => {
-  const csv = join(host.dataDir, 'Portfolio_Positions.csv');
-  writeFileSync(csv, positionsCsv);
+  const csv = writeFile(host, 'Portfolio_Positions.csv', positionsCsv);
   await page.goto(host.url);
-  await page.getByRole('button', { name: 'Demo Portfolio' }).click();
-  await page.getByRole('menuitem', { name: 'My Portfolio' }).click();
+  await chooseMyPortfolio(page);
   await queueDialogAnswer(host, [csv]);
   await page.getByRole('button', { name: 'Upload CSVs' }).click();
   await expect(page.locator('.portfolio-holding-item')).toHaveCount(3);
@@ -113,7 +112,7 @@ test('the demo portfolio shows its sleeves, their flow and classification, and r
   // the demo opens its first sleeve
   await expect(rows.first().locator('td').first()).toHaveText('▼');
   await expect(page.locator('.sleeve-chart-box').first()).toBeVisible();
-  await page.waitForLoadState('networkidle');
+  await chartDrawn(page.locator('.sleeve-chart-box canvas').first());
   await page.screenshot({ path: screenshotPath('structure-demo-sleeves'), fullPage: true });
 
   await page.getByRole('button', { name: 'Return' }).click();
@@ -141,9 +140,7 @@ test('the demo portfolio shows its sleeves, their flow and classification, and r
 });
 
 test('a symbol moved between two open sleeves reloads each sleeve\'s series at most once', async ({ page, host }) => {
-  const csv = join(host.dataDir, 'Portfolio_Positions.csv');
-  writeFileSync(csv, positionsCsv);
-  await call(host, 'import_fidelity_csvs', { csvPaths: [csv] });
+  await call(host, 'import_fidelity_csvs', { csvPaths: [writeFile(host, 'Portfolio_Positions.csv', positionsCsv)] });
   for (const [id, name, symbol] of [
     ['sleeve-a', 'Growth Engine', 'VTI'],
     ['sleeve-b', 'Ballast', 'BND'],
@@ -158,7 +155,8 @@ test('a symbol moved between two open sleeves reloads each sleeve\'s series at m
   const ballast = page.locator('tr.sleeve-group-start', { hasText: 'Ballast' });
   for (const row of [growth, ballast]) await row.locator('td').first().click();
   await expect(page.locator('tr.sleeve-holding-row')).toHaveCount(2);
-  await page.waitForLoadState('networkidle');
+  // Both sleeves' series, asked for together when Structure opened, have been answered.
+  await askedAndAnswered(page, host, sleeveSeriesCommands);
   const before = (await calledCommands(host)).length;
 
   await drag(page, page.locator('tr.sleeve-holding-row .symbol-chip__symbol', { hasText: 'VTI' }), ballast);

@@ -1,5 +1,5 @@
 import { expect, type Locator, type Page } from '@playwright/test';
-import { call, chooseMyPortfolio, writeFile } from './data';
+import { call, chooseMyPortfolio, historyHeader, positionsHeader, writeFile } from './data';
 import { screenshotPath, testWithHost, type TestHost } from './host';
 import { chartDrawn, decodePng, near, type Pixels } from './pixels';
 
@@ -9,9 +9,6 @@ const test = testWithHost;
 
 const slate = '#334155';
 
-const header =
-  'Account Name,Symbol,Description,Quantity,Last Price,Current Value,Total Gain/Loss Dollar,Total Gain/Loss Percent,Cost Basis Total';
-
 /** VTI in two accounts at the given price (bought for $1,500 and $600), and BND. */
 function positionsAt(price: number): string {
   const dollars = (n: number, sign = '') => `"${sign}$${n.toLocaleString('en-US')}.00"`;
@@ -19,7 +16,7 @@ function positionsAt(price: number): string {
     `${account},VTI,Vanguard Total Stock Market ETF,${quantity},$${price}.00,${dollars(quantity * price)},` +
     `${dollars(quantity * price - basis, '+')},+1.00%,${dollars(basis)}`;
   return [
-    header,
+    positionsHeader,
     vti('Rollover IRA', 10, 1500),
     'Brokerage,BND,Vanguard Total Bond Market ETF,20,$72.50,"$1,450.00",-$50.00,-3.33%,"$1,500.00"',
     vti('Brokerage', 4, 600),
@@ -49,7 +46,7 @@ async function threeSnapshotsWithTrades(host: TestHost): Promise<void> {
   const trade = (iso: string, action: 'BOUGHT' | 'SOLD', price: number, quantity: number) =>
     `${usDate(iso)},YOU ${action} VANGUARD TOTAL STOCK MKT,VTI,VANGUARD TOTAL STOCK MKT,Cash,${price},${quantity},,,,${-price * quantity},,${usDate(iso)}`;
   const history = [
-    'Run Date,Action,Symbol,Description,Type,Price ($),Quantity,Commission ($),Fees ($),Accrued Interest ($),Amount ($),Cash Balance ($),Settlement Date',
+    historyHeader,
     trade(first, 'BOUGHT', 200, 2),
     trade(second, 'BOUGHT', 230, 2),
     trade(latest, 'SOLD', 250, -2),

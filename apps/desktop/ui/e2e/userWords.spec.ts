@@ -2,7 +2,7 @@ import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { readFileSync } from 'node:fs';
 import { expect, type Page } from '@playwright/test';
-import { call, chooseMyPortfolio, historyCsv, importPositions, positionsCsv, writeFile } from './data';
+import { call, chooseMyPortfolio, historyCsv, importPositions, positionsCsv, positionsHeader, writeFile } from './data';
 import { calledCommands, callsAnswered, installBridge, queueDialogAnswer, screenshotPath, startHost, testWithFreshPrices as test, type TestHost } from './host';
 
 // Each failure the user can mend, produced by its real cause, reads as what
@@ -233,8 +233,7 @@ test('the labels say what their figures are, and the Markdown report reads as th
 });
 
 test('"New Positions" lists only what was not held at the range\'s start', async ({ page, host }) => {
-  const header = positionsCsv.split('\n')[0];
-  const before = [header, 'Brokerage,VTI,Vanguard Total Stock Market ETF,10,$250.00,"$2,500.00",+$500.00,+25.00%,"$2,000.00"', 'Brokerage,SPAXX**,HELD IN MONEY MARKET,100,$1.00,$100.00,,,'].join('\n');
+  const before = [positionsHeader, 'Brokerage,VTI,Vanguard Total Stock Market ETF,10,$250.00,"$2,500.00",+$500.00,+25.00%,"$2,000.00"', 'Brokerage,SPAXX**,HELD IN MONEY MARKET,100,$1.00,$100.00,,,'].join('\n');
   await call(host, 'import_fidelity_csvs', { csvPaths: [writeFile(host, 'Portfolio_Positions_before.csv', before)] });
   await call(host, 'create_snapshot', { snapshotDate: '2024-01-05', source: 'Portfolio' });
   const after = `${positionsCsv}\nBrokerage,SPAXX**,HELD IN MONEY MARKET,300,$1.00,$300.00,,,`;

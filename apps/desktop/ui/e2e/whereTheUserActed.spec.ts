@@ -1,6 +1,6 @@
 import { expect, type Locator, type Page } from '@playwright/test';
 import { readFileSync } from 'node:fs';
-import { call, chooseMyPortfolio, importPositions, positionsCsv, writeFile } from './data';
+import { call, chooseMyPortfolio, historyHeader, importPositions, positionsCsv, writeFile } from './data';
 import { calledCommands, callsAnswered, queueDialogAnswer, screenshotPath, testWithFreshPrices, testWithHost } from './host';
 
 // After each action the focus is where the user's work goes on, a refusal is
@@ -18,7 +18,7 @@ function fourRedeployments(): string {
   const row = (days: number, action: string, symbol: string, price: number, quantity: number, amount: number) =>
     `${usDate(days)},${action},${symbol},${symbol} FUND,Cash,${price},${quantity},,,,${amount},,${usDate(days)}`;
   return [
-    'Run Date,Action,Symbol,Description,Type,Price ($),Quantity,Commission ($),Fees ($),Accrued Interest ($),Amount ($),Cash Balance ($),Settlement Date',
+    historyHeader,
     row(280, 'YOU SOLD VANGUARD TOTAL STOCK MKT', 'VTI', 180, -10, 1800),
     row(277, 'YOU BOUGHT VANGUARD TOTAL BOND MKT', 'BND', 72, 24, -1728),
     row(200, 'YOU SOLD VANGUARD TOTAL BOND MKT', 'BND', 74, -30, 2220),
