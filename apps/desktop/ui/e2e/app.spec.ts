@@ -1,5 +1,5 @@
 import { expect } from '@playwright/test';
-import { sleeveSeriesCommands } from '../src/app/sleeveSeries';
+import { sleeveRowSeries } from '../src/app/sleeveSeries';
 import { chooseMyPortfolio, positionsCsv, writeFile } from './data';
 import { calledCommands, queueDialogAnswer, screenshotPath, testWithHost as test } from './host';
 import { askedAndAnswered, screenLoaded } from './loading';
@@ -68,8 +68,8 @@ test('a gated write on the demo portfolio calls nothing and opens the read-only 
   await page.goto(host.url);
   await page.getByRole('button', { name: 'Settings' }).click();
   await expect(page.getByLabel('Label for Y82640173')).toHaveValue('Taxable Brokerage');
-  // The sleeves' series come last of what the page asks for by itself, once it is idle.
-  await askedAndAnswered(page, host, sleeveSeriesCommands);
+  // The sleeves' row series come last of what the page asks for by itself, once it is idle.
+  await askedAndAnswered(page, host, sleeveRowSeries.map(([cmd]) => cmd));
   const before = await calledCommands(host);
   await page.getByRole('button', { name: 'Select & Import CSVs' }).click();
   await expect(page.getByRole('heading', { name: 'Demo Portfolio is Read Only' })).toBeVisible();

@@ -1,6 +1,6 @@
 import { expect, type Locator, type Page } from '@playwright/test';
 import { call, chooseMyPortfolio, positionsHeader, writeFile } from './data';
-import { sleeveSeriesCommands } from '../src/app/sleeveSeries';
+import { sleeveChartSeries, sleeveRowSeries } from '../src/app/sleeveSeries';
 import { calledCommands, callsAnswered, queueDialogAnswer, screenshotPath, testWithHost as test } from './host';
 import { askedAndAnswered } from './loading';
 import { chartDrawn } from './pixels';
@@ -155,8 +155,8 @@ test('a symbol moved between two open sleeves reloads each sleeve\'s series at m
   const ballast = page.locator('tr.sleeve-group-start', { hasText: 'Ballast' });
   for (const row of [growth, ballast]) await row.locator('td').first().click();
   await expect(page.locator('tr.sleeve-holding-row')).toHaveCount(2);
-  // Both sleeves' series, asked for together when Structure opened, have been answered.
-  await askedAndAnswered(page, host, sleeveSeriesCommands);
+  // Both sleeves' series have been answered: their rows' when Structure opened, their charts' when they did.
+  await askedAndAnswered(page, host, [...sleeveRowSeries, ...sleeveChartSeries].map(([cmd]) => cmd));
   const before = (await calledCommands(host)).length;
 
   await drag(page, page.locator('tr.sleeve-holding-row .symbol-chip__symbol', { hasText: 'VTI' }), ballast);
