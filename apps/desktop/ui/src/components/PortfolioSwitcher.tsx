@@ -31,11 +31,16 @@ export function PortfolioSwitcher({ dataSource, open, onToggle, onClose, onChoos
 
   const items = () => [...(menu.current?.querySelectorAll<HTMLElement>('[role="menuitem"]') ?? [])];
 
+  // Only when the menu opens: the page drawn anew while it is open leaves the focus where the keys put it.
   useEffect(() => {
     if (!open) return;
     const list = items();
     (openOn.current === 'last' ? list[list.length - 1] : list[0])?.focus();
     openOn.current = 'first';
+  }, [open]);
+
+  useEffect(() => {
+    if (!open) return;
     const onPress = (event: MouseEvent) => {
       if (!group.current?.contains(event.target as Node)) onClose();
     };
