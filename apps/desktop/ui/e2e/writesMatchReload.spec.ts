@@ -15,8 +15,13 @@ interface Write {
   make(page: Page, host: TestHost): Promise<void>;
 }
 
-/** Makes each write in turn in one page, comparing every screen with its reload after each. */
+/**
+ * Makes each write in turn in one page, comparing every screen with its
+ * reload after each. Every screen has been read before each write, so that
+ * the page keeps an answer of every read the write may make stale.
+ */
 async function eachMatchesItsReload(page: Page, host: TestHost, writes: readonly Write[]): Promise<void> {
+  await everyScreenText(page);
   for (const write of writes) {
     await test.step(write.name, async () => {
       await write.make(page, host);
@@ -106,6 +111,7 @@ test('the writes of Settings and First Steps', async ({ page, host }) => {
       name: 'switch to My Portfolio',
       make: async () => {
         await chooseMyPortfolio(page);
+        await openScreen(page, 'portfolio');
         await expect(page.getByText('First Steps', { exact: true })).toBeVisible();
       },
     },
@@ -431,6 +437,7 @@ test('the writes of Decisions', async ({ page, host }) => {
       name: 'confirm a proposal',
       make: async () => {
         await openScreen(page, 'decisions');
+        await inboxTab(0).click();
         await page.getByRole('button', { name: 'Scan transactions' }).click();
         await proposals.filter({ hasText: 'VTI → BND' }).getByRole('button', { name: 'Confirm' }).click();
         const dialog = page.getByRole('dialog');
