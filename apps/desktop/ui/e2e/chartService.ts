@@ -9,6 +9,8 @@ import { installBridge, startHost, type TestHost } from './host';
 
 export interface ChartService {
   url: string;
+  /** Off, the service answers every request with 503, as one that is down. */
+  setAnswering(on: boolean): void;
   close(): Promise<void>;
 }
 
@@ -30,7 +32,12 @@ function chartAnswer(symbol: string, from: number, to: number): string {
 }
 
 export async function startChartService(): Promise<ChartService> {
+  let answering = true;
   const server: Server = createServer((req, res) => {
+    if (!answering) {
+      res.writeHead(503).end();
+      return;
+    }
     const url = new URL(req.url ?? '/', 'http://127.0.0.1');
     const symbol = decodeURIComponent(url.pathname.split('/').pop() ?? '');
     const now = Math.floor(Date.now() / 1000);
@@ -42,18 +49,24 @@ export async function startChartService(): Promise<ChartService> {
   await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
   return {
     url: `http://127.0.0.1:${(server.address() as AddressInfo).port}`,
+    setAnswering: (on) => {
+      answering = on;
+    },
     close: () => new Promise<void>((resolve) => server.close(() => resolve())),
   };
 }
 
-/** A test with its own price service and a test host that asks it for prices, the bridge installed in the page. */
-export const testWithPriceService = base.extend<{ host: TestHost }>({
-  host: async ({ page }, use) => {
+/** A test with its own price service (`prices`) and a test host that asks it for prices, the bridge installed in the page. */
+export const testWithPriceService = base.extend<{ prices: ChartService; host: TestHost }>({
+  prices: async ({}, use) => {
     const service = await startChartService();
-    const host = await startHost(undefined, service.url);
+    await use(service);
+    await service.close();
+  },
+  host: async ({ page, prices }, use) => {
+    const host = await startHost(undefined, prices.url);
     await installBridge(page);
     await use(host);
     await host.stop();
-    await service.close();
   },
 });

@@ -38,14 +38,15 @@ async function eachMatchesItsReload(page: Page, host: TestHost, writes: readonly
 
 const laterPositionsCsv = positionsCsv.replace('10,$250.00,"$2,500.00"', '10,$263.80,"$2,638.00"');
 
-/** Two redeployments: VTI into BND, and later BND into VTI. */
-function twoRedeploymentsCsv(): string {
-  const sold = usDate(daysAgo(20));
-  const bought = usDate(daysAgo(18));
+/** Three redeployments: VTI into BND, later BND into VTI, and earlier a symbol no longer held into BND. */
+function threeRedeploymentsCsv(): string {
+  const trade = (daysBack: number, row: string) => `${usDate(daysAgo(daysBack))},${row},${usDate(daysAgo(daysBack))}`;
   return [
     historyCsv(),
-    `${sold},YOU SOLD VANGUARD TOTAL BOND MKT,BND,VANGUARD TOTAL BOND MKT,Cash,75,-10,,,,750,,${sold}`,
-    `${bought},YOU BOUGHT VANGUARD TOTAL STOCK MKT,VTI,VANGUARD TOTAL STOCK MKT,Cash,250,2.8,,,,-700,,${bought}`,
+    trade(20, 'YOU SOLD VANGUARD TOTAL BOND MKT,BND,VANGUARD TOTAL BOND MKT,Cash,75,-10,,,,750,'),
+    trade(18, 'YOU BOUGHT VANGUARD TOTAL STOCK MKT,VTI,VANGUARD TOTAL STOCK MKT,Cash,250,2.8,,,,-700,'),
+    trade(90, 'YOU SOLD OLD HOLDINGS INC,OLD,OLD HOLDINGS INC,Cash,30,-10,,,,300,'),
+    trade(88, 'YOU BOUGHT VANGUARD TOTAL BOND MKT,BND,VANGUARD TOTAL BOND MKT,Cash,72.5,4,,,,-290,'),
   ].join('\n');
 }
 
@@ -424,29 +425,29 @@ test('the writes of Cash-like, Yields and Performance', async ({ page, host }) =
   ]);
 });
 
-test('the writes of Decisions', async ({ page, host }) => {
+test('the writes of Decisions', async ({ page, host, prices }) => {
   test.setTimeout(300_000);
-  await seedPortfolio(host, twoRedeploymentsCsv());
+  await seedPortfolio(host, threeRedeploymentsCsv());
+  // Down at first: the sold symbol no longer held has no price until it is fetched.
+  prices.setAnswering(false);
   await page.addInitScript(() => localStorage.setItem('zarn_data_source', 'Portfolio'));
   await page.goto(host.url);
   const proposals = page.locator('.proposal-card');
   const ledgerRow = page.locator('.decision-ledger tbody tr', { hasText: 'VTI → BND' });
   const inboxTab = (n: number) => page.locator('.proposal-inbox .inbox-tabs .tab').nth(n);
+  const confirm = async (title: string) => {
+    await openScreen(page, 'decisions');
+    await inboxTab(0).click();
+    await page.getByRole('button', { name: 'Scan transactions' }).click();
+    await proposals.filter({ hasText: title }).getByRole('button', { name: 'Confirm' }).click();
+    const dialog = page.getByRole('dialog');
+    await dialog.getByLabel('Notes').fill(`Confirmed: ${title}`);
+    await dialog.getByRole('button', { name: 'Confirm decision' }).click();
+    await expect(dialog).toHaveCount(0);
+    await expect(page.locator('.decision-ledger tbody tr', { hasText: title })).toBeVisible();
+  };
   await eachMatchesItsReload(page, host, [
-    {
-      name: 'confirm a proposal',
-      make: async () => {
-        await openScreen(page, 'decisions');
-        await inboxTab(0).click();
-        await page.getByRole('button', { name: 'Scan transactions' }).click();
-        await proposals.filter({ hasText: 'VTI → BND' }).getByRole('button', { name: 'Confirm' }).click();
-        const dialog = page.getByRole('dialog');
-        await dialog.getByLabel('Notes').fill('Rotated into bonds');
-        await dialog.getByRole('button', { name: 'Confirm decision' }).click();
-        await expect(dialog).toHaveCount(0);
-        await expect(ledgerRow).toBeVisible();
-      },
-    },
+    { name: 'confirm a proposal', make: () => confirm('VTI → BND') },
     {
       name: 'dismiss a proposal',
       make: async () => {
@@ -454,14 +455,24 @@ test('the writes of Decisions', async ({ page, host }) => {
         await inboxTab(0).click();
         await page.getByRole('button', { name: 'Scan transactions' }).click();
         await proposals.filter({ hasText: 'BND → VTI' }).getByRole('button', { name: 'Dismiss' }).click();
-        await expect(proposals).toHaveCount(0);
+        await expect(proposals.filter({ hasText: 'BND → VTI' })).toHaveCount(0);
+      },
+    },
+    { name: 'confirm a proposal whose sold symbol has no price', make: () => confirm('OLD → BND') },
+    {
+      name: 'fetch one symbol’s price',
+      make: async () => {
+        prices.setAnswering(true);
+        await openScreen(page, 'decisions');
+        await inboxTab(1).click();
+        await page.getByRole('button', { name: 'Fetch OLD price' }).click();
+        await expect(page.getByRole('button', { name: /^Fetch(ing)? OLD/ })).toHaveCount(0);
       },
     },
     {
       name: 'refresh the decisions’ prices',
       make: async () => {
         await openScreen(page, 'decisions');
-        await inboxTab(1).click();
         await page.getByRole('button', { name: 'Refresh now' }).click();
         await expect(page.getByText(/^Prices updated: /)).toBeVisible();
       },
@@ -470,7 +481,6 @@ test('the writes of Decisions', async ({ page, host }) => {
       name: 'delete a decision',
       make: async () => {
         await openScreen(page, 'decisions');
-        await inboxTab(1).click();
         await page.getByRole('button', { name: /^Delete decision VTI → BND/ }).click();
         await page.getByRole('dialog', { name: 'Delete allocation decision?' }).getByRole('button', { name: 'Delete' }).click();
         await expect(ledgerRow).toHaveCount(0);
