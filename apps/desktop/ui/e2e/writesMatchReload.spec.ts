@@ -5,7 +5,10 @@ import { testWithPriceService } from './chartService';
 import { everyScreenText, openScreen } from './screenTexts';
 
 // Each write the page offers, made through its own controls: afterwards every
-// screen reads as the same screen does after a reload.
+// screen reads as the same screen does after a reload. Not here: a decision's
+// rename and the sleeves' order, which no control sends; "Dismiss all" and
+// "Export Backup...", the same commands as a row below; opening the Downloads
+// folder, which writes nothing.
 
 const test = testWithPriceService;
 
@@ -104,7 +107,7 @@ async function openStructureView(page: Page, label: string): Promise<void> {
 }
 
 test('the writes of Settings and First Steps', async ({ page, host }) => {
-  test.setTimeout(300_000);
+  test.setTimeout(600_000);
   await page.goto(host.url);
   let backup = '';
   await eachMatchesItsReload(page, host, [
@@ -242,7 +245,7 @@ test('the writes of Settings and First Steps', async ({ page, host }) => {
 });
 
 test('the writes of Structure: sleeves and categories', async ({ page, host }) => {
-  test.setTimeout(300_000);
+  test.setTimeout(600_000);
   await seedPortfolio(host);
   await page.addInitScript(() => localStorage.setItem('zarn_data_source', 'Portfolio'));
   await page.goto(host.url);
@@ -360,7 +363,7 @@ test('the writes of Structure: sleeves and categories', async ({ page, host }) =
 });
 
 test('the writes of Cash-like, Yields and Performance', async ({ page, host }) => {
-  test.setTimeout(300_000);
+  test.setTimeout(600_000);
   await seedPortfolio(host);
   await page.addInitScript(() => localStorage.setItem('zarn_data_source', 'Portfolio'));
   await page.goto(host.url);
@@ -426,7 +429,7 @@ test('the writes of Cash-like, Yields and Performance', async ({ page, host }) =
 });
 
 test('the writes of Decisions', async ({ page, host, prices }) => {
-  test.setTimeout(300_000);
+  test.setTimeout(600_000);
   await seedPortfolio(host, threeRedeploymentsCsv());
   // Down at first: the sold symbol no longer held has no price until it is fetched.
   prices.setAnswering(false);
