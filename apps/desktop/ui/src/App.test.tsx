@@ -144,7 +144,8 @@ describe('App', () => {
     };
     vi.spyOn(console, 'error').mockImplementation(() => {});
     render(<App />);
-    await waitFor(() => expect(log.filter((c) => c.startsWith('get_sleeve_'))).toHaveLength(4));
+    // The filled sleeve's value and performance: no sleeve is expanded, so no chart's series.
+    await waitFor(() => expect(log.filter((c) => c.startsWith('get_sleeve_'))).toHaveLength(2));
     await waitFor(() => expect(log.some((c) => c.startsWith('list_account_id_summary'))).toBe(true));
     const firstScreen = Math.max(
       ...['get_portfolio_data', 'get_onboarding_state', 'get_sleeves', 'get_snapshot_holdings {"snapshotId":1'].map((cmd) =>

@@ -3,7 +3,7 @@ import { renderHook, waitFor } from '@testing-library/react';
 import { afterEach, expect, it } from 'vitest';
 import type { SleeveSummary } from '../records';
 import { withQueryClient } from '../testQueryClient';
-import { useSleeveData } from './useSleeveData';
+import { useSleeveChartSeries, useSleeveData } from './useSleeveData';
 
 const sleeve = (sleeveId: string, symbols: string[]): SleeveSummary => ({
   sleeveId,
@@ -26,29 +26,33 @@ afterEach(() => {
   delete window.__ZARN_BRIDGE__;
 });
 
-it('asks for the value histories at once and the other series only once they are wanted', async () => {
+it('asks for the value histories at once, the performance histories once wanted, and a chart\'s series only for its sleeve', async () => {
   const calls: string[] = [];
   window.__ZARN_BRIDGE__ = {
     invoke: (cmd, args) => {
       calls.push(`${cmd} ${String((args as { sleeveId?: string }).sleeveId ?? '')}`.trim());
-      return Promise.resolve(cmd === 'get_sleeves' ? [sleeve('core', ['VTI']), sleeve('empty', [])] : points);
+      return Promise.resolve(cmd === 'get_sleeves' ? [sleeve('core', ['VTI']), sleeve('bonds', ['BND']), sleeve('empty', [])] : points);
     },
   };
-  const { result, rerender } = renderHook(({ wanted }) => useSleeveData('Portfolio', wanted), {
-    initialProps: { wanted: false },
-    wrapper: withQueryClient(),
-  });
-  await waitFor(() => expect(result.current.firstScreenValues).toEqual({ core: points }));
-  expect(calls.sort()).toEqual(['get_sleeve_value_history core', 'get_sleeves']);
-  expect(result.current.sleeveValueHistory).toEqual({});
+  const { result, rerender } = renderHook(
+    ({ wanted, expanded }) => ({ rows: useSleeveData('Portfolio', wanted), chart: useSleeveChartSeries('Portfolio', expanded, wanted) }),
+    { initialProps: { wanted: false, expanded: ['core'] }, wrapper: withQueryClient() },
+  );
+  await waitFor(() => expect(result.current.rows.firstScreenValues).toEqual({ core: points, bonds: points }));
+  expect(calls.sort()).toEqual(['get_sleeve_value_history bonds', 'get_sleeve_value_history core', 'get_sleeves']);
+  expect(result.current.rows.sleeveValueHistory).toEqual({});
 
-  rerender({ wanted: true });
-  await waitFor(() => expect(result.current.sleeveTransactions).toEqual({ core: points }));
-  expect(result.current.sleeveValueHistory).toEqual({ core: points });
+  rerender({ wanted: true, expanded: ['core'] });
+  await waitFor(() => expect(result.current.chart.sleeveTransactions).toEqual({ core: points }));
+  await waitFor(() => expect(result.current.rows.sleevePerformanceHistory).toEqual({ core: points, bonds: points }));
+  expect(result.current.rows.sleeveValueHistory).toEqual({ core: points, bonds: points });
+  expect(result.current.chart.sleeveSymbolHistory).toEqual({ core: points });
   expect(calls.sort()).toEqual([
+    'get_sleeve_performance_history bonds',
     'get_sleeve_performance_history core',
     'get_sleeve_snapshot_trades core',
     'get_sleeve_top_member_history core',
+    'get_sleeve_value_history bonds',
     'get_sleeve_value_history core',
     'get_sleeves',
   ]);

@@ -11,7 +11,7 @@ import type {
   SleeveValuePoint,
 } from '../records';
 import { useHostQuery } from './hostHooks';
-import { sleeveSeriesCommands, sleevesToLoad } from './sleeveSeries';
+import { sleeveChartSeries, sleeveRowSeries, sleevesToLoad } from './sleeveSeries';
 
 type SeriesMap<T> = Record<string, T[]>;
 
@@ -22,24 +22,32 @@ export interface SleeveSeries {
   sleeveSymbolHistory: SeriesMap<SleeveSymbolValuePoint>;
 }
 
+type Series = typeof sleeveRowSeries | typeof sleeveChartSeries;
+type SeriesOf<S extends Series> = Pick<SleeveSeries, S[number][1]>;
+
 const noSleeves: SleeveSummary[] = [];
 
-// The four maps of the sleeves whose series are in, by sleeve id; a sleeve is
-// in once all four have answered.
-function seriesMaps(ids: readonly string[]) {
-  return (results: UseQueryResult<unknown>[]): SleeveSeries => {
-    const maps: SleeveSeries = { sleeveValueHistory: {}, sleeveTransactions: {}, sleevePerformanceHistory: {}, sleeveSymbolHistory: {} };
-    ids.forEach((id, i) => {
-      const [value, transactions, performance, symbols] = results.slice(4 * i, 4 * i + 4).map((r) => r.data);
-      if (!value || !transactions || !performance || !symbols) return;
-      maps.sleeveValueHistory[id] = value as SleeveValuePoint[];
-      maps.sleeveTransactions[id] = transactions as SleeveTransaction[];
-      maps.sleevePerformanceHistory[id] = performance as SleevePerformancePoint[];
-      maps.sleeveSymbolHistory[id] = symbols as SleeveSymbolValuePoint[];
-    });
-    return maps;
-  };
+// By sleeve id, the answers of each of `series`' calls; a sleeve is in once
+// all of its calls have answered. The maps fill once no call is on its way,
+// so the screen is drawn again once, not once per answer.
+function seriesMaps<S extends Series>(series: S) {
+  return (ids: readonly string[]) =>
+    (results: UseQueryResult<unknown>[]): SeriesOf<S> => {
+      const maps: Record<string, Record<string, unknown>> = Object.fromEntries(series.map(([, key]) => [key, {}]));
+      if (results.some((r) => r.isPending && r.fetchStatus === 'fetching')) return maps as unknown as SeriesOf<S>;
+      ids.forEach((id, i) => {
+        const answers = results.slice(series.length * i, series.length * (i + 1)).map((r) => r.data);
+        if (answers.some((a) => !a)) return;
+        series.forEach(([, key], j) => {
+          (maps[key] as Record<string, unknown>)[id] = answers[j];
+        });
+      });
+      return maps as unknown as SeriesOf<S>;
+    };
 }
+
+const rowMaps = seriesMaps(sleeveRowSeries);
+const chartMaps = seriesMaps(sleeveChartSeries);
 
 // By sleeve id, each value history that has answered.
 function valueMaps(ids: readonly string[]) {
@@ -53,12 +61,17 @@ function valueMaps(ids: readonly string[]) {
   };
 }
 
+// One query per sleeve and call of `series`, asked for while `enabled`.
+function seriesQueries(source: DataSource, ids: readonly string[], series: Series, enabled: boolean) {
+  return ids.flatMap((sleeveId) => series.map(([cmd]) => ({ ...hostQuery(source, cmd, { sleeveId }), enabled })));
+}
+
 /**
- * The sleeve list and every filled sleeve's series. The value histories are
- * asked for at once: the first screen draws its leading sleeve from them
- * (`firstScreenValues`). The other series are asked for once `seriesWanted`
- * (the first screen is drawn and the page idle, or the Structure screen
- * opens); a visit after that draws from what is kept.
+ * The sleeve list and every filled sleeve's row series. The value histories
+ * are asked for at once: the first screen draws its leading sleeve from them
+ * (`firstScreenValues`). The performance histories are asked for once
+ * `seriesWanted` (the first screen is drawn and the page idle, or the
+ * Structure screen opens); a visit after that draws from what is kept.
  */
 export function useSleeveData(source: DataSource, seriesWanted: boolean) {
   const listQuery = useHostQuery(source, 'get_sleeves', {});
@@ -69,13 +82,16 @@ export function useSleeveData(source: DataSource, seriesWanted: boolean) {
     combine: useCombine(ids, valueMaps),
   });
   const wanted = hasBridge() && seriesWanted;
-  const series = useQueries({
-    queries: ids.flatMap((sleeveId) =>
-      sleeveSeriesCommands.map((cmd) => ({ ...hostQuery(source, cmd, { sleeveId }), enabled: wanted })),
-    ),
-    combine: useCombine(ids, seriesMaps),
-  });
-  return { sleeveList, firstScreenValues, ...series };
+  const series = useQueries({ queries: seriesQueries(source, ids, sleeveRowSeries, wanted), combine: useCombine(ids, rowMaps) });
+  return { sleeveList, firstScreenValues, seriesWanted: wanted, ...series };
+}
+
+/**
+ * The series only an expanded sleeve's chart draws, for the sleeves in
+ * `expanded`: sent when a chart opens, not for every sleeve.
+ */
+export function useSleeveChartSeries(source: DataSource, expanded: readonly string[], wanted: boolean) {
+  return useQueries({ queries: seriesQueries(source, expanded, sleeveChartSeries, wanted), combine: useCombine(expanded, chartMaps) });
 }
 
 // A combine that stays the same function while the ids do, so the maps are

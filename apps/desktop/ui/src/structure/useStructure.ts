@@ -1,6 +1,8 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import type { DragEndEvent, DragStartEvent } from '@dnd-kit/core';
 import { useHostQuery } from '../app/hostHooks';
+import { sleevesToLoad } from '../app/sleeveSeries';
+import { useSleeveChartSeries } from '../app/useSleeveData';
 import type { StructureContext } from '../app/structureContext';
 import { symbolsLabel } from '../format';
 import type { SleeveSummary, SleeveValuePoint } from '../records';
@@ -22,7 +24,7 @@ export interface EditingSleeve {
 }
 
 interface Inputs extends StructureContext {
-  sleeves: { sleeveList: SleeveSummary[]; sleeveValueHistory: Record<string, SleeveValuePoint[]> };
+  sleeves: { sleeveList: SleeveSummary[]; sleeveValueHistory: Record<string, SleeveValuePoint[]>; seriesWanted: boolean };
   /** The categories view's answers to a drop on its zones. */
   categoryDrops: {
     dropUncategorize: (symbols: readonly string[]) => Promise<void>;
@@ -58,6 +60,13 @@ export function useStructure(inputs: Inputs) {
     const first = sleeveList[0];
     if (dataSource === 'Demo' && first && Object.keys(expandedSleeves).length === 0) setExpandedSleeves({ [first.sleeveId]: true });
   }, [dataSource, sleeveList, expandedSleeves]);
+
+  // Only an expanded sleeve draws a chart: its markers and members are asked for then.
+  const expandedIds = useMemo(
+    () => sleevesToLoad(sleeveList, {}).flatMap((s) => (expandedSleeves[s.sleeveId] ? [s.sleeveId] : [])),
+    [sleeveList, expandedSleeves],
+  );
+  const chartSeries = useSleeveChartSeries(dataSource, expandedIds, sleeves.seriesWanted);
 
   const sleeveActions = useSleeveActions(inputs, sleeves);
 
@@ -157,6 +166,7 @@ export function useStructure(inputs: Inputs) {
     sleeveRange,
     setSleeveRange,
     expandedSleeves,
+    chartSeries,
     toggleSleeve,
     notesExpanded,
     setNotesExpanded,

@@ -48,12 +48,13 @@ export function SleeveChart({ sleeve, series, mode }: { sleeve: SleeveSummary; s
   const transactions = series.sleeveTransactions[sleeve.sleeveId];
   const performance = series.sleevePerformanceHistory[sleeve.sleeveId];
   const symbolHistory = series.sleeveSymbolHistory[sleeve.sleeveId];
-  const loaded = history !== undefined;
+  // Drawn once, with its markers and members: they come after the sleeve's row series.
+  const loaded = history !== undefined && transactions !== undefined && symbolHistory !== undefined;
   const enough = (history?.length ?? 0) >= 2;
 
   const model = useMemo(
     () =>
-      enough && history
+      loaded && enough && history
         ? sleeveChartModel(
             {
               name: sleeve.name,
@@ -65,7 +66,7 @@ export function SleeveChart({ sleeve, series, mode }: { sleeve: SleeveSummary; s
             mode,
           )
         : null,
-    [enough, history, transactions, performance, symbolHistory, sleeve.name, mode],
+    [loaded, enough, history, transactions, performance, symbolHistory, sleeve.name, mode],
   );
 
   useEffect(() => {

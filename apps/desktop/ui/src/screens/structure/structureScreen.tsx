@@ -22,7 +22,7 @@ export function renderStructure({ structure, categories }: StructureState, sessi
     <StructureScreen
       state={{ ...structure, ...categories }}
       sleeves={sleeves.sleeveList}
-      series={sleeves}
+      series={{ ...sleeves, ...structure.chartSeries }}
       holdings={listed.holdings}
       explicitCategories={lists.categoryList}
       actionMessage={session.messageBar.message}
