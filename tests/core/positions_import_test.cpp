@@ -111,7 +111,8 @@ std::string market_data(Connection& conn) {
 std::string snapshot_rows(Connection& conn) {
   return dump(conn,
               "SELECT ps.snapshot_date || '|' || symbol || '|' || hh.total_value || '|' || "
-              "gain_loss_dollar || '|' || gain_loss_percent || '|' || quantity || '|' || "
+              "coalesce(gain_loss_dollar, 'null') || '|' || coalesce(gain_loss_percent, 'null') || "
+              "'|' || quantity || '|' || "
               "coalesce(current_price, 'null') || '|' || coalesce(category, 'null') || '|' || "
               "account_positions || '|' || coalesce(cost_basis, 'null') || '|' || "
               "is_cost_basis_approximate AS line FROM holding_history hh "
@@ -281,7 +282,7 @@ TEST(PositionsImport, FoldsTheFileSetIntoHoldingsMarketDataAndSnapshot) {
   EXPECT_EQ(snapshots(f.conn), "1|2024-03-05|12605.4|4155.0|8450.4|4");
   EXPECT_EQ(snapshot_rows(f.conn),
             "2024-03-05|BND|7200.0|-50.0|-0.69|100.0|72.0|Bond ETF|1|7250.0|0\n"
-            "2024-03-05|Pending Activity|-100.0|0.0|0.0|0.0|null|null|1|null|0\n"
+            "2024-03-05|Pending Activity|-100.0|null|null|0.0|null|null|1|null|0\n"
             "2024-03-05|SPAXX**|1250.4|0.0|0.0|1250.4|1.0|null|1|null|0\n"
             "2024-03-05|VTI|4255.0|805.0|10.0|17.0|250.0|null|2|3450.0|0");
 }

@@ -337,6 +337,59 @@ TEST(BrokerLayouts, RowsThatCannotBeReadAreNamed) {
   EXPECT_EQ(program.trades(), Lines{"X10000007|-|2026-11-03|BND|BUY|10.0|72.0|-720.0"});
 }
 
+// A file without a cost column gives holdings whose gain is unknown: null in
+// every answer that carries a gain, and left out of every sum of gains.
+TEST(BrokerLayouts, GainsOfAFileWithoutCostAreUnknown) {
+  Program program;
+  program.import("import_fidelity_csvs", {program.file("Portfolio_Positions_No_Cost.csv"),
+                                          program.file("Portfolio_Positions_Jun-30-2021.csv")});
+  const auto call = [&](std::string_view command, const Json& args) {
+    return Json::parse(program.caller.call(command, args));
+  };
+
+  // symbol|cost|gain|percent, then each account's gain, percent, cost and purchase price.
+  Lines listed;
+  for (const Json& row : call("get_portfolio_data", Json::object())) {
+    std::string line = row["symbol"].get<std::string>() + "|" + row["totalCostBasis"].dump() + "|" +
+                       row["totalGainLoss"].dump() + "|" + row["gainLossPercent"].dump();
+    for (const Json& a : row["rows"]) {
+      for (const char* field : {"gainLoss", "gainLossPercent", "costBasis", "purchasePrice"}) {
+        line += "|" + a[field].get<std::string>();
+      }
+    }
+    listed.push_back(line);
+  }
+  EXPECT_EQ(listed, (Lines{"AAPL|2000.0|1000.0|50.0|+$1,000.00|+50.00%|$2,000.00|$100.00",
+                           "IVV|2100.0|-100.0|-4.76|\u2212$100.00|-4.76%|$2,100.00|$420.00",
+                           "VXUS|null|null|null|--|--|--|--", "BND|null|null|null|--|--|--|--"}));
+
+  // The import's snapshot, then the same date taken again from the holdings.
+  const auto snapshot_gains = [&] {
+    const Json history = call("get_portfolio_history", {{"days", nullptr}});
+    const Json snapshot =
+        call("get_snapshot_holdings", {{"snapshotId", history.back()["snapshot_id"]}});
+    Lines out;
+    for (const Json& h : snapshot["holdings"]) {
+      out.push_back(h["symbol"].get<std::string>() + "|" + h["gainLossDollar"].dump() + "|" +
+                    h["gainLossPercent"].dump());
+    }
+    return out;
+  };
+  const Lines gains{"AAPL|1000.0|50.0", "IVV|-100.0|-4.76", "VXUS|null|null", "BND|null|null"};
+  EXPECT_EQ(snapshot_gains(), gains);
+  call("create_snapshot", {{"snapshotDate", "2026-12-17"}});
+  EXPECT_EQ(snapshot_gains(), gains);
+
+  // A sleeve's return is that of its holdings with a cost: AAPL's 50 %.
+  call("create_sleeve", {{"sleeveId", "s"}, {"name", "S"}});
+  for (const char* symbol : {"VXUS", "AAPL"}) {
+    call("add_symbol_to_sleeve", {{"sleeveId", "s"}, {"symbol", symbol}});
+  }
+  EXPECT_EQ(call("get_sleeve_performance_history", {{"sleeveId", "s"}}).dump(),
+            R"([{"snapshotDate":"2026-12-17","totalValue":3000.0,"totalCostBasis":2000.0,)"
+            R"("gainLossPercent":50.0,"isApproximate":0}])");
+}
+
 // Without a Cash Balance column the broker leaves every movement's settlement
 // date empty: each is posted on its run date, so it enters the return.
 TEST(BrokerLayouts, MovementsOfALayoutWithoutCashBalanceArePosted) {

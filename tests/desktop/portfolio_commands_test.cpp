@@ -13,7 +13,7 @@ namespace {
 
 // Two exported symbols, the broker's pending line (listed as no holding, below
 // zero), and three that are not: a zero total, a negative total and one
-// without positions.
+// without positions. BND has no cost, so no gain, whatever its row stores.
 constexpr std::string_view kFixture = R"sql(
 INSERT INTO symbols (symbol, description, category) VALUES
   ('VTI', 'Total Stock', 'Equity'), ('BND', 'Total Bond', NULL),
@@ -40,18 +40,18 @@ constexpr std::string_view kGolden =
     R"("quantity":"12.500","lastPrice":"$250.00","gainLoss":"+$1,125.46",)"
     R"("gainLossPercent":"+56.27%","costBasis":"$2,000.00","purchasePrice":"$160.00"},)"
     R"({"account":"Brokerage","description":"Total Stock","currentValue":0.0,"quantity":"",)"
-    R"("lastPrice":"--","gainLoss":"--","gainLossPercent":"+0.00%","costBasis":"--",)"
+    R"("lastPrice":"--","gainLoss":"--","gainLossPercent":"--","costBasis":"--",)"
     R"("purchasePrice":"--"}],"pending":false},)"
     R"({"symbol":"BND","description":"Total Bond","category":"","totalValue":100.0,)"
-    R"("totalQuantity":10.0,"totalCostBasis":0.0,"totalGainLoss":-7.05,"gainLossPercent":0.0,)"
+    R"("totalQuantity":10.0,"totalCostBasis":null,"totalGainLoss":null,"gainLossPercent":null,)"
     R"("numAccounts":1,"current_price":null,"trailing_pe":null,"number_of_shares":null,)"
     R"("yield_30_day_sec":null,"yield_12_month_trailing":null,)"
     R"("estimatedAnnualIncome_high":0.0,"estimatedAnnualIncome_low":0.0,"rows":[)"
     R"({"account":"Brokerage","description":"Total Bond","currentValue":100.0,)"
-    R"("quantity":"10.000","lastPrice":"−$4.20","gainLoss":"−$7.05",)"
-    R"("gainLossPercent":"-3.25%","costBasis":"--","purchasePrice":"$0.00"}],"pending":false},)"
+    R"("quantity":"10.000","lastPrice":"−$4.20","gainLoss":"--",)"
+    R"("gainLossPercent":"--","costBasis":"--","purchasePrice":"--"}],"pending":false},)"
     R"({"symbol":"Pending Activity","description":"","category":"","totalValue":-250.0,)"
-    R"("totalQuantity":0.0,"totalCostBasis":0.0,"totalGainLoss":0.0,"gainLossPercent":0.0,)"
+    R"("totalQuantity":0.0,"totalCostBasis":null,"totalGainLoss":null,"gainLossPercent":null,)"
     R"("numAccounts":1,"current_price":null,"trailing_pe":null,"number_of_shares":null,)"
     R"("yield_30_day_sec":null,"yield_12_month_trailing":null,)"
     R"("estimatedAnnualIncome_high":0.0,"estimatedAnnualIncome_low":0.0,"rows":[)"

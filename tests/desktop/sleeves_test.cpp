@@ -201,11 +201,12 @@ TEST(SleeveHistories, ValuePerformanceSymbolsAndTrades) {
             R"({"snapshotDate":"2024-03-01","totalValue":900.0}])");
   EXPECT_EQ(dump(get_sleeve_value_history(dbs.mgr, "s", -1, {}, today)), "[]");
 
+  // BND of 2024-02-01 has neither a cost nor a gain: its value is no gain of the sleeve.
   EXPECT_EQ(dump(get_sleeve_performance_history(dbs.mgr, "s", std::nullopt, {}, today)),
             R"([{"snapshotDate":"2024-01-02","totalValue":500.0,"totalCostBasis":400.0,)"
             R"("gainLossPercent":25.0,"isApproximate":0},)"
-            R"({"snapshotDate":"2024-02-01","totalValue":800.0,"totalCostBasis":400.0,)"
-            R"("gainLossPercent":100.0,"isApproximate":0},)"
+            R"({"snapshotDate":"2024-02-01","totalValue":550.0,"totalCostBasis":400.0,)"
+            R"("gainLossPercent":37.5,"isApproximate":0},)"
             R"({"snapshotDate":"2024-03-01","totalValue":900.0,"totalCostBasis":880.0,)"
             R"("gainLossPercent":2.272727272727273,"isApproximate":1}])");
   EXPECT_EQ(dump(get_sleeve_performance_history(dbs.mgr, "s", 9, {}, today)),

@@ -3,6 +3,7 @@ import {
   compactMoney,
   formatDollars,
   formatDollarsCents,
+  formatGain,
   formatMoney,
   countText,
   formatMoneyMagnitude,
@@ -115,6 +116,18 @@ describe('portfolio figures', () => {
     [() => formatPercent(-2.56), '−2.6%'],
     [() => formatPercent(51.28), '51.3%'],
   ])('%#', (format, want) => expect(format()).toBe(want));
+});
+
+describe('a gain with its percent', () => {
+  it.each([
+    [1_234.4, 5, '+$1,234 (+5.00%)'],
+    [-50, -2.444, '−$50 (−2.44%)'],
+    [0, 0, '+$0 (+0.00%)'],
+    [154, null, '+$154'],
+    // No cost, so no gain: unknown, never a gain of nothing.
+    [null, null, '--'],
+    [null, 0, '--'],
+  ])('%s, %s: %s', (gain, percent, want) => expect(formatGain(gain, percent, 'en-US')).toBe(want));
 });
 
 it.each([

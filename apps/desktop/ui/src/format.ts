@@ -261,6 +261,16 @@ export function formatSignedPercent(x: number, decimals = 2): string {
   return `${x >= 0 ? '+' : ''}${formatPercent(x, decimals)}`;
 }
 
+/** What a gain that is not known reads (a holding whose file gave no cost). */
+export const unknownGain = '--';
+
+/** A gain and its percent: "+$1,234 (+5.00%)", the percent left out when there is none; unknown, "--". */
+export function formatGain(gain: number | null, percent: number | null, locale?: string): string {
+  if (gain === null) return unknownGain;
+  const dollars = formatSignedDollars(gain, locale);
+  return percent === null ? dollars : `${dollars} (${formatSignedPercent(percent)})`;
+}
+
 export function formatShares(x: number, locale?: string): string {
   return `${groupedNumber(x, 2, locale)} sh`;
 }

@@ -274,9 +274,9 @@ export interface PortfolioSymbolRow {
   category: string;
   totalValue: number;
   totalQuantity: number;
-  totalCostBasis: number;
-  totalGainLoss: number;
-  gainLossPercent: number;
+  totalCostBasis: number | null;
+  totalGainLoss: number | null;
+  gainLossPercent: number | null;
   numAccounts: number;
   current_price: number | null;
   trailing_pe: number | null;

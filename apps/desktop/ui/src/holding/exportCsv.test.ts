@@ -17,7 +17,11 @@ describe('holdings CSV', () => {
     [['--', '--'], '+$0.00'],
     [['-$1,200.00'], '-$1,200.00'],
   ])('gains %o sum to %s', (gains, text) => {
-    expect(gainLossText({ rows: gains.map((g, i) => accountRow(`A${i}`, 0, g)) })).toBe(text);
+    expect(gainLossText({ rows: gains.map((g, i) => accountRow(`A${i}`, 0, g)), totalGainLoss: 0 })).toBe(text);
+  });
+
+  it('leaves the gain of a holding without a cost unknown', () => {
+    expect(gainLossText({ rows: [accountRow('IRA', 0, '--')], totalGainLoss: null })).toBe('--');
   });
 
   it('writes a header and one line per holding, without a final line break', () => {

@@ -1,5 +1,5 @@
 import type { PortfolioSymbolRow } from '../records';
-import { countText, groupedNumber, minus } from '../format';
+import { countText, groupedNumber, minus, unknownGain } from '../format';
 
 // The holdings CSV file: built here, handed to the webview as a download.
 
@@ -11,8 +11,9 @@ export function csvField(text: string): string {
 
 const enUsCents = (x: number): string => groupedNumber(x, 2, 'en-US', 2);
 
-/** The rows' gain texts summed; a text that is no number ("--") counts 0. */
-export function gainLossText(holding: Pick<PortfolioSymbolRow, 'rows'>): string {
+/** The rows' gain texts summed; a text that is no number ("--") counts 0. An unknown gain stays unknown. */
+export function gainLossText(holding: Pick<PortfolioSymbolRow, 'rows' | 'totalGainLoss'>): string {
+  if (holding.totalGainLoss === null) return unknownGain;
   const sum = holding.rows.reduce((s, row) => {
     const n = Number(row.gainLoss.replace(/[$+,]/g, '').replace(minus, '-'));
     return s + (row.gainLoss.trim() !== '' && Number.isFinite(n) ? n : 0);

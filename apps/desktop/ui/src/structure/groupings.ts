@@ -57,15 +57,18 @@ export function sleeveHoldings<H extends Holding>(holdings: readonly H[], sleeve
 }
 
 export interface AllTimeGain {
-  gain: number;
+  /** Null when there are holdings and none has a known gain. */
+  gain: number | null;
   percent: number;
 }
 
-/** Summed unrealized gain over summed cost basis; 0 % without a basis. */
+/** Summed unrealized gain over summed cost basis of the holdings whose gain is known; 0 % without a basis. */
 export function allTimeGain(holdings: readonly Holding[]): AllTimeGain {
+  const known = holdings.filter((h) => h.totalGainLoss !== null);
+  if (known.length === 0 && holdings.length > 0) return { gain: null, percent: 0 };
   let gain = 0;
   let basis = 0;
-  for (const h of holdings) {
+  for (const h of known) {
     gain += h.totalGainLoss ?? 0;
     basis += h.totalCostBasis ?? 0;
   }

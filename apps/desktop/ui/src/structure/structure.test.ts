@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { PortfolioSymbolRow, SleevePerformancePoint, SleeveSummary, SleeveTransaction } from '../records';
-import { allTimeGainCell, rangeReturnCell } from './cells';
+import { allTimeGainCell, holdingGainCell, rangeReturnCell } from './cells';
 import { addedMessage, isDropTarget, isMac, movedSymbols, toggleSelection } from './drops';
 import { percentOf, symbolsLabel } from '../format';
 import { allTimeGain, sleeveHoldings, sleeveShares, sleevedTotal, unsleevedHint, unsleevedHoldings, unsleevedTotal, zoneTotals } from './groupings';
@@ -20,7 +20,7 @@ import { isoDates, seededRandom } from '../seededRandom';
 
 const sleeve = (sleeveId: string, name: string, symbols: string[], totalValue: number | null = 0): SleeveSummary =>
   ({ sleeveId, name, symbols, totalValue }) as SleeveSummary;
-const holding = (symbol: string, totalValue: number | null, gain = 0, basis = 0): PortfolioSymbolRow =>
+const holding = (symbol: string, totalValue: number | null, gain: number | null = 0, basis: number | null = 0): PortfolioSymbolRow =>
   ({ symbol, totalValue, totalGainLoss: gain, totalCostBasis: basis, category: 'ETF - U.S. Equity' }) as PortfolioSymbolRow;
 
 describe('sleeve groupings', () => {
@@ -42,6 +42,16 @@ describe('sleeve groupings', () => {
     expect(allTimeGainCell(g.gain, g.percent, 'en-US')).toEqual({ main: '▲ +0.00%', dollars: '+$0', className: 'gain-positive' });
     const loss = allTimeGain(holdings.slice(0, 1));
     expect(allTimeGainCell(loss.gain, loss.percent, 'en-US')).toEqual({ main: '▼ −2.44%', dollars: '−$50', className: 'gain-negative' });
+  });
+
+  it('a holding without a cost leaves its gain unknown, and a sleeve counts the holdings with one', () => {
+    const unknown = { main: '--', dollars: '', className: '' };
+    const noCost = holding('VXUS', 1800, null, null);
+    expect(holdingGainCell(noCost.totalGainLoss, null, 'en-US')).toEqual(unknown);
+    const none = allTimeGain([noCost]);
+    expect(allTimeGainCell(none.gain, none.percent, 'en-US')).toEqual(unknown);
+    const some = allTimeGain([noCost, ...holdings.slice(0, 1)]);
+    expect(allTimeGainCell(some.gain, some.percent, 'en-US')).toEqual({ main: '▼ −2.44%', dollars: '−$50', className: 'gain-negative' });
   });
 
   it.each([

@@ -11,6 +11,7 @@
 
 #include "zarn/core/csv_import/positions.hpp"
 #include "zarn/core/error.hpp"
+#include "zarn/core/holding_cost.hpp"
 #include "zarn/core/pending_activity.hpp"
 #include "zarn/core/snapshot/snapshot.hpp"
 #include "zarn/core/sqlite/connection.hpp"
@@ -32,7 +33,9 @@ std::optional<std::string> stored_import_date(db::Connection& conn) {
   }
 }
 
-std::optional<double> gain_in_dollars(const PositionTotals& t) {
+// Without a cost the gain is unknown, whatever else the file says.
+std::optional<double> gain_in_dollars(std::string_view symbol, const PositionTotals& t) {
+  if (gain_unknown(symbol, t.cost_basis.has_value())) return std::nullopt;
   if (t.gain_loss_dollars) return t.gain_loss_dollars;
   if (t.current_value && t.cost_basis) return *t.current_value - *t.cost_basis;
   return std::nullopt;
@@ -62,7 +65,7 @@ void write_holdings(db::Connection& conn, const PositionMap& totals) {
       "total_gain_loss_percent = excluded.total_gain_loss_percent, "
       "updated_at = CURRENT_TIMESTAMP");
   for (const auto& [key, t] : totals) {
-    const std::optional<double> gain = gain_in_dollars(t);
+    const std::optional<double> gain = gain_in_dollars(key.first, t);
     std::optional<double> percent;
     if (gain && t.cost_basis && *t.cost_basis > 0) percent = *gain / *t.cost_basis * 100.0;
     stmt.reset();
@@ -195,7 +198,7 @@ DateImported import_date_rows(db::Connection& conn, const DatedRows& imported) {
   // The dated snapshot is written even for an older file set; an earlier
   // snapshot of the same date is replaced in place.
   PositionMap for_snapshot = totals;
-  for (auto& [key, t] : for_snapshot) t.gain_loss_dollars = gain_in_dollars(t);
+  for (auto& [key, t] : for_snapshot) t.gain_loss_dollars = gain_in_dollars(key.first, t);
   const CreatedSnapshot snapshot =
       create_snapshot_from_positions(conn, imported.date, for_snapshot);
 

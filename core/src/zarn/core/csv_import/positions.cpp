@@ -13,6 +13,7 @@
 #include "zarn/core/csv_import/header.hpp"
 #include "zarn/core/csv_import/transaction_parser.hpp"
 #include "zarn/core/error.hpp"
+#include "zarn/core/holding_cost.hpp"
 #include "zarn/core/pending_activity.hpp"
 #include "zarn/core/text/numbers.hpp"
 #include "zarn/core/text/unicode.hpp"
@@ -141,7 +142,7 @@ std::optional<double> parse_percent_text(std::string_view text) {
 
 void accumulate_position(PositionTotals& totals, const PositionRecord& row) {
   const std::string_view symbol = text::trim(row.symbol);
-  if (symbol.size() >= 2 && symbol.ends_with("**")) {
+  if (is_cash_position(symbol)) {
     if (const auto dollars = parse_money_text(row.current_value)) totals.quantity += *dollars;
     totals.last_price = 1.0;
   } else {

@@ -3,8 +3,11 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 #include "zarn/core/error.hpp"
+#include "zarn/core/holding_cost.hpp"
 #include "zarn/core/pending_activity.hpp"
 #include "zarn/core/sqlite/row.hpp"
 #include "zarn/core/text/numbers.hpp"
@@ -45,24 +48,36 @@ std::string or_dashes(const std::optional<double>& v, std::string (*format)(doub
   return v ? format(*v) : "--";
 }
 
-std::vector<PortfolioAccountRow> account_rows(db::Connection& conn, const std::string& symbol,
-                                              const std::string& description) {
-  return conn.query_all<PortfolioAccountRow>(kAccountsSql, {symbol}, [&](const db::Row& r) {
-    const double quantity = r.get_opt_double(1).value_or(0);
-    const double cost_basis = r.get_opt_double(2).value_or(0);
-    const bool no_quantity = std::abs(quantity) < kZero;
-    return PortfolioAccountRow{
-        .account = r.get_text(0),
-        .description = description,
-        .current_value = round_cents(r.get_opt_double(3).value_or(0)),
-        .quantity = quantity_text(quantity),
-        .last_price = or_dashes(r.get_opt_double(4), money_text),
-        .gain_loss = or_dashes(r.get_opt_double(5), signed_dollar_text),
-        .gain_loss_percent = or_dashes(r.get_opt_double(6), percent_text),
-        .cost_basis = std::abs(cost_basis) < kZero ? "--" : money_text(cost_basis),
-        .purchase_price = no_quantity ? "--" : money_text(cost_basis / quantity),
-    };
-  });
+// The symbol's positions, and whether any of them has a cost.
+std::pair<std::vector<PortfolioAccountRow>, bool> account_rows(db::Connection& conn,
+                                                               const std::string& symbol,
+                                                               const std::string& description) {
+  bool any_cost = false;
+  std::vector<PortfolioAccountRow> rows =
+      conn.query_all<PortfolioAccountRow>(kAccountsSql, {symbol}, [&](const db::Row& r) {
+        const double quantity = r.get_opt_double(1).value_or(0);
+        const std::optional<double> cost = r.get_opt_double(2);
+        const double cost_basis = cost.value_or(0);
+        any_cost = any_cost || cost.has_value();
+        // Without a cost, a gain stored from the file is no gain either.
+        const bool unknown = gain_unknown(symbol, cost.has_value());
+        const auto known = [&](int column) {
+          return unknown ? std::nullopt : r.get_opt_double(column);
+        };
+        const bool no_purchase_price = std::abs(quantity) < kZero || unknown;
+        return PortfolioAccountRow{
+            .account = r.get_text(0),
+            .description = description,
+            .current_value = round_cents(r.get_opt_double(3).value_or(0)),
+            .quantity = quantity_text(quantity),
+            .last_price = or_dashes(r.get_opt_double(4), money_text),
+            .gain_loss = or_dashes(known(5), signed_dollar_text),
+            .gain_loss_percent = or_dashes(known(6), percent_text),
+            .cost_basis = std::abs(cost_basis) < kZero ? "--" : money_text(cost_basis),
+            .purchase_price = no_purchase_price ? "--" : money_text(cost_basis / quantity),
+        };
+      });
+  return {std::move(rows), any_cost};
 }
 
 }  // namespace
@@ -99,13 +114,18 @@ std::vector<PortfolioSymbolRow> export_portfolio(db::Connection& conn) {
           row.symbol = r.get_text(0);
           row.pending = row.symbol == kPendingActivitySymbol;
           row.description = r.get_text(1);
-          row.rows = account_rows(conn, row.symbol, row.description);
+          bool any_cost = false;
+          std::tie(row.rows, any_cost) = account_rows(conn, row.symbol, row.description);
           row.category = r.get_opt_text(2).value_or("");
           row.total_quantity = r.get_opt_double(3).value_or(0);
           row.total_value = r.get_opt_double(4).value_or(0);
-          row.total_cost_basis = r.get_opt_double(5).value_or(0);
-          row.total_gain_loss = r.get_opt_double(6).value_or(0);
-          row.gain_loss_percent = r.get_opt_double(7).value_or(0);
+          // Known when a holding has a cost; the view's sums then leave out the
+          // holdings without one, for which the import stores no gain.
+          if (!gain_unknown(row.symbol, any_cost)) {
+            row.total_cost_basis = r.get_opt_double(5).value_or(0);
+            row.total_gain_loss = r.get_opt_double(6).value_or(0);
+            row.gain_loss_percent = r.get_opt_double(7).value_or(0);
+          }
           row.num_accounts = r.get_i64(8);
           row.current_price = r.get_opt_double(9);
           row.trailing_pe = r.get_opt_double(10);

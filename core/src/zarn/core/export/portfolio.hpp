@@ -29,9 +29,10 @@ struct PortfolioSymbolRow {
   std::string category;
   double total_value = 0;
   double total_quantity = 0;
-  double total_cost_basis = 0;
-  double total_gain_loss = 0;
-  double gain_loss_percent = 0;
+  // Absent when no holding of the symbol has a cost: the gain is unknown.
+  std::optional<double> total_cost_basis;
+  std::optional<double> total_gain_loss;
+  std::optional<double> gain_loss_percent;
   std::int64_t num_accounts = 0;
   std::optional<double> current_price;
   std::optional<double> trailing_pe;

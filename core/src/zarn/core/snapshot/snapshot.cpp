@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "zarn/core/error.hpp"
+#include "zarn/core/holding_cost.hpp"
 #include "zarn/core/pending_activity.hpp"
 #include "zarn/core/text/unicode.hpp"
 
@@ -64,9 +65,10 @@ std::int64_t write_holding_rows(db::Connection& conn, std::string_view date,
       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, 0)");
   for (const HoldingSnapshotRow& r : rows) {
     insert.reset();
-    insert.bind({id, r.symbol, r.total_value, r.gain_loss_dollar, r.gain_loss_percent,
-                 db::to_value(r.quantity), db::to_value(r.current_price), db::to_value(r.category),
-                 r.account_positions, db::to_value(r.cost_basis)});
+    insert.bind({id, r.symbol, r.total_value, db::to_value(r.gain_loss_dollar),
+                 db::to_value(r.gain_loss_percent), db::to_value(r.quantity),
+                 db::to_value(r.current_price), db::to_value(r.category), r.account_positions,
+                 db::to_value(r.cost_basis)});
     insert.step();
   }
   return id;
@@ -92,18 +94,29 @@ CreatedSnapshot write_snapshot(db::Connection& conn, std::string_view date,
   return CreatedSnapshot{id, std::string(date), total, in_market, ballast, count};
 }
 
+// A symbol of which no holding has a cost has no cost and no gain to store.
+void forget_unknown_gain(HoldingSnapshotRow& row, bool has_cost) {
+  if (!gain_unknown(row.symbol, has_cost)) return;
+  row.cost_basis.reset();
+  row.gain_loss_dollar.reset();
+  row.gain_loss_percent.reset();
+}
+
 // The rows the portfolio lists, so a snapshot's total is the one it shows.
 std::vector<HoldingSnapshotRow> listed_holding_rows(db::Connection& conn) {
   return conn.query_all<HoldingSnapshotRow>(
       fmt::format("SELECT symbol, description, category, total_value, total_gain_loss, "
                   "gain_loss_percent, total_quantity, current_price, num_accounts, "
-                  "total_cost_basis FROM portfolio_summary WHERE {} ORDER BY total_value DESC",
+                  "total_cost_basis, (SELECT count(h.cost_basis) FROM holdings h "
+                  "WHERE h.symbol = portfolio_summary.symbol) FROM portfolio_summary "
+                  "WHERE {} ORDER BY total_value DESC",
                   kListedRowsCondition),
       {kPendingActivitySymbol}, [](const db::Row& row) {
-        return HoldingSnapshotRow{
-            row.get_text(0),       row.get_opt_text(2), row.get_double(3),
-            row.get_double(4),     row.get_double(5),   row.get_opt_double(6),
-            row.get_opt_double(7), row.get_i32(8),      row.get_opt_double(9)};
+        HoldingSnapshotRow r{row.get_text(0),       row.get_opt_text(2), row.get_double(3),
+                             row.get_double(4),     row.get_double(5),   row.get_opt_double(6),
+                             row.get_opt_double(7), row.get_i32(8),      row.get_opt_double(9)};
+        forget_unknown_gain(r, row.get_i64(10) > 0);
+        return r;
       });
 }
 
@@ -286,11 +299,14 @@ CreatedSnapshot create_snapshot_from_positions(db::Connection& conn, std::string
       if (!row.current_price) row.current_price = p.last_price;
       if (p.cost_basis) row.cost_basis = row.cost_basis.value_or(0.0) + *p.cost_basis;
       row.total_value += p.current_value.value_or(0.0);
-      row.gain_loss_dollar += p.gain_loss_dollars.value_or(0.0);
+      row.gain_loss_dollar = row.gain_loss_dollar.value_or(0.0) + p.gain_loss_dollars.value_or(0.0);
       row.gain_loss_percent = p.gain_loss_percent.value_or(0.0);
       ++row.account_positions;
     }
-    for (HoldingSnapshotRow& row : rows) row.category = category_of(conn, row.symbol);
+    for (HoldingSnapshotRow& row : rows) {
+      forget_unknown_gain(row, row.cost_basis.has_value());
+      row.category = category_of(conn, row.symbol);
+    }
     return write_snapshot(conn, date, rows);
   });
 }

@@ -43,8 +43,8 @@ struct HoldingSnapshotRow {
   std::string symbol;
   std::optional<std::string> category;
   double total_value = 0;
-  double gain_loss_dollar = 0;
-  double gain_loss_percent = 0;
+  std::optional<double> gain_loss_dollar;  // absent when no holding of it has a cost
+  std::optional<double> gain_loss_percent;
   std::optional<double> quantity;
   std::optional<double> current_price;
   std::int32_t account_positions = 0;

@@ -3,6 +3,7 @@ import {
   changeArrow,
   countText,
   formatDollarsCents,
+  formatGain,
   formatShares,
   formatShortDate,
   formatSignedDollars,
@@ -26,14 +27,9 @@ function DeltaBlock({ delta }: { delta: SnapshotDelta | undefined }) {
   );
 }
 
-function GainLine({ gain, percent }: { gain: number; percent: number | null }) {
-  const text = formatSignedDollars(gain);
-  return (
-    <span className={`gain-loss-combined ${gainClass(text)}`}>
-      {text}
-      {percent !== null && ` (${formatSignedPercent(percent)})`}
-    </span>
-  );
+function GainLine({ gain, percent }: { gain: number | null; percent: number | null }) {
+  const text = formatGain(gain, percent);
+  return <span className={`gain-loss-combined ${gainClass(text)}`}>{text}</span>;
 }
 
 const accountColumns = [
@@ -123,7 +119,7 @@ export const HoldingItem = memo(function HoldingItem({ rowRef, holding, delta, o
           <DeltaBlock delta={delta} />
           <div className="value-stack">
             <span className="total-value">{formatDollarsCents(holding.totalValue ?? 0)}</span>
-            {holding.totalGainLoss !== null && <GainLine gain={holding.totalGainLoss} percent={holding.gainLossPercent} />}
+            <GainLine gain={holding.totalGainLoss} percent={holding.gainLossPercent} />
             <span className="total-shares">{formatShares(holding.totalQuantity ?? 0)}</span>
           </div>
         </div>

@@ -177,7 +177,7 @@ export function SleeveGroup({ state, sleeve, index, holdings, series, share, ran
                   </td>
                   <td className="numeric">{formatDollarsCents(value)}</td>
                   <td className="numeric">
-                    <Gain cell={holdingGainCell(h.totalGainLoss ?? 0, h.gainLossPercent)} />
+                    <Gain cell={holdingGainCell(h.totalGainLoss, h.gainLossPercent)} />
                   </td>
                   <td className="numeric">
                     {shareOfSleeve(value, sleeveValue)}%<span className="sleeve-share-of">of sleeve</span>

@@ -242,14 +242,17 @@ std::vector<SleevePerformancePoint> get_sleeve_performance_history(ConnectionMan
                                                                    std::optional<std::int32_t> days,
                                                                    std::optional<DataSource> source,
                                                                    text::Date today) {
+  // A holding with neither a cost nor a gain has no cost to set its value
+  // against: the return is that of the holdings whose gain is known.
   const std::string sql = fmt::format(
-      "SELECT ps.snapshot_date, COALESCE(SUM(hh.total_value), 0) as total_value, "
-      "COALESCE(SUM(hh.cost_basis), 0) as total_cost_basis, "
+      "SELECT ps.snapshot_date, COALESCE(SUM(CASE WHEN {0} THEN hh.total_value END), 0) "
+      "as total_value, COALESCE(SUM(CASE WHEN {0} THEN hh.cost_basis END), 0) "
+      "as total_cost_basis, "
       "CASE WHEN SUM(COALESCE(hh.is_cost_basis_approximate, 0)) > 0 THEN 1 ELSE 0 END "
       "as is_approximate FROM portfolio_snapshots ps LEFT JOIN holding_history hh "
-      "ON hh.snapshot_id = ps.snapshot_id AND hh.symbol IN {}{} "
+      "ON hh.snapshot_id = ps.snapshot_id AND hh.symbol IN {1}{2} "
       "GROUP BY ps.snapshot_date ORDER BY ps.snapshot_date ASC",
-      kMembers, day_clause(days));
+      "hh.cost_basis IS NOT NULL OR hh.gain_loss_dollar IS NOT NULL", kMembers, day_clause(days));
   return read_history<SleevePerformancePoint>(
       mgr, source, sql, sleeve_id, days, today, [](const db::Row& r) {
         SleevePerformancePoint p{r.get_text(0), r.get_double(1), r.get_double(2), std::nullopt,
