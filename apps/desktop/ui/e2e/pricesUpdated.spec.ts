@@ -1,0 +1,61 @@
+import { expect, test } from '@playwright/test';
+import { createServer, type Server } from 'node:http';
+import type { AddressInfo } from 'node:net';
+import { call, historyCsv, positionsCsv, writeFile } from './data';
+import { installBridge, screenshotPath, startHost, type TestHost } from './host';
+
+// "Prices updated" tells when the ledger's prices were fetched, as the back
+// end stores it, not when the page last asked for a refresh.
+
+let service: Server;
+let host: TestHost;
+
+test.beforeEach(async ({ page }) => {
+  // A price service on this machine: one close, dated now.
+  service = createServer((_, res) => {
+    const now = Math.floor(Date.now() / 1000);
+    res.writeHead(200, { 'Content-Type': 'application/json' });
+    res.end(JSON.stringify({ chart: { result: [{ meta: { symbol: 'X' }, timestamp: [now], indicators: { quote: [{ close: [251.5] }] } }], error: null } }));
+  });
+  await new Promise<void>((resolve) => service.listen(0, '127.0.0.1', resolve));
+  host = await startHost(undefined, `http://127.0.0.1:${(service.address() as AddressInfo).port}`);
+  await installBridge(page);
+  // The user's portfolio, refreshed today as far as the page knows: a visit only loads.
+  await page.addInitScript(() => {
+    localStorage.setItem('zarn_data_source', 'Portfolio');
+    localStorage.setItem('zarn:decisionPricesUpdatedAt', String(Date.now()));
+  });
+});
+
+test.afterEach(async () => {
+  await host.stop();
+  await new Promise((resolve) => service.close(resolve));
+});
+
+test('a ledger whose prices were never fetched says so, however recently the page refreshed', async ({ page }) => {
+  await call(host, 'import_fidelity_csvs', { csvPaths: [writeFile(host, 'Portfolio_Positions.csv', positionsCsv)] });
+  await call(host, 'import_transaction_csvs', { csvPaths: [writeFile(host, 'History_for_Account_Z1.csv', historyCsv())] });
+  await page.goto(host.url);
+  await page.getByRole('button', { name: 'Decisions', exact: true }).click();
+  await page.getByRole('button', { name: 'Scan transactions' }).click();
+  await page.locator('.proposal-card').first().getByRole('button', { name: 'Confirm' }).click();
+  await page.getByRole('dialog', { name: 'Confirm allocation decision' }).getByRole('button', { name: 'Confirm decision' }).click();
+
+  const line = page.locator('.decision-price-status [role="status"]');
+  const reopened = async () => {
+    await page.reload();
+    await page.getByRole('button', { name: 'Decisions', exact: true }).click();
+  };
+  await expect(line).toHaveText('Prices: not yet updated');
+  await reopened();
+  await expect(line).toHaveText('Prices: not yet updated');
+
+  await page.getByRole('button', { name: 'Refresh now' }).click();
+  await expect(line).toHaveText(/^Prices updated: \S.*\d/);
+  const updated = await line.innerText();
+  await page.mouse.move(0, 0);
+  await page.screenshot({ path: screenshotPath('prices-updated'), fullPage: true });
+  // The same time after a reload: it is the stored price's.
+  await reopened();
+  await expect(line).toHaveText(updated);
+});
