@@ -13,10 +13,10 @@ export const positionsCsv = [
   'Brokerage,VTI,Vanguard Total Stock Market ETF,4,$250.00,"$1,000.00",+$100.00,+11.11%,$900.00',
 ].join('\n');
 
-const usDate = (d: Date) =>
+export const usDate = (d: Date) =>
   `${String(d.getMonth() + 1).padStart(2, '0')}/${String(d.getDate()).padStart(2, '0')}/${d.getFullYear()}`;
 
-const daysAgo = (n: number) => {
+export const daysAgo = (n: number) => {
   const d = new Date();
   d.setDate(d.getDate() - n);
   return d;
