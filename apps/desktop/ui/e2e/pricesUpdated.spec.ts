@@ -1,25 +1,12 @@
-import { expect, test } from '@playwright/test';
-import { createServer, type Server } from 'node:http';
-import type { AddressInfo } from 'node:net';
+import { expect } from '@playwright/test';
+import { testWithPriceService as test } from './chartService';
 import { call, historyCsv, positionsCsv, writeFile } from './data';
-import { installBridge, screenshotPath, startHost, type TestHost } from './host';
+import { screenshotPath } from './host';
 
 // "Prices updated" tells when the ledger's prices were fetched, as the back
 // end stores it, not when the page last asked for a refresh.
 
-let service: Server;
-let host: TestHost;
-
 test.beforeEach(async ({ page }) => {
-  // A price service on this machine: one close, dated now.
-  service = createServer((_, res) => {
-    const now = Math.floor(Date.now() / 1000);
-    res.writeHead(200, { 'Content-Type': 'application/json' });
-    res.end(JSON.stringify({ chart: { result: [{ meta: { symbol: 'X' }, timestamp: [now], indicators: { quote: [{ close: [251.5] }] } }], error: null } }));
-  });
-  await new Promise<void>((resolve) => service.listen(0, '127.0.0.1', resolve));
-  host = await startHost(undefined, `http://127.0.0.1:${(service.address() as AddressInfo).port}`);
-  await installBridge(page);
   // The user's portfolio, refreshed today as far as the page knows: a visit only loads.
   await page.addInitScript(() => {
     localStorage.setItem('zarn_data_source', 'Portfolio');
@@ -27,12 +14,7 @@ test.beforeEach(async ({ page }) => {
   });
 });
 
-test.afterEach(async () => {
-  await host.stop();
-  await new Promise((resolve) => service.close(resolve));
-});
-
-test('a ledger whose prices were never fetched says so, however recently the page refreshed', async ({ page }) => {
+test('a ledger whose prices were never fetched says so, however recently the page refreshed', async ({ page, host }) => {
   await call(host, 'import_fidelity_csvs', { csvPaths: [writeFile(host, 'Portfolio_Positions.csv', positionsCsv)] });
   await call(host, 'import_transaction_csvs', { csvPaths: [writeFile(host, 'History_for_Account_Z1.csv', historyCsv())] });
   await page.goto(host.url);
