@@ -22,9 +22,9 @@ function closeOf(symbol: string): number {
 }
 
 function chartAnswer(symbol: string, from: number, to: number): string {
-  const first = Math.ceil(from / dayS) * dayS + dayS / 2;
+  // One an hour into each UTC day the range touches, today's too.
   const timestamps: number[] = [];
-  for (let t = first; t <= to && timestamps.length < 3660; t += dayS) timestamps.push(t);
+  for (let t = Math.floor(from / dayS) * dayS + 3600; t <= to + dayS && timestamps.length < 3660; t += dayS) timestamps.push(t);
   const closes = timestamps.map(() => closeOf(symbol));
   return JSON.stringify({
     chart: { result: [{ meta: { symbol }, timestamp: timestamps, indicators: { quote: [{ close: closes }] } }], error: null },
@@ -42,7 +42,7 @@ export async function startChartService(): Promise<ChartService> {
     const symbol = decodeURIComponent(url.pathname.split('/').pop() ?? '');
     const now = Math.floor(Date.now() / 1000);
     const from = Number(url.searchParams.get('period1') ?? now - 30 * dayS);
-    const to = Math.min(Number(url.searchParams.get('period2') ?? now), now);
+    const to = Number(url.searchParams.get('period2') ?? now);
     res.writeHead(200, { 'Content-Type': 'application/json' });
     res.end(chartAnswer(symbol, from, to));
   });

@@ -17,15 +17,16 @@ interface ScreenView {
 }
 
 const tabView = (tab: TabId): ScreenView => ({ name: screenName(tab), tabLabel: screenName(tab), heading: `${screenName(tab)} screen` });
-const subView = (tab: TabId, selector: string, label: string): ScreenView => ({
+const subView = (tab: TabId, selector: string, label: string, name = label): ScreenView => ({
   ...tabView(tab),
-  name: `${screenName(tab)}: ${label}`,
+  name: `${screenName(tab)}: ${name}`,
   sub: { selector, label },
 });
 
 /** Every screen, each of its views in turn; the inbox's proposals are left out (below). */
 const everyScreenView: readonly ScreenView[] = [
   tabView('portfolio'),
+  subView('portfolio', '.portfolio-holding-item:first-child .portfolio-holding-header[aria-expanded]', '', 'the first holding unfolded'),
   subView('structure', '.structure-header-left button', 'Sleeves (Intent)'),
   subView('structure', '.structure-header-left button', 'Sleeves (Flow)'),
   subView('structure', '.structure-header-left button', 'Categories (Classification)'),
@@ -130,7 +131,8 @@ async function walkInPage({ views, skipped }: { views: readonly ScreenView[]; sk
       await settled(view.heading);
       const button = buttonOf(view.sub.selector, view.sub.label);
       if (!button) continue;
-      button.click();
+      // An unfolded row stays so: a second click would fold it.
+      if (button.getAttribute('aria-expanded') !== 'true') button.click();
     }
     texts[view.name] = await settled(view.heading);
   }

@@ -179,8 +179,7 @@ test('the writes of Settings and First Steps', async ({ page, host }) => {
       name: 'fetch the benchmark',
       make: async () => {
         await settingsButton(page, 'Fetch S&P 500 Benchmark Data');
-        await expect(page.locator('.action-status', { hasText: /S&P 500/ })).not.toContainText('Failed');
-        await expect(page.getByRole('button', { name: 'Fetch S&P 500 Benchmark Data' })).toBeVisible();
+        await expect(page.getByText(/^✓ Fetched [1-9]\d* S&P 500 daily prices/)).toBeVisible();
       },
     },
     {
