@@ -31,5 +31,27 @@ TEST(CashlikeInclusions, TypedSymbolsAreTrimmedAndUpperCased) {
   EXPECT_EQ(call("list_cashlike_inclusions", R"({"source":"Demo"})"), R"(["MMF"])");
 }
 
+TEST(CashlikeInclusions, HoldingsSayWhyTheyAreCashLike) {
+  CatalogDatabases db;
+  db.seed(
+      "INSERT INTO symbols (symbol, description, category) VALUES "
+      "('MMF', 'Money', 'money market'), ('TBIL', 'Bills', 'Treasury Bills'), "
+      "('EQ', 'Equity', 'ETF - U.S. Equity'), ('OLD', 'Sold', 'Cash');"
+      "UPDATE symbols SET category = 'Bond Fund - Fixed Income' WHERE symbol = 'BND';"
+      "UPDATE symbols SET category = 'Stock - U.S. Equity' WHERE symbol IN ('VTI', 'SCHD');"
+      "INSERT INTO holdings (symbol, account_name, quantity, current_value) VALUES "
+      "('VTI', 'Main', 1, 600), ('BND', 'Main', 1, 500), ('MMF', 'Main', 1, 400), "
+      "('TBIL', 'Main', 1, 300), ('EQ', 'Main', 1, 200), ('OLD', 'Main', 0, 0);"
+      // SCHD is on the list but not held; OLD is held no more.
+      "INSERT INTO cashlike_inclusions (symbol) VALUES ('VTI'), ('TBIL'), ('SCHD'), ('OLD');");
+  // By value; the category's words in any case, or the user's list, or both.
+  EXPECT_EQ(db.call("list_cashlike_holdings", "{}").dump(),
+            R"([{"symbol":"VTI","keyword_match":false,"user_included":true},)"
+            R"({"symbol":"BND","keyword_match":true,"user_included":false},)"
+            R"({"symbol":"MMF","keyword_match":true,"user_included":false},)"
+            R"({"symbol":"TBIL","keyword_match":true,"user_included":true}])");
+  EXPECT_EQ(db.call("list_cashlike_holdings", R"({"source":"Demo"})").dump(), "[]");
+}
+
 }  // namespace
 }  // namespace zarn::testing

@@ -64,15 +64,21 @@ TEST(Counterfactual, SecurityDecisionAgainstHeldSales) {
                                      {db.bbb, "source", 200},
                                      {db.ddd, "destination", 400},
                                      {db.eee, "destination", 200}});
+  db.on_user([](zarn::db::Connection& conn) {
+    conn.execute("UPDATE counterfactual_prices SET fetched_at = '2024-06-25 14:05:09'");
+  });
   // AAA is held: its market price wins over the newer stored close. BBB is
-  // not: its latest stored close. Actual: 4 DDD at 110 and 2 EEE at 90.
+  // not: its latest stored close. Actual: 4 DDD at 110 and 2 EEE at 90. Each
+  // says when its newest stored close was fetched.
   EXPECT_EQ(zarn::host::json::text(db.value(id)),
             R"({"decision_id":)" + std::to_string(id) +
                 R"(,"destination_type":"security","sources":[)"
                 R"({"symbol":"AAA","attributed_shares":10.0,"attributed_capital":1100.0,)"
-                R"("current_price":30.0,"price_needed":false,"counterfactual_value":300.0},)"
+                R"("current_price":30.0,"price_needed":false,"counterfactual_value":300.0,)"
+                R"("price_fetched_at":"2024-06-25T14:05:09+00:00"},)"
                 R"({"symbol":"BBB","attributed_shares":4.0,"attributed_capital":200.0,)"
-                R"("current_price":45.0,"price_needed":false,"counterfactual_value":180.0}],)"
+                R"("current_price":45.0,"price_needed":false,"counterfactual_value":180.0,)"
+                R"("price_fetched_at":"2024-06-25T14:05:09+00:00"}],)"
                 R"("actual_value":620.0,"decision_delta":140.0,)"
                 R"("decision_delta_percent":29.166666666666668,"price_needed_symbols":[],)"
                 R"("days_open":null})");

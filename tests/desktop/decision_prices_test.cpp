@@ -1,14 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <regex>
 
 #include "body_answer.hpp"
 #include "decisions_test_support.hpp"
 #include "error_of.hpp"
-#include "zarn/testkit/fake_chart_service.hpp"
 #include "zarn/host/commands/allocation_decisions/ledger.hpp"
 #include "zarn/host/commands/allocation_decisions/prices.hpp"
 #include "zarn/host/json/writer.hpp"
+#include "zarn/testkit/fake_chart_service.hpp"
 
 using namespace zarn::host::commands;
 using zarn::db::Connection;
@@ -98,7 +100,8 @@ TEST(DecisionPrices, FetchCurrentPrice) {
 
   chart.failures["BAD"] = "Yahoo Finance returned no result";
   const auto fetch = [&](std::string_view symbol, std::optional<DataSource> source) {
-    return error_of([&] { fetch_current_price(db.mgr, symbol, source, kPricesDay, chart.fetch()); });
+    return error_of(
+        [&] { fetch_current_price(db.mgr, symbol, source, kPricesDay, chart.fetch()); });
   };
   chart.requests.clear();
   EXPECT_EQ(fetch("  ", std::nullopt), "symbol required");
@@ -196,4 +199,25 @@ TEST(DecisionPrices, CommandsAgainstChartService) {
   ASSERT_EQ(refreshed["symbols_failed"].size(), 1u);
   EXPECT_EQ(refreshed["symbols_failed"][0][1], "Yahoo Finance request failed: HTTP 500");
   EXPECT_EQ(db.stored(), (Stored{{"SPY", "2024-06-28", 500.5}}));
+}
+
+TEST(DecisionPrices, LedgerSaysWhenItsPricesWereFetched) {
+  PriceDatabases db;
+  db.decide("confirmed", {db.trade("2024-03-01", "SPY", "SELL", 1, 10)});
+  const auto source_row = [&] { return db.call("get_counterfactuals", {})[0]["sources"][0]; };
+  EXPECT_TRUE(source_row()["price_fetched_at"].is_null());
+
+  zarn::testing::FakeChartService service(
+      {.body = zarn::testing::chart_body("1719532800", "500.5")});
+  db.call("fetch_current_price", {{"symbol", "SPY"}}, service.base_url());
+  const Json row = source_row();
+  EXPECT_EQ(row["current_price"], 500.5);
+  ASSERT_TRUE(row["price_fetched_at"].is_string()) << row;
+  const std::string at = row["price_fetched_at"];
+  ASSERT_TRUE(std::regex_match(at, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\+00:00)"))) << at;
+  // Just now, in UTC.
+  std::tm parts{};
+  ASSERT_NE(strptime(at.c_str(), "%Y-%m-%dT%H:%M:%S", &parts), nullptr);
+  const auto fetched = std::chrono::system_clock::from_time_t(timegm(&parts));
+  EXPECT_LT(std::chrono::abs(std::chrono::system_clock::now() - fetched), std::chrono::minutes(5));
 }

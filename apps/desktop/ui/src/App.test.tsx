@@ -152,7 +152,7 @@ describe('App', () => {
         log.findIndex((c) => c.startsWith(cmd)),
       ),
     );
-    for (const later of ['get_sleeve_', 'list_categories', 'list_cashlike_inclusions', 'list_account_id_summary']) {
+    for (const later of ['get_sleeve_', 'list_categories', 'list_cashlike_holdings', 'list_account_id_summary']) {
       expect(log.findIndex((c) => c.startsWith(later))).toBeGreaterThan(firstScreen);
     }
     expect(log.filter((c) => c.includes('"sleeveId":"empty"'))).toEqual([]);

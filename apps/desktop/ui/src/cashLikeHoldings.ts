@@ -1,19 +1,11 @@
-import type { PortfolioSymbolRow } from './records';
+import type { CashLikeHolding } from './records';
 
-// Which holdings count as cash-like: read by the cash-like screen and by the
-// split of capital into market and ballast.
+// Which holdings count as cash-like is the back end's to say
+// (`list_cashlike_holdings`, by the rule it splits every snapshot by): the
+// cash-like screen and the split of capital into market and ballast only
+// look its answer up.
 
-export const ballastKeywords = ['Money Market', 'Bond', 'Treasury', 'Treasuries', 'Cash'] as const;
-
-export function cashLikeSetOf(inclusions: readonly string[]): Set<string> {
-  return new Set(inclusions.map((s) => s.toUpperCase()));
-}
-
-export function matchesBallastKeyword(category: string | null | undefined): boolean {
-  const c = category ?? '';
-  return ballastKeywords.some((k) => c.includes(k));
-}
-
-export function isCashLike(holding: Pick<PortfolioSymbolRow, 'category' | 'symbol'>, cashLikeSet: ReadonlySet<string>): boolean {
-  return matchesBallastKeyword(holding.category) || cashLikeSet.has(holding.symbol.toUpperCase());
+/** The back end's cash-like holdings by symbol. */
+export function cashLikeBySymbol(cashLike: readonly CashLikeHolding[]): ReadonlyMap<string, CashLikeHolding> {
+  return new Map(cashLike.map((h) => [h.symbol, h]));
 }

@@ -1,6 +1,6 @@
 // Written by zarn_vocabulary from the back end's command declarations: do not
 // edit; `cmake --build build --target update_vocabulary` rewrites it.
-import type { AccountAlias, AccountIdSummary, AggregatedTransaction, AllocationDecision, AllocationProposal, BenchmarkStatus, CashFlow, ConfirmDecisionInput, CounterfactualResult, CreatedSnapshot, DataSource, EnrichmentResult, FetchedPrice, HoldingsImportResult, IndexPricePoint, MarketDataUpdate, MarketDataUpdateResult, ModifiedDietzResult, NetFlowBySymbol, OnboardingState, PortfolioChanges, PortfolioSymbolRow, PricePoint, PriceRefreshResult, SetAccountAliasInput, SleeveFlowPeriod, SleevePerformancePoint, SleeveSummary, SleeveSymbolValuePoint, SleeveTransaction, SleeveValuePoint, SnapshotSummary, SnapshotWithHoldings, SnapshotsSummary, TransactionImportResult, TransactionRow } from './hostRecords';
+import type { AccountAlias, AccountIdSummary, AggregatedTransaction, AllocationDecision, AllocationProposal, BenchmarkStatus, CashFlow, CashLikeHolding, ConfirmDecisionInput, CounterfactualResult, CreatedSnapshot, DataSource, EnrichmentResult, FetchedPrice, HoldingsImportResult, IndexPricePoint, MarketDataUpdate, MarketDataUpdateResult, ModifiedDietzResult, NetFlowBySymbol, OnboardingState, PortfolioChanges, PortfolioSymbolRow, PricePoint, PriceRefreshResult, SetAccountAliasInput, SleeveFlowPeriod, SleevePerformancePoint, SleeveSummary, SleeveSymbolValuePoint, SleeveTransaction, SleeveValuePoint, SnapshotSummary, SnapshotWithHoldings, SnapshotsSummary, TransactionImportResult, TransactionRow } from './hostRecords';
 
 // Every command of the back end: where it runs (on the main thread, as a task
 // or as a task waiting on the network), its arguments and the JSON it answers
@@ -61,6 +61,7 @@ export interface HostCommands {
   update_symbol_category: { kind: 'sync'; args: { symbol: string; newCategory: string; source?: DataSource | null }; result: string };
   reset_categories: { kind: 'sync'; args: { source?: DataSource | null }; result: string };
   list_cashlike_inclusions: { kind: 'sync'; args: { source?: DataSource | null }; result: string[] };
+  list_cashlike_holdings: { kind: 'sync'; args: { source?: DataSource | null }; result: CashLikeHolding[] };
   add_cashlike_inclusion: { kind: 'sync'; args: { symbol: string; source?: DataSource | null }; result: string[] };
   remove_cashlike_inclusion: { kind: 'sync'; args: { symbol: string; source?: DataSource | null }; result: string[] };
   list_account_aliases: { kind: 'sync'; args: { source?: DataSource | null }; result: AccountAlias[] };
@@ -73,7 +74,6 @@ export interface HostCommands {
   get_portfolio_changes_by_id: { kind: 'sync'; args: { oldSnapshotId: number; newSnapshotId: number; source?: DataSource | null }; result: PortfolioChanges };
   get_portfolio_history: { kind: 'sync'; args: { days?: number | null; source?: DataSource | null }; result: SnapshotSummary[] };
   get_snapshots_summary: { kind: 'sync'; args: { source?: DataSource | null }; result: SnapshotsSummary };
-  list_ballast_symbols: { kind: 'sync'; args: { source?: DataSource | null }; result: string[] };
   get_symbol_price_history: { kind: 'sync'; args: { symbol: string; days?: number | null; source?: DataSource | null }; result: PricePoint[] };
   import_fidelity_csvs: { kind: 'task'; args: { csvPaths: string[] }; result: HoldingsImportResult };
   get_onboarding_state: { kind: 'task'; args: Record<string, never>; result: OnboardingState };
@@ -110,6 +110,7 @@ export const queryCommands = [
   'check_backup_file',
   'list_categories',
   'list_cashlike_inclusions',
+  'list_cashlike_holdings',
   'list_account_aliases',
   'list_account_id_summary',
   'get_snapshot_holdings',
@@ -117,7 +118,6 @@ export const queryCommands = [
   'get_portfolio_changes_by_id',
   'get_portfolio_history',
   'get_snapshots_summary',
-  'list_ballast_symbols',
   'get_symbol_price_history',
   'get_onboarding_state',
 ] as const;

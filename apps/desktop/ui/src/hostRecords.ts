@@ -85,6 +85,12 @@ export interface CashFlow {
   source: string;
 }
 
+export interface CashLikeHolding {
+  symbol: string;
+  keyword_match: boolean;
+  user_included: boolean;
+}
+
 export interface ConfidenceFactors {
   timing: number;
   amount_match: number;
@@ -128,6 +134,7 @@ export interface CounterfactualSourceRow {
   current_price: number | null;
   price_needed: boolean;
   counterfactual_value: number | null;
+  price_fetched_at: string | null;
 }
 
 export interface CreatedSnapshot {

@@ -31,6 +31,7 @@ export const tablesRead: Record<QueryCommand, readonly string[]> = {
   check_backup_file: ['account_aliases', 'allocation_decision_legs', 'allocation_decisions', 'app_state', 'cash_flows', 'cashlike_inclusions', 'categories', 'counterfactual_prices', 'holding_history', 'holdings', 'import_metadata', 'market_data', 'market_index_history', 'portfolio_snapshots', 'schema_migrations', 'sleeve_symbols', 'sleeves', 'symbols', 'transactions'],
   list_categories: ['categories'],
   list_cashlike_inclusions: ['cashlike_inclusions'],
+  list_cashlike_holdings: ['cashlike_inclusions', 'holdings', 'market_data', 'portfolio_summary', 'symbols'],
   list_account_aliases: ['account_aliases'],
   list_account_id_summary: ['transactions'],
   get_snapshot_holdings: ['cashlike_inclusions', 'holding_history', 'portfolio_snapshots', 'symbols'],
@@ -38,7 +39,6 @@ export const tablesRead: Record<QueryCommand, readonly string[]> = {
   get_portfolio_changes_by_id: ['cashlike_inclusions', 'holding_history', 'portfolio_snapshots', 'symbols'],
   get_portfolio_history: ['cashlike_inclusions', 'holding_history', 'portfolio_snapshots', 'symbols'],
   get_snapshots_summary: ['cashlike_inclusions', 'holding_history', 'portfolio_snapshots', 'symbols'],
-  list_ballast_symbols: ['cashlike_inclusions', 'holdings', 'market_data', 'portfolio_summary', 'symbols'],
   get_symbol_price_history: ['holding_history', 'portfolio_snapshots'],
   get_onboarding_state: ['app_state'],
 };

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { cashLikeSetOf, isCashLike } from '../cashLikeHoldings';
 import { accountRow, holdingRow } from '../holding/holdingFixture';
+import type { CashLikeHolding } from '../records';
 import { cashLikeSummary, isRetirementAccount, moveHighlight, pickerCandidates } from './cashlike';
 
 const holdings = [
@@ -28,16 +28,14 @@ const holdings = [
   holdingRow({ symbol: 'VTI', description: 'Total Market', category: 'Equity', totalValue: 50_000 }),
 ];
 
-describe('cash-like test', () => {
-  it.each([
-    [{ symbol: 'BND', category: 'Bond' }, [], true],
-    [{ symbol: 'FDLXX', category: 'money market' }, [], false],
-    [{ symbol: 'FDLXX', category: 'money market' }, ['fdlxx'], true],
-    [{ symbol: 'X', category: '' }, [], false],
-  ])('%o with inclusions %o', (h, inclusions, expected) => {
-    expect(isCashLike(h, cashLikeSetOf(inclusions))).toBe(expected);
-  });
+// What the back end answers for these holdings: SPAXX by its category and
+// the user's list, VTEB by its category.
+const cashLike: CashLikeHolding[] = [
+  { symbol: 'SPAXX', keyword_match: true, user_included: true },
+  { symbol: 'VTEB', keyword_match: true, user_included: false },
+];
 
+describe('account kinds', () => {
   it.each([
     ['Rollover IRA', true],
     ['Company 401k', true],
@@ -51,7 +49,7 @@ describe('cash-like test', () => {
 
 describe('cash-like summary', () => {
   it('splits by account kind and weighs the yields by value', () => {
-    const s = cashLikeSummary(holdings, cashLikeSetOf(['SPAXX']));
+    const s = cashLikeSummary(holdings, cashLike);
     expect(s.symbols.map((e) => e.symbol)).toEqual(['SPAXX', 'VTEB']);
     expect(s.symbols[0]).toMatchObject({ taxAdvantaged: 20_000.004, taxable: 10_000, total: 30_000, isKeywordMatch: true, isUserIncluded: true });
     expect(s.symbols[1]).toMatchObject({ taxable: 10_000, taxAdvantaged: 0, isMuni: true, isUserIncluded: false });
@@ -60,12 +58,21 @@ describe('cash-like summary', () => {
     expect(s.weightedAvgYield30day).toBeCloseTo(4.5);
   });
 
+  it('lists only what the back end names, by the reasons it gives, whatever the category says', () => {
+    const s = cashLikeSummary(holdings, [
+      { symbol: 'VTI', keyword_match: false, user_included: true },
+      { symbol: 'GONE', keyword_match: true, user_included: false },
+    ]);
+    expect(s.symbols.map((e) => [e.symbol, e.isKeywordMatch, e.isUserIncluded])).toEqual([['VTI', false, true]]);
+    expect(s.totalCashLike).toBe(50_000);
+  });
+
   it('is all zero without holdings', () => {
-    expect(cashLikeSummary([], new Set())).toMatchObject({ symbols: [], totalCashLike: 0, weightedAvgYield12m: 0 });
+    expect(cashLikeSummary([], cashLike)).toMatchObject({ symbols: [], totalCashLike: 0, weightedAvgYield12m: 0 });
   });
 
   it('offers only holdings outside the table, filtered by symbol or description', () => {
-    const s = cashLikeSummary(holdings, new Set());
+    const s = cashLikeSummary(holdings, cashLike);
     expect(pickerCandidates(holdings, s, '').map((h) => h.symbol)).toEqual(['fdlxx', 'VTI']);
     expect(pickerCandidates(holdings, s, 'total').map((h) => h.symbol)).toEqual(['VTI']);
     expect(pickerCandidates(holdings, s, 'zzz')).toEqual([]);

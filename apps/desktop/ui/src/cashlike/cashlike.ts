@@ -1,5 +1,5 @@
-import { isCashLike, matchesBallastKeyword } from '../cashLikeHoldings';
-import type { PortfolioSymbolRow } from '../records';
+import { cashLikeBySymbol } from '../cashLikeHoldings';
+import type { CashLikeHolding, PortfolioSymbolRow } from '../records';
 import { formatDollars } from '../format';
 
 // How the cash-like holdings split between taxable and retirement accounts.
@@ -39,10 +39,15 @@ export interface CashLikeSummary {
   totalAnnualIncome30day: number;
 }
 
-export function cashLikeSummary(holdings: readonly PortfolioSymbolRow[], cashLikeSet: ReadonlySet<string>): CashLikeSummary {
+/** The holdings the back end names as cash-like, with why, and their totals. */
+export function cashLikeSummary(holdings: readonly PortfolioSymbolRow[], cashLike: readonly CashLikeHolding[]): CashLikeSummary {
+  const bySymbol = cashLikeBySymbol(cashLike);
   const symbols = holdings
-    .filter((h) => isCashLike(h, cashLikeSet))
-    .map((h): CashLikeEntry => {
+    .flatMap((h) => {
+      const mark = bySymbol.get(h.symbol);
+      return mark ? [{ h, mark }] : [];
+    })
+    .map(({ h, mark }): CashLikeEntry => {
       const category = h.category ?? '';
       let taxable = 0;
       let taxAdvantaged = 0;
@@ -62,8 +67,8 @@ export function cashLikeSummary(holdings: readonly PortfolioSymbolRow[], cashLik
         annualIncome12m: num(h.estimatedAnnualIncome_low),
         annualIncome30day: num(h.estimatedAnnualIncome_high),
         isMuni: category.includes('Municipal'),
-        isKeywordMatch: matchesBallastKeyword(category),
-        isUserIncluded: cashLikeSet.has(h.symbol.toUpperCase()),
+        isKeywordMatch: mark.keyword_match,
+        isUserIncluded: mark.user_included,
       };
     })
     .sort((a, b) => b.total - a.total);

@@ -60,10 +60,14 @@ describe('category text', () => {
 });
 
 describe('holding groupings', () => {
-  const isCashLike = cashLikeTest(['spaxx']);
+  // The back end's answer: BND by its category, SPAXX on the user's list.
+  const isCashLike = cashLikeTest([
+    { symbol: 'BND', keyword_match: true, user_included: false },
+    { symbol: 'SPAXX', keyword_match: false, user_included: true },
+  ]);
 
-  it('splits ballast by keyword (case-sensitive) or inclusion, in value order', () => {
-    const split = splitCapital([...holdings, holding('MM', 'money market', 50)], isCashLike);
+  it('splits ballast as the back end names it, in value order', () => {
+    const split = splitCapital([...holdings, holding('MM', 'Money Market', 50)], isCashLike);
     expect(split.ballastHoldings.map((h) => h.symbol)).toEqual(['BND', 'SPAXX']);
     expect(split.inMarketHoldings.map((h) => h.symbol)).toEqual(['VTI', 'FXAIX', 'ODD', 'MM']);
     expect([split.inMarketTotal, split.ballastTotal]).toEqual([6350, 2700]);

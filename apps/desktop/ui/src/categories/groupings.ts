@@ -1,16 +1,16 @@
-import { cashLikeSetOf, isCashLike } from '../cashLikeHoldings';
+import { cashLikeBySymbol } from '../cashLikeHoldings';
 import { isUncategorized, sharesOf, uncategorizedKey } from '../format';
-import type { PortfolioSymbolRow } from '../records';
+import type { CashLikeHolding, PortfolioSymbolRow } from '../records';
 import { classify, splitAtSeparator, unclassified } from './categoryText';
 
 type Holding = Pick<PortfolioSymbolRow, 'symbol' | 'description' | 'category' | 'totalValue' | 'rows'>;
 
 const value = (h: Pick<Holding, 'totalValue'>): number => h.totalValue ?? 0;
 
-/** The cash-like test over the user's inclusion list. */
-export function cashLikeTest(inclusions: readonly string[]): (h: Pick<Holding, 'symbol' | 'category'>) => boolean {
-  const set = cashLikeSetOf(inclusions);
-  return (h) => isCashLike(h, set);
+/** The cash-like test: a holding the back end names as cash-like. */
+export function cashLikeTest(cashLike: readonly CashLikeHolding[]): (h: Pick<Holding, 'symbol'>) => boolean {
+  const bySymbol = cashLikeBySymbol(cashLike);
+  return (h) => bySymbol.has(h.symbol);
 }
 
 export interface ValuedHolding {

@@ -1,12 +1,13 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import type { StructureContext } from '../app/structureContext';
+import type { CashLikeHolding } from '../records';
 import { customTypesFrom, mergeCustomTypes } from './categoryText';
 import { categoryTree, mainCategoriesOf, splitCapital, uncategorizedHoldings, cashLikeTest } from './groupings';
 import { useCategoryActions } from './useCategoryActions';
 
 interface Inputs extends StructureContext {
   explicitCategories: string[];
-  cashLikeInclusions: readonly string[];
+  cashLikeHoldings: readonly CashLikeHolding[];
 }
 
 type Flags = Record<string, boolean>;
@@ -18,7 +19,7 @@ export function useCategories(inputs: Inputs) {
   const [expandedCategories, setExpandedCategories] = useState<Flags>({});
   const [allCategoriesExpanded, setAllCategoriesExpanded] = useState(false);
 
-  const isCashLike = useMemo(() => cashLikeTest(inputs.cashLikeInclusions), [inputs.cashLikeInclusions]);
+  const isCashLike = useMemo(() => cashLikeTest(inputs.cashLikeHoldings), [inputs.cashLikeHoldings]);
   const capital = useMemo(() => splitCapital(holdings, isCashLike, inputs.pending), [holdings, isCashLike, inputs.pending]);
   const mainCategories = useMemo(() => mainCategoriesOf(holdings, explicitCategories), [holdings, explicitCategories]);
   const tree = useMemo(

@@ -20,6 +20,8 @@ function movedTo(key: string, at: number, count: number): number | null {
   return null;
 }
 
+const menuItems = (menu: HTMLElement | null) => [...(menu?.querySelectorAll<HTMLElement>('[role="menuitem"]') ?? [])];
+
 // A menu button: the arrow keys open the menu and move between its items,
 // Escape closes it and gives the focus back to the button.
 export function PortfolioSwitcher({ dataSource, open, onToggle, onClose, onChoose }: Props) {
@@ -29,12 +31,13 @@ export function PortfolioSwitcher({ dataSource, open, onToggle, onClose, onChoos
   // The item the focus goes to when the menu opens: the first, or the last after ArrowUp.
   const openOn = useRef<'first' | 'last'>('first');
 
-  const items = () => [...(menu.current?.querySelectorAll<HTMLElement>('[role="menuitem"]') ?? [])];
+  const items = () => menuItems(menu.current);
 
-  // Only when the menu opens: the page drawn anew while it is open leaves the focus where the keys put it.
+  // The focus goes into the menu once, as it opens: the page drawing again
+  // while it is open (an answer arriving) leaves it where the keys put it.
   useEffect(() => {
     if (!open) return;
-    const list = items();
+    const list = menuItems(menu.current);
     (openOn.current === 'last' ? list[list.length - 1] : list[0])?.focus();
     openOn.current = 'first';
   }, [open]);

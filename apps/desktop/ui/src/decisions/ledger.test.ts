@@ -12,6 +12,8 @@ import {
   parseLedgerSort,
   percent,
   priceRefreshNews,
+  pricesFetchedAt,
+  priceStatusText,
   signedMoney,
   sortLedger,
 } from './ledger';
@@ -49,7 +51,7 @@ const decision = (id: number, patch: Partial<AllocationDecision> = {}): Allocati
 
 const valued = (actual: number, held: number, delta?: number) => ({
   actual_value: actual,
-  sources: [{ symbol: 'A', attributed_shares: 1, attributed_capital: 1, current_price: 1, price_needed: false, counterfactual_value: held }],
+  sources: [{ symbol: 'A', attributed_shares: 1, attributed_capital: 1, current_price: 1, price_needed: false, counterfactual_value: held, price_fetched_at: null }],
   price_needed_symbols: [],
   decision_delta: delta ?? actual - held,
   decision_delta_percent: held > 0 ? ((actual - held) / held) * 100 : null,
@@ -116,6 +118,27 @@ describe('price refresh timing', () => {
       { outage: null, failed: 'Some prices failed to update: AAA (demo portfolio is read-only)' },
     ],
   ])('%s', (_, result, automatic, news) => expect(priceRefreshNews(result, automatic)).toEqual(news));
+});
+
+describe('price status line', () => {
+  const source = (symbol: string, fetchedAt: string | null) => ({ ...valued(1, 1).sources[0]!, symbol, price_fetched_at: fetchedAt });
+  const rows = [decision(1), decision(2)];
+  const line = (valuations: Valuations, busy = false) => priceStatusText(busy, pricesFetchedAt(rows, valuations), 'en-US');
+
+  it.each([
+    ['no price of the ledger ever fetched', { 1: { sources: [source('A', null)] }, 2: { sources: [] } }, 'Prices: not yet updated'],
+    ['no valuation at all', { 1: { error: 'boom' }, 2: { error: 'boom' } }, 'Prices: not yet updated'],
+    [
+      'the newest fetch of any row, in local time',
+      { 1: { sources: [source('A', '2024-07-01T08:00:00+00:00'), source('B', null)] }, 2: { sources: [source('C', '2024-07-03T19:30:05+00:00')] } },
+      'Prices updated: 7/3/2024, 12:30:05 PM',
+    ],
+    ['a row still on its way', { 1: { sources: [source('A', '2024-07-01T08:00:00+00:00')] } }, '…'],
+  ])('%s', (_, valuations: Valuations, text) => expect(line(valuations)).toBe(text));
+
+  it('says a refresh is under way whatever is known', () => {
+    expect(line({ 1: { sources: [source('A', '2024-07-01T08:00:00+00:00')] }, 2: {} }, true)).toBe('Updating prices…');
+  });
 });
 
 describe('decision figures', () => {

@@ -45,6 +45,31 @@ export function isPriceRefreshDue(lastAt: number | null, now: number): boolean {
   return a.getFullYear() !== b.getFullYear() || a.getMonth() !== b.getMonth() || a.getDate() !== b.getDate();
 }
 
+/**
+ * When the newest of the prices the ledger stands on was fetched, as the back
+ * end stores it with each price (RFC 3339); null when none of them ever was,
+ * undefined while a row's valuation has not arrived.
+ */
+export function pricesFetchedAt(rows: readonly Pick<AllocationDecision, 'id'>[], valuations: Valuations): string | null | undefined {
+  let newest: string | null = null;
+  for (const d of rows) {
+    const v = valuations[d.id];
+    if (v === undefined) return undefined;
+    for (const source of v.sources ?? []) {
+      const at = source.price_fetched_at;
+      if (at && (newest === null || Date.parse(at) > Date.parse(newest))) newest = at;
+    }
+  }
+  return newest;
+}
+
+/** The line above the ledger: a refresh under way, the newest fetch as a local time, or none yet. */
+export function priceStatusText(busy: boolean, fetchedAt: string | null | undefined, locale?: string): string {
+  if (busy) return 'Updating prices…';
+  if (fetchedAt === undefined) return loadingFigure;
+  return fetchedAt !== null ? `Prices updated: ${new Date(fetchedAt).toLocaleString(locale)}` : 'Prices: not yet updated';
+}
+
 /** What a price refresh has to tell beyond "Prices updated". */
 export interface PriceRefreshNews {
   /** No price came through because the price service could not be reached: shown in place of the updated line. */

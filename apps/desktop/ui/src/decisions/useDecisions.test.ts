@@ -65,7 +65,6 @@ describe('opening the Decisions screen', () => {
     const { result } = mount();
     await waitFor(() => expect(result.current.error).toBe('Command refresh_decision_source_prices not found'));
     expect(localStorage.getItem(pricesUpdatedAtKey)).toBeNull();
-    expect(result.current.lastPriceRefreshAt).toBeNull();
   });
 
   it.each([

@@ -12,10 +12,11 @@ export function usePriceRefresh(dataSource: DataSource, shown: boolean, read: Ho
   const { loadDecisions, stillShown, setError, setValuations } = reads;
   const [priceRefreshBusy, setPriceRefreshBusy] = useState(false);
   const [priceOutage, setPriceOutage] = useState<PriceRefreshNews['outage']>(null);
-  const [lastPriceRefreshAt, setLastPriceRefreshAt] = useState(() => parseStoredTime(readStored(pricesUpdatedAtKey)));
   const [fetchingSymbols, setFetchingSymbols] = useState<Record<string, boolean>>({});
-  const lastAtRef = useRef(lastPriceRefreshAt);
-  lastAtRef.current = lastPriceRefreshAt;
+  // When this page last refreshed, which makes the refresh due: not what the
+  // ledger's line shows, which is the back end's newest fetch.
+  const [storedAt] = useState(() => parseStoredTime(readStored(pricesUpdatedAtKey)));
+  const lastAtRef = useRef(storedAt);
   const refreshBusyRef = useRef(false);
 
   const refreshDecisionPrices = useCallback(
@@ -32,9 +33,8 @@ export function usePriceRefresh(dataSource: DataSource, shown: boolean, read: Ho
         setPriceOutage(news.outage);
         // Nothing came through: the next visit tries again.
         if (!news.outage) {
-          const now = Date.now();
-          setLastPriceRefreshAt(now);
-          writeStored(pricesUpdatedAtKey, String(now));
+          lastAtRef.current = Date.now();
+          writeStored(pricesUpdatedAtKey, String(lastAtRef.current));
         }
         if (news.failed) setError(news.failed);
       } catch (e) {
@@ -76,5 +76,5 @@ export function usePriceRefresh(dataSource: DataSource, shown: boolean, read: Ho
     [read, write, setValuations],
   );
 
-  return { priceRefreshBusy, priceOutage, lastPriceRefreshAt, refreshDecisionPrices, fetchingSymbols, fetchPrice };
+  return { priceRefreshBusy, priceOutage, refreshDecisionPrices, fetchingSymbols, fetchPrice };
 }

@@ -47,7 +47,7 @@ const twoSnapshots: Answers = {
   get_portfolio_history: [snap(2, '2024-02-01', 1200), snap(1, '2024-01-01', 1000)],
   get_snapshots_summary: { total_snapshots: 2, from_date: '2024-01-01', to_date: '2024-02-01', current_snapshot: null },
   get_portfolio_data: [],
-  list_ballast_symbols: [],
+  list_cashlike_holdings: [],
   get_portfolio_changes: { total_change: 200 },
   get_snapshot_holdings: holdings(1000),
   get_benchmark_data_cmd: [],

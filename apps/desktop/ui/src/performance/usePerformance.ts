@@ -64,11 +64,11 @@ function useRangeData(source: DataSource, range: PerformanceRange, enabled: bool
   const stored = useHostQuery(source, 'get_portfolio_history', { days }, enabled);
   const summary = useHostQuery(source, 'get_snapshots_summary', {}, enabled);
   const current = useHostQuery(source, 'get_portfolio_data', {}, enabled);
-  const ballast = useHostQuery(source, 'list_ballast_symbols', {}, enabled);
+  const ballast = useHostQuery(source, 'list_cashlike_holdings', {}, enabled);
   const today = utcDateText(new Date());
   const history = useMemo(() => {
     if (!stored.isSuccess || !summary.isSuccess || !current.isSuccess || !ballast.isSuccess) return null;
-    const totals = currentTotals(Array.isArray(current.data) ? current.data : [], Array.isArray(ballast.data) ? ballast.data : []);
+    const totals = currentTotals(Array.isArray(current.data) ? current.data : [], Array.isArray(ballast.data) ? ballast.data.map((h) => h.symbol) : []);
     return withTodayEntry(Array.isArray(stored.data) ? stored.data : [], summary.data, totals, today);
   }, [stored.isSuccess, stored.data, summary.isSuccess, summary.data, current.isSuccess, current.data, ballast.isSuccess, ballast.data, today]);
   const oldest = history && history.length >= 2 ? history[history.length - 1] : undefined;

@@ -267,12 +267,14 @@ std::optional<CreatedSnapshot> create_snapshot_from_holdings(db::Connection& con
   });
 }
 
-std::vector<std::string> ballast_symbols(db::Connection& conn) {
+std::vector<CashLikeHolding> cashlike_holdings(db::Connection& conn) {
   return translate_db_errors([&] {
     const std::set<std::string> cashlike = load_cashlike_symbols(conn);
-    std::vector<std::string> out;
+    std::vector<CashLikeHolding> out;
     for (const HoldingSnapshotRow& row : listed_holding_rows(conn)) {
-      if (is_ballast(row, cashlike)) out.push_back(row.symbol);
+      if (!is_ballast(row, cashlike)) continue;
+      out.push_back({row.symbol, row.category && is_ballast_category(*row.category),
+                     cashlike.contains(row.symbol)});
     }
     return out;
   });

@@ -113,9 +113,17 @@ CreatedSnapshot create_snapshot_from_positions(db::Connection& conn, std::string
 // The user's cash-like symbols; empty when they cannot be read. Never throws.
 std::set<std::string> load_cashlike_symbols(db::Connection& conn);
 
-// The symbols of the holdings the portfolio lists now that count as ballast,
-// by the rule every snapshot is split by.
-std::vector<std::string> ballast_symbols(db::Connection& conn);
+// A holding the portfolio lists now that counts as a cash-like reserve
+// (ballast), and why: its category names one, or the user counts it as one.
+struct CashLikeHolding {
+  std::string symbol;
+  bool keyword_match = false;
+  bool user_included = false;
+};
+
+// The listed holdings that count as cash-like, by the rule every snapshot is
+// split by, highest value first. Throws CoreError::Database.
+std::vector<CashLikeHolding> cashlike_holdings(db::Connection& conn);
 // (in-market value, ballast value) of the rows.
 std::pair<double, double> split_in_market_ballast(std::span<const HoldingSnapshotRow> rows,
                                                   const std::set<std::string>& cashlike);

@@ -1,5 +1,4 @@
 import { useEffect, useId, useMemo, useRef, useState } from 'react';
-import { cashLikeSetOf } from '../../cashLikeHoldings';
 import {
   cashLikeSummary,
   moveHighlight,
@@ -9,7 +8,7 @@ import {
 } from '../../cashlike/cashlike';
 import type { UserWords } from '../../errors';
 import { compactMoney } from '../../format';
-import type { PortfolioSymbolRow } from '../../records';
+import type { CashLikeHolding, PortfolioSymbolRow } from '../../records';
 import { holdFocusPlace } from '../focusPlace';
 import { ProgramText } from '../ProgramText';
 import './cashlike.css';
@@ -22,7 +21,8 @@ export interface PickerState {
 
 interface Props {
   holdings: readonly PortfolioSymbolRow[];
-  inclusions: readonly string[];
+  /** What the back end counts as cash-like, and why. */
+  cashLike: readonly CashLikeHolding[];
   picker: PickerState;
   onPicker: (picker: PickerState) => void;
   /** Null once added, else why not (an empty sentence when a dialog said it). */
@@ -128,8 +128,8 @@ function RangeFigures({ low, high }: { low: string; high: string }) {
 }
 
 export function CashLikeScreen(props: Props) {
-  const { holdings, inclusions, picker, onPicker } = props;
-  const summary = useMemo(() => cashLikeSummary(holdings, cashLikeSetOf(inclusions)), [holdings, inclusions]);
+  const { holdings, cashLike, picker, onPicker } = props;
+  const summary = useMemo(() => cashLikeSummary(holdings, cashLike), [holdings, cashLike]);
   const inc12 = compactMoney(summary.totalAnnualIncome12m);
   const inc30 = compactMoney(summary.totalAnnualIncome30day);
   return (

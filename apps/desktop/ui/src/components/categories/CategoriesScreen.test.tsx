@@ -15,7 +15,7 @@ it('counts symbols, and names them so, in the total card, the breakdown and both
     holdingRow({ symbol: 'SCHB', category: 'U.S. Equity', totalValue: 1000, rows: [accountRow('Brokerage', 1000)] }),
     holdingRow({ symbol: 'SPAXX**', category: 'Money Market', totalValue: 8300, rows: [accountRow('Brokerage', 8300)] }),
   ];
-  const capital = splitCapital(holdings, cashLikeTest([]), -250);
+  const capital = splitCapital(holdings, cashLikeTest([{ symbol: 'SPAXX**', keyword_match: true, user_included: false }]), -250);
   const { container } = render(<CategoriesScreen capital={capital} breakdown={categoryBreakdown(holdings)} />);
   const notes = [...container.querySelectorAll('.summary-card-note')].map((n) => n.textContent);
   // 10,000 - 250 in the market and 8,300 ballast of 18,050.

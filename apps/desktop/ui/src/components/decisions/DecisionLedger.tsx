@@ -13,6 +13,8 @@ import {
   nextLedgerSort,
   percent,
   priceNeeded,
+  pricesFetchedAt,
+  priceStatusText,
   signedMoney,
   sortLedger,
   type LedgerSort,
@@ -27,7 +29,6 @@ interface Props {
   aliases: Record<string, string>;
   priceRefreshBusy: boolean;
   loading: boolean;
-  lastPriceRefreshAt: number | null;
   priceOutage: PriceRefreshNews['outage'];
   onSort: (sort: LedgerSort) => void;
   onRefresh: () => void;
@@ -45,9 +46,10 @@ const columns: { label: string; key?: string; tooltip?: string; numeric?: boolea
   { label: 'Delta $', key: 'deltaDollar', tooltip: 'Sort by delta $', numeric: true },
 ];
 
-function PriceText(props: Pick<Props, 'priceRefreshBusy' | 'lastPriceRefreshAt' | 'priceOutage'>) {
-  if (props.priceRefreshBusy) return <span>Updating prices…</span>;
-  if (props.priceOutage) {
+type PriceProps = Pick<Props, 'confirmed' | 'valuations' | 'priceRefreshBusy' | 'priceOutage'>;
+
+function PriceText(props: PriceProps) {
+  if (!props.priceRefreshBusy && props.priceOutage) {
     return (
       <details className="decision-price-outage">
         <summary>{props.priceOutage.line}</summary>
@@ -59,16 +61,12 @@ function PriceText(props: Pick<Props, 'priceRefreshBusy' | 'lastPriceRefreshAt' 
       </details>
     );
   }
-  return (
-    <span>
-      {props.lastPriceRefreshAt !== null ? `Prices updated: ${new Date(props.lastPriceRefreshAt).toLocaleString()}` : 'Prices: not yet updated'}
-    </span>
-  );
+  return <span>{priceStatusText(props.priceRefreshBusy, pricesFetchedAt(props.confirmed, props.valuations))}</span>;
 }
 
 const refreshHint = 'Force a price fetch now (Yahoo) — useful after confirming a new trim today';
 
-function PriceStatus(props: Pick<Props, 'priceRefreshBusy' | 'loading' | 'lastPriceRefreshAt' | 'priceOutage' | 'onRefresh'>) {
+function PriceStatus(props: PriceProps & Pick<Props, 'loading' | 'onRefresh'>) {
   // Kept focusable while busy: a disabled button would drop the focus to the page.
   const idle = !props.priceRefreshBusy && !props.loading;
   const hintId = useId();

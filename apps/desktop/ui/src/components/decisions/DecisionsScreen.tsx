@@ -28,7 +28,6 @@ export function DecisionsScreen({ state, aliases, onConfigureLabel, readOnly, on
         aliases={aliases}
         priceRefreshBusy={state.priceRefreshBusy}
         loading={state.loading}
-        lastPriceRefreshAt={state.lastPriceRefreshAt}
         priceOutage={state.priceOutage}
         onSort={state.sortBy}
         onRefresh={() => void state.refreshDecisionPrices()}

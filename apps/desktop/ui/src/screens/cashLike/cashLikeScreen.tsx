@@ -16,7 +16,7 @@ export function renderCashLike({ picker, setPicker, edits }: CashLikeState, sess
   return (
     <CashLikeScreen
       holdings={session.listed.holdings}
-      inclusions={session.lists.cashLikeInclusions}
+      cashLike={session.lists.cashLikeHoldings}
       picker={picker}
       onPicker={setPicker}
       onAdd={edits.addInclusion}

@@ -10,7 +10,7 @@ export function useCategoriesScreen(session: Session) {
   const categories = useCategories({
     ...holdingsContext(session),
     explicitCategories: lists.categoryList,
-    cashLikeInclusions: lists.cashLikeInclusions,
+    cashLikeHoldings: lists.cashLikeHoldings,
   });
   const breakdown = useMemo(() => categoryBreakdown(listed.holdings), [listed.holdings]);
   return { categories, breakdown };

@@ -30,6 +30,11 @@ std::vector<std::string> list_cashlike_inclusions(ConnectionManager& mgr,
   return with_connection(mgr, source, Access::Read, marked_symbols);
 }
 
+std::vector<CashLikeHolding> list_cashlike_holdings(ConnectionManager& mgr,
+                                                    std::optional<DataSource> source) {
+  return with_connection(mgr, source, Access::Read, cashlike_holdings);
+}
+
 std::vector<std::string> add_cashlike_inclusion(ConnectionManager& mgr, std::string_view symbol,
                                                 std::optional<DataSource> source) {
   return change_marks(mgr, "INSERT OR IGNORE INTO cashlike_inclusions (symbol) VALUES (?1)", symbol,
@@ -46,6 +51,9 @@ void register_cashlike_inclusions_commands(dispatch::CommandTable& table) {
   table.add(
       query("list_cashlike_inclusions", Kind::Sync, params(source),
             [](Db db, MaybeSource source) { return list_cashlike_inclusions(db.mgr, source); }));
+  table.add(
+      query("list_cashlike_holdings", Kind::Sync, params(source),
+            [](Db db, MaybeSource source) { return list_cashlike_holdings(db.mgr, source); }));
   table.add(command("add_cashlike_inclusion", Kind::Sync, params(arg<Text>("symbol"), source),
                     [](Db db, const std::string& symbol, MaybeSource source) {
                       return add_cashlike_inclusion(db.mgr, symbol, source);

@@ -93,12 +93,6 @@ std::vector<PricePoint> get_symbol_price_history(ConnectionManager& mgr, const s
   });
 }
 
-std::vector<std::string> list_ballast_symbols(ConnectionManager& mgr,
-                                              std::optional<DataSource> source) {
-  return with_connection(mgr, source, Access::Read,
-                         [](db::Connection& conn) { return ballast_symbols(conn); });
-}
-
 void register_snapshot_commands(dispatch::CommandTable& table) {
   using namespace dispatch;
   table.add(command("create_snapshot", Kind::Sync, params(opt<Date>("snapshotDate"), source),
@@ -127,8 +121,6 @@ void register_snapshot_commands(dispatch::CommandTable& table) {
                   }));
   table.add(query("get_snapshots_summary", Kind::Sync, params(source),
                   [](Db db, MaybeSource source) { return get_snapshots_summary(db.mgr, source); }));
-  table.add(query("list_ballast_symbols", Kind::Sync, params(source),
-                  [](Db db, MaybeSource source) { return list_ballast_symbols(db.mgr, source); }));
   table.add(query(
       "get_symbol_price_history", Kind::Sync, params(arg<Text>("symbol"), opt<I32>("days"), source),
       [](Db db, const std::string& symbol, std::optional<std::int32_t> days, MaybeSource source) {

@@ -49,10 +49,6 @@ std::vector<SnapshotSummary> get_portfolio_history(ConnectionManager& mgr,
                                                    text::Date today);
 SnapshotsSummary get_snapshots_summary(ConnectionManager& mgr, std::optional<DataSource> source);
 
-// The listed holdings that count as ballast now: the page totals today's
-// holdings with them, as the snapshots are split.
-std::vector<std::string> list_ballast_symbols(ConnectionManager& mgr,
-                                              std::optional<DataSource> source);
 // Oldest first, the symbol matched exactly as sent.
 std::vector<PricePoint> get_symbol_price_history(ConnectionManager& mgr, const std::string& symbol,
                                                  std::optional<std::int32_t> days,

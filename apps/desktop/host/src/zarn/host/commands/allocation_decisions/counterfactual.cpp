@@ -18,23 +18,29 @@ struct DestinationLeg {
   std::optional<double> current_price;
 };
 
-// A held symbol's market price first; a NULL price there counts as none, so
-// the newest stored close is used instead.
-std::optional<double> source_price(db::Connection& conn, const std::string& symbol) {
-  const std::function<std::optional<double>(const db::Row&)> opt_price = [](const db::Row& r) {
-    return r.get_opt_double(0);
-  };
-  if (const auto held = conn.query_optional<std::optional<double>>(
+struct StoredClose {
+  double price = 0;
+  std::optional<std::string> fetched_at;
+};
+
+// The symbol's newest stored close and when it was fetched.
+std::optional<StoredClose> newest_close(db::Connection& conn, const std::string& symbol) {
+  return conn.query_optional<StoredClose>(
+      "SELECT price, strftime('%Y-%m-%dT%H:%M:%S+00:00', fetched_at) FROM counterfactual_prices "
+      "WHERE symbol = ?1 ORDER BY as_of_date DESC LIMIT 1",
+      {symbol}, [](const db::Row& r) {
+        return StoredClose{r.get_double(0), r.get_opt_text(1)};
+      });
+}
+
+// A held symbol's market price; a NULL price there counts as none.
+std::optional<double> held_price(db::Connection& conn, const std::string& symbol) {
+  return conn
+      .query_optional<std::optional<double>>(
           "SELECT m.current_price FROM market_data m JOIN holdings h ON h.symbol = m.symbol "
           "WHERE m.symbol = ?1 LIMIT 1",
-          {symbol}, opt_price);
-      held && *held) {
-    return **held;
-  }
-  return conn.query_optional<double>(
-      "SELECT price FROM counterfactual_prices WHERE symbol = ?1 "
-      "ORDER BY as_of_date DESC LIMIT 1",
-      {symbol}, [](const db::Row& r) { return r.get_double(0); });
+          {symbol}, [](const db::Row& r) { return r.get_opt_double(0); })
+      .value_or(std::nullopt);
 }
 
 std::optional<double> security_value(const std::vector<DestinationLeg>& legs) {
@@ -76,7 +82,11 @@ CounterfactualResult counterfactual_of(db::Connection& conn, std::int64_t decisi
         return row;
       });
   for (CounterfactualSourceRow& row : result.sources) {
-    row.current_price = source_price(conn, row.symbol);
+    // The held price first, else the newest stored close.
+    const std::optional<StoredClose> close = newest_close(conn, row.symbol);
+    row.current_price = held_price(conn, row.symbol);
+    if (!row.current_price && close) row.current_price = close->price;
+    if (close) row.price_fetched_at = close->fetched_at;
     if (row.current_price) {
       row.counterfactual_value = *row.current_price * row.attributed_shares;
     } else {

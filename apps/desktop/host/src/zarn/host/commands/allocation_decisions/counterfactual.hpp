@@ -20,6 +20,9 @@ struct CounterfactualSourceRow {
   std::optional<double> current_price;
   bool price_needed = false;
   std::optional<double> counterfactual_value;
+  // When the symbol's newest stored close was fetched (RFC 3339, UTC); none
+  // when no close of it ever was.
+  std::optional<std::string> price_fetched_at;
 };
 
 struct CounterfactualResult {
@@ -53,6 +56,7 @@ constexpr auto fields(json::Of<CounterfactualSourceRow>) {
       json::field("current_price", &C::current_price),
       json::field("price_needed", &C::price_needed),
       json::field("counterfactual_value", &C::counterfactual_value),
+      json::field("price_fetched_at", &C::price_fetched_at),
   };
 }
 
