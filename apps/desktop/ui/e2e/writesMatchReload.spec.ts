@@ -317,6 +317,8 @@ test('the writes of Structure: sleeves and categories', async ({ page, host }) =
         await openStructureView(page, 'Categories (Classification)');
         await carryChip(page, page.locator('.capital-drop-zone .symbol-chip__handle', { hasText: 'BND' }), 'category Tech Growth');
         await expect(page.locator('.capital-drop-zone [data-symbol-chip]', { hasText: 'BND' })).toHaveCount(0);
+        // The page unfolds the category once the move is stored; fold it only after that.
+        await expect(page.getByRole('button', { name: 'Tech Growth', exact: true })).toHaveAttribute('aria-expanded', 'true');
         await setUnfolded(page, 'Tech Growth', false);
       },
     },
