@@ -2,7 +2,7 @@ import type { ReactNode } from 'react';
 import type { PositionsImportStatus } from '../app/usePositionsImport';
 import type { OnboardingSteps } from '../onboarding';
 import { positionsOutcome } from '../settings/importOutcome';
-import { ProgramText } from './ProgramText';
+import { FailureNotice } from './FailureNotice';
 import { ImportOutcomeStatus, OutcomeRegion } from './ImportOutcomeStatus';
 import { BusyButton } from './BusyButton';
 import { holdFocusPlace, refocusWhenLost, shownTab } from './focusPlace';
@@ -67,13 +67,10 @@ export function FirstStepsChecklist(props: Props) {
           <OutcomeRegion>
             {props.importStatus.summary ? (
               <ImportOutcomeStatus outcome={positionsOutcome(props.importStatus.summary)} className="onboarding-step-status" />
+            ) : props.importStatus.failure ? (
+              <FailureNotice failure={props.importStatus.failure} lead={props.importStatus.message} className="onboarding-step-status" announce={false} />
             ) : (
-              props.importStatus.message !== '' && (
-                <span className="onboarding-step-status">
-                  {props.importStatus.message}
-                  <ProgramText detail={props.importStatus.detail} />
-                </span>
-              )
+              props.importStatus.message !== '' && <span className="onboarding-step-status">{props.importStatus.message}</span>
             )}
           </OutcomeRegion>
         </Step>

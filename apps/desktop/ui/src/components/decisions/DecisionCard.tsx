@@ -1,19 +1,8 @@
 import type { AllocationDecision, DecisionLeg, Valuation } from '../../decisionRecords';
 import { decisionTitle, deltaColour, heldCourse, idleDays, loadingFigure, money, signedMoney } from '../../decisions/ledger';
 import { lineageAmounts, lineageTrade, showsName } from '../../decisions/proposals';
-import { inUserWords } from '../../errors';
-import { ProgramText } from '../ProgramText';
+import { FailureNotice } from '../FailureNotice';
 import { AccountLabelChip } from './AccountLabelChip';
-
-function ValuationFailure({ text }: { text: string }) {
-  const said = inUserWords(text);
-  return (
-    <div className="decision-card__failure">
-      {said.sentence}
-      <ProgramText detail={said.detail} />
-    </div>
-  );
-}
 
 interface Props {
   decision: AllocationDecision;
@@ -76,7 +65,7 @@ export function DecisionCard({ decision: d, valuation: v, ...props }: Props) {
           ))}
         </div>
       )}
-      {v?.error && <ValuationFailure text={v.error} />}
+      {v?.failure && <FailureNotice failure={v.failure} className="decision-card__failure" />}
       <div className="decision-card__body">
         <div className="decision-card__title">
           {decisionTitle(d)}

@@ -6,6 +6,7 @@ import type { InboxTab } from '../../decisions/useProposalInbox';
 import { useRowWindow } from '../../windowing/useRowWindow';
 import { WindowedCards } from '../WindowedRows';
 import { BusyButton } from '../BusyButton';
+import { FailureNotice } from '../FailureNotice';
 import { holdFocusPlace } from '../focusPlace';
 import { DecisionCard } from './DecisionCard';
 import { ProposalCard } from './ProposalCard';
@@ -99,11 +100,7 @@ export function ProposalInbox({ state, confirmed, aliases, onConfigureLabel, rea
           </button>
         ))}
       </div>
-      {state.error !== null && (
-        <div className="empty-state decision-error" role="alert">
-          {state.error}
-        </div>
-      )}
+      {state.error !== null && <FailureNotice failure={state.error} className="empty-state decision-error" />}
       {state.inboxTab === 'proposed' &&
         (state.proposals.length === 0 ? (
           <div className="empty-state" data-inbox-status="" tabIndex={-1}>
