@@ -34,15 +34,26 @@ interface Props {
 const flowMessage = () => document.querySelector<HTMLElement>('.perf-flows .action-message');
 
 /** A field of the form with, under it, why it cannot be saved as it stands. */
-function Field({ label, problem, children }: { label: string; problem: string | null; children: (problemId: string | undefined) => ReactNode }) {
-  const id = `flow-problem-${label.toLowerCase().replace(/\W+/g, '-')}`;
+function Field({
+  label,
+  field,
+  problem,
+  children,
+}: {
+  label: string;
+  field: FlowProblem['field'];
+  problem: FlowProblem | null;
+  children: (problemId: string | undefined) => ReactNode;
+}) {
+  const id = `flow-${field}-problem`;
+  const text = problem?.field === field ? problem.text : null;
   return (
     <label className="perf-field">
       <span className="text-xs">{label}</span>
-      {children(problem ? id : undefined)}
-      {problem && (
+      {children(text ? id : undefined)}
+      {text && (
         <span id={id} className="perf-field-problem" role="alert">
-          ✗ {problem}
+          ✗ {text}
         </span>
       )}
     </label>
@@ -56,7 +67,6 @@ function AddFlowForm({ onSave }: Pick<Props, 'onSave'>) {
   const desc = useRef<HTMLInputElement>(null);
   const saveButton = useRef<HTMLButtonElement>(null);
   const [problem, setProblem] = useState<FlowProblem | null>(null);
-  const said = (field: FlowProblem['field']) => (problem?.field === field ? problem.text : null);
   // Enter in any field saves, as the Save button does.
   const save = (event: FormEvent<HTMLFormElement>) => {
     event.preventDefault();
@@ -75,7 +85,7 @@ function AddFlowForm({ onSave }: Pick<Props, 'onSave'>) {
   };
   return (
     <form className="perf-frame perf-flow-form" aria-label="Add manual flow" onSubmit={save} noValidate>
-      <Field label="Date" problem={said('date')}>
+      <Field label="Date" field="date" problem={problem}>
         {(problemId) => (
           // The form opens on its first field.
           <input
@@ -92,7 +102,7 @@ function AddFlowForm({ onSave }: Pick<Props, 'onSave'>) {
           />
         )}
       </Field>
-      <Field label="Type" problem={said('flowType')}>
+      <Field label="Type" field="flowType" problem={problem}>
         {(problemId) => (
           <select ref={type} id="flow-type" className="text-sm" defaultValue="deposit" aria-invalid={problemId ? true : undefined} aria-describedby={problemId}>
             <option value="deposit">Deposit</option>
@@ -100,7 +110,7 @@ function AddFlowForm({ onSave }: Pick<Props, 'onSave'>) {
           </select>
         )}
       </Field>
-      <Field label="Amount ($)" problem={said('amount')}>
+      <Field label="Amount ($)" field="amount" problem={problem}>
         {(problemId) => (
           <input
             ref={amount}
