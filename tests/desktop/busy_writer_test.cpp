@@ -105,7 +105,7 @@ TEST(BusyWriter, EveryWritingCommandWaitsForTheLock) {
       "History_X1.csv",
       "Run Date,Action,Symbol,Description,Type,Price ($),Quantity,Commission ($),Fees ($),"
       "Accrued Interest ($),Amount ($),Cash Balance ($),Settlement Date\n"
-      "01/02/2024,YOU BOUGHT SECURITY (Cash),VTI,TOTAL,Cash,10,2,0,,,-20,,01/03/2024\n");
+      "01/02/2024,YOU SOLD SECURITY (Cash),VTI,TOTAL,Cash,10,-2,0,,,20,,01/03/2024\n");
   const auto yields =
       t.dbs.write("yields.csv", "Symbol,Description,30-day SEC yield,12-month yield\nVTI,T,1,2\n");
   const auto lookup = t.dbs.write("lookup.csv",
