@@ -89,7 +89,8 @@ std::string run_while_locked(const std::filesystem::path& db, WaitWatch& watch, 
 }
 
 TEST(BusyWriter, EveryWritingCommandWaitsForTheLock) {
-  FakeChartService chart({.status = 200, .body = zarn::testing::chart_body("1706832000", "4800.5")});
+  FakeChartService chart(
+      {.status = 200, .body = zarn::testing::chart_body("1706832000", "4800.5")});
   TableCaller t(chart.base_url());
   t.dbs.on_user([](db::Connection& c) {
     c.execute_batch(

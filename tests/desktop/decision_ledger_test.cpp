@@ -228,8 +228,8 @@ TEST(DecisionLedger, AnAttributionOutsideItsTradeIsRefused) {
   EXPECT_EQ(db.count("allocation_decision_legs"), 4);
 
   // Through the command, as the dialog sends it.
-  const auto legs =
-      Json::array({{{"transaction_id", new_sale()}, {"role", "source"}, {"amount_attributed", 29000}}});
+  const auto legs = Json::array(
+      {{{"transaction_id", new_sale()}, {"role", "source"}, {"amount_attributed", 29000}}});
   EXPECT_EQ(error_of([&] {
               db.call("confirm_allocation_decision",
                       {{"input", {{"account_id", "Z1234"}, {"legs", legs}}}});

@@ -57,13 +57,15 @@ std::vector<CashLikeHolding> list_cashlike_holdings(ConnectionManager& mgr,
 
 std::vector<std::string> add_cashlike_inclusion(ConnectionManager& mgr, std::string_view symbol,
                                                 std::optional<DataSource> source) {
-  return change_marks(mgr, Change::Add, "INSERT OR IGNORE INTO cashlike_inclusions (symbol) VALUES (?1)", symbol,
+  return change_marks(mgr, Change::Add,
+                      "INSERT OR IGNORE INTO cashlike_inclusions (symbol) VALUES (?1)", symbol,
                       source);
 }
 
 std::vector<std::string> remove_cashlike_inclusion(ConnectionManager& mgr, std::string_view symbol,
                                                    std::optional<DataSource> source) {
-  return change_marks(mgr, Change::Remove, "DELETE FROM cashlike_inclusions WHERE symbol = ?1", symbol, source);
+  return change_marks(mgr, Change::Remove, "DELETE FROM cashlike_inclusions WHERE symbol = ?1",
+                      symbol, source);
 }
 
 void register_cashlike_inclusions_commands(dispatch::CommandTable& table) {

@@ -72,8 +72,7 @@ std::optional<Trade> trade_of(db::Connection& conn, std::int64_t id) {
       "WHERE l.transaction_id = t.id AND l.role = 'source' AND d.status = 'confirmed') "
       "FROM transactions t WHERE t.id = ?1",
       {id}, [](const db::Row& r) {
-        return Trade{r.get_text(0), r.get_text(1), r.get_text(2), r.get_double(3),
-                     r.get_double(4)};
+        return Trade{r.get_text(0), r.get_text(1), r.get_text(2), r.get_double(3), r.get_double(4)};
       });
 }
 
