@@ -64,6 +64,17 @@ describe('CommandFailure', () => {
     ['io error: Failed to create backup directory: Permission denied (os error 13)', 'notWritable', /^The program may not write there\. Choose a folder of your own/],
     ['database error: FOREIGN KEY constraint failed', 'unknownSymbol', /^That symbol is not among your imported holdings\. Import a positions file/],
     [
+      'Yahoo Finance answered with the prices of AAPL, not of MSFT, so they were not used',
+      'priceOtherSymbol',
+      /^The price service answered with the prices of AAPL instead of MSFT, so none was kept\. Try again later\.$/,
+    ],
+    ["Yahoo Finance answered without naming the symbol of its prices, so they were not used as MSFT's", 'priceOtherSymbol', /did not say which symbol/],
+    [
+      'Yahoo Finance answered a close of -5 for AAPL on Dec 17, 2026, which is not a price, so its prices were not used',
+      'priceNotPositive',
+      /^The price service answered a close of -5 for AAPL on Dec 17, 2026, which cannot be a price, so none was kept\./,
+    ],
+    [
       'database error: UNIQUE constraint failed: allocation_decision_legs.decision_id, allocation_decision_legs.transaction_id',
       'saleTwice',
       /^This decision names the same sale twice\. Keep each sale once/,
@@ -93,6 +104,18 @@ describe('CommandFailure', () => {
     const failure = CommandFailure.of(text);
     expect(failure.cause).toBe(cause);
     expect(failureWords(failure)).toEqual({ sentence: expect.stringMatching(sentence), programText: text });
+  });
+
+  // The program's own refusals in the user's words are said as they come.
+  it.each<[string, FailureCause]>([
+    ['NEVER is not among the symbols of your portfolio, so it cannot count as cash-like. Import a positions file that holds it, then add it again.', 'unknownSymbol'],
+    ['This decision names the VTI sale of 2024-03-11 twice. Name each trade once.', 'saleTwice'],
+    ['The amount attributed to the VTI sale of 2024-03-11 must be above 0 and at most 4100.00.', 'decisionRefused'],
+    ['Other decisions already attribute 1000.00 of the 4100.00 that the VTI sale of 2024-03-11 brought, so at most 3100.00 is left for this one.', 'decisionRefused'],
+  ])('%s', (text, cause) => {
+    const failure = CommandFailure.of(text);
+    expect(failure.cause).toBe(cause);
+    expect(failureWords(failure)).toEqual({ sentence: text, programText: text });
   });
 
   it('says a text of no known cause in general words, and keeps the text for the fold', () => {

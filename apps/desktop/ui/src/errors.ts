@@ -19,6 +19,7 @@ export type FailureCause =
   | 'notWritable'
   | 'unknownSymbol'
   | 'saleTwice'
+  | 'decisionRefused'
   | 'flowRecorded'
   | 'dateOutOfRange'
   | 'nameTaken'
@@ -41,8 +42,8 @@ interface Cause {
   cause: FailureCause;
   /** Matches the program's text of this cause. */
   test: RegExp;
-  /** What happened and what to do, from what the match found. */
-  say: (found: RegExpMatchArray) => string;
+  /** What happened and what to do, from what the match found (and the whole text, where it says so already). */
+  say: (found: RegExpMatchArray, text: string) => string;
 }
 
 const columnNames = (list: string) => [...list.matchAll(/`([^`]+)`/g)].map((m) => m[1]).join(', ');
@@ -136,14 +137,30 @@ const causes: readonly Cause[] = [
     test: /Permission denied|Read-only file system|attempt to write a readonly database|unable to open database file/,
     say: () => 'The program may not write there. Choose a folder of your own, then try again.',
   },
+  // Refusals the program words for the user already: said as they come.
   {
     cause: 'unknownSymbol',
-    test: /FOREIGN KEY constraint failed|is not among the (?:imported )?holdings|not an imported holding/,
+    test: /is not among the symbols of your portfolio/,
+    say: (_, text) => text,
+  },
+  {
+    cause: 'saleTwice',
+    test: /This decision names .+ twice\. Name each trade once\./,
+    say: (_, text) => text,
+  },
+  {
+    cause: 'decisionRefused',
+    test: /Other decisions already attribute|The amount attributed to the .+ must be above 0|The source of a decision must be a sale|This decision names a trade \(number \d+\)|A part of a decision is its source or its destination/,
+    say: (_, text) => text,
+  },
+  {
+    cause: 'unknownSymbol',
+    test: /FOREIGN KEY constraint failed/,
     say: () => 'That symbol is not among your imported holdings. Import a positions file that holds it, then add it again.',
   },
   {
     cause: 'saleTwice',
-    test: /UNIQUE constraint failed: allocation_decision_legs|same sale (?:twice|more than once)|names the sale .* twice/,
+    test: /UNIQUE constraint failed: allocation_decision_legs/,
     say: () => 'This decision names the same sale twice. Keep each sale once, then confirm again.',
   },
   {
@@ -209,13 +226,19 @@ const causes: readonly Cause[] = [
   },
   {
     cause: 'priceOtherSymbol',
-    test: /another symbol|other symbol|answered for (?!the symbol asked)/,
-    say: () => 'The price service answered with the prices of another symbol, so none was kept. Try again later.',
+    test: /answered with the prices of (\S+), not of (\S+),/,
+    say: ([, other, asked]) => `The price service answered with the prices of ${other} instead of ${asked}, so none was kept. Try again later.`,
+  },
+  {
+    cause: 'priceOtherSymbol',
+    test: /answered without naming the symbol of its prices/,
+    say: () => "The price service's answer did not say which symbol its prices are for, so none was kept. Try again later.",
   },
   {
     cause: 'priceNotPositive',
-    test: /not (?:a finite number )?above 0|not a positive|close of -?\d|closes? (?:of )?(?:0|zero|negative)/,
-    say: () => 'The price service answered with a price of zero or below, so none was kept. Try again later.',
+    test: /answered a close of (\S+) for (\S+) on (.+), which is not a price/,
+    say: ([, close, symbol, day]) =>
+      `The price service answered a close of ${close} for ${symbol} on ${day}, which cannot be a price, so none was kept. Try again later.`,
   },
   {
     cause: 'priceSymbolUnknown',
@@ -254,7 +277,7 @@ export class CommandFailure {
     const programText = rejectionText(rejection);
     for (const row of causes) {
       const found = programText.match(row.test);
-      if (found) return new CommandFailure(row.cause, row.say(found), programText);
+      if (found) return new CommandFailure(row.cause, row.say(found, programText), programText);
     }
     return new CommandFailure('other', unexpected, programText);
   }

@@ -16,7 +16,8 @@ export function FailureNotice({ failure, lead, className, announce = true }: Pro
   return (
     <div className={className ? `failure-notice ${className}` : 'failure-notice'} role={announce ? 'alert' : undefined}>
       <span className="failure-notice__sentence">{lead ? `${lead} ${sentence}` : sentence}</span>
-      {programText !== '' && (
+      {/* A refusal the program worded for the user has nothing more to unfold. */}
+      {programText !== '' && programText !== sentence && (
         // Keyed by the text: another failure's text starts closed.
         <details key={programText} className="program-text">
           <summary>What the program said</summary>
