@@ -11,9 +11,10 @@ using namespace zarn::host;
 
 namespace {
 
-// Two exported symbols, the broker's pending line (listed as no holding, below
-// zero), and three that are not: a zero total, a negative total and one
-// without positions. BND has no cost, so no gain, whatever its row stores.
+// Two exported symbols, a short position (a negative total, listed like any
+// other holding), the broker's pending line (listed as no holding, below
+// zero), and two that are not: a zero total and one without positions. BND has no cost, so no gain,
+// whatever its row stores.
 constexpr std::string_view kFixture = R"sql(
 INSERT INTO symbols (symbol, description, category) VALUES
   ('VTI', 'Total Stock', 'Equity'), ('BND', 'Total Bond', NULL),
@@ -50,6 +51,14 @@ constexpr std::string_view kGolden =
     R"({"account":"Brokerage","description":"Total Bond","currentValue":100.0,)"
     R"("quantity":"10.000","lastPrice":"−$4.20","gainLoss":"--",)"
     R"("gainLossPercent":"--","costBasis":"--","purchasePrice":"--"}],"pending":false},)"
+    R"({"symbol":"NEG","description":"Negative","category":"","totalValue":-5.0,)"
+    R"("totalQuantity":1.0,"totalCostBasis":1.0,"totalGainLoss":0.0,"gainLossPercent":0.0,)"
+    R"("numAccounts":1,"current_price":null,"trailing_pe":null,"number_of_shares":null,)"
+    R"("yield_30_day_sec":null,"yield_12_month_trailing":null,)"
+    R"("estimatedAnnualIncome_high":0.0,"estimatedAnnualIncome_low":0.0,"rows":[)"
+    R"({"account":"Brokerage","description":"Negative","currentValue":-5.0,)"
+    R"("quantity":"1.000","lastPrice":"$0.00","gainLoss":"--","gainLossPercent":"+0.00%",)"
+    R"("costBasis":"$1.00","purchasePrice":"$1.00"}],"pending":false},)"
     R"({"symbol":"Pending Activity","description":"","category":"","totalValue":-250.0,)"
     R"("totalQuantity":0.0,"totalCostBasis":null,"totalGainLoss":null,"gainLossPercent":null,)"
     R"("numAccounts":1,"current_price":null,"trailing_pe":null,"number_of_shares":null,)"

@@ -108,34 +108,33 @@ double round_cents(double v) {
 
 std::vector<PortfolioSymbolRow> export_portfolio(db::Connection& conn) {
   return translate_db_errors([&] {
-    return conn.query_all<PortfolioSymbolRow>(
-        symbols_sql(), {kPendingActivitySymbol}, [&](const db::Row& r) {
-          PortfolioSymbolRow row;
-          row.symbol = r.get_text(0);
-          row.pending = row.symbol == kPendingActivitySymbol;
-          row.description = r.get_text(1);
-          bool any_cost = false;
-          std::tie(row.rows, any_cost) = account_rows(conn, row.symbol, row.description);
-          row.category = r.get_opt_text(2).value_or("");
-          row.total_quantity = r.get_opt_double(3).value_or(0);
-          row.total_value = r.get_opt_double(4).value_or(0);
-          // Known when a holding has a cost; the view's sums then leave out the
-          // holdings without one, for which the import stores no gain.
-          if (!gain_unknown(row.symbol, any_cost)) {
-            row.total_cost_basis = r.get_opt_double(5).value_or(0);
-            row.total_gain_loss = r.get_opt_double(6).value_or(0);
-            row.gain_loss_percent = r.get_opt_double(7).value_or(0);
-          }
-          row.num_accounts = r.get_i64(8);
-          row.current_price = r.get_opt_double(9);
-          row.trailing_pe = r.get_opt_double(10);
-          row.yield_12_month_trailing = r.get_opt_double(11);
-          row.yield_30_day_sec = r.get_opt_double(12);
-          row.number_of_shares = r.get_opt_double(13);
-          row.estimated_annual_income_low = r.get_opt_double(14).value_or(0);
-          row.estimated_annual_income_high = r.get_opt_double(15).value_or(0);
-          return row;
-        });
+    return conn.query_all<PortfolioSymbolRow>(symbols_sql(), {}, [&](const db::Row& r) {
+      PortfolioSymbolRow row;
+      row.symbol = r.get_text(0);
+      row.pending = row.symbol == kPendingActivitySymbol;
+      row.description = r.get_text(1);
+      bool any_cost = false;
+      std::tie(row.rows, any_cost) = account_rows(conn, row.symbol, row.description);
+      row.category = r.get_opt_text(2).value_or("");
+      row.total_quantity = r.get_opt_double(3).value_or(0);
+      row.total_value = r.get_opt_double(4).value_or(0);
+      // Known when a holding has a cost; the view's sums then leave out the
+      // holdings without one, for which the import stores no gain.
+      if (!gain_unknown(row.symbol, any_cost)) {
+        row.total_cost_basis = r.get_opt_double(5).value_or(0);
+        row.total_gain_loss = r.get_opt_double(6).value_or(0);
+        row.gain_loss_percent = r.get_opt_double(7).value_or(0);
+      }
+      row.num_accounts = r.get_i64(8);
+      row.current_price = r.get_opt_double(9);
+      row.trailing_pe = r.get_opt_double(10);
+      row.yield_12_month_trailing = r.get_opt_double(11);
+      row.yield_30_day_sec = r.get_opt_double(12);
+      row.number_of_shares = r.get_opt_double(13);
+      row.estimated_annual_income_low = r.get_opt_double(14).value_or(0);
+      row.estimated_annual_income_high = r.get_opt_double(15).value_or(0);
+      return row;
+    });
   });
 }
 
