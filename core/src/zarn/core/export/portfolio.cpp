@@ -36,11 +36,17 @@ constexpr std::string_view kAccountsSql =
 // The minus sign the page writes before a negative amount's "$" (U+2212).
 constexpr std::string_view kMinus = "\u2212";
 
-// A comma every three digits before the point, as the page groups figures.
-std::string grouped(std::string digits) {
+// A comma every three digits before the point, as the page groups figures;
+// built by appending, which g++ 12 does not mistake for an overlapping copy.
+std::string grouped(std::string_view digits) {
   const std::size_t point = std::min(digits.find('.'), digits.size());
-  for (std::size_t at = point; at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
+  std::string out;
+  for (std::size_t i = 0; i < point; ++i) {
+    if (i > 0 && (point - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  out += digits.substr(point);
+  return out;
 }
 
 // "$1,234.50": the magnitude in cents.
@@ -96,7 +102,7 @@ std::string quantity_text(double quantity) {
   std::string digits = text::format_fixed(std::abs(quantity), 3);
   while (digits.ends_with('0')) digits.pop_back();
   if (digits.ends_with('.')) digits.pop_back();
-  return (quantity < 0 ? "-" : "") + grouped(std::move(digits));
+  return (quantity < 0 ? "-" : "") + grouped(digits);
 }
 
 std::string money_text(double v) {
