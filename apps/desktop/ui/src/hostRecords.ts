@@ -289,6 +289,7 @@ export interface PortfolioSymbolRow {
   estimatedAnnualIncome_low: number;
   rows: PortfolioAccountRow[];
   pending: boolean;
+  cash: boolean;
 }
 
 export interface PricePoint {
@@ -394,6 +395,7 @@ export interface SnapshotHolding {
   category: string | null;
   accountPositions: number | null;
   pending: boolean;
+  cash: boolean;
 }
 
 export interface SnapshotSummary {

@@ -10,8 +10,8 @@ namespace zarn {
 inline constexpr std::string_view kPendingActivitySymbol = "Pending Activity";
 
 // The rows of `portfolio_summary` that the portfolio lists and totals: every
-// row worth anything, so a short position (a negative value) is listed like
-// any other holding, and the pending line.
+// row worth anything, so the holdings, the short positions with their negative
+// value and the pending line; together they make the broker's account total.
 inline constexpr std::string_view kListedRowsCondition = "total_value <> 0";
 
 }  // namespace zarn

@@ -17,11 +17,11 @@ struct HoldingsImportSummary {
   std::size_t symbols = 0;    // distinct symbols of the file set
   std::size_t holdings = 0;   // distinct (symbol, account) pairs of those symbols
   double total_value = 0;     // the account total, pending line included, as the snapshot stores it
-  std::string snapshot_date;  // of the snapshot whose total this is: the newest imported
-  csv::RowTally rows;         // the files' data rows, kept or left out and named
-  std::vector<std::string> files_skipped;       // "name: why" for each file, or account, not read
-  std::vector<std::string> files_without_cost;  // whose gains are therefore unknown
-  std::vector<std::string> accounts_removed;    // held before, not in the files, so gone
+  std::string snapshot_date{};  // of the snapshot whose total this is: the newest imported
+  csv::RowTally rows{};         // the files' data rows, kept or left out and named
+  std::vector<std::string> files_skipped{};       // "name: why" for each file, or account, not read
+  std::vector<std::string> files_without_cost{};  // whose gains are therefore unknown
+  std::vector<std::string> accounts_removed{};    // held before, not in the files, so gone
 };
 
 // Imports a set of positions exports in one transaction: symbols, the dated

@@ -234,6 +234,7 @@ std::vector<SnapshotHolding> load_holding_history(db::Connection& conn, std::int
                                   row.get_opt_double(4), row.get_opt_double(5),
                                   row.get_opt_text(6),   row.get_opt_i32(7)};
           holding.pending = holding.symbol == kPendingActivitySymbol;
+          holding.cash = is_cash_position(holding.symbol);
           return holding;
         });
   });
