@@ -12,11 +12,11 @@
 #include <sstream>
 #include <thread>
 
-#include "zarn/testkit/fake_chart_service.hpp"
 #include "table_caller.hpp"
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/json/writer.hpp"
 #include "zarn/testkit/databases.hpp"
+#include "zarn/testkit/fake_chart_service.hpp"
 
 using namespace zarn::host;
 using dispatch::Json;
@@ -170,8 +170,9 @@ TEST(Executor, ARequestTextIsReadOffTheMainThread) {
     EXPECT_FALSE(a.ok) << text;
     EXPECT_TRUE(a.text.starts_with("\"" + start)) << a.text;
   }
-  f.executor.invoke_request(R"({"cmd":"plugin:shell|open","args":{"path":"https://x"}})",
-                            [](bool, std::string) { FAIL(); }, other);
+  f.executor.invoke_request(
+      R"({"cmd":"plugin:shell|open","args":{"path":"https://x"}})",
+      [](bool, std::string) { FAIL(); }, other);
   f.main.run_one();
   ASSERT_EQ(others.size(), 1U);
   EXPECT_EQ(others[0].first, "plugin:shell|open");
@@ -277,8 +278,9 @@ TEST(Executor, CallsTakenBeforeShutdownAreStillAnswered) {
       executor.invoke(i % 2 == 0 ? "task_echo" : "echo", Json::parse(R"({"symbol":"X"})"),
                       [&a](bool, std::string) { ++a.count; });
       // A task started by a sync command's thread still queued at the end.
-      executor.invoke_request(R"({"cmd":"task_echo","args":{"symbol":"X"}})",
-                              [&a](bool, std::string) { ++a.count; }, [](std::string, Json) {});
+      executor.invoke_request(
+          R"({"cmd":"task_echo","args":{"symbol":"X"}})", [&a](bool, std::string) { ++a.count; },
+          [](std::string, Json) {});
     }
   }
   for (auto& w : posted) w();

@@ -66,9 +66,7 @@ void check_attributed_amount(db::Connection& conn, const ConfirmLegInput& leg) {
   };
   const std::optional<Trade> trade = conn.query_optional<Trade>(
       "SELECT symbol, order_date, amount FROM transactions WHERE id = ?1", {leg.transaction_id},
-      [](const db::Row& r) {
-        return Trade{r.get_text(0), r.get_text(1), r.get_double(2)};
-      });
+      [](const db::Row& r) { return Trade{r.get_text(0), r.get_text(1), r.get_double(2)}; });
   if (!trade) return;
   const double bound = std::abs(trade->amount);
   if (leg.amount_attributed > 0 && leg.amount_attributed <= bound + kCentTolerance) return;
