@@ -109,7 +109,7 @@ std::vector<HoldingSnapshotRow> listed_holding_rows(db::Connection& conn) {
                   "WHERE h.symbol = portfolio_summary.symbol) FROM portfolio_summary "
                   "WHERE {} ORDER BY total_value DESC",
                   kListedRowsCondition),
-      {kPendingActivitySymbol}, [](const db::Row& row) {
+      {}, [](const db::Row& row) {
         HoldingSnapshotRow r{row.get_text(0),       row.get_opt_text(2), row.get_double(3),
                              row.get_double(4),     row.get_double(5),   row.get_opt_double(6),
                              row.get_opt_double(7), row.get_i32(8),      row.get_opt_double(9)};
@@ -233,6 +233,7 @@ std::vector<SnapshotHolding> load_holding_history(db::Connection& conn, std::int
                                   row.get_opt_double(4), row.get_opt_double(5),
                                   row.get_opt_text(6),   row.get_opt_i32(7)};
           holding.pending = holding.symbol == kPendingActivitySymbol;
+          holding.cash = is_cash_position(holding.symbol);
           return holding;
         });
   });
