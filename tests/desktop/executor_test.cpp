@@ -179,9 +179,10 @@ TEST(Executor, ReadsRunSideBySide) {
   dispatch::Executor executor(table, app, [&main](auto w) { main.post(std::move(w)); });
   std::vector<std::string> answers;
   for (const char* name : {"a", "b", "c"}) {
-    executor.invoke_request(R"({"cmd":"meet","args":{"symbol":")" + std::string(name) + R"("}})",
-                            [&answers](bool, std::string text) { answers.push_back(text); },
-                            [](std::string, Json) { FAIL(); });
+    executor.invoke_request(
+        R"({"cmd":"meet","args":{"symbol":")" + std::string(name) + R"("}})",
+        [&answers](bool, std::string text) { answers.push_back(text); },
+        [](std::string, Json) { FAIL(); });
   }
   for (int i = 0; i < 3; ++i) main.run_one();
   EXPECT_EQ(answers, std::vector<std::string>(3, "true"));
