@@ -128,7 +128,7 @@ TEST(CashActivity, FlowFromRecord) {
   }
 
   const struct {
-    std::string csv::TransactionRecord::*field;
+    std::string csv::TransactionRecord::* field;
     std::string value;
   } skipped[] = {
       {&csv::TransactionRecord::symbol, "AAPL"},

@@ -217,7 +217,7 @@ TEST(TradeFromRecord, ValuesAndSkipRules) {
 
   // A trade stands on its dates, quantity, and price or amount.
   const struct {
-    std::string csv::TransactionRecord::*field;
+    std::string csv::TransactionRecord::* field;
     std::string value;
   } skipped[] = {
       {&csv::TransactionRecord::symbol, ""},
