@@ -248,7 +248,7 @@ TEST(TradeFromRecord, ValuesAndSkipRules) {
   // Any other field reads as the file writes money, or as unknown, and the
   // trade says which it could not read.
   const struct {
-    std::string csv::TransactionRecord::*field;
+    std::string csv::TransactionRecord::* field;
     std::string value;
     std::string settled;
     double price, amount, commission;

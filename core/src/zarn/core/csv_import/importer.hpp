@@ -14,9 +14,9 @@ namespace zarn::csv_import {
 struct HoldingsImportSummary {
   // Only symbols whose value is anything but zero count, as the portfolio
   // lists them; the pending-activity line is no holding.
-  std::size_t symbols = 0;    // distinct symbols of the file set
-  std::size_t holdings = 0;   // distinct (symbol, account) pairs of those symbols
-  double total_value = 0;     // the account total, pending line included, as the snapshot stores it
+  std::size_t symbols = 0;   // distinct symbols of the file set
+  std::size_t holdings = 0;  // distinct (symbol, account) pairs of those symbols
+  double total_value = 0;    // the account total, pending line included, as the snapshot stores it
   std::string snapshot_date{};  // of the snapshot whose total this is: the newest imported
   csv::RowTally rows{};         // the files' data rows, kept or left out and named
   std::vector<std::string> files_skipped{};       // "name: why" for each file, or account, not read
