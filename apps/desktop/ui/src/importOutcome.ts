@@ -74,3 +74,6 @@ export function transactionsOutcome(r: TransactionImportResult): ImportOutcome {
   const read = r.total_transactions_imported + r.duplicates_skipped + r.flows_imported + r.flows_duplicates_skipped;
   return { ...outcomeLine(transactionsSummaryLine(r), r, read === 0), notes: leftOutNotes(r) };
 }
+
+/** An outcome as one text, for a screen reader: its line, then what was not read. */
+export const outcomeText = (outcome: ImportOutcome): string => [outcome.line, ...outcome.notes].join('. ');

@@ -1,5 +1,10 @@
 import './onboarding.css';
 
+export const setupCompleteText = 'Setup complete. Your portfolio now has structure.';
+
+/** The notice's first button: where the focus goes once "Finish Setup" is gone. */
+export const setupCompleteNotice = () => document.querySelector<HTMLElement>('.onboarding-toast button');
+
 interface Props {
   onViewSleeves: () => void;
   onViewCategories: () => void;
@@ -9,7 +14,7 @@ interface Props {
 export function SetupCompleteToast({ onViewSleeves, onViewCategories, onDismiss }: Props) {
   return (
     <div className="onboarding-toast" role="status">
-      <p>Setup complete. Your portfolio now has structure.</p>
+      <p>{setupCompleteText}</p>
       <div className="onboarding-toast-actions">
         <button type="button" className="zarn-btn zarn-btn--sm" onClick={onViewSleeves}>
           View Sleeves

@@ -1,4 +1,5 @@
 import type { CategoriesState } from '../../categories/useCategories';
+import { setupCompleteText } from '../../components/SetupCompleteToast';
 import { openDownloads } from '../../holding/useHoldingsExport';
 import { holdingsContext, type Session } from '../session';
 import { StructureScreen } from './StructureScreen';
@@ -29,7 +30,9 @@ export function renderStructure({ structure, categories }: StructureState, sessi
       actionFailure={session.messageBar.failure}
       onOpenDownloads={openDownloads}
       showFinishSetup={session.appState === 'HAS_DATA'}
-      onFinishSetup={() => void onboarding.finishSetup()}
+      onFinishSetup={async () => {
+        if (await onboarding.finishSetup()) session.announcer.announce(setupCompleteText);
+      }}
       textSize={session.text.textSize}
     />
   );
