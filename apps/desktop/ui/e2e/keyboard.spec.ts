@@ -285,7 +285,7 @@ test('each outcome is heard, and the focus goes on where the work does, never to
   await expect(heard).toHaveText(/^Step 1 done: positions exported/);
   await queueDialogAnswer(host, [writeFile(host, 'Portfolio_Positions.csv', positionsCsv)]);
   await press(page.getByRole('button', { name: 'Upload CSVs' }));
-  await expect(heard).toHaveText(/^✓ Imported 2 symbols, 3 holdings/);
+  await expect(heard).toHaveText('Positions imported: 2 symbols, 3 holdings.');
   await expect(page.locator('.onboarding-banner')).toBeVisible();
   expect(await page.evaluate(() => document.activeElement !== document.body)).toBe(true);
 
@@ -316,10 +316,11 @@ test('each outcome is heard, and the focus goes on where the work does, never to
   await page.keyboard.press('Enter');
   await expect(bar).toHaveText(/^Created category 'Equity'/);
 
-  // Finish Setup goes with the setup: the notice that says so takes the focus, and is heard.
+  // Finish Setup goes with the setup: the notice that says so takes the focus, its words read with it.
   await press(page.getByRole('button', { name: 'Finish Setup' }));
-  await expect(page.getByRole('button', { name: 'View Sleeves' })).toBeFocused();
-  await expect(heard).toHaveText('Setup complete. Your portfolio now has structure.');
+  const viewSleeves = page.getByRole('button', { name: 'View Sleeves' });
+  await expect(viewSleeves).toBeFocused();
+  await expect(viewSleeves).toHaveAccessibleDescription('Setup complete. Your portfolio now has structure.');
   await page.getByRole('button', { name: 'Dismiss' }).click();
 
   // A Yields edit is heard, and the field the user went on to keeps the focus though the rows move.

@@ -75,5 +75,9 @@ export function transactionsOutcome(r: TransactionImportResult): ImportOutcome {
   return { ...outcomeLine(transactionsSummaryLine(r), r, read === 0), notes: leftOutNotes(r) };
 }
 
-/** An outcome as one text, for a screen reader: its line, then what was not read. */
-export const outcomeText = (outcome: ImportOutcome): string => [outcome.line, ...outcome.notes].join('. ');
+/** A positions import's outcome as a screen reader hears it where its line is not read out: what came in, and how many notes stand under it. */
+export function importHeardText(r: HoldingsImportResult): string {
+  const { notes } = positionsOutcome(r);
+  const came = `Positions imported: ${countText(r.symbols, 'symbol')}, ${countText(r.holdings, 'holding')}.`;
+  return notes.length === 0 ? came : `${came} ${countText(notes.length, 'note')} under First Steps.`;
+}

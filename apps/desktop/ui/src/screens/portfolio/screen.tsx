@@ -2,7 +2,7 @@ import { useCallback, useMemo, useState } from 'react';
 import { useLeadingSleeve } from '../../app/useLeadingSleeve';
 import { FirstStepsChecklist } from '../../components/FirstStepsChecklist';
 import { openDownloads, useHoldingsExport } from '../../holding/useHoldingsExport';
-import { outcomeText, positionsOutcome } from '../../importOutcome';
+import { importHeardText } from '../../importOutcome';
 import { visibleHoldings, type HoldingsSort } from '../../portfolio';
 import type { Session } from '../session';
 import { HoldingDetail } from './HoldingDetail';
@@ -49,7 +49,7 @@ export function renderPortfolio(state: PortfolioState, session: Session) {
           onUpload={async () => {
             // The checklist gives way to the portfolio: its outcome is said here.
             const imported = await positionsImport.importPositions();
-            if (imported) announce(outcomeText(positionsOutcome(imported)));
+            if (imported) announce(importHeardText(imported));
           }}
           onStartSetup={() => setActiveTab('structure')}
           onViewDemo={() => session.chooseSource('Demo')}

@@ -4,6 +4,7 @@ import type { SleeveSummary, SleeveValuePoint } from '../../records';
 import {
   bandPath,
   changeColor,
+  clearLabelTops,
   flowDateText,
   flowDiagramText,
   flowMargin,
@@ -85,6 +86,15 @@ export function SleeveFlowDiagram(props: Props) {
   const firstNodes = new Map(nodes.filter((n) => n.colIdx === 0).map((n) => [n.name, n]));
   const columnsWithNodes = [...new Set(nodes.map((n) => n.colIdx))];
   const tagAnchors = nameTagAnchors(nodes, lastCol, W - flowMargin.right);
+  // Each side's figures (a value line and a share line) clear of one another and of the dates under them.
+  const labelHeight = u(12) + u(14) + u(4);
+  const datesTop = H - 20 - u(12) - u(2);
+  const labelTop = new Map<string, number>();
+  for (const col of [0, lastCol]) {
+    const side = nodes.filter((n) => n.colIdx === col);
+    clearLabelTops(side.map((n) => n.y0), labelHeight, datesTop).forEach((top, i) => labelTop.set((side[i] as FlowNode).id, top));
+  }
+  const topOf = (n: FlowNode) => labelTop.get(n.id) ?? n.y0;
   const move = (e: React.MouseEvent) => setHover((h) => ({ ...h, x: e.clientX, y: e.clientY }));
   const leave = () => setHover(noHover);
   const mono: CSSProperties = { fontFamily: monoFontStack };
@@ -205,10 +215,10 @@ export function SleeveFlowDiagram(props: Props) {
           .filter((n) => n.colIdx === 0)
           .map((n) => (
             <g key={`left-${n.id}`} opacity={hover.highlighted !== null && hover.highlighted !== n.name ? 0.15 : 1} textAnchor="end">
-              <text x={n.x0 - 10} y={n.y0 + u(12)} fontSize={u(12)} fill="#64748b" fontWeight={600} style={mono}>
+              <text x={n.x0 - 10} y={topOf(n) + u(12)} fontSize={u(12)} fill="#64748b" fontWeight={600} style={mono}>
                 {formatMoneyShort(n.value)}
               </text>
-              <text x={n.x0 - 10} y={n.y0 + u(12) + u(14)} fontSize={u(10)} fill="#94a3b8" fontWeight={500}>
+              <text x={n.x0 - 10} y={topOf(n) + u(12) + u(14)} fontSize={u(10)} fill="#94a3b8" fontWeight={500}>
                 ({shareText(columnShares[0]?.[n.name] ?? 0)})
               </text>
             </g>
@@ -223,11 +233,11 @@ export function SleeveFlowDiagram(props: Props) {
             const shareChange = rounded(share) - rounded(firstShare);
             return (
               <g key={`right-${n.id}`} opacity={hover.highlighted !== null && hover.highlighted !== n.name ? 0.15 : 1}>
-                <text x={n.x1 + 12} y={n.y0 + u(12)} fontSize={u(12)} fill="#64748b" fontWeight={600} style={mono}>
+                <text x={n.x1 + 12} y={topOf(n) + u(12)} fontSize={u(12)} fill="#64748b" fontWeight={600} style={mono}>
                   {formatMoneyShort(n.value)}
                   {first && <tspan fill={changeColor(change)}>{`  ${formatFlowChange(change)}`}</tspan>}
                 </text>
-                <text x={n.x1 + 12} y={n.y0 + u(12) + u(14)} fontSize={u(10)} fill="#94a3b8" fontWeight={500}>
+                <text x={n.x1 + 12} y={topOf(n) + u(12) + u(14)} fontSize={u(10)} fill="#94a3b8" fontWeight={500}>
                   ({shareText(share)})
                   {first && rounded(share) !== rounded(firstShare) && (
                     <tspan fill={changeColor(shareChange)}>{`  ${shareChangeText(shareChange)}`}</tspan>

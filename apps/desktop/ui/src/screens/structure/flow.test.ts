@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { SleeveSummary, SleeveValuePoint } from '../../records';
-import { type FlowNode, formatFlowChange, layoutFlow, nameTagAnchors, shareLabelSize } from './flow';
+import { clearLabelTops, type FlowNode, formatFlowChange, layoutFlow, nameTagAnchors, shareLabelSize } from './flow';
 import { periodCardRows } from './flowCard';
 
 const sleeve = (sleeveId: string, name: string, totalValue: number): SleeveSummary =>
@@ -139,6 +139,15 @@ describe('flow labels', () => {
     [10, 12],
     [20, 14],
   ])('share %d%% labels at %s', (share, size) => expect(shareLabelSize(share)).toBe(size));
+
+  // Labels 30 high, the dates beginning at 300.
+  it.each([
+    ['far apart: each beside its block', [40, 120, 200], [40, 120, 200]],
+    ['two close blocks: the lower pushed down', [40, 55, 200], [40, 70, 200]],
+    ['the lowest near the dates: lifted above them', [40, 120, 290], [40, 120, 270]],
+    ['lifted into the one above: both lifted', [40, 250, 285], [40, 240, 270]],
+    ['given in any order', [290, 40, 250], [270, 40, 240]],
+  ])('%s', (_, wanted, tops) => expect(clearLabelTops(wanted, 30, 300)).toEqual(tops));
 });
 
 describe('name tags', () => {

@@ -277,6 +277,28 @@ export function nameTagAnchors(nodes: readonly FlowNode[], lastCol: number, righ
   return anchors;
 }
 
+/**
+ * The tops of a column's figure labels, each `height` high: as near to where
+ * they are wanted (beside their blocks) as they can be without covering one
+ * another or reaching below `bottom` (where the dates begin). Given in the
+ * order of `wanted`.
+ */
+export function clearLabelTops(wanted: readonly number[], height: number, bottom: number): number[] {
+  const order = wanted.map((_, i) => i).sort((a, b) => (wanted[a] as number) - (wanted[b] as number));
+  const tops = [...wanted];
+  let end = -Infinity;
+  for (const i of order) {
+    tops[i] = Math.max(wanted[i] as number, end);
+    end = (tops[i] as number) + height;
+  }
+  let start = bottom;
+  for (const i of [...order].reverse()) {
+    tops[i] = Math.min(tops[i] as number, start - height);
+    start = tops[i] as number;
+  }
+  return tops;
+}
+
 /** The flow diagram's text alternative: the dates it spans and each sleeve's latest value. */
 export function flowDiagramText(dates: readonly string[], sleeves: readonly SleeveSummary[], valueHistory: Series<SleeveValuePoint>): string {
   const latest = sleeves.map((s) => {

@@ -1,5 +1,4 @@
 import type { CategoriesState } from '../../categories/useCategories';
-import { setupCompleteText } from '../../components/SetupCompleteToast';
 import { openDownloads } from '../../holding/useHoldingsExport';
 import { holdingsContext, type Session } from '../session';
 import { StructureScreen } from './StructureScreen';
@@ -31,7 +30,7 @@ export function renderStructure({ structure, categories }: StructureState, sessi
       onOpenDownloads={openDownloads}
       showFinishSetup={session.appState === 'HAS_DATA'}
       onFinishSetup={async () => {
-        if (await onboarding.finishSetup()) session.announcer.announce(setupCompleteText);
+        await onboarding.finishSetup();
       }}
       textSize={session.text.textSize}
     />
