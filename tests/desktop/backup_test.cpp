@@ -227,12 +227,8 @@ TEST(Restore, RefusalsLeaveEverythingAsItWas) {
     EXPECT_EQ(error_of([&] { restore_database(dbs.mgr, dbs.dir.path(), path, dbs.now); }),
               message + path);
     EXPECT_EQ(bytes_of(dbs.user), before) << path;
-    // The check before the question finds what the file system and a file's
-    // first bytes show; what a database holds is found only when it is read.
-    const bool found_when_read =
-        path == foreign.string() || path == newer.string() || path.ends_with("fake.db");
-    EXPECT_EQ(error_of([&] { check_backup_file(dbs.dir.path(), path); }),
-              found_when_read ? "" : message + path);
+    // The check before the question reaches the restore's own verdict.
+    EXPECT_EQ(error_of([&] { check_backup_file(dbs.mgr, dbs.dir.path(), path); }), message + path);
   }
   EXPECT_TRUE(files_starting(dbs.dir.path(), "zarn_pre_restore_").empty());
   EXPECT_TRUE(files_starting(dbs.dir.path(), "portfolio.db.").empty());
@@ -341,32 +337,44 @@ std::int64_t trades_in(zarn::db::Connection& conn) {
 
 }  // namespace
 
-// Each file is refused with its reason before anything is copied (a folder
-// in the way of the staged copy would fail any copy), left byte for byte as
-// it was with nothing new beside it, and the live database keeps its content.
+// Each file is refused with its reason, left byte for byte as it was with
+// nothing new beside it, no staged copy is left, and the live database keeps
+// its content.
 TEST(Restore, FilesFromElsewhereAreRefusedUntouched) {
   BackupDatabases dbs;
   dbs.add_symbol("KEEP");
   const std::string live_before = bytes_of(dbs.user);
-  fs::create_directories(dbs.dir / "portfolio.db.restoring" / "in_the_way");
   const fs::path real = dbs.dir / "real.db";
   zarn::testing::make_real_database(real);
   const fs::path crafted = dbs.dir / "crafted";
   fs::create_directory(crafted);
 
-  const auto refused_as = [&](const fs::path& file, const std::string& why) {
-    const auto before = files_with_bytes(crafted);
-    EXPECT_EQ(error_of([&] { restore_database(dbs.mgr, dbs.dir.path(), file.string(), dbs.now); }),
-              "io error: Backup file is not " + why + file.string());
-    EXPECT_TRUE(files_with_bytes(crafted) == before);
-  };
   int n = 0;
   for (const auto& c : zarn::testing::crafted_databases()) {
     SCOPED_TRACE(c.name);
     const fs::path file = crafted / (std::to_string(++n) + ".db");
     c.make(real, file);
-    refused_as(file, c.reason.empty() ? "a ZARN Terminal database: "
-                                      : "a ZARN Terminal database (" + c.reason + "): ");
+    const auto before = files_with_bytes(crafted);
+    for (const bool restore : {false, true}) {
+      const std::string error = error_of([&] {
+        if (restore) {
+          restore_database(dbs.mgr, dbs.dir.path(), file.string(), dbs.now);
+        } else {
+          check_backup_file(dbs.mgr, dbs.dir.path(), file.string());
+        }
+      });
+      if (c.damaged) {
+        EXPECT_TRUE(error.starts_with("io error: Backup file is damaged (")) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_TRUE(error.ends_with("): " + file.string())) << error;
+      } else {
+        EXPECT_EQ(error, "io error: Backup file is not a ZARN Terminal database" +
+                             (c.reason.empty() ? std::string() : " (" + c.reason + ")") + ": " +
+                             file.string());
+      }
+      EXPECT_TRUE(files_with_bytes(crafted) == before);
+      EXPECT_TRUE(files_starting(dbs.dir.path(), "portfolio.db.").empty());
+    }
   }
   // Two GiB of nothing behind a header (sparse): told from its first page.
   fs::create_directory(dbs.dir / "large");
@@ -383,7 +391,6 @@ TEST(Restore, FilesFromElsewhereAreRefusedUntouched) {
   EXPECT_TRUE(files_starting(dbs.dir.path(), "zarn_pre_restore_").empty());
 
   // The real database they were made from restores whole.
-  fs::remove_all(dbs.dir / "portfolio.db.restoring");
   restore_database(dbs.mgr, dbs.dir.path(), real.string(), dbs.now);
   EXPECT_EQ(dbs.on_user(trades_in), 200);
 }

@@ -12,13 +12,22 @@ namespace zarn::host::commands {
 
 namespace {
 
-// Nothing when the file cannot be read beside the program's own connection
-// (one a full disk keeps to itself): no damage is then known.
+// What is wrong with the file, judged on a connection of its own; nothing
+// when it is sound, or when it cannot be read beside the program's own
+// connection (one a full disk keeps to itself): no damage is then known.
 std::optional<std::string> damage_of_file(const std::filesystem::path& path) {
   try {
-    db::Connection conn =
-        db::Connection::open(path.string(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
-    return damage_of(conn);
+    const Verdict verdict = judge_database_file(path);
+    switch (verdict.kind) {
+      case Verdict::Kind::Damaged:
+        return verdict.detail;
+      case Verdict::Kind::NotADatabase:
+        return "file is not a database";
+      case Verdict::Kind::OutOfTime:
+        return std::string(kNotJudgedInTimeText);
+      default:
+        return std::nullopt;
+    }
   } catch (const db::Error&) {
     return std::nullopt;
   }
