@@ -311,7 +311,9 @@ TEST(Startup, ADamagedFileIsNamedAfterTheStartAndTakesNoWrite) {
 }
 
 // What a file from elsewhere holds never runs: it is refused with its reason
-// and left as it was.
+// and left as it was. A damaged file of ours starts read-only, so what it
+// still holds shows; its damage is named once the first screen asks, and
+// nothing is written into it, before or after.
 TEST(Startup, FilesFromElsewhereAreNotTakenOver) {
   const zarn::testing::TempDir work;
   const std::filesystem::path real = work / "real.db";
@@ -320,11 +322,30 @@ TEST(Startup, FilesFromElsewhereAreNotTakenOver) {
     SCOPED_TRACE(c.name);
     Profile p(true);
     std::filesystem::create_directories(p.app.data_dir);
-    c.make(real, database_path(p.app.data_dir));
+    const std::filesystem::path db = database_path(p.app.data_dir);
+    c.make(real, db);
     const auto before = folder_contents(p.app.data_dir);
-    EXPECT_EQ(zarn::testing::error_of([&] { setup_app(p.app); }), foreign_database_text(c.reason));
-    EXPECT_TRUE(folder_contents(p.app.data_dir) == before);
-    EXPECT_EQ(p.app.conn_mgr, nullptr);
+    if (!c.damaged) {
+      EXPECT_EQ(zarn::testing::error_of([&] { setup_app(p.app); }),
+                foreign_database_text(c.reason));
+      EXPECT_TRUE(folder_contents(p.app.data_dir) == before);
+      EXPECT_EQ(p.app.conn_mgr, nullptr);
+      continue;
+    }
+    const std::string bytes = read_file(db);
+    setup_app(p.app);
+    EXPECT_EQ(commands::get_portfolio_data(*p.app.conn_mgr, std::nullopt).size(), 0u);
+    const std::vector<std::string> notices = commands::check_database_file(*p.app.conn_mgr, p.app);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find(c.reason), std::string::npos) << notices[0];
+    EXPECT_EQ(zarn::testing::error_of(
+                  [&] { commands::create_category(*p.app.conn_mgr, "Bonds", std::nullopt); }),
+              std::string(kDamagedWritesText));
+    p.app.conn_mgr.reset();
+    auto after = folder_contents(p.app.data_dir);
+    after.erase(versioned("db"));
+    EXPECT_TRUE(after == before);
+    EXPECT_EQ(read_file(db), bytes);
   }
 }
 

@@ -391,6 +391,9 @@ std::string restore_database(ConnectionManager& mgr, const fs::path& data_dir,
   // One restore at a time; the user database stays in service while the
   // backup is checked and copied.
   const std::lock_guard one_restore(mgr.restore_mutex());
+  // The file the start has still to check is replaced: what the restore
+  // puts in place is judged here.
+  mgr.drop_deferred_check();
   const fs::path staged = restore_staging_path(live);
   remove_unfinished(staged);
   if (stage_backup(backup, staged, backup_file) == Verdict::Kind::Older) {
@@ -441,8 +444,9 @@ std::string restore_database(ConnectionManager& mgr, const fs::path& data_dir,
   if (rename_error) {
     throw AppError::io("Failed to restore database: " + os_error_message(rename_error.value()));
   }
-  // The damaged file, if it was, is gone.
+  // The damaged file, if it was, is gone; the one in place was judged.
   mgr.refuse_writes(std::nullopt);
+  mgr.judged_note().judged_sound();
   if (!safety) return "Database restored successfully.";
   return "Database restored successfully. Previous database backed up to: " + safety->string();
 }

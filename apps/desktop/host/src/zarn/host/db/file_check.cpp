@@ -201,6 +201,24 @@ Verdict judge_database_file(const std::filesystem::path& path) {
   }
 }
 
+std::optional<std::string> damage_of_file(const std::filesystem::path& path) {
+  try {
+    const Verdict verdict = judge_database_file(path);
+    switch (verdict.kind) {
+      case Verdict::Kind::Damaged:
+        return verdict.detail;
+      case Verdict::Kind::NotADatabase:
+        return "file is not a database";
+      case Verdict::Kind::OutOfTime:
+        return std::string(kNotJudgedInTimeText);
+      default:
+        return std::nullopt;
+    }
+  } catch (const db::Error&) {
+    return std::nullopt;
+  }
+}
+
 std::string damaged_database_notice(const std::filesystem::path& path, std::string_view damage) {
   return fmt::format(
       "The database file {} is damaged ({}). Changes are not saved until it is replaced: restore a "

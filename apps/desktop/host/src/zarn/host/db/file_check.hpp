@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,12 @@ Verdict judge_database(db::Connection& conn, std::chrono::steady_clock::time_poi
 // Opens `path` for judging (read-write, never created, query_only on) and
 // judges it within judging_time of its size. Throws as judge_database.
 Verdict judge_database_file(const std::filesystem::path& path);
+
+// What is wrong with the database file at `path`, judged whole on a
+// connection of its own (so the program's reads go on meanwhile); nothing
+// when it is sound, or when it cannot be read beside the program's own
+// connection (one a full disk keeps to itself): no damage is then known.
+std::optional<std::string> damage_of_file(const std::filesystem::path& path);
 
 // What the user is told when the user database at `path` is damaged: what
 // was found, and what to do.
