@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <ctime>
+#include <thread>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -11,6 +13,7 @@
 #include "error_of.hpp"
 #include "table_caller.hpp"
 #include "zarn/core/schema.hpp"
+#include "zarn/host/db/file_check.hpp"
 #include "zarn/testkit/crafted_databases.hpp"
 #include "zarn/testkit/databases.hpp"
 #include "zarn/testkit/full_disk.hpp"
@@ -392,6 +395,55 @@ TEST(Restore, FilesFromElsewhereAreRefusedUntouched) {
 
   // The real database they were made from restores whole.
   restore_database(dbs.mgr, dbs.dir.path(), real.string(), dbs.now);
+  EXPECT_EQ(dbs.on_user(trades_in), 200);
+}
+
+// A backup rewritten in place while it is restored (a copy or a sync tool
+// writing it, here turn by turn with a file whose hidden trigger deletes the
+// trades): each restore either refuses or puts in place a file that is
+// judged sound and holds no object of the other file.
+TEST(Restore, WhatGoesLiveIsWhatWasJudgedWhileTheBackupIsRewritten) {
+  BackupDatabases dbs;
+  const fs::path real = dbs.dir / "real.db";
+  zarn::testing::make_real_database(real);
+  const fs::path hostile = dbs.dir / "hostile.db";
+  zarn::testing::crafted_databases().front().make(real, hostile);
+  const fs::path backup = dbs.dir / "backup.db";
+  fs::copy_file(real, backup);
+  const std::string good = bytes_of(real);
+  const std::string bad = bytes_of(hostile);
+
+  std::atomic<bool> done = false;
+  std::thread writer([&] {
+    for (bool turn = false; !done; turn = !turn) {
+      std::fstream out(backup, std::ios::binary | std::ios::in | std::ios::out);
+      out << (turn ? bad : good);
+    }
+  });
+  for (int i = 0; i < 12; ++i) {
+    std::string error;
+    try {
+      restore_database(dbs.mgr, dbs.dir.path(), backup.string(), dbs.now);
+    } catch (const AppError& e) {
+      error = e.what();
+    }
+    if (!error.empty()) {
+      EXPECT_TRUE(error.starts_with("io error: Backup file ")) << error;
+      continue;
+    }
+    EXPECT_TRUE(judge_database_file(dbs.user).sound());
+    EXPECT_EQ(dbs.on_user([](zarn::db::Connection& conn) {
+      return conn.query_row<std::int64_t>(
+          "SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' AND name = 'sqlite_evil'", {},
+          [](const zarn::db::Row& r) { return r.get_i64(0); });
+    }),
+              0);
+  }
+  done = true;
+  writer.join();
+  // Once the file stands still, it restores.
+  fs::copy_file(real, backup, fs::copy_options::overwrite_existing);
+  restore_database(dbs.mgr, dbs.dir.path(), backup.string(), dbs.now);
   EXPECT_EQ(dbs.on_user(trades_in), 200);
 }
 
