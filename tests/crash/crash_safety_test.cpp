@@ -21,12 +21,12 @@
 #include <thread>
 #include <vector>
 
-#include "zarn/testkit/fake_chart_service.hpp"
 #include "zarn/core/sqlite/connection.hpp"
 #include "zarn/core/text/dates.hpp"
 #include "zarn/host/db/migrations.hpp"
 #include "zarn/testkit/broker_files.hpp"
 #include "zarn/testkit/child_process.hpp"
+#include "zarn/testkit/fake_chart_service.hpp"
 #include "zarn/testkit/temp_dir.hpp"
 
 namespace {
@@ -209,7 +209,7 @@ std::string chart_answer() {
     stamps += sep + std::to_string(1'000'000'000LL + i * 86'400LL);
     closes += sep + fmt::format("{}.{:02}", 1000 + i % 997, i % 100);
   }
-  return R"({"chart":{"result":[{"timestamp":[)" + stamps +
+  return R"({"chart":{"result":[{"meta":{"symbol":"^GSPC"},"timestamp":[)" + stamps +
          R"(],"indicators":{"quote":[{"close":[)" + closes + "]}]}}],\"error\":null}}";
 }
 

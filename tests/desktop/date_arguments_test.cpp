@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "error_of.hpp"
 #include "table_caller.hpp"
@@ -25,12 +26,17 @@ const std::map<std::string, Json> kGoodArguments = {
     {"flowType", "deposit"},
 };
 
-// Named like a date: "…date…", "…Date…", "dates", or the start or end of a
-// period ("idle_start").
-bool named_like_a_date(std::string key) {
-  std::ranges::transform(key, key.begin(), [](unsigned char c) { return std::tolower(c); });
-  return key.find("date") != std::string::npos || key.ends_with("_start") ||
-         key.ends_with("_end");
+// Named like a date: a word of it (split at "_" and capitals) is "date" or
+// "dates", or it is the start or end of a period ("idle_start").
+bool named_like_a_date(const std::string& key) {
+  std::vector<std::string> words(1);
+  for (const char c : key) {
+    if (c == '_' || std::isupper(static_cast<unsigned char>(c))) words.emplace_back();
+    if (c != '_') words.back() += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return std::ranges::any_of(words, [](const std::string& w) {
+    return w == "date" || w == "dates" || w == "start" || w == "end";
+  });
 }
 
 // The record a script type names ("Leg[]", "Input | null" name "Leg", "Input").
@@ -139,11 +145,11 @@ TEST(DateArguments, DatesInsideARecordAreRealDays) {
     for (const char* bad : {"not a date", "9999-99-99", "2026-12-9"}) {
       Json input = {{"account_id", "X1"}, {"legs", Json::array()}};
       input[field] = bad;
-      EXPECT_EQ(zarn::testing::error_of([&] {
-                  t.call("confirm_allocation_decision", Json{{"input", input}}.dump());
-                }),
+      EXPECT_EQ(zarn::testing::error_of(
+                    [&] { t.call("confirm_allocation_decision", Json{{"input", input}}.dump()); }),
                 std::string("invalid args `input` for command `confirm_allocation_decision`: \"") +
-                    bad + "\" is not a calendar day written YYYY-MM-DD with a year from 1900 to 2100");
+                    bad +
+                    "\" is not a calendar day written YYYY-MM-DD with a year from 1900 to 2100");
     }
   }
   EXPECT_EQ(t.dbs.on_user(decisions), 0);

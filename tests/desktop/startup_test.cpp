@@ -346,12 +346,11 @@ TEST(Startup, AFileIsJudgedOncePerState) {
   const std::filesystem::path db = database_path(p.app.data_dir);
   zarn::testing::make_real_database(db);
   const auto journal_mode = [&] {
-    return with_connection(*p.app.conn_mgr, DataSource::Portfolio, Access::Read,
-                           [](zarn::db::Connection& conn) {
-                             return conn.query_row<std::string>(
-                                 "PRAGMA journal_mode", {},
-                                 [](const zarn::db::Row& r) { return r.get_text(0); });
-                           });
+    return with_connection(
+        *p.app.conn_mgr, DataSource::Portfolio, Access::Read, [](zarn::db::Connection& conn) {
+          return conn.query_row<std::string>("PRAGMA journal_mode", {},
+                                             [](const zarn::db::Row& r) { return r.get_text(0); });
+        });
   };
   const std::filesystem::path note = db.string() + ".judged";
 

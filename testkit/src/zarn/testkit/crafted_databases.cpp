@@ -218,7 +218,8 @@ std::vector<CraftedDatabase> crafted_databases() {
       {"a flow amount stored as text",
        edited("UPDATE cash_flows SET amount = 'lots' WHERE source_fingerprint = 'c1'"),
        "the column \"amount\" of the table \"cash_flows\" holds a text value", true},
-      {"a trade amount stored as a blob", edited("UPDATE transactions SET amount = x'00' WHERE id = 9"),
+      {"a trade amount stored as a blob",
+       edited("UPDATE transactions SET amount = x'00' WHERE id = 9"),
        "the column \"amount\" of the table \"transactions\" holds a blob value", true},
       {"two unique indexes whose b-trees are swapped",
        rewritten("CREATE TEMP TABLE roots AS SELECT name, rootpage FROM sqlite_schema "

@@ -108,6 +108,8 @@ void start_working(ConnectionManager& mgr, const std::filesystem::path& path) {
   ConnectionManager::Slot& slot = mgr.slot(true);
   {
     const std::lock_guard lock(slot.mutex);
+    // Reads beside the writer become possible in the working form.
+    const auto readers = mgr.close_user_readers();
     db::Connection working = open_user_connection(path);
     slot.conn.emplace(std::move(working));
   }
@@ -129,7 +131,8 @@ std::optional<std::string> judge_user_database(ConnectionManager& mgr,
   } catch (const std::exception& e) {
     // The file stays read-only; each write then says why it fails.
     mgr.judged_note().unknown();
-    mgr.refuse_writes(fmt::format("the database file could not be opened for changes: {}", e.what()));
+    mgr.refuse_writes(
+        fmt::format("the database file could not be opened for changes: {}", e.what()));
   }
   return std::nullopt;
 }
@@ -198,8 +201,8 @@ void setup_app(AppContext& app) {
     place_demo_copy(app.resource_dir, demo_path);
   }
 
-  auto mgr = std::make_shared<ConnectionManager>(demo_path, user_path, std::move(folder_lock),
-                                                 user_open);
+  auto mgr =
+      std::make_shared<ConnectionManager>(demo_path, user_path, std::move(folder_lock), user_open);
   if (user_open == UserOpen::Working) {
     mgr->judged_note().judged_sound();
     reconcile_unless_disk_full(*mgr);

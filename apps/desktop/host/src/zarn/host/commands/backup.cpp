@@ -139,7 +139,8 @@ void copy_pages(const fs::path& backup, const fs::path& staged, std::string_view
     if (!copy) db::throw_last_error(target.handle());
     const int rc = sqlite3_backup_step(copy.get(), -1);
     if (rc == SQLITE_NOTADB) fail("Backup file is not a SQLite database: ");
-    if (rc != SQLITE_DONE) fail(fmt::format("Failed to restore database: {}: ", sqlite3_errstr(rc)));
+    if (rc != SQLITE_DONE)
+      fail(fmt::format("Failed to restore database: {}: ", sqlite3_errstr(rc)));
   } catch (const db::Error& e) {
     fail(fmt::format("Failed to restore database: {}: ", e.what()));
   }
@@ -403,6 +404,7 @@ std::string restore_database(ConnectionManager& mgr, const fs::path& data_dir,
   // From here until it is back in service no step runs on the user database.
   ConnectionManager::Slot& slot = mgr.slot(true);
   const std::lock_guard lock(slot.mutex);
+  const std::vector<std::unique_lock<std::mutex>> readers_closed = mgr.close_user_readers();
   std::optional<fs::path> safety;
   // A live file SQLite cannot read whole (known damaged, or found so by the
   // copy) is kept as its bytes, whether or not the start's check has run.

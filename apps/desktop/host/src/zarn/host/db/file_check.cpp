@@ -75,18 +75,17 @@ std::optional<std::string> misplaced_value(db::Connection& conn) {
   for (const std::string& table : tables) {
     std::vector<std::string> cases;
     std::vector<std::string> wrong;
-    conn.for_each_row("SELECT name, type FROM pragma_table_info(?1)", {table},
-                      [&](const db::Row& r) {
-                        const std::string column = r.get_text(0);
-                        const std::optional<std::string_view> allowed =
-                            allowed_classes(r.get_text(1));
-                        if (!allowed) return;
-                        const std::string test =
-                            fmt::format("typeof({}) NOT IN ({})", quoted_name(column), *allowed);
-                        cases.push_back(fmt::format("WHEN {} THEN {} || ' ' || typeof({})", test,
-                                                    sql_quoted(column, '\''), quoted_name(column)));
-                        wrong.push_back(test);
-                      });
+    conn.for_each_row(
+        "SELECT name, type FROM pragma_table_info(?1)", {table}, [&](const db::Row& r) {
+          const std::string column = r.get_text(0);
+          const std::optional<std::string_view> allowed = allowed_classes(r.get_text(1));
+          if (!allowed) return;
+          const std::string test =
+              fmt::format("typeof({}) NOT IN ({})", quoted_name(column), *allowed);
+          cases.push_back(fmt::format("WHEN {} THEN {} || ' ' || typeof({})", test,
+                                      sql_quoted(column, '\''), quoted_name(column)));
+          wrong.push_back(test);
+        });
     if (wrong.empty()) continue;
     std::string sql = "SELECT CASE";
     for (const std::string& c : cases) sql += " " + c;
@@ -97,9 +96,10 @@ std::optional<std::string> misplaced_value(db::Connection& conn) {
     if (!stmt.step()) continue;
     const std::string found = stmt.row().get_text(0);
     const std::size_t space = found.rfind(' ');
-    return fmt::format("the column \"{}\" of the table \"{}\" holds a {} value, which its type "
-                       "never holds",
-                       found.substr(0, space), table, found.substr(space + 1));
+    return fmt::format(
+        "the column \"{}\" of the table \"{}\" holds a {} value, which its type "
+        "never holds",
+        found.substr(0, space), table, found.substr(space + 1));
   }
   return std::nullopt;
 }

@@ -22,11 +22,10 @@ std::filesystem::path note_path(const std::filesystem::path& database) {
 // What names the file as it is: any write, rename over it or change of its
 // times shows in one of these.
 std::optional<std::string> identity_of(const std::filesystem::path& database) {
-  struct stat st {};
+  struct stat st{};
   if (::stat(database.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   return fmt::format("{} {} {} {}.{:09} {}.{:09}", st.st_dev, st.st_ino, st.st_size,
-                     st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec,
-                     st.st_ctim.tv_nsec);
+                     st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
 }
 
 // A journal or a log with content beside the file holds changes not in it.

@@ -36,19 +36,19 @@ struct Field {
   static constexpr bool defaulted = Defaulted;
   static constexpr bool date = Date;
   Key key;
-  M R::*member;
+  M R::* member;
 };
 
 template <typename R, typename M>
-consteval Field<R, M> field(Key key, M R::*member) {
+consteval Field<R, M> field(Key key, M R::* member) {
   return {key, member};
 }
 template <typename R, typename M>
-consteval Field<R, M, true> defaulted(Key key, M R::*member) {
+consteval Field<R, M, true> defaulted(Key key, M R::* member) {
   return {key, member};
 }
 template <typename R, typename M>
-consteval Field<R, M, false, true> date(Key key, M R::*member) {
+consteval Field<R, M, false, true> date(Key key, M R::* member) {
   return {key, member};
 }
 
@@ -64,12 +64,10 @@ struct Of {};
 // The writer writes it as an object in that order, the argument reader reads
 // it, and the front-end's interface for it is generated from it.
 template <typename T>
-concept Described = requires {
-  fields(Of<T>{});
-};
+concept Described = requires { fields(Of<T>{}); };
 
 template <typename T>
-requires Described<T>
+  requires Described<T>
 inline constexpr auto fields_of = fields(Of<T>{});
 
 }  // namespace zarn::host::json
