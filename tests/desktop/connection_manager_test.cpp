@@ -174,7 +174,9 @@ TEST(ConnectionManager, ErrorsAreTranslatedAndOpenTransactionsRolledBack) {
 TEST(ConnectionManager, UserFolderThatCannotBeCreated) {
   Fixture f;
   const auto blocker = f.dir / "file";
-  { Connection c = open_write_connection(blocker); }
+  {
+    Connection c = open_write_connection(blocker);
+  }
   try {
     ConnectionManager mgr(f.demo, blocker / "sub" / "portfolio.db");
     FAIL();

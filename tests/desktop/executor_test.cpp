@@ -179,9 +179,10 @@ TEST(Executor, ReadsRunSideBySide) {
   dispatch::Executor executor(table, app, [&main](auto w) { main.post(std::move(w)); });
   std::vector<std::string> answers;
   for (const char* name : {"a", "b", "c"}) {
-    executor.invoke_request(R"({"cmd":"meet","args":{"symbol":")" + std::string(name) + R"("}})",
-                            [&answers](bool, std::string text) { answers.push_back(text); },
-                            [](std::string, Json) { FAIL(); });
+    executor.invoke_request(
+        R"({"cmd":"meet","args":{"symbol":")" + std::string(name) + R"("}})",
+        [&answers](bool, std::string text) { answers.push_back(text); },
+        [](std::string, Json) { FAIL(); });
   }
   for (int i = 0; i < 3; ++i) main.run_one();
   EXPECT_EQ(answers, std::vector<std::string>(3, "true"));
@@ -258,8 +259,9 @@ TEST(Executor, ARequestTextIsReadOffTheMainThread) {
     EXPECT_FALSE(a.ok) << text;
     EXPECT_TRUE(a.text.starts_with("\"" + start)) << a.text;
   }
-  f.executor.invoke_request(R"({"cmd":"plugin:shell|open","args":{"path":"https://x"}})",
-                            [](bool, std::string) { FAIL(); }, other);
+  f.executor.invoke_request(
+      R"({"cmd":"plugin:shell|open","args":{"path":"https://x"}})",
+      [](bool, std::string) { FAIL(); }, other);
   f.main.run_one();
   ASSERT_EQ(others.size(), 1U);
   EXPECT_EQ(others[0].first, "plugin:shell|open");
@@ -365,8 +367,9 @@ TEST(Executor, CallsTakenBeforeShutdownAreStillAnswered) {
       executor.invoke(i % 2 == 0 ? "task_echo" : "echo", Json::parse(R"({"symbol":"X"})"),
                       [&a](bool, std::string) { ++a.count; });
       // A task started by a sync command's thread still queued at the end.
-      executor.invoke_request(R"({"cmd":"task_echo","args":{"symbol":"X"}})",
-                              [&a](bool, std::string) { ++a.count; }, [](std::string, Json) {});
+      executor.invoke_request(
+          R"({"cmd":"task_echo","args":{"symbol":"X"}})", [&a](bool, std::string) { ++a.count; },
+          [](std::string, Json) {});
     }
   }
   for (auto& w : posted) w();

@@ -57,7 +57,7 @@ int record_table(void* out, int action, const char* table, const char*, const ch
 
 // The file the path names now: a file put in its place is another.
 ino_t file_identity(const fs::path& path) {
-  struct stat st {};
+  struct stat st{};
   if (::stat(path.c_str(), &st) != 0) throw std::runtime_error("cannot stat " + path.string());
   return st.st_ino;
 }

@@ -43,8 +43,9 @@ const renderPanel = (loaded = flows.length, onRowsShown: (rows: { start: number;
       onRowsShown={onRowsShown}
       formOpen={false}
       message=""
+      failure={null}
       onToggleForm={() => {}}
-      onSave={async () => {}}
+      onSave={async () => null}
       onToggleFlow={() => {}}
       onDelete={async () => {}}
       onImportTransactions={() => {}}

@@ -63,6 +63,7 @@ function RangeBlock({ perf, onImportTransactions }: { perf: PerformanceState; on
         onRowsShown={perf.showFlowRows}
         formOpen={perf.flowFormOpen}
         message={perf.flowMessage}
+        failure={perf.flowFailure}
         onToggleForm={perf.toggleFlowForm}
         onSave={perf.addManualFlow}
         onToggleFlow={(id, included) => void perf.toggleFlow(id, included)}
