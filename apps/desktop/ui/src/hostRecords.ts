@@ -195,6 +195,7 @@ export interface HoldingsImportResult {
   rows_read: number;
   rows_skipped: number;
   skipped_rows: SkippedRow[];
+  amount_read: number;
   amount_skipped: number;
   rows_noted: SkippedRow[];
   files_skipped: string[];
@@ -436,6 +437,7 @@ export interface TransactionImportResult {
   rows_read: number;
   rows_skipped: number;
   skipped_rows: SkippedRow[];
+  amount_read: number;
   amount_skipped: number;
   rows_noted: SkippedRow[];
   files_skipped: string[];
