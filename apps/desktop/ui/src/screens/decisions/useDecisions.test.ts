@@ -3,7 +3,7 @@ import { act, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { AllocationProposal } from '../../decisionRecords';
 import type { DataSource } from '../../records';
-import { withQueryClient } from '../../testQueryClient';
+import { withQueryClient } from '../../../test/testQueryClient';
 import { pricesUpdatedAtKey } from './ledger';
 import { useDecisions } from './useDecisions';
 

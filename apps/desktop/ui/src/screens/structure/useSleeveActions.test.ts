@@ -3,7 +3,7 @@ import { act, renderHook } from '@testing-library/react';
 import { afterEach, expect, it } from 'vitest';
 import { useMessageBar } from '../../app/useMessageBar';
 import type { DataSource, SleeveSummary } from '../../records';
-import { withQueryClient } from '../../testQueryClient';
+import { withQueryClient } from '../../../test/testQueryClient';
 import { useSleeveActions } from './useSleeveActions';
 
 const core: SleeveSummary = {
