@@ -190,6 +190,8 @@ export interface HoldingsImportResult {
   rows_read: number;
   rows_skipped: number;
   skipped_rows: SkippedRow[];
+  amount_skipped: number;
+  rows_noted: SkippedRow[];
   files_skipped: string[];
   files_without_cost: string[];
   accounts_removed: string[];
@@ -287,6 +289,7 @@ export interface PortfolioSymbolRow {
   estimatedAnnualIncome_low: number;
   rows: PortfolioAccountRow[];
   pending: boolean;
+  cash: boolean;
 }
 
 export interface PricePoint {
@@ -322,6 +325,7 @@ export interface SkippedRow {
   line: number;
   row: string;
   reason: string;
+  amount: number | null;
 }
 
 export interface SleeveFlow {
@@ -391,6 +395,7 @@ export interface SnapshotHolding {
   category: string | null;
   accountPositions: number | null;
   pending: boolean;
+  cash: boolean;
 }
 
 export interface SnapshotSummary {
@@ -425,6 +430,8 @@ export interface TransactionImportResult {
   rows_read: number;
   rows_skipped: number;
   skipped_rows: SkippedRow[];
+  amount_skipped: number;
+  rows_noted: SkippedRow[];
   files_skipped: string[];
 }
 
