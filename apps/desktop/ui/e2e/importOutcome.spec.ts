@@ -22,8 +22,12 @@ test('First Steps names a history file among the uploads, and why an upload of i
 
   await queueDialogAnswer(host, [history]);
   await page.getByRole('button', { name: 'Upload CSVs' }).click();
-  await expect(page.locator('.onboarding-checklist')).toContainText(
-    'CSV import failed: core error: no positions read from the chosen files: History_for_Account_T1.csv: ' +
+  const failed = page.locator('.onboarding-checklist .failure-notice');
+  await expect(failed.locator('.failure-notice__sentence')).toHaveText(
+    /^CSV import failed: This is a transaction history, not a positions export\. Import it under Import Transaction History/,
+  );
+  await expect(failed.locator('details.program-text code')).toHaveText(
+    'core error: no positions read from the chosen files: History_for_Account_T1.csv: ' +
       'a transaction history, to be imported under Import Transaction History',
   );
 
