@@ -2,6 +2,7 @@ import { useRef } from 'react';
 import { FailureNotice } from '../../components/FailureNotice';
 import { refocusWhenLost } from '../../components/focusPlace';
 import type { AllocationDecision, DecisionLeg, Valuation } from '../../decisionRecords';
+import { formatSignedPercent } from '../../format';
 import { AccountLabelChip } from './AccountLabelChip';
 import { decisionTitle, deltaColour, heldCourse, idleDays, loadingFigure, money, signedMoney } from './ledger';
 import { lineageAmounts, lineageTrade, showsName } from './proposals';
@@ -46,8 +47,7 @@ export function DecisionCard({ decision: d, valuation: v, ...props }: Props) {
         <span className="decision-card__delta">{figure(signedMoney(v?.decision_delta))}</span>
         {pct != null && (
           <span className="decision-card__pct">
-            {pct >= 0 ? '+' : ''}
-            {pct.toFixed(2)}% vs held course
+            {formatSignedPercent(pct)} vs held course
           </span>
         )}
       </div>
