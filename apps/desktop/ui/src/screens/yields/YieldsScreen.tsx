@@ -2,6 +2,7 @@ import { useMemo, useState } from 'react';
 import { FailureNotice } from '../../components/FailureNotice';
 import { refocusWhenLost } from '../../components/focusPlace';
 import { SortHeader } from '../../components/SortHeader';
+import { WindowedTableRows } from '../../components/WindowedRows';
 import type { CommandFailure } from '../../errors';
 import { compactMoney, formatDollars, formatDollarsCents, formatPercent } from '../../format';
 import type { PortfolioSymbolRow } from '../../records';
@@ -17,6 +18,7 @@ import {
   type YieldsSort,
   type YieldsSortKey,
 } from './yields';
+import { useRowWindow } from '../../windowing/useRowWindow';
 import type { EditOutcome } from './useMarketDataEdit';
 import './yields.css';
 
@@ -89,6 +91,10 @@ interface EditFailure {
   failure: CommandFailure;
 }
 
+// A row's height before it is measured, and the rows drawn beyond the view on each side.
+const rowEstimate = 45;
+const rowOverscan = 20;
+
 const sortHeaders: { key: YieldsSortKey | null; label: string }[] = [
   { key: 'symbol', label: 'Symbol' },
   { key: null, label: 'Shares' },
@@ -104,6 +110,7 @@ export function YieldsScreen({ holdings, totalPortfolioValue, onEdit }: Props) {
   const [editFailure, setEditFailure] = useState<EditFailure | null>(null);
   const s = useMemo(() => yieldSummary(holdings, totalPortfolioValue), [holdings, totalPortfolioValue]);
   const rows = useMemo(() => sortYields(holdings, sort), [holdings, sort]);
+  const win = useRowWindow<HTMLTableSectionElement>(rows.length, rowEstimate, rowOverscan);
   const nonYielding = compactMoney(s.nonYieldingAssetsValue);
   return (
     <section className="portfolio-section yields-screen">
@@ -173,25 +180,31 @@ export function YieldsScreen({ holdings, totalPortfolioValue, onEdit }: Props) {
             )}
           </tr>
         </thead>
-        <tbody>
+        <tbody ref={win.listRef} onFocus={win.onFocus} onBlur={win.onBlur}>
           {rows.length === 0 ? (
             <tr>
               <td colSpan={7}>No assets found in your portfolio.</td>
             </tr>
           ) : (
-            rows.map((h) => (
-              <tr key={h.symbol}>
-                <td title={h.rows[0]?.description}>{h.symbol}</td>
-                <td className="numeric">{figureOrDash(h.number_of_shares)}</td>
-                <td className="numeric">{figureOrDash(h.current_price, 'money')}</td>
-                <EditCell holding={h} field="trailing_pe" stored={h.trailing_pe} onEdit={onEdit} onFailure={setEditFailure} />
-                <EditCell holding={h} field="yield_12_month_trailing" stored={h.yield_12_month_trailing} onEdit={onEdit} onFailure={setEditFailure} />
-                <td className="numeric">{formatDollarsCents(h.totalValue ?? 0)}</td>
-                <td className="numeric">
-                  {formatDollarsCents(h.estimatedAnnualIncome_high ?? 0)}
-                </td>
-              </tr>
-            ))
+            <WindowedTableRows
+              win={win}
+              columns={7}
+              rowKey={(i) => rows[i]?.symbol ?? i}
+              row={(i, ref) => {
+                const h = rows[i] as PortfolioSymbolRow;
+                return (
+                  <tr ref={ref}>
+                    <td title={h.rows[0]?.description}>{h.symbol}</td>
+                    <td className="numeric">{figureOrDash(h.number_of_shares)}</td>
+                    <td className="numeric">{figureOrDash(h.current_price, 'money')}</td>
+                    <EditCell holding={h} field="trailing_pe" stored={h.trailing_pe} onEdit={onEdit} onFailure={setEditFailure} />
+                    <EditCell holding={h} field="yield_12_month_trailing" stored={h.yield_12_month_trailing} onEdit={onEdit} onFailure={setEditFailure} />
+                    <td className="numeric">{formatDollarsCents(h.totalValue ?? 0)}</td>
+                    <td className="numeric">{formatDollarsCents(h.estimatedAnnualIncome_high ?? 0)}</td>
+                  </tr>
+                );
+              }}
+            />
           )}
         </tbody>
       </table>
