@@ -1,8 +1,11 @@
 import type { ArgsOf, CommandName, ResultOf } from './commands';
 import type { DataSource, FileDialogOptions } from './records';
 
+/** Hears the tables of the database a call's statements wrote, before its answer settles. */
+export type WrittenTables = (tables: readonly string[]) => void;
+
 export interface ZarnBridge {
-  invoke(cmd: string, args: Record<string, unknown>): Promise<unknown>;
+  invoke(cmd: string, args: Record<string, unknown>, written?: WrittenTables): Promise<unknown>;
 }
 
 declare global {
@@ -16,11 +19,14 @@ export function hasBridge(): boolean {
   return typeof window !== 'undefined' && window.__ZARN_BRIDGE__ != null;
 }
 
-/** Resolves with the command's JSON; rejects with the host's error text. */
-export function invoke<C extends CommandName>(cmd: C, args: ArgsOf<C>): Promise<ResultOf<C>> {
+/**
+ * Resolves with the command's JSON; rejects with the host's error text.
+ * `written` hears the tables the call wrote, when the host names them.
+ */
+export function invoke<C extends CommandName>(cmd: C, args: ArgsOf<C>, written?: WrittenTables): Promise<ResultOf<C>> {
   const bridge = typeof window === 'undefined' ? undefined : window.__ZARN_BRIDGE__;
   if (!bridge) return Promise.reject('desktop bridge unavailable');
-  return bridge.invoke(cmd, args) as Promise<ResultOf<C>>;
+  return bridge.invoke(cmd, args, written) as Promise<ResultOf<C>>;
 }
 
 /** The arguments with `source` added last, so that it always wins. */

@@ -266,18 +266,6 @@ std::set<std::string> table_names(db::Connection& conn) {
       conn, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
 }
 
-// The tables of a database of this program, read from a fresh one.
-const std::set<std::string>& program_tables() {
-  static const std::set<std::string> tables = [] {
-    db::Connection fresh = db::Connection::open(":memory:", SQLITE_OPEN_READWRITE);
-    apply_all(fresh);
-    std::set<std::string> names = table_names(fresh);
-    names.erase("schema_migrations");
-    return names;
-  }();
-  return tables;
-}
-
 // The names in schema_migrations; nothing when the table or its name column
 // is missing (another program may keep a table of that name).
 std::optional<std::set<std::string>> recorded_names(db::Connection& conn) {
@@ -333,7 +321,7 @@ SchemaState read_schema_state(db::Connection& conn) {
   const bool records_ours = recorded && std::ranges::any_of(*recorded, is_known);
   // Before migrations were recorded a database had only tables of ours.
   const bool ours = records_ours || std::ranges::any_of(tables, [](const std::string& t) {
-                      return program_tables().contains(t);
+                      return t != "schema_migrations" && program_tables().contains(t);
                     });
   if (!ours) return {.kind = SchemaState::Kind::Foreign};
   if (recorded) {
@@ -361,6 +349,16 @@ SchemaState read_schema_state(db::Connection& conn) {
 }
 
 }  // namespace
+
+// Read from a fresh database.
+const std::set<std::string>& program_tables() {
+  static const std::set<std::string> tables = [] {
+    db::Connection fresh = db::Connection::open(":memory:", SQLITE_OPEN_READWRITE);
+    apply_all(fresh);
+    return table_names(fresh);
+  }();
+  return tables;
+}
 
 std::span<const std::string_view> migration_names() {
   static const std::vector<std::string_view> names = [] {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zarn/host/app_context.hpp"
 #include "zarn/host/dispatch/command_table.hpp"
@@ -15,9 +16,17 @@
 
 namespace zarn::host::dispatch {
 
-// Answers one call exactly once, on the main thread. `json_text` is JSON
-// text either way: the result when ok, the error text as a JSON string otherwise.
-using Reply = std::function<void(bool ok, std::string json_text)>;
+// What one call answers: `json_text` is JSON text either way, the result when
+// ok, the error text as a JSON string otherwise; `written` the tables of the
+// database its statements wrote, answered or refused (a refused import may
+// have kept part of its rows).
+struct Outcome {
+  bool ok = false;
+  std::string json_text;
+  std::vector<std::string> written;
+};
+// Answers one call exactly once, on the main thread.
+using Reply = std::function<void(Outcome outcome)>;
 // Runs `work` on the main thread (the GTK main loop, the test host's own thread).
 using PostToMain = std::function<void(std::function<void()> work)>;
 // Runs on the main thread a call whose name no command has (the window's
@@ -48,10 +57,6 @@ class Executor {
   void invoke_request(std::string request, Reply reply, OtherCall other);
 
  private:
-  struct Outcome {
-    bool ok = false;
-    std::string json_text;
-  };
   // Starts the command on its thread; on the sync thread a sync command runs at once.
   void start(const Command& command, std::optional<nlohmann::ordered_json> payload, Reply reply,
              bool on_sync_thread);
