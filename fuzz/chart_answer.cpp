@@ -6,7 +6,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zarn;
   try {
-    (void)host::commands::parse_chart_closes(fuzz::as_text(data, size));
+    (void)host::commands::parse_chart_closes(fuzz::as_text(data, size), "X");
   } catch (const host::AppError&) {
   }
   return 0;

@@ -5,5 +5,5 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZARN_BUILD_DIR:-$root/build}"
 
 "$root/scripts/setup.sh"
-cmake -S "$root" -B "$build" -G Ninja
+cmake -S "$root" -B "$build" -G Ninja -DZARN_WERROR=ON
 cmake --build "$build" -j "$(nproc)"

@@ -7,5 +7,5 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ZARN_SANITIZE_BUILD_DIR:-$root/build-sanitize}"
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++-19 -DZARN_SANITIZE=ON \
-  -DZARN_WITH_WINDOW=OFF >/dev/null
+  -DZARN_WITH_WINDOW=OFF -DZARN_WERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" ${1:+--target "$@"}

@@ -1,17 +1,27 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build and the tests need, then the
 # front-end's npm packages. Safe to run again: only missing packages are fetched.
+#
+#   scripts/setup.sh                  everything (the window, its tests, the sanitizer build)
+#   scripts/setup.sh --without-window what a build with -DZARN_WITH_WINDOW=OFF needs: the
+#                                     compiler, the back end's libraries, Node.js and the
+#                                     page's packages (the test host serves the page)
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build lld pkgconf git clang-format
+  g++ cmake ninja-build lld pkgconf git clang-format-19
   libsqlite3-dev nlohmann-json3-dev libicu-dev libfmt-dev libcurl4-openssl-dev
   libcpp-httplib-dev libbrotli-dev brotli libgtest-dev googletest libbenchmark-dev
-  libgtk-3-dev libwebkit2gtk-4.1-dev libxdamage-dev
-  clang-19 libclang-rt-19-dev
-  nodejs npm chromium xvfb xauth imagemagick x11-utils xdotool dbus-daemon
-  dpkg-dev file desktop-file-utils appstream
+  nodejs npm
 )
+if [[ ${1:-} != --without-window ]]; then
+  packages+=(
+    libgtk-3-dev libwebkit2gtk-4.1-dev libxdamage-dev
+    clang-19 libclang-rt-19-dev
+    chromium xvfb xauth imagemagick x11-utils xdotool dbus-daemon
+    dpkg-dev file desktop-file-utils appstream
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

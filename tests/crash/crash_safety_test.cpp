@@ -209,7 +209,7 @@ std::string chart_answer() {
     stamps += sep + std::to_string(1'000'000'000LL + i * 86'400LL);
     closes += sep + fmt::format("{}.{:02}", 1000 + i % 997, i % 100);
   }
-  return R"({"chart":{"result":[{"timestamp":[)" + stamps +
+  return R"({"chart":{"result":[{"meta":{"symbol":"^GSPC"},"timestamp":[)" + stamps +
          R"(],"indicators":{"quote":[{"close":[)" + closes + "]}]}}],\"error\":null}}";
 }
 

@@ -89,10 +89,8 @@ std::string run_while_locked(const std::filesystem::path& db, WaitWatch& watch, 
 }
 
 TEST(BusyWriter, EveryWritingCommandWaitsForTheLock) {
-  FakeChartService chart({.status = 200,
-                          .body =
-                              R"({"chart":{"result":[{"timestamp":[1706832000],)"
-                              R"("indicators":{"quote":[{"close":[4800.5]}]}}],"error":null}})"});
+  FakeChartService chart(
+      {.status = 200, .body = zarn::testing::chart_body("1706832000", "4800.5")});
   TableCaller t(chart.base_url());
   t.dbs.on_user([](db::Connection& c) {
     c.execute_batch(
@@ -108,7 +106,7 @@ TEST(BusyWriter, EveryWritingCommandWaitsForTheLock) {
       "History_X1.csv",
       "Run Date,Action,Symbol,Description,Type,Price ($),Quantity,Commission ($),Fees ($),"
       "Accrued Interest ($),Amount ($),Cash Balance ($),Settlement Date\n"
-      "01/02/2024,YOU BOUGHT SECURITY (Cash),VTI,TOTAL,Cash,10,2,0,,,-20,,01/03/2024\n");
+      "01/02/2024,YOU SOLD SECURITY (Cash),VTI,TOTAL,Cash,10,-2,0,,,20,,01/03/2024\n");
   const auto yields =
       t.dbs.write("yields.csv", "Symbol,Description,30-day SEC yield,12-month yield\nVTI,T,1,2\n");
   const auto lookup = t.dbs.write("lookup.csv",

@@ -16,8 +16,16 @@ TEST(CashlikeInclusions, TypedSymbolsAreTrimmedAndUpperCased) {
   EXPECT_EQ(db.value("SELECT created_at FROM cashlike_inclusions"), "first");
   EXPECT_EQ(call("add_cashlike_inclusion", R"({"symbol":"bnd"})"), R"(["BND","SCHD"])");
 
-  EXPECT_EQ(call("add_cashlike_inclusion", R"({"symbol":"nope"})"),
-            R"("database error: FOREIGN KEY constraint failed")");
+  for (const auto& [args, refusal] : std::vector<std::pair<const char*, const char*>>{
+           {R"({"symbol":"nope"})", "NOPE is not among the symbols of your portfolio"},
+           {R"({"symbol":"  "})", "An empty symbol is not among the symbols of your portfolio"},
+       }) {
+    EXPECT_EQ(call("add_cashlike_inclusion", args),
+              "\"" + std::string(refusal) +
+                  ", so it cannot count as cash-like. Import a positions file that holds it, "
+                  "then add it again.\"");
+  }
+  EXPECT_EQ(call("list_cashlike_inclusions", "{}"), R"(["BND","SCHD"])");
   EXPECT_EQ(call("remove_cashlike_inclusion", R"({"symbol":"vti"})"), R"(["BND","SCHD"])");
   EXPECT_EQ(call("remove_cashlike_inclusion", R"({"symbol":" bnd "})"), R"(["SCHD"])");
 

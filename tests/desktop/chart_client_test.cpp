@@ -79,15 +79,16 @@ TEST(ChartClient, AnswerDecoding) {
     std::string expected;  // the error text, or the pairs joined by " "
   };
   const std::vector<Case> cases = {
-      {chart_body("86399,86400,-1", "1,2,3"),
+      {chart_body("86399,86400,-1", "1,2,3", "X"),
        "1970-01-01=1.000000 1970-01-02=2.000000 "
        "1969-12-31=3.000000"},
-      {chart_body("0,86400,172800,259200", "1,2,3"),
+      {chart_body("0,86400,172800,259200", "1,2,3", "X"),
        "1970-01-01=1.000000 1970-01-02=2.000000 1970-01-03=3.000000"},
-      {chart_body("0", "1,2"), "1970-01-01=1.000000"},
-      {chart_body("0,86400", "null,null"), ""},
-      {chart_body("9223372036854775807,0", "1,2"), "1970-01-01=2.000000"},
-      {R"({"chart":{"error":null,"result":[{"timestamp":[0])" + ok_tail, "1970-01-01=1.000000"},
+      {chart_body("0", "1,2", "X"), "1970-01-01=1.000000"},
+      {chart_body("0,86400", "null,null", "X"), ""},
+      {chart_body("9223372036854775807,0", "1,2", "X"), "1970-01-01=2.000000"},
+      {R"({"chart":{"error":null,"result":[{"meta":{"symbol":"X"},"timestamp":[0])" + ok_tail,
+       "1970-01-01=1.000000"},
       {R"({"chart":{"error":{"z":1,"code":"Not Found","z":2},"result":[{"timestamp":[0])" + ok_tail,
        R"(Yahoo Finance API error: {"code":"Not Found","z":2})"},
       {R"({"chart":{"result":null}})", "Yahoo Finance returned no result"},
@@ -103,7 +104,7 @@ TEST(ChartClient, AnswerDecoding) {
   for (const Case& c : cases) {
     std::string got;
     try {
-      const auto p = pairs(parse_chart_closes(c.body));
+      const auto p = pairs(parse_chart_closes(c.body, "X"));
       for (const auto& s : p) got += (got.empty() ? "" : " ") + s;
     } catch (const std::exception& e) {
       got = e.what();
@@ -133,7 +134,7 @@ TEST(ChartClient, UndecodableAnswersAreParseFailures) {
               R"({"chart":{"result":[{"timestamp":[0],"indicators":{"quote":[{"close":[1]}]}},7]}})"),
       }) {
     EXPECT_TRUE(error_of([&] {
-                  parse_chart_closes(body);
+                  parse_chart_closes(body, "X");
                 }).starts_with("Failed to parse Yahoo Finance response: "))
         << body;
   }
@@ -144,14 +145,15 @@ TEST(ChartClient, UndecodableAnswersAreParseFailures) {
            {"Too Many Requests", "the answer was plain text, not price data"},
            {R"({"chart":{"result":[)", "the answer was cut off or malformed, not price data"},
        }) {
-    EXPECT_EQ(error_of([&] { parse_chart_closes(body); }),
+    EXPECT_EQ(error_of([&] { parse_chart_closes(body, "X"); }),
               "Failed to parse Yahoo Finance response: " + what)
         << body;
   }
   // Duplicates outside the answer's records are the reader's business.
-  EXPECT_EQ(parse_chart_closes(chart_body("0", "5")).size(), 1u);
+  EXPECT_EQ(parse_chart_closes(chart_body("0", "5", "X"), "X").size(), 1u);
   EXPECT_NO_THROW(parse_chart_closes(
-      R"({"chart":{"result":[{"meta":{"a":1,"a":2},"timestamp":[0],"indicators":{"quote":[{"close":[1]}]}}]}})"));
+      R"({"chart":{"result":[{"meta":{"symbol":"X","a":1,"a":2},"timestamp":[0],"indicators":{"quote":[{"close":[1]}]}}]}})",
+      "X"));
 }
 
 // A refused request names its status, unless the service said why itself;
@@ -205,4 +207,54 @@ TEST(ChartClient, TransportFailuresAndLimits) {
   const std::string by_name = "http://localhost:" + service.base_url().substr(17);
   EXPECT_TRUE(fetch(by_name, {}).starts_with("Yahoo Finance request failed: "));
   EXPECT_TRUE(fetch("not a url", {}).starts_with("Yahoo Finance request failed: "));
+}
+
+// An answer is believed only when it is the asked symbol's and every close
+// it keeps is a price; anything else is refused whole, with its cause.
+TEST(ChartClient, AnswersAreCheckedBeforeTheyAreBelieved) {
+  const std::string day = std::to_string(kJan2);
+  const std::string two_days = day + "," + std::to_string(kJan2 + 86400);
+  const std::string not_used = ", so its prices were not used";
+  const struct {
+    std::string body;
+    std::string expected;  // the error text, or the number of closes
+  } cases[] = {
+      {chart_body(day, "187.5", "MSFT"),
+       "Yahoo Finance answered with the prices of MSFT, not of AAPL, so they were not used"},
+      {chart_body(day, "187.5", "aapl"), "1"},
+      {chart_body(two_days, "null,187.5"), "1"},
+      {chart_body(two_days, "187.5,0"),
+       "Yahoo Finance answered a close of 0 for AAPL on 2024-01-03, which is not a price" +
+           not_used},
+      {chart_body(two_days, "-5,187.5"),
+       "Yahoo Finance answered a close of -5 for AAPL on 2024-01-02, which is not a price" +
+           not_used},
+      {chart_body(day, "1e400"),
+       "Failed to parse Yahoo Finance response: the answer was cut off or malformed, not price "
+       "data"},
+      {chart_body(day, "NaN"),
+       "Failed to parse Yahoo Finance response: the answer was cut off or malformed, not price "
+       "data"},
+      {R"({"chart":{"result":[{"meta":{"symbol":null},"timestamp":[)" + day +
+           R"(],"indicators":{"quote":[{"close":[187.5]}]}}]}})",
+       "Yahoo Finance answered without naming the symbol of its prices, so they were not used as "
+       "AAPL's"},
+      {R"({"chart":{"result":[{"timestamp":[)" + day +
+           R"(],"indicators":{"quote":[{"close":[187.5]}]}}]}})",
+       "Yahoo Finance answered without naming the symbol of its prices, so they were not used as "
+       "AAPL's"},
+  };
+  FakeChartService service({});
+  for (const auto& c : cases) {
+    service.set_reply({.body = c.body});
+    std::string got;
+    try {
+      got = std::to_string(
+          fetch_chart_closes(service.base_url(), "AAPL", date("2024-01-02"), date("2024-01-03"))
+              .size());
+    } catch (const std::exception& e) {
+      got = e.what();
+    }
+    EXPECT_EQ(got, c.expected) << c.body;
+  }
 }

@@ -126,11 +126,14 @@ TEST(Counterfactual, CashDecisions) {
       {"2024-06-01", {}, 29, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
-    const CounterfactualResult r = db.value(db.decide(c.legs, "cash", c.idle_start));
+    const std::int64_t decision = db.decide(c.legs, "cash", c.idle_start);
+    const CounterfactualResult r = db.value(decision);
     EXPECT_EQ(r.destination_type, "cash");
     EXPECT_EQ(r.days_open, c.days_open) << c.idle_start.value_or("null");
     EXPECT_EQ(r.actual_value, c.actual) << c.idle_start.value_or("null");
     EXPECT_EQ(r.decision_delta_percent, c.delta_percent) << c.idle_start.value_or("null");
+    // Each case attributes the whole sale: the next one needs it back.
+    delete_allocation_decision(db.mgr, decision, std::nullopt);
   }
   // A leg of nothing, stored before such legs were refused, values as no capital.
   const std::int64_t id = db.decide({}, "cash", "2024-06-01");

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "body_answer.hpp"
@@ -120,16 +121,20 @@ TEST(DecisionLedger, RefusedWriteLeavesNoDecision) {
   Ledger db;
   struct Case {
     ConfirmDecisionInput input;
-    const char* error;
+    std::string error;
   };
   const std::vector<Case> cases = {
       {db.input({{db.sell, "source", 1}, {db.sell, "destination", 1}}),
-       "database error: UNIQUE constraint failed: allocation_decision_legs.decision_id, "
-       "allocation_decision_legs.transaction_id"},
+       "This decision names the AAA sale of 2024-03-01 twice. Name each trade once."},
       {db.input({{db.sell, "source", 1}, {db.sell + 100, "destination", 1}}),
-       "database error: FOREIGN KEY constraint failed"},
+       "This decision names a trade (number " + std::to_string(db.sell + 100) +
+           ") that is not in the transaction history any more. Scan the transactions again and "
+           "confirm the new proposal."},
       {db.input({{db.sell, "source", 1}, {db.buy, "target", 1}}),
-       "database error: CHECK constraint failed: role IN ('source','destination')"},
+       R"(A part of a decision is its source or its destination, not "target".)"},
+      {db.input({{db.buy, "source", 1}}),
+       "The source of a decision must be a sale, and the BBB purchase of 2024-03-04 is not one. "
+       "Choose the sale whose proceeds were moved."},
       {db.input({{db.sell, "source", 1}}, "Cash"),
        "database error: CHECK constraint failed: destination_type IN ('security','cash')"},
   };
@@ -137,6 +142,12 @@ TEST(DecisionLedger, RefusedWriteLeavesNoDecision) {
     EXPECT_EQ(error_of([&] { confirm_allocation_decision(db.mgr, c.input, std::nullopt); }),
               c.error);
   }
+  // A dismissal is checked the same way for the legs it keeps.
+  EXPECT_EQ(error_of([&] {
+              dismiss_proposal(db.mgr, db.input({{db.sell, "source", 1}, {db.sell, "source", 2}}),
+                               std::nullopt);
+            }),
+            cases[0].error);
   EXPECT_EQ(db.count("allocation_decisions"), 0);
   EXPECT_EQ(db.count("allocation_decision_legs"), 0);
   // The connection is left usable, outside any transaction.
@@ -144,10 +155,44 @@ TEST(DecisionLedger, RefusedWriteLeavesNoDecision) {
             0);
 }
 
+// The same proceeds cannot have gone two ways: what the confirmed decisions
+// attribute to one sale stays within what it brought. A dismissal takes
+// nothing from it.
+TEST(DecisionLedger, ASaleIsAttributedAtMostItsProceedsOverAllDecisions) {
+  Ledger db;
+  const std::int64_t sale = db.trade("2024-05-01", "MSFT", "SELL", 1, 519.98);
+  const auto confirm = [&](double amount) {
+    return error_of([&] {
+      confirm_allocation_decision(db.mgr, db.input({{sale, "source", amount}}), std::nullopt);
+    });
+  };
+  const auto left = [](const char* elsewhere, const char* rest) {
+    return fmt::format(
+        "Other decisions already attribute {} of the 519.98 that the MSFT sale of 2024-05-01 "
+        "brought, so at most {} is left for this one.",
+        elsewhere, rest);
+  };
+  EXPECT_EQ(confirm(260), "");
+  dismiss_proposal(db.mgr, db.input({{sale, "source", 519.98}}), std::nullopt);
+  EXPECT_EQ(confirm(260), left("260.00", "259.98"));
+  EXPECT_EQ(confirm(259.98), "");
+  EXPECT_EQ(confirm(100), left("519.98", "0.00"));
+  EXPECT_EQ(db.count("allocation_decisions"), 3);
+
+  // Deleting a decision gives its part back.
+  const std::int64_t newest = list_allocation_decisions(db.mgr, "confirmed", std::nullopt)[0].id;
+  delete_allocation_decision(db.mgr, newest, std::nullopt);
+  EXPECT_EQ(confirm(100), "");
+}
+
 TEST(DecisionLedger, AnAttributionOutsideItsTradeIsRefused) {
   Ledger db;
-  // A $4,100 sale and a $2,900 purchase.
-  const std::int64_t sale = db.trade("2024-03-11", "VTI", "SELL", 41, 100);
+  // A $4,100 sale and a $2,900 purchase; each case sells anew, since the
+  // decisions confirmed before would attribute the sale's proceeds.
+  int sales = 0;
+  const auto new_sale = [&] {
+    return db.trade("2024-03-11", "VTI", "SELL", 41, 100, "Z" + std::to_string(++sales));
+  };
   const std::int64_t purchase = db.trade("2024-03-12", "VXUS", "BUY", 58, 50);
   const std::string sale_text =
       "The amount attributed to the VTI sale of 2024-03-11 must be above 0 and at most 4100.00.";
@@ -172,7 +217,7 @@ TEST(DecisionLedger, AnAttributionOutsideItsTradeIsRefused) {
       {0.01, 0.01, ""},
   };
   for (const Case& c : cases) {
-    const auto confirm = [&] {
+    const auto confirm = [&, sale = new_sale()] {
       confirm_allocation_decision(
           db.mgr, db.input({{sale, "source", c.attributed}, {purchase, "destination", c.leg}}),
           std::nullopt);
@@ -183,8 +228,8 @@ TEST(DecisionLedger, AnAttributionOutsideItsTradeIsRefused) {
   EXPECT_EQ(db.count("allocation_decision_legs"), 4);
 
   // Through the command, as the dialog sends it.
-  const auto legs =
-      Json::array({{{"transaction_id", sale}, {"role", "source"}, {"amount_attributed", 29000}}});
+  const auto legs = Json::array(
+      {{{"transaction_id", new_sale()}, {"role", "source"}, {"amount_attributed", 29000}}});
   EXPECT_EQ(error_of([&] {
               db.call("confirm_allocation_decision",
                       {{"input", {{"account_id", "Z1234"}, {"legs", legs}}}});

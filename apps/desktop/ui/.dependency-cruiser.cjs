@@ -1,21 +1,27 @@
 // The page's layers, from the top down; a module imports only from its own
 // layer or the ones below it:
-//   1. App.tsx, main.tsx, mount.tsx and screens/: the root, which puts the
-//      screens together (screens/table.tsx: which screen draws what)
-//   2. components/: render
-//   3. the domain folders (performance/, structure/, categories/, ...): a
-//      screen's pure calculations and their hooks; each stands alone
-//   4. app/: the session hooks
-//   5. the modules directly in src/ (records, bridge, format, commands, ...)
+//   1. App.tsx, main.tsx, mount.tsx and screens/table.tsx: the root, which
+//      puts the screens together (screens/table.tsx: which screen draws what)
+//   2. screens/<screen>/: one folder per screen holding its components, hooks
+//      and calculations; each stands alone
+//   3. the files directly in screens/ (session.ts): what the screens share
+//   4. components/: shared components, which only render
+//   5. the shared folders (categories/, holding/, windowing/, ...): pure
+//      calculations and hooks more than one screen uses; each stands alone
+//   6. app/: the session hooks
+//   7. the modules directly in src/ (records, bridge, format, commands, ...)
 // Tests may import whatever they exercise, so only their cycles are checked.
-const root = '^src/((App|main|mount)\\.tsx$|screens/)';
+const root = '^src/((App|main|mount)\\.tsx|screens/table\\.tsx)$';
+const screens = '^src/screens/';
+const screen = '^src/screens/([^/]+)/';
+const screensShared = '^src/screens/[^/]+$';
 const components = '^src/components/';
-const domain = '^src/(?!components/|app/|assets/|screens/)([^/]+)/';
+const shared = '^src/(?!components/|app/|assets/|screens/)([^/]+)/';
 const app = '^src/app/';
 const test = '\\.test\\.tsx?$';
 
 const above = (from, ...layers) => ({
-  from: { path: from, pathNot: test },
+  from: { path: from, pathNot: [root, test] },
   to: { path: layers },
 });
 
@@ -28,32 +34,48 @@ module.exports = {
       to: { circular: true },
     },
     {
+      name: 'screens-import-upward',
+      severity: 'error',
+      ...above(screens, root),
+    },
+    {
+      name: 'screens-import-each-other',
+      comment: 'What two screens share belongs in a shared folder below both.',
+      severity: 'error',
+      from: { path: screen, pathNot: test },
+      to: { path: '^src/screens/[^/]+/', pathNot: '^src/screens/$1/' },
+    },
+    {
+      name: 'screens-shared-imports-a-screen',
+      severity: 'error',
+      ...above(screensShared, '^src/screens/[^/]+/'),
+    },
+    {
       name: 'components-import-upward',
       severity: 'error',
-      ...above(components, root),
+      ...above(components, root, screens),
     },
     {
-      name: 'domain-imports-upward',
+      name: 'shared-imports-upward',
       severity: 'error',
-      ...above(domain, root, components),
+      ...above(shared, root, screens, components),
     },
     {
-      name: 'domain-imports-sideways',
-      comment: 'What two domain folders share belongs in a layer below both.',
+      name: 'shared-imports-sideways',
+      comment: 'What two shared folders share belongs in a layer below both.',
       severity: 'error',
-      from: { path: domain, pathNot: test },
-      to: { path: domain, pathNot: '^src/$1/' },
+      from: { path: shared, pathNot: test },
+      to: { path: shared, pathNot: '^src/$1/' },
     },
     {
       name: 'app-imports-upward',
       severity: 'error',
-      ...above(app, root, components, domain),
+      ...above(app, root, screens, components, shared),
     },
     {
       name: 'base-imports-upward',
       severity: 'error',
-      from: { path: '^src/[^/]+$', pathNot: [root, test] },
-      to: { path: [root, components, domain, app] },
+      ...above('^src/[^/]+$', screens, components, shared, app),
     },
   ],
   options: {

@@ -1,5 +1,5 @@
 import { expect, type Page } from '@playwright/test';
-import { loadingFigure } from '../src/decisions/ledger';
+import { loadingFigure } from '../src/screens/decisions/ledger';
 import { calledCommands, callsAnswered, type TestHost } from './host';
 import { chartDrawn } from './pixels';
 

@@ -77,9 +77,10 @@ test('every known cause of a failure reads in the user\'s words, with the progra
   await page.getByPlaceholder('Search symbols...').fill('NEVER');
   await page.getByPlaceholder('Search symbols...').press('Enter');
   const refused = page.locator('.add-asset-picker__failure');
-  await expect(refused).toHaveText(/^Not added: That symbol is not among your imported holdings\. Import a positions file that holds it/);
-  await refused.locator('summary').click();
-  await expect(refused.locator('code')).toHaveText('database error: FOREIGN KEY constraint failed');
+  // Refused in words before anything is written: the program's text is the sentence.
+  await expect(refused).toHaveText(
+    'Not added: NEVER is not among the symbols of your portfolio, so it cannot count as cash-like. Import a positions file that holds it, then add it again.',
+  );
   await page.screenshot({ path: screenshotPath('user-words-cashlike') });
 });
 

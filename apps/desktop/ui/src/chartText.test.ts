@@ -1,10 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import { lineChartText } from './chartText';
-import { priceChartText } from './holding/priceHistory';
-import { performanceChartText } from './performance/chart';
 import type { SleeveSummary } from './records';
-import { flowDiagramText } from './structure/flow';
-import { sleeveChartText } from './structure/sleeveChart';
+import { performanceChartText } from './screens/performance/chart';
+import { priceChartText } from './screens/portfolio/priceHistory';
+import { flowDiagramText } from './screens/structure/flow';
+import { sleeveChartText } from './screens/structure/sleeveChartModel';
 
 const dollars = (v: number) => `$${v}`;
 

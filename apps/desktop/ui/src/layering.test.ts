@@ -1,6 +1,6 @@
+import { cruise, type IConfiguration } from 'dependency-cruiser';
 import { createRequire } from 'node:module';
 import { fileURLToPath } from 'node:url';
-import { cruise, type IConfiguration } from 'dependency-cruiser';
 import { expect, it } from 'vitest';
 
 const config = createRequire(import.meta.url)('../.dependency-cruiser.cjs') as IConfiguration;
@@ -18,11 +18,14 @@ it('reports every import against the layers, and only those', async () => {
   if (typeof result.output === 'string') throw new Error('expected the cruise result, not a report');
   const found = result.output.summary.violations.map((v) => `${v.rule.name}: ${v.from} → ${v.to}`).sort();
   expect(found).toEqual([
-    'app-imports-upward: src/app/useSession.ts → src/shop/prices.ts',
-    'base-imports-upward: src/records.ts → src/shop/prices.ts',
-    'components-import-upward: src/components/Menu.tsx → src/App.tsx',
-    'domain-imports-sideways: src/shop/prices.ts → src/till/sum.ts',
-    'domain-imports-upward: src/till/receipt.ts → src/components/Screen.tsx',
+    'app-imports-upward: src/app/useSession.ts → src/prices/price.ts',
+    'base-imports-upward: src/records.ts → src/prices/price.ts',
+    'components-import-upward: src/components/Menu.tsx → src/screens/till/total.ts',
     'no-cycle: src/format.ts → src/units.ts',
-  ]);
+    'screens-import-each-other: src/screens/shop/useShop.ts → src/screens/till/total.ts',
+    'screens-import-upward: src/screens/till/Receipt.tsx → src/App.tsx',
+    'screens-shared-imports-a-screen: src/screens/session.ts → src/screens/till/total.ts',
+    'shared-imports-sideways: src/prices/price.ts → src/tax/rate.ts',
+    'shared-imports-upward: src/tax/rate.ts → src/components/Menu.tsx',
+]);
 });

@@ -1,3 +1,3 @@
-import { Screen } from './components/Screen';
+import { screens } from './screens/table';
 
-export const App = Screen;
+export const App = screens;

@@ -1,4 +1,4 @@
-import type { Price } from './shop/prices';
+import type { Price } from './prices/price';
 
-// planted: a type from a domain folder at the bottom
+// planted: a type from a shared folder at the bottom
 export type Record = { price: Price };

@@ -1,6 +1,6 @@
-import type { HoldingsImportResult } from '../records';
+import { positionsOutcome } from '../importOutcome';
 import { stepsDoneCount, type OnboardingSteps } from '../onboarding';
-import { positionsOutcome } from '../settings/importOutcome';
+import type { HoldingsImportResult } from '../records';
 import { refocusWhenLost, shownTab } from './focusPlace';
 import { ImportOutcomeStatus } from './ImportOutcomeStatus';
 import './onboarding.css';

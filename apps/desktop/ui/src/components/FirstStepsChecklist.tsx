@@ -1,11 +1,11 @@
 import type { ReactNode } from 'react';
 import type { PositionsImportStatus } from '../app/usePositionsImport';
+import { positionsOutcome } from '../importOutcome';
 import type { OnboardingSteps } from '../onboarding';
-import { positionsOutcome } from '../settings/importOutcome';
-import { ProgramText } from './ProgramText';
-import { ImportOutcomeStatus, OutcomeRegion } from './ImportOutcomeStatus';
 import { BusyButton } from './BusyButton';
 import { holdFocusPlace, refocusWhenLost, shownTab } from './focusPlace';
+import { ImportOutcomeStatus, OutcomeRegion } from './ImportOutcomeStatus';
+import { ProgramText } from './ProgramText';
 import './onboarding.css';
 
 // After an import the checklist gives way to the portfolio and its banner, which leads on.

@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import { outcomeColour, type ImportOutcome } from '../settings/importOutcome';
+import { outcomeColour, type ImportOutcome } from '../importOutcome';
 
 /** An import's outcome line, with what was not read listed under it. */
 export function ImportOutcomeStatus({ outcome, className }: { outcome: ImportOutcome; className: string }) {

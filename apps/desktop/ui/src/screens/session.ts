@@ -1,6 +1,7 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useIdleAfterStart, useNewDayMakesAnswersStale } from '../app/hostHooks';
+import { useAccountLabels } from '../app/useAccountLabels';
 import { useMessageBar } from '../app/useMessageBar';
 import { useOnboarding } from '../app/useOnboarding';
 import { usePortfolioData } from '../app/usePortfolioData';
@@ -9,7 +10,6 @@ import { useDataSource, useTextSize } from '../app/usePreferences';
 import { useReferenceLists } from '../app/useReferenceLists';
 import { useSleeveData } from '../app/useSleeveData';
 import { hasBridge } from '../bridge';
-import { useAccountLabels } from '../decisions/useAccountLabels';
 import type { ActionDialogKind } from '../errors';
 import { forgetDatabase } from '../hostQueries';
 import { appState as deriveAppState, needsFirstSteps as deriveNeedsFirstSteps } from '../onboarding';

@@ -1,15 +1,15 @@
 import type { ReactNode } from 'react';
 import { EmptyTabState } from '../components/EmptyTabState';
 import type { TabId } from '../tabs';
-import { renderCashLike, useCashLikeScreen } from './cashLike/cashLikeScreen';
-import { renderCategories, useCategoriesScreen } from './categories/categoriesScreen';
-import { renderDecisions, useDecisionsScreen } from './decisions/decisionsScreen';
-import { renderPerformance, usePerformanceScreen } from './performance/performanceScreen';
-import { renderPortfolio, usePortfolioScreen } from './portfolio/portfolioScreen';
+import { renderCashLike, useCashLikeScreen } from './cashLike/screen';
+import { renderCategories, useCategoriesScreen } from './categories/screen';
+import { renderDecisions, useDecisionsScreen } from './decisions/screen';
+import { renderPerformance, usePerformanceScreen } from './performance/screen';
+import { renderPortfolio, usePortfolioScreen } from './portfolio/screen';
 import type { Session } from './session';
-import { renderSettings, useSettingsScreen } from './settings/settingsScreen';
-import { renderStructure, useStructureScreen } from './structure/structureScreen';
-import { renderYields, useYieldsScreen } from './yields/yieldsScreen';
+import { renderSettings, useSettingsScreen } from './settings/screen';
+import { renderStructure, useStructureScreen } from './structure/screen';
+import { renderYields, useYieldsScreen } from './yields/screen';
 
 /**
  * Every screen's reads and writes, held whichever screen is open: a screen

@@ -38,10 +38,14 @@ constexpr std::string_view kMinus = "\u2212";
 // "$1,234.50": the magnitude in cents, grouped by thousands as every other
 // amount on the page is.
 std::string grouped_dollars(double magnitude) {
-  std::string digits = text::format_fixed(magnitude, 2);
+  const std::string digits = text::format_fixed(magnitude, 2);
   const std::size_t point = digits.find('.');
-  for (std::size_t at = point; at > 3; at -= 3) digits.insert(at - 3, ",");
-  return "$" + digits;
+  std::string out = "$";
+  for (std::size_t i = 0; i < point; ++i) {
+    if (i > 0 && (point - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out + digits.substr(point);
 }
 
 std::string or_dashes(const std::optional<double>& v, std::string (*format)(double)) {

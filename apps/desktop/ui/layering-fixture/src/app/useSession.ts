@@ -1,5 +1,5 @@
 import type { Record } from '../records';
-import { price } from '../shop/prices';
+import { price } from '../prices/price';
 
-// planted: a session hook importing a domain folder
+// planted: a session hook importing a shared folder
 export const useSession = (): Record => ({ price });

@@ -1,4 +1,4 @@
-import { App } from '../App';
+import { total } from '../screens/till/total';
 
-// planted: a component importing the root
-export const Menu = App;
+// planted: a shared component importing a screen's folder
+export const Menu = total;

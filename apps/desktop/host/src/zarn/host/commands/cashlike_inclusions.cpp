@@ -1,6 +1,9 @@
 #include "zarn/host/commands/cashlike_inclusions.hpp"
 
+#include <fmt/format.h>
+
 #include "zarn/core/text/unicode.hpp"
+#include "zarn/host/app_error.hpp"
 #include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/dispatch/command_table.hpp"
 #include "zarn/host/json/writer.hpp"
@@ -14,11 +17,28 @@ std::vector<std::string> marked_symbols(db::Connection& conn) {
                                      [](const db::Row& r) { return r.get_text(0); });
 }
 
+enum class Change { Add, Remove };
+
+// Only a symbol of the portfolio can be marked; said before the insert that
+// its foreign key would refuse.
+void check_known(db::Connection& conn, const std::string& symbol) {
+  if (conn.query_optional<std::int64_t>("SELECT 1 FROM symbols WHERE symbol = ?1", {symbol},
+                                        [](const db::Row& r) { return r.get_i64(0); })) {
+    return;
+  }
+  throw AppError::message(fmt::format(
+      "{} is not among the symbols of your portfolio, so it cannot count as cash-like. Import a "
+      "positions file that holds it, then add it again.",
+      symbol.empty() ? "An empty symbol" : symbol));
+}
+
 // Writes `sql` for the normalised symbol, then reads the list under the same lock.
-std::vector<std::string> change_marks(ConnectionManager& mgr, std::string_view sql,
+std::vector<std::string> change_marks(ConnectionManager& mgr, Change change, std::string_view sql,
                                       std::string_view symbol, std::optional<DataSource> source) {
   return with_connection(mgr, source, Access::Write, [&](db::Connection& conn) {
-    conn.execute(sql, {text::to_upper(text::trim(symbol))});
+    const std::string normalised = text::to_upper(text::trim(symbol));
+    if (change == Change::Add) check_known(conn, normalised);
+    conn.execute(sql, {normalised});
     return marked_symbols(conn);
   });
 }
@@ -37,13 +57,15 @@ std::vector<CashLikeHolding> list_cashlike_holdings(ConnectionManager& mgr,
 
 std::vector<std::string> add_cashlike_inclusion(ConnectionManager& mgr, std::string_view symbol,
                                                 std::optional<DataSource> source) {
-  return change_marks(mgr, "INSERT OR IGNORE INTO cashlike_inclusions (symbol) VALUES (?1)", symbol,
+  return change_marks(mgr, Change::Add,
+                      "INSERT OR IGNORE INTO cashlike_inclusions (symbol) VALUES (?1)", symbol,
                       source);
 }
 
 std::vector<std::string> remove_cashlike_inclusion(ConnectionManager& mgr, std::string_view symbol,
                                                    std::optional<DataSource> source) {
-  return change_marks(mgr, "DELETE FROM cashlike_inclusions WHERE symbol = ?1", symbol, source);
+  return change_marks(mgr, Change::Remove, "DELETE FROM cashlike_inclusions WHERE symbol = ?1",
+                      symbol, source);
 }
 
 void register_cashlike_inclusions_commands(dispatch::CommandTable& table) {

@@ -16,7 +16,7 @@ namespace zarn::host::commands {
 // typed symbol is trimmed and upper-cased; the returned list shows the change.
 std::vector<std::string> list_cashlike_inclusions(ConnectionManager& mgr,
                                                   std::optional<DataSource> source);
-// A symbol not in `symbols` fails on the foreign key.
+// A symbol not in `symbols` is refused in words (AppError::Message), nothing marked.
 std::vector<std::string> add_cashlike_inclusion(ConnectionManager& mgr, std::string_view symbol,
                                                 std::optional<DataSource> source);
 std::vector<std::string> remove_cashlike_inclusion(ConnectionManager& mgr, std::string_view symbol,

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <limits>
@@ -170,6 +172,7 @@ struct Quote {
 };
 
 struct ChartResult {
+  std::optional<std::string> symbol;
   std::optional<std::vector<std::int64_t>> timestamp;
   std::vector<Quote> quote;
 };
@@ -182,6 +185,12 @@ struct Chart {
 ChartResult result_of(const Json& v) {
   expect(v.is_object(), v, "struct YahooChartResult");
   ChartResult out;
+  // Whose prices these are; anything but a text names no one.
+  if (const Json* meta = member(v, "meta"); meta != nullptr && meta->is_object()) {
+    if (const Json* s = member(*meta, "symbol"); s != nullptr && s->is_string()) {
+      out.symbol = s->get<std::string>();
+    }
+  }
   if (const Json* t = member(v, "timestamp")) out.timestamp = timestamps_of(*t);
   const Json& indicators = required(v, "indicators");
   expect(indicators.is_object(), indicators, "struct YahooIndicators");
@@ -221,6 +230,39 @@ std::optional<text::Date> utc_date_of_seconds(std::int64_t seconds) {
   return text::Date(sys_days(std::chrono::days(day)));
 }
 
+bool same_symbol(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+// An answer is believed only when it is the asked symbol's: a proxy's cache
+// or a mixed-up answer would otherwise be stored as this symbol's price.
+void check_symbol(const ChartResult& result, std::string_view asked) {
+  if (!result.symbol) {
+    throw AppError::message(fmt::format(
+        "Yahoo Finance answered without naming the symbol of its prices, so they were not used "
+        "as {}'s",
+        asked));
+  }
+  if (!same_symbol(*result.symbol, asked)) {
+    throw AppError::message(fmt::format(
+        "Yahoo Finance answered with the prices of {}, not of {}, so they were not used",
+        *result.symbol, asked));
+  }
+}
+
+// A close of 0 or below is no price; one such close makes the whole answer
+// suspect. (The JSON reader refuses NaN and numbers beyond a double.)
+void check_close(const ChartClose& c, std::string_view asked) {
+  if (c.close > 0) return;
+  throw AppError::message(
+      fmt::format("Yahoo Finance answered a close of {} for {} on {}, which is not a price, so its "
+                  "prices were not used",
+                  c.close, asked, text::format_date(c.date)));
+}
+
 }  // namespace
 
 void answer_unreadable(std::string_view why) {
@@ -241,7 +283,7 @@ std::optional<Json> service_error_of(std::string_view body) {
   return std::nullopt;
 }
 
-std::vector<ChartClose> parse_chart_closes(std::string_view body) {
+std::vector<ChartClose> parse_chart_closes(std::string_view body, std::string_view asked) {
   const Json doc = parse_document(body);
   const Chart chart = chart_of(doc);
   if (chart.error != nullptr) service_refused(*chart.error);
@@ -262,6 +304,8 @@ std::vector<ChartClose> parse_chart_closes(std::string_view body) {
     if (!date) continue;
     out.push_back({*date, *closes[i]});
   }
+  check_symbol(first, asked);
+  for (const ChartClose& c : out) check_close(c, asked);
   return out;
 }
 

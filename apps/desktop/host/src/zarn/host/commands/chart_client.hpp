@@ -34,8 +34,10 @@ std::string chart_url(std::string_view base_url, std::string_view symbol, text::
                       text::Date end);
 
 // The (date, close) pairs of one answer body, in the answer's order, closes
-// that are null left out. Throws AppError::Message with the user's text.
-std::vector<ChartClose> parse_chart_closes(std::string_view body);
+// that are null left out. The answer must name `asked` as its symbol (letter
+// case aside) and every close kept must be a finite number above 0. Throws
+// AppError::Message with the user's text.
+std::vector<ChartClose> parse_chart_closes(std::string_view body, std::string_view asked);
 
 // Daily closes of `symbol` over [start, end] from the chart service at
 // `base_url` (empty: the default service). HTTPS only, except plain HTTP to

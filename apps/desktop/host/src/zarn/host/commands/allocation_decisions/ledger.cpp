@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
 #include <string_view>
 
 #include "zarn/host/app_error.hpp"
@@ -48,32 +50,83 @@ enum class Outcome { Confirmed, Dismissed };
 // Half a cent: the dialog sends amounts rounded to cents.
 constexpr double kCentTolerance = 0.005;
 
-std::string attributed_amount_refusal(bool is_sale, std::string_view symbol,
-                                      std::string_view order_date, double bound) {
-  return fmt::format("The amount attributed to the {} {} of {} must be above 0 and at most {:.2f}.",
-                     symbol, is_sale ? "sale" : "purchase", order_date, bound);
+struct Trade {
+  std::string symbol;
+  std::string order_date;
+  std::string action_type;
+  double amount = 0;
+  // What the confirmed decisions already attribute to it as their source.
+  double attributed_elsewhere = 0;
+
+  bool is_sale() const { return action_type == "SELL"; }
+  std::string named() const {
+    return fmt::format("the {} {} of {}", symbol, is_sale() ? "sale" : "purchase", order_date);
+  }
+};
+
+std::optional<Trade> trade_of(db::Connection& conn, std::int64_t id) {
+  return conn.query_optional<Trade>(
+      "SELECT t.symbol, t.order_date, t.action_type, t.amount, "
+      "(SELECT COALESCE(SUM(l.amount_attributed), 0) FROM allocation_decision_legs l "
+      "JOIN allocation_decisions d ON d.id = l.decision_id "
+      "WHERE l.transaction_id = t.id AND l.role = 'source' AND d.status = 'confirmed') "
+      "FROM transactions t WHERE t.id = ?1",
+      {id}, [](const db::Row& r) {
+        return Trade{r.get_text(0), r.get_text(1), r.get_text(2), r.get_double(3), r.get_double(4)};
+      });
+}
+
+[[noreturn]] void refuse(const std::string& text) {
+  throw AppError::message(text);
 }
 
 // A leg attributes part of its trade: more than nothing (a leg of zero says
-// no money went that way), nothing above the sale's proceeds or the
-// purchase's cost. A leg whose trade is unknown is
-// left to the foreign key.
-void check_attributed_amount(db::Connection& conn, const ConfirmLegInput& leg) {
-  struct Trade {
-    std::string symbol;
-    std::string order_date;
-    double amount;
-  };
-  const std::optional<Trade> trade = conn.query_optional<Trade>(
-      "SELECT symbol, order_date, amount FROM transactions WHERE id = ?1", {leg.transaction_id},
-      [](const db::Row& r) {
-        return Trade{r.get_text(0), r.get_text(1), r.get_double(2)};
-      });
-  if (!trade) return;
-  const double bound = std::abs(trade->amount);
+// no money went that way), nothing above the purchase's cost, and nothing
+// above what is left of the sale's proceeds once every confirmed decision
+// has taken its part (the same money cannot have gone two ways).
+void check_attributed_amount(const Trade& trade, const ConfirmLegInput& leg, Outcome outcome) {
+  const bool counts_elsewhere = outcome == Outcome::Confirmed && trade.is_sale();
+  const double elsewhere = counts_elsewhere ? trade.attributed_elsewhere : 0;
+  const double bound = std::max(0.0, std::abs(trade.amount) - elsewhere);
   if (leg.amount_attributed > 0 && leg.amount_attributed <= bound + kCentTolerance) return;
-  throw AppError::message(
-      attributed_amount_refusal(leg.role == "source", trade->symbol, trade->order_date, bound));
+  if (elsewhere > kCentTolerance) {
+    refuse(fmt::format(
+        "Other decisions already attribute {:.2f} of the {:.2f} that {} brought, so at most {:.2f} "
+        "is left for this one.",
+        elsewhere, std::abs(trade.amount), trade.named(), bound));
+  }
+  refuse(fmt::format("The amount attributed to the {} {} of {} must be above 0 and at most {:.2f}.",
+                     trade.symbol, trade.is_sale() ? "sale" : "purchase", trade.order_date, bound));
+}
+
+// Everything the tables would refuse, and what they cannot see, said in
+// words before any statement of the decision runs.
+void check_legs(db::Connection& conn, const ConfirmDecisionInput& in, Outcome outcome) {
+  std::set<std::int64_t> named;
+  for (const ConfirmLegInput& leg : in.legs) {
+    if (outcome == Outcome::Dismissed && leg.role != "source") continue;
+    if (leg.role != "source" && leg.role != "destination") {
+      refuse(fmt::format("A part of a decision is its source or its destination, not \"{}\".",
+                         leg.role));
+    }
+    const std::optional<Trade> trade = trade_of(conn, leg.transaction_id);
+    if (!trade) {
+      refuse(fmt::format(
+          "This decision names a trade (number {}) that is not in the transaction history any "
+          "more. Scan the transactions again and confirm the new proposal.",
+          leg.transaction_id));
+    }
+    if (!named.insert(leg.transaction_id).second) {
+      refuse(fmt::format("This decision names {} twice. Name each trade once.", trade->named()));
+    }
+    if (leg.role == "source" && !trade->is_sale()) {
+      refuse(fmt::format(
+          "The source of a decision must be a sale, and {} is not one. Choose the sale whose "
+          "proceeds were moved.",
+          trade->named()));
+    }
+    check_attributed_amount(*trade, leg, outcome);
+  }
 }
 
 std::int64_t store_decision(ConnectionManager& mgr, const ConfirmDecisionInput& in,
@@ -81,6 +134,7 @@ std::int64_t store_decision(ConnectionManager& mgr, const ConfirmDecisionInput& 
   return with_connection(mgr, source, Access::Write, [&](db::Connection& conn) {
     // A decision missing some of its legs would misstate where the money
     // went, so the decision and its legs are written together or not at all.
+    check_legs(conn, in, outcome);
     db::Savepoint savepoint(conn, "store_decision");
     const bool confirmed = outcome == Outcome::Confirmed;
     conn.execute(
@@ -100,7 +154,6 @@ std::int64_t store_decision(ConnectionManager& mgr, const ConfirmDecisionInput& 
         "amount_attributed) VALUES (?1, ?2, ?3, ?4)");
     for (const ConfirmLegInput& leg : in.legs) {
       if (!confirmed && leg.role != "source") continue;
-      check_attributed_amount(conn, leg);
       insert_leg.bind({id, leg.transaction_id, leg.role, leg.amount_attributed});
       insert_leg.step();
       insert_leg.reset();

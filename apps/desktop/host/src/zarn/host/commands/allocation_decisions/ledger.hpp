@@ -17,10 +17,12 @@ std::vector<AllocationDecision> list_allocation_decisions(ConnectionManager& mgr
                                                           const std::optional<std::string>& status,
                                                           std::optional<DataSource> source);
 
-// Both store the decision and its legs in one transaction: a refused leg
-// leaves nothing behind. A leg's attributed amount must lie between 0 and its
-// trade's amount (a sale's proceeds, a purchase's cost), else AppError::Message. A dismissal keeps
-// only the legs whose role is exactly "source". Both return the new decision's id.
+// Both store the decision and its legs in one transaction, after checking
+// every leg it keeps (AppError::Message in words, nothing written): a known
+// trade, named once, a source that is a sale, an attributed amount above 0
+// and within the purchase's cost or what the confirmed decisions left of the
+// sale's proceeds. A dismissal keeps only the legs whose role is exactly
+// "source" and takes nothing from a sale. Both return the new decision's id.
 std::int64_t confirm_allocation_decision(ConnectionManager& mgr, const ConfirmDecisionInput& input,
                                          std::optional<DataSource> source);
 std::int64_t dismiss_proposal(ConnectionManager& mgr, const ConfirmDecisionInput& input,

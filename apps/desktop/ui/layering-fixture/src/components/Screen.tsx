@@ -1,3 +1,0 @@
-import { useShop } from '../shop/useShop';
-
-export const Screen = useShop;

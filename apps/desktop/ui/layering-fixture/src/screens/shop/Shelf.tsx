@@ -1,0 +1,4 @@
+import { Menu } from '../../components/Menu';
+import { useShop } from './useShop';
+
+export const Shelf = [Menu, useShop];

@@ -1,0 +1,3 @@
+import { Shelf } from './shop/Shelf';
+
+export const screens = [Shelf];

@@ -1,0 +1,4 @@
+import { App } from '../../App';
+
+// planted: a screen importing the root
+export const Receipt = App;

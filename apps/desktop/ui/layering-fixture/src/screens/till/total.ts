@@ -1,0 +1,3 @@
+import { money } from '../../format';
+
+export const total = () => money();

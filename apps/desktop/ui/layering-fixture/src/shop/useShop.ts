@@ -1,4 +1,0 @@
-import { useSession } from '../app/useSession';
-import { price } from './prices';
-
-export const useShop = () => [useSession(), price];

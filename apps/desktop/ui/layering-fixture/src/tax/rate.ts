@@ -1,0 +1,4 @@
+import { Menu } from '../components/Menu';
+
+// planted: a shared folder importing a component
+export const rate = [Menu];

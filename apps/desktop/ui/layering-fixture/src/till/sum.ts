@@ -1,3 +1,0 @@
-import { money } from '../format';
-
-export const sum = () => money();

@@ -1,0 +1,71 @@
+import { countText } from './format';
+import type { HoldingsImportResult, SkippedRow, TransactionImportResult } from './records';
+
+// What the page says after an import: what was read, and what was not and why.
+
+export function transactionsSummaryLine(r: TransactionImportResult): string {
+  const accounts = r.accounts_processed?.length ?? 0;
+  const symbols = r.symbols_found?.length ?? 0;
+  let line = `✓ Imported ${r.total_transactions_imported} transactions`;
+  if (r.duplicates_skipped > 0) line += ` (${r.duplicates_skipped} duplicates skipped)`;
+  if (accounts > 0) line += ` from ${countText(accounts, 'account')}`;
+  if (symbols > 0) line += ` | ${countText(symbols, 'symbol')}`;
+  if (r.flows_imported > 0) line += ` | ${countText(r.flows_imported, 'external flow')}`;
+  if (r.flows_duplicates_skipped > 0) line += ` (${countText(r.flows_duplicates_skipped, 'flow dupe')} skipped)`;
+  return line;
+}
+
+export type OutcomeTone = 'success' | 'warning';
+
+export interface ImportOutcome {
+  tone: OutcomeTone;
+  line: string;
+  /** The rows and files that were not read, one sentence each. */
+  notes: string[];
+}
+
+export const outcomeColour: Record<OutcomeTone, string> = { success: '#22863a', warning: '#b45309' };
+
+/** "Line 7 of History.csv (06/14/2024, REINVESTMENT, VTI): no settlement date: …" */
+export function skippedRowText(row: SkippedRow): string {
+  const what = row.row ? ` (${row.row})` : '';
+  return `Line ${row.line} of ${row.file}${what}: ${row.reason}`;
+}
+
+interface LeftOut {
+  rows_skipped: number;
+  skipped_rows: readonly SkippedRow[];
+  files_skipped: readonly string[];
+}
+
+function leftOutNotes(r: LeftOut): string[] {
+  const notes = r.files_skipped.map((file) => `Nothing read from ${file}`);
+  notes.push(...r.skipped_rows.map(skippedRowText));
+  const unlisted = r.rows_skipped - r.skipped_rows.length;
+  if (unlisted > 0) notes.push(`${countText(unlisted, 'more row')} left out`);
+  return notes;
+}
+
+/**
+ * A line that reports nothing read, or rows left out, is a warning, never a success;
+ * the rows left out are counted on the line itself.
+ */
+function outcomeLine(line: string, rowsSkipped: number, warned: boolean): Pick<ImportOutcome, 'tone' | 'line'> {
+  const counted = rowsSkipped > 0 ? `${line}, ${countText(rowsSkipped, 'row')} left out` : line;
+  return warned || rowsSkipped > 0 ? { tone: 'warning', line: counted.replace(/^✓/, '⚠') } : { tone: 'success', line: counted };
+}
+
+export function positionsOutcome(r: HoldingsImportResult): ImportOutcome {
+  const notes = leftOutNotes(r);
+  notes.push(...r.files_without_cost.map((file) => `No cost basis in ${file}: its gains are unknown`));
+  if (r.accounts_removed.length > 0) {
+    notes.push(`Holdings removed from ${r.accounts_removed.join(', ')}: the imported files do not hold ${r.accounts_removed.length === 1 ? 'that account' : 'those accounts'}`);
+  }
+  const line = `✓ Imported ${countText(r.symbols, 'symbol')}, ${countText(r.holdings, 'holding')}`;
+  return { ...outcomeLine(line, r.rows_skipped, r.holdings === 0 || r.accounts_removed.length > 0), notes };
+}
+
+export function transactionsOutcome(r: TransactionImportResult): ImportOutcome {
+  const read = r.total_transactions_imported + r.duplicates_skipped + r.flows_imported + r.flows_duplicates_skipped;
+  return { ...outcomeLine(transactionsSummaryLine(r), r.rows_skipped, read === 0), notes: leftOutNotes(r) };
+}

@@ -1,0 +1,238 @@
+import { useEffect, useId, useMemo, useRef, useState } from 'react';
+import { holdFocusPlace } from '../../components/focusPlace';
+import { ProgramText } from '../../components/ProgramText';
+import type { UserWords } from '../../errors';
+import { compactMoney } from '../../format';
+import type { CashLikeHolding, PortfolioSymbolRow } from '../../records';
+import {
+  cashLikeSummary,
+  moveHighlight,
+  pickerCandidates,
+  tableDollars,
+  type CashLikeSummary,
+} from './cashlike';
+import './cashlike.css';
+
+export interface PickerState {
+  open: boolean;
+  search: string;
+  highlight: number;
+}
+
+interface Props {
+  holdings: readonly PortfolioSymbolRow[];
+  /** What the back end counts as cash-like, and why. */
+  cashLike: readonly CashLikeHolding[];
+  picker: PickerState;
+  onPicker: (picker: PickerState) => void;
+  /** Null once added, else why not (an empty sentence when a dialog said it). */
+  onAdd: (symbol: string) => Promise<UserWords | null>;
+  onRemove: (symbol: string) => Promise<unknown>;
+}
+
+function MoneyCard({ label, x }: { label: string; x: number }) {
+  const m = compactMoney(x);
+  return (
+    <div className="summary-card">
+      <div className="label">{label}</div>
+      <div className="metric" title={m.full}>
+        {m.display}
+      </div>
+    </div>
+  );
+}
+
+function Picker({ holdings, summary, picker, onPicker, onAdd }: Pick<Props, 'holdings' | 'picker' | 'onPicker' | 'onAdd'> & { summary: CashLikeSummary }) {
+  const input = useRef<HTMLInputElement>(null);
+  const listId = useId();
+  const [failure, setFailure] = useState<UserWords | null>(null);
+  useEffect(() => {
+    const timer = window.setTimeout(() => input.current?.focus(), 50);
+    return () => window.clearTimeout(timer);
+  }, []);
+  const candidates = pickerCandidates(holdings, summary, picker.search);
+  const add = async (symbol: string) => {
+    // The picker closes: the focus goes back to the button that opened it.
+    const refocus = input.current ? holdFocusPlace(input.current) : null;
+    const failed = await onAdd(symbol);
+    setFailure(failed);
+    if (failed === null) {
+      onPicker({ open: false, search: '', highlight: 0 });
+      await refocus?.();
+    }
+  };
+  return (
+    <div className="add-asset-picker">
+      <input
+        ref={input}
+        type="text"
+        placeholder="Search symbols..."
+        role="combobox"
+        aria-expanded="true"
+        aria-controls={listId}
+        aria-activedescendant={candidates.length > 0 ? `${listId}-${picker.highlight}` : undefined}
+        value={picker.search}
+        onChange={(e) => onPicker({ ...picker, search: e.target.value, highlight: 0 })}
+        onKeyDown={(e) => {
+          if (e.key === 'Escape') onPicker({ ...picker, open: false });
+          else if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
+            e.preventDefault();
+            onPicker({ ...picker, highlight: moveHighlight(picker.highlight, e.key, candidates.length) });
+          } else if (e.key === 'Enter') {
+            const chosen = candidates[picker.highlight];
+            if (chosen) void add(chosen.symbol);
+          }
+        }}
+      />
+      {failure && failure.sentence !== '' && (
+        <div className="add-asset-picker__failure" role="alert">
+          Not added: {failure.sentence}
+          <ProgramText detail={failure.detail} />
+        </div>
+      )}
+      {/* Focusable so that a long list scrolls by keyboard too. */}
+      <div id={listId} className="add-asset-picker__list" role="listbox" aria-label="Symbols to add" tabIndex={0}>
+        {candidates.length === 0 ? (
+          <div className="add-asset-picker__empty" role="option" aria-selected="false" aria-disabled="true">
+            No symbols found
+          </div>
+        ) : (
+          candidates.map((h, i) => (
+            <div
+              key={h.symbol}
+              id={`${listId}-${i}`}
+              role="option"
+              aria-selected={i === picker.highlight}
+              className="add-asset-picker__item"
+              style={i === picker.highlight ? { background: '#EDF2F7' } : undefined}
+              onClick={() => void add(h.symbol)}
+            >
+              <strong>{h.symbol}</strong> <span className="add-asset-picker__desc">{h.description}</span>
+            </div>
+          ))
+        )}
+      </div>
+    </div>
+  );
+}
+
+const pct = (x: number) => `${x.toFixed(2)}%`;
+
+/** A range whose line may break between its two figures, never inside one. */
+function RangeFigures({ low, high }: { low: string; high: string }) {
+  return (
+    <>
+      <span className="range-figure">{low} -</span> <span className="range-figure">{high}</span>
+    </>
+  );
+}
+
+export function CashLikeScreen(props: Props) {
+  const { holdings, cashLike, picker, onPicker } = props;
+  const summary = useMemo(() => cashLikeSummary(holdings, cashLike), [holdings, cashLike]);
+  const inc12 = compactMoney(summary.totalAnnualIncome12m);
+  const inc30 = compactMoney(summary.totalAnnualIncome30day);
+  return (
+    <section className="portfolio-section cashlike-screen">
+      <h3>Cash-like Assets</h3>
+      <div className="summary-grid screen-cards">
+        <MoneyCard label="Taxable Dry Powder" x={summary.taxableTotal} />
+        <MoneyCard label="Tax-Advantaged Liquid" x={summary.taxAdvantagedTotal} />
+        <MoneyCard label="Total Cash-Like Assets" x={summary.totalCashLike} />
+        <MoneyCard label="Tax-Free Muni (VTEB)" x={summary.muniTotal} />
+        <MoneyCard label="Living Expense Ready" x={summary.livingExpenseReady} />
+        <div className="summary-card">
+          <div className="label">Weighted Yield Range</div>
+          <div className="metric">
+            <RangeFigures low={`${summary.weightedAvgYield12m.toFixed(2)}%`} high={`${summary.weightedAvgYield30day.toFixed(2)}%`} />
+          </div>
+          <div className="card-note">(12M - 30D SEC)</div>
+        </div>
+        <div className="summary-card">
+          <div className="label">Annual Income Range</div>
+          <div className="metric" title={`${inc12.full} - ${inc30.full}`}>
+            <RangeFigures low={inc12.display} high={inc30.display} />
+          </div>
+          <div className="card-note">(12M - 30D SEC)</div>
+        </div>
+      </div>
+      <div className="section-header cashlike-breakdown-header">
+        <h4>Cash-Like Assets Breakdown</h4>
+        <div className="add-asset-anchor">
+          <button
+            type="button"
+            className="zarn-btn zarn-btn--primary"
+            onClick={() => onPicker({ open: !picker.open, search: '', highlight: 0 })}
+          >
+            + Add Asset
+          </button>
+          {picker.open && <Picker {...props} summary={summary} />}
+        </div>
+      </div>
+      <div className="framed-table">
+        <table className="zarn-table cashlike-table">
+          <thead>
+            <tr>
+              {['Symbol', 'Description', 'Taxable', 'Tax-Adv', 'Total', 'Yield 12M', 'Yield 30D', 'Annual Income'].map((c) => (
+                <th key={c}>{c}</th>
+              ))}
+              <th className="cashlike-remove-col">
+                <span className="visually-hidden">Remove</span>
+              </th>
+            </tr>
+          </thead>
+          <tbody data-focus-list="">
+            {summary.symbols.map((e) => (
+              <tr key={e.symbol} data-focus-row="">
+                <td>
+                  {e.symbol}
+                  {e.isKeywordMatch && <span className="cashlike-badge cashlike-badge--auto">Auto</span>}
+                  {e.isUserIncluded && <span className="cashlike-badge cashlike-badge--included">Included</span>}
+                </td>
+                <td>{e.description}</td>
+                <td className="numeric">{tableDollars(e.taxable)}</td>
+                <td className="numeric">{tableDollars(e.taxAdvantaged)}</td>
+                <td className="numeric">
+                  <strong>{tableDollars(e.total)}</strong>
+                </td>
+                <td className="numeric income-green">{pct(e.yield12m)}</td>
+                <td className="numeric income-green">{pct(e.yield30day)}</td>
+                <td className="numeric income-green">
+                  <RangeFigures low={tableDollars(e.annualIncome12m)} high={tableDollars(e.annualIncome30day)} />
+                </td>
+                <td>
+                  {e.isUserIncluded && (
+                    <button
+                      type="button"
+                      className="cashlike-remove"
+                      title="Remove from cash-like"
+                      aria-label={`Remove ${e.symbol} from cash-like`}
+                      onClick={(click) => {
+                        const refocus = holdFocusPlace(click.currentTarget);
+                        void props.onRemove(e.symbol).then(refocus);
+                      }}
+                    >
+                      ×
+                    </button>
+                  )}
+                </td>
+              </tr>
+            ))}
+            <tr className="cashlike-total">
+              <td colSpan={2}>TOTAL</td>
+              <td className="numeric">{tableDollars(summary.taxableTotal)}</td>
+              <td className="numeric">{tableDollars(summary.taxAdvantagedTotal)}</td>
+              <td className="numeric">{tableDollars(summary.totalCashLike)}</td>
+              <td className="numeric">{pct(summary.weightedAvgYield12m)}</td>
+              <td className="numeric">{pct(summary.weightedAvgYield30day)}</td>
+              <td className="numeric income-green">
+                <RangeFigures low={tableDollars(summary.totalAnnualIncome12m)} high={tableDollars(summary.totalAnnualIncome30day)} />
+              </td>
+              <td />
+            </tr>
+          </tbody>
+        </table>
+      </div>
+    </section>
+  );
+}

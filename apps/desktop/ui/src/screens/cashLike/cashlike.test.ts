@@ -1,0 +1,86 @@
+import { describe, expect, it } from 'vitest';
+import { accountRow, holdingRow } from '../../holding/holdingFixture';
+import type { CashLikeHolding } from '../../records';
+import { cashLikeSummary, isRetirementAccount, moveHighlight, pickerCandidates } from './cashlike';
+
+const holdings = [
+  holdingRow({
+    symbol: 'SPAXX',
+    description: 'Government Money Market',
+    category: 'Money Market',
+    totalValue: 30_000,
+    yield_12_month_trailing: 4,
+    yield_30_day_sec: 5,
+    estimatedAnnualIncome_low: 1_200,
+    estimatedAnnualIncome_high: 1_500,
+    rows: [accountRow('Rollover IRA', 20_000.004), accountRow('Joint', 10_000)],
+  }),
+  holdingRow({
+    symbol: 'VTEB',
+    description: 'Tax-Exempt Bond',
+    category: 'Municipal Bond',
+    totalValue: 10_000,
+    yield_12_month_trailing: 2,
+    yield_30_day_sec: 3,
+    rows: [accountRow('my ira', 10_000)],
+  }),
+  holdingRow({ symbol: 'fdlxx', description: 'lower-case fund', category: 'money market', totalValue: 5_000 }),
+  holdingRow({ symbol: 'VTI', description: 'Total Market', category: 'Equity', totalValue: 50_000 }),
+];
+
+// What the back end answers for these holdings: SPAXX by its category and
+// the user's list, VTEB by its category.
+const cashLike: CashLikeHolding[] = [
+  { symbol: 'SPAXX', keyword_match: true, user_included: true },
+  { symbol: 'VTEB', keyword_match: true, user_included: false },
+];
+
+describe('account kinds', () => {
+  it.each([
+    ['Rollover IRA', true],
+    ['Company 401k', true],
+    ['Roth IRA', true],
+    ['my ira', false],
+    ['Joint', false],
+  ])('%s is retirement: %s', (account, expected) => {
+    expect(isRetirementAccount(account)).toBe(expected);
+  });
+});
+
+describe('cash-like summary', () => {
+  it('splits by account kind and weighs the yields by value', () => {
+    const s = cashLikeSummary(holdings, cashLike);
+    expect(s.symbols.map((e) => e.symbol)).toEqual(['SPAXX', 'VTEB']);
+    expect(s.symbols[0]).toMatchObject({ taxAdvantaged: 20_000.004, taxable: 10_000, total: 30_000, isKeywordMatch: true, isUserIncluded: true });
+    expect(s.symbols[1]).toMatchObject({ taxable: 10_000, taxAdvantaged: 0, isMuni: true, isUserIncluded: false });
+    expect(s).toMatchObject({ totalCashLike: 40_000, muniTotal: 10_000, livingExpenseReady: 30_000, totalAnnualIncome12m: 1_200 });
+    expect(s.weightedAvgYield12m).toBeCloseTo(3.5);
+    expect(s.weightedAvgYield30day).toBeCloseTo(4.5);
+  });
+
+  it('lists only what the back end names, by the reasons it gives, whatever the category says', () => {
+    const s = cashLikeSummary(holdings, [
+      { symbol: 'VTI', keyword_match: false, user_included: true },
+      { symbol: 'GONE', keyword_match: true, user_included: false },
+    ]);
+    expect(s.symbols.map((e) => [e.symbol, e.isKeywordMatch, e.isUserIncluded])).toEqual([['VTI', false, true]]);
+    expect(s.totalCashLike).toBe(50_000);
+  });
+
+  it('is all zero without holdings', () => {
+    expect(cashLikeSummary([], cashLike)).toMatchObject({ symbols: [], totalCashLike: 0, weightedAvgYield12m: 0 });
+  });
+
+  it('offers only holdings outside the table, filtered by symbol or description', () => {
+    const s = cashLikeSummary(holdings, cashLike);
+    expect(pickerCandidates(holdings, s, '').map((h) => h.symbol)).toEqual(['fdlxx', 'VTI']);
+    expect(pickerCandidates(holdings, s, 'total').map((h) => h.symbol)).toEqual(['VTI']);
+    expect(pickerCandidates(holdings, s, 'zzz')).toEqual([]);
+  });
+
+  it('keeps the highlight inside the list', () => {
+    expect(moveHighlight(0, 'ArrowUp', 3)).toBe(0);
+    expect(moveHighlight(2, 'ArrowDown', 3)).toBe(2);
+    expect(moveHighlight(0, 'ArrowDown', 0)).toBe(0);
+  });
+});

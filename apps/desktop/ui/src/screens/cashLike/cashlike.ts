@@ -1,0 +1,115 @@
+import { cashLikeBySymbol } from '../../cashLikeHoldings';
+import { formatDollars } from '../../format';
+import type { CashLikeHolding, PortfolioSymbolRow } from '../../records';
+
+// How the cash-like holdings split between taxable and retirement accounts.
+
+const num = (x: number | null | undefined): number => (typeof x === 'number' && Number.isFinite(x) ? x : 0);
+
+export function isRetirementAccount(account: string): boolean {
+  return account.includes('IRA') || account.includes('401') || account.includes('Rollover');
+}
+
+export interface CashLikeEntry {
+  symbol: string;
+  description: string;
+  category: string;
+  taxable: number;
+  taxAdvantaged: number;
+  total: number;
+  yield12m: number;
+  yield30day: number;
+  annualIncome12m: number;
+  annualIncome30day: number;
+  isMuni: boolean;
+  isKeywordMatch: boolean;
+  isUserIncluded: boolean;
+}
+
+export interface CashLikeSummary {
+  symbols: CashLikeEntry[];
+  taxableTotal: number;
+  taxAdvantagedTotal: number;
+  totalCashLike: number;
+  muniTotal: number;
+  livingExpenseReady: number;
+  weightedAvgYield12m: number;
+  weightedAvgYield30day: number;
+  totalAnnualIncome12m: number;
+  totalAnnualIncome30day: number;
+}
+
+/** The holdings the back end names as cash-like, with why, and their totals. */
+export function cashLikeSummary(holdings: readonly PortfolioSymbolRow[], cashLike: readonly CashLikeHolding[]): CashLikeSummary {
+  const bySymbol = cashLikeBySymbol(cashLike);
+  const symbols = holdings
+    .flatMap((h) => {
+      const mark = bySymbol.get(h.symbol);
+      return mark ? [{ h, mark }] : [];
+    })
+    .map(({ h, mark }): CashLikeEntry => {
+      const category = h.category ?? '';
+      let taxable = 0;
+      let taxAdvantaged = 0;
+      for (const row of h.rows) {
+        if (isRetirementAccount(row.account)) taxAdvantaged += num(row.currentValue);
+        else taxable += num(row.currentValue);
+      }
+      return {
+        symbol: h.symbol,
+        description: h.description ?? '',
+        category,
+        taxable,
+        taxAdvantaged,
+        total: num(h.totalValue),
+        yield12m: num(h.yield_12_month_trailing),
+        yield30day: num(h.yield_30_day_sec),
+        annualIncome12m: num(h.estimatedAnnualIncome_low),
+        annualIncome30day: num(h.estimatedAnnualIncome_high),
+        isMuni: category.includes('Municipal'),
+        isKeywordMatch: mark.keyword_match,
+        isUserIncluded: mark.user_included,
+      };
+    })
+    .sort((a, b) => b.total - a.total);
+  const sum = (f: (e: CashLikeEntry) => number, list = symbols) => list.reduce((s, e) => s + f(e), 0);
+  const totalCashLike = sum((e) => e.total);
+  const weighted = (f: (e: CashLikeEntry) => number) => (totalCashLike > 0 ? sum((e) => f(e) * e.total) / totalCashLike : 0);
+  return {
+    symbols,
+    taxableTotal: sum((e) => e.taxable),
+    taxAdvantagedTotal: sum((e) => e.taxAdvantaged),
+    totalCashLike,
+    muniTotal: sum((e) => e.total, symbols.filter((e) => e.isMuni)),
+    livingExpenseReady: sum((e) => e.total, symbols.filter((e) => e.category.includes('Money Market'))),
+    weightedAvgYield12m: weighted((e) => e.yield12m),
+    weightedAvgYield30day: weighted((e) => e.yield30day),
+    totalAnnualIncome12m: sum((e) => e.annualIncome12m),
+    totalAnnualIncome30day: sum((e) => e.annualIncome30day),
+  };
+}
+
+/** Holdings not yet in the table, matching the search, by symbol. */
+export function pickerCandidates(
+  holdings: readonly PortfolioSymbolRow[],
+  summary: CashLikeSummary,
+  search: string,
+): PortfolioSymbolRow[] {
+  const inTable = new Set(summary.symbols.map((e) => e.symbol.toUpperCase()));
+  const q = search.toUpperCase();
+  return holdings
+    .filter((h) => !inTable.has(h.symbol.toUpperCase()))
+    .filter((h) => q === '' || h.symbol.toUpperCase().includes(q) || (h.description ?? '').toUpperCase().includes(q))
+    .sort((a, b) => a.symbol.localeCompare(b.symbol));
+}
+
+/** The highlight after a key: it never leaves the list. */
+export function moveHighlight(index: number, key: 'ArrowDown' | 'ArrowUp', count: number): number {
+  if (key === 'ArrowDown') return Math.min(index + 1, Math.max(count - 1, 0));
+  return Math.max(index - 1, 0);
+}
+
+/** "$" + en-US grouping, no decimals. */
+export function tableDollars(x: number): string {
+  return formatDollars(x, 'en-US');
+}

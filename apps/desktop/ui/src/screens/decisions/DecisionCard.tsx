@@ -1,0 +1,105 @@
+import { ProgramText } from '../../components/ProgramText';
+import type { AllocationDecision, DecisionLeg, Valuation } from '../../decisionRecords';
+import { inUserWords } from '../../errors';
+import { AccountLabelChip } from './AccountLabelChip';
+import { decisionTitle, deltaColour, heldCourse, idleDays, loadingFigure, money, signedMoney } from './ledger';
+import { lineageAmounts, lineageTrade, showsName } from './proposals';
+
+function ValuationFailure({ text }: { text: string }) {
+  const said = inUserWords(text);
+  return (
+    <div className="decision-card__failure">
+      {said.sentence}
+      <ProgramText detail={said.detail} />
+    </div>
+  );
+}
+
+interface Props {
+  decision: AllocationDecision;
+  valuation: Valuation | undefined;
+  aliases: Record<string, string>;
+  lineageOpen: boolean;
+  fetchingSymbols: Record<string, boolean>;
+  onConfigureLabel: () => void;
+  onToggleLineage: () => void;
+  onFetchPrice: (symbol: string) => void;
+}
+
+function LineageRows({ legs }: { legs: DecisionLeg[] }) {
+  return (
+    <>
+      {legs.map((l) => (
+        <div key={l.id} className="lineage-row">
+          <span>{l.order_date}</span>
+          <span>{l.symbol}</span>
+          <span>{lineageTrade(l)}</span>
+          <span>{lineageAmounts(l)}</span>
+        </div>
+      ))}
+    </>
+  );
+}
+
+export function DecisionCard({ decision: d, valuation: v, ...props }: Props) {
+  const pct = v?.decision_delta_percent;
+  const days = idleDays(d);
+  const needed = v?.price_needed_symbols ?? [];
+  const figure = (text: string) => (v === undefined ? loadingFigure : text);
+  return (
+    <div className="portfolio-section decision-card">
+      <div className="decision-card__headline" style={{ color: deltaColour(v?.decision_delta) }}>
+        <span className="decision-card__delta">{figure(signedMoney(v?.decision_delta))}</span>
+        {pct != null && (
+          <span className="decision-card__pct">
+            {pct >= 0 ? '+' : ''}
+            {pct.toFixed(2)}% vs held course
+          </span>
+        )}
+      </div>
+      <div>
+        Actual {figure(money(v?.actual_value))} • Held Course {figure(money(heldCourse(v)))} <em>· Excludes dividends</em>
+      </div>
+      {needed.length > 0 && (
+        <div className="decision-card__needed">
+          <span style={{ color: '#9f7d7d' }}>Price needed for: {needed.join(', ')}</span>
+          {needed.map((symbol) => (
+            <button
+              key={symbol}
+              type="button"
+              className="zarn-btn zarn-btn--sm"
+              disabled={!!props.fetchingSymbols[symbol]}
+              onClick={() => props.onFetchPrice(symbol)}
+            >
+              {props.fetchingSymbols[symbol] ? `Fetching ${symbol}…` : `Fetch ${symbol} price`}
+            </button>
+          ))}
+        </div>
+      )}
+      {v?.error && <ValuationFailure text={v.error} />}
+      <div className="decision-card__body">
+        <div className="decision-card__title">
+          {decisionTitle(d)}
+          <AccountLabelChip accountId={d.account_id} aliases={props.aliases} onConfigure={props.onConfigureLabel} />
+        </div>
+        <div>
+          {d.idle_start} → {d.idle_end}
+          {days !== null && ` • ${days} idle cash days`}
+        </div>
+        {showsName(d) && <div>{d.name}</div>}
+        {d.notes && <div className="decision-card__notes">{d.notes}</div>}
+        <button type="button" className="link-btn" aria-expanded={props.lineageOpen} onClick={props.onToggleLineage}>
+          {props.lineageOpen ? 'Hide lineage' : 'View lineage'}
+        </button>
+        {props.lineageOpen && (
+          <div className="decision-lineage">
+            <h4>Sources</h4>
+            <LineageRows legs={d.legs.filter((l) => l.role === 'source')} />
+            <h4>Destinations</h4>
+            <LineageRows legs={d.legs.filter((l) => l.role === 'destination')} />
+          </div>
+        )}
+      </div>
+    </div>
+  );
+}

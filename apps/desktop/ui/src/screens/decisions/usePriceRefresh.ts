@@ -1,0 +1,80 @@
+import { useCallback, useEffect, useRef, useState } from 'react';
+import type { HostRead, HostWrite } from '../../app/hostHooks';
+import { errorText } from '../../errors';
+import type { DataSource } from '../../records';
+import { readStored, writeStored } from '../../storage';
+import { isPriceRefreshDue, parseStoredTime, priceRefreshNews, pricesUpdatedAtKey, type PriceRefreshNews } from './ledger';
+import type { DecisionReads } from './useDecisionReads';
+
+// The prices the valuations stand on: refreshed on the first visit of a local
+// day or when asked, and one symbol's price fetched from its decision's card.
+export function usePriceRefresh(dataSource: DataSource, shown: boolean, read: HostRead, write: HostWrite, reads: DecisionReads) {
+  const { loadDecisions, stillShown, setError, setValuations } = reads;
+  const [priceRefreshBusy, setPriceRefreshBusy] = useState(false);
+  const [priceOutage, setPriceOutage] = useState<PriceRefreshNews['outage']>(null);
+  const [fetchingSymbols, setFetchingSymbols] = useState<Record<string, boolean>>({});
+  // When this page last refreshed, which makes the refresh due: not what the
+  // ledger's line shows, which is the back end's newest fetch.
+  const [storedAt] = useState(() => parseStoredTime(readStored(pricesUpdatedAtKey)));
+  const lastAtRef = useRef(storedAt);
+  const refreshBusyRef = useRef(false);
+
+  const refreshDecisionPrices = useCallback(
+    async (automatic = false) => {
+      const live = stillShown(dataSource);
+      refreshBusyRef.current = true;
+      setPriceRefreshBusy(true);
+      setError(null);
+      try {
+        const result = await write('refresh_decision_source_prices', {});
+        if (!live()) return;
+        await loadDecisions(false);
+        const news = priceRefreshNews(result, automatic);
+        setPriceOutage(news.outage);
+        // Nothing came through: the next visit tries again.
+        if (!news.outage) {
+          lastAtRef.current = Date.now();
+          writeStored(pricesUpdatedAtKey, String(lastAtRef.current));
+        }
+        if (news.failed) setError(news.failed);
+      } catch (e) {
+        if (live()) setError(errorText(e));
+      } finally {
+        refreshBusyRef.current = false;
+        setPriceRefreshBusy(false);
+      }
+    },
+    [dataSource, write, loadDecisions, stillShown, setError],
+  );
+
+  // Each visit (and each switch while shown) loads; the first visit of a local day also refreshes prices.
+  useEffect(() => {
+    if (!shown) return;
+    const due = isPriceRefreshDue(lastAtRef.current, Date.now()) && !refreshBusyRef.current;
+    let current = true;
+    void loadDecisions(false).then(() => {
+      if (current && due) void refreshDecisionPrices(true);
+    });
+    return () => {
+      current = false;
+    };
+  }, [shown, dataSource, loadDecisions, refreshDecisionPrices]);
+
+  const fetchPrice = useCallback(
+    async (decisionId: number, symbol: string) => {
+      setFetchingSymbols((m) => ({ ...m, [symbol]: true }));
+      try {
+        await write('fetch_current_price', { symbol });
+        const v = await read('get_counterfactual', { decisionId });
+        setValuations((all) => ({ ...all, [decisionId]: v }));
+      } catch (e) {
+        setValuations((all) => ({ ...all, [decisionId]: { ...all[decisionId], error: errorText(e) } }));
+      } finally {
+        setFetchingSymbols((m) => ({ ...m, [symbol]: false }));
+      }
+    },
+    [read, write, setValuations],
+  );
+
+  return { priceRefreshBusy, priceOutage, refreshDecisionPrices, fetchingSymbols, fetchPrice };
+}

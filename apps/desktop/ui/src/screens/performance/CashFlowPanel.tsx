@@ -1,0 +1,184 @@
+import { useRef, type FormEvent } from 'react';
+import { holdFocusPlace } from '../../components/focusPlace';
+import { WindowedTableRows } from '../../components/WindowedRows';
+import { actionMessageTone } from '../../holding/exportCsv';
+import type { CashFlow } from '../../records';
+import { useRowWindow } from '../../windowing/useRowWindow';
+import { flowAmountText, type ManualFlowForm } from './cashFlows';
+import { FramedTable } from './FramedTable';
+import { utcDateText } from './range';
+
+// A flow row's height before it is measured, and the rows drawn beyond the view on each side.
+const flowRowEstimate = 41;
+const flowOverscan = 10;
+
+interface Props {
+  flows: readonly CashFlow[];
+  formOpen: boolean;
+  /** The outcome of the last add that the list does not show by itself. */
+  message: string;
+  onToggleForm: () => void;
+  onSave: (form: ManualFlowForm) => Promise<void>;
+  onToggleFlow: (id: number, included: boolean) => void;
+  onDelete: (id: number) => Promise<void>;
+  onImportTransactions: () => void;
+}
+
+/** Plain inputs, read only when Save is pressed; they start afresh each time the form opens. */
+// After a save the form is gone: the message that reports it takes the focus.
+const flowMessage = () => document.querySelector<HTMLElement>('.perf-flows .action-message');
+
+function AddFlowForm({ onSave }: Pick<Props, 'onSave'>) {
+  const date = useRef<HTMLInputElement>(null);
+  const type = useRef<HTMLSelectElement>(null);
+  const amount = useRef<HTMLInputElement>(null);
+  const desc = useRef<HTMLInputElement>(null);
+  const saveButton = useRef<HTMLButtonElement>(null);
+  // Enter in any field saves, as the Save button does.
+  const save = (event: FormEvent<HTMLFormElement>) => {
+    event.preventDefault();
+    const refocus = holdFocusPlace(saveButton.current ?? event.currentTarget, flowMessage);
+    void onSave({
+      date: date.current?.value ?? '',
+      flowType: type.current?.value ?? 'deposit',
+      amountText: amount.current?.value ?? '',
+      description: desc.current?.value ?? '',
+    }).then(refocus);
+  };
+  return (
+    <form className="perf-frame perf-flow-form" aria-label="Add manual flow" onSubmit={save}>
+      <label className="perf-field">
+        <span className="text-xs">Date</span>
+        {/* The form opens on its first field. */}
+        <input ref={date} id="flow-date" type="date" className="text-sm" defaultValue={utcDateText(new Date())} autoFocus />
+      </label>
+      <label className="perf-field">
+        <span className="text-xs">Type</span>
+        <select ref={type} id="flow-type" className="text-sm" defaultValue="deposit">
+          <option value="deposit">Deposit</option>
+          <option value="withdrawal">Withdrawal</option>
+        </select>
+      </label>
+      <label className="perf-field">
+        <span className="text-xs">Amount ($)</span>
+        <input ref={amount} id="flow-amount" type="number" step="0.01" placeholder="10000" className="text-sm perf-flow-amount" />
+      </label>
+      <label className="perf-field">
+        <span className="text-xs">Description</span>
+        <input ref={desc} id="flow-desc" type="text" placeholder="Optional note" className="text-sm perf-flow-desc" />
+      </label>
+      <button ref={saveButton} type="submit" className="zarn-btn zarn-btn--primary zarn-btn--sm">
+        Save
+      </button>
+    </form>
+  );
+}
+
+interface RowProps extends Pick<Props, 'onToggleFlow' | 'onDelete'> {
+  flow: CashFlow;
+  rowRef: (el: HTMLElement | null) => void;
+}
+
+function FlowRow({ flow, rowRef, onToggleFlow, onDelete }: RowProps) {
+  const amount = flow.amount ?? 0;
+  return (
+    <tr ref={rowRef} className={flow.included_in_performance ? undefined : 'perf-flow--excluded'} data-focus-row="">
+      <td className="perf-flow-date">{flow.effective_date}</td>
+      <td>
+        <span className={`text-xs perf-flow-type ${flow.flow_type === 'deposit' ? 'perf-flow-type--deposit' : 'perf-flow-type--other'}`}>
+          {flow.flow_type}
+        </span>
+        {flow.status === 'processing' && <span className="text-2xs perf-flow-processing">processing</span>}
+      </td>
+      <td className="numeric perf-flow-amount-cell" style={{ color: amount < 0 ? '#dc2626' : '#16a34a' }}>
+        {flowAmountText(flow.amount)}
+      </td>
+      <td className="text-xs perf-flow-note perf-flow-desc-cell">{flow.description || '—'}</td>
+      <td className="text-xs perf-flow-note">{flow.account_id || '—'}</td>
+      <td className="text-xs perf-flow-note">{flow.source}</td>
+      <td>
+        <input
+          type="checkbox"
+          aria-label={`Include flow of ${flow.effective_date}`}
+          checked={flow.included_in_performance}
+          onChange={() => onToggleFlow(flow.id, flow.included_in_performance)}
+        />
+      </td>
+      <td className="text-md">
+        <button
+          type="button"
+          className="perf-flow-delete"
+          title="Delete flow"
+          aria-label={`Delete flow of ${flow.effective_date}, ${flowAmountText(flow.amount)}`}
+          onClick={(e) => {
+            const refocus = holdFocusPlace(e.currentTarget);
+            void onDelete(flow.id).then(refocus);
+          }}
+        >
+          x
+        </button>
+      </td>
+    </tr>
+  );
+}
+
+export function CashFlowPanel({ flows, formOpen, message, onToggleForm, onSave, onToggleFlow, onDelete, onImportTransactions }: Props) {
+  const win = useRowWindow<HTMLTableSectionElement>(flows.length, flowRowEstimate, flowOverscan);
+  return (
+    <div className="perf-flows" data-focus-list="">
+      <div className="perf-flows-header">
+        <h3 className="text-base perf-heading perf-heading--flush">External Flows (Deposits/Withdrawals)</h3>
+        <button type="button" className="zarn-btn zarn-btn--secondary zarn-btn--sm" onClick={onToggleForm}>
+          {formOpen ? 'Cancel' : 'Add Manual Flow'}
+        </button>
+        <a
+          href="#import-transactions"
+          className="perf-flows-link"
+          onClick={(e) => {
+            e.preventDefault();
+            onImportTransactions();
+          }}
+        >
+          Import Fidelity Transactions
+        </a>
+      </div>
+      {message !== '' && (
+        <div className={`action-message action-message--${actionMessageTone(message)}`} role="status" tabIndex={-1}>
+          {message}
+        </div>
+      )}
+      {formOpen && <AddFlowForm onSave={onSave} />}
+      {flows.length > 0 ? (
+        <FramedTable
+          bodyWindow={win}
+          head={
+            <>
+              <th>Date</th>
+              <th>Type</th>
+              <th>Amount</th>
+              <th>Description</th>
+              <th>Account</th>
+              <th>Source</th>
+              <th>Included</th>
+              <th>
+                <span className="visually-hidden">Delete</span>
+              </th>
+            </>
+          }
+        >
+          <WindowedTableRows
+            win={win}
+            columns={8}
+            rowKey={(i) => flows[i]?.id ?? i}
+            row={(i, ref) => <FlowRow flow={flows[i] as CashFlow} rowRef={ref} onToggleFlow={onToggleFlow} onDelete={onDelete} />}
+          />
+        </FramedTable>
+      ) : (
+        <div className="perf-flows-empty">
+          No external flows recorded yet.
+          <p className="text-sm">Import a Fidelity Activity CSV or add manual entries to track deposits and withdrawals.</p>
+        </div>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,93 @@
+import { useCallback } from 'react';
+import { useHostWrite, type HostWrite } from '../../app/hostHooks';
+import type { StructureContext } from '../../app/structureContext';
+import { classifyCommandError, errorText } from '../../errors';
+import type { SleeveSummary } from '../../records';
+import { addedMessage } from './drops';
+
+interface SleeveStore {
+  sleeveList: SleeveSummary[];
+}
+
+export interface SleeveEdits {
+  name: string;
+  role: string;
+  notesMarkdown: string;
+}
+
+/**
+ * The sleeve commands. Each refuses the demo source itself; the write hands
+ * the new list to the page and marks the changed sleeves' series stale.
+ */
+export function useSleeveActions(ctx: StructureContext, store: SleeveStore) {
+  const { dataSource, showActionDialog, showMessage } = ctx;
+  const { sleeveList } = store;
+  const write = useHostWrite(dataSource);
+
+  /** True, with the demo's dialog shown, when the demo is the source: asked before any question. */
+  const refuseDemo = useCallback(() => {
+    if (dataSource !== 'Demo') return false;
+    showActionDialog('demo_readonly');
+    return true;
+  }, [dataSource, showActionDialog]);
+
+  /** Runs one sleeve command; false when it was refused or failed (already reported). */
+  const run = useCallback(
+    async (send: (call: HostWrite) => Promise<SleeveSummary[]>, report = true): Promise<boolean> => {
+      if (refuseDemo()) return false;
+      try {
+        await send(write);
+        return true;
+      } catch (error) {
+        if (!report) return false;
+        if (classifyCommandError(error)) showActionDialog('demo_readonly');
+        else showMessage(`✗ ${errorText(error)}`, 3000);
+        return false;
+      }
+    },
+    [refuseDemo, write, showActionDialog, showMessage],
+  );
+
+  const createSleeve = useCallback(
+    (name: string, role: string, notes: string) =>
+      run((call) =>
+        call('create_sleeve', {
+          sleeveId: crypto.randomUUID(),
+          name,
+          role: role === '' ? null : role,
+          notesMarkdown: notes === '' ? null : notes,
+        }),
+      ),
+    [run],
+  );
+
+  const updateSleeve = useCallback(
+    (sleeveId: string, edits: SleeveEdits) => run((call) => call('update_sleeve', { sleeveId, ...edits })),
+    [run],
+  );
+
+  const deleteSleeve = useCallback(
+    async (sleeveId: string) => {
+      // A message left by an earlier action may name the sleeve that is now gone.
+      if (await run((call) => call('delete_sleeve', { sleeveId }))) showMessage('');
+    },
+    [run, showMessage],
+  );
+
+  const addSymbolToSleeve = useCallback(
+    async (sleeveId: string, symbol: string, listAtDrop: readonly SleeveSummary[] = sleeveList) => {
+      const message = addedMessage(listAtDrop, sleeveId, symbol);
+      if (!(await run((call) => call('add_symbol_to_sleeve', { sleeveId, symbol })))) return false;
+      showMessage(message, 2000);
+      return true;
+    },
+    [run, showMessage, sleeveList],
+  );
+
+  const removeSymbolFromSleeve = useCallback(
+    (sleeveId: string, symbol: string, report = true) => run((call) => call('remove_symbol_from_sleeve', { sleeveId, symbol }), report),
+    [run],
+  );
+
+  return { refuseDemo, createSleeve, updateSleeve, deleteSleeve, addSymbolToSleeve, removeSymbolFromSleeve };
+}

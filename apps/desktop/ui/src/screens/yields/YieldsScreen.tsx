@@ -1,0 +1,173 @@
+import { useMemo, useState } from 'react';
+import { SortHeader } from '../../components/SortHeader';
+import { compactMoney, formatDollars, formatDollarsCents } from '../../format';
+import type { PortfolioSymbolRow } from '../../records';
+import {
+  defaultYieldsSort,
+  editFieldWords,
+  figureOrDash,
+  nextYieldsSort,
+  sortYields,
+  storedEditText,
+  yieldSummary,
+  type EditField,
+  type YieldsSort,
+  type YieldsSortKey,
+} from './yields';
+import './yields.css';
+
+interface Props {
+  holdings: readonly PortfolioSymbolRow[];
+  totalPortfolioValue: number;
+  /** Resolves false when the figure was not saved. */
+  onEdit: (symbol: string, field: EditField, text: string) => Promise<boolean>;
+}
+
+function Card({ label, value, title, children }: { label: string; value: string; title?: string; children?: React.ReactNode }) {
+  return (
+    <div className="summary-card">
+      <div className="label">{label}</div>
+      <div className="metric" title={title}>
+        {value}
+      </div>
+      <div className="card-note">{children}</div>
+    </div>
+  );
+}
+
+function Money({ label, x, children }: { label: string; x: number; children?: React.ReactNode }) {
+  const m = compactMoney(x);
+  return (
+    <Card label={label} value={m.display} title={m.full}>
+      {children}
+    </Card>
+  );
+}
+
+function EditCell({ holding, field, stored, onEdit }: { holding: PortfolioSymbolRow; field: EditField; stored: number | null } & Pick<Props, 'onEdit'>) {
+  return (
+    <td className="numeric">
+      <input
+        type="number"
+        step="0.01"
+        className="market-data-input"
+        placeholder="—"
+        aria-label={`${holding.symbol} ${editFieldWords[field]}`}
+        defaultValue={storedEditText(stored)}
+        onBlur={(e) => {
+          const input = e.currentTarget;
+          if (input.value === storedEditText(stored)) return;
+          void onEdit(holding.symbol, field, input.value).then((saved) => {
+            if (!saved) input.value = storedEditText(stored);
+          });
+        }}
+      />
+    </td>
+  );
+}
+
+const sortHeaders: { key: YieldsSortKey | null; label: string }[] = [
+  { key: 'symbol', label: 'Symbol' },
+  { key: null, label: 'Shares' },
+  { key: null, label: 'Price' },
+  { key: null, label: 'PE(TTM)' },
+  { key: 'yield', label: '12M Yield' },
+  { key: 'value', label: 'Value' },
+  { key: 'income', label: 'Annual Income' },
+];
+
+export function YieldsScreen({ holdings, totalPortfolioValue, onEdit }: Props) {
+  const [sort, setSort] = useState<YieldsSort>(defaultYieldsSort);
+  const s = useMemo(() => yieldSummary(holdings, totalPortfolioValue), [holdings, totalPortfolioValue]);
+  const rows = useMemo(() => sortYields(holdings, sort), [holdings, sort]);
+  const nonYielding = compactMoney(s.nonYieldingAssetsValue);
+  return (
+    <section className="portfolio-section yields-screen">
+      <h3>Yields</h3>
+      <div className="summary-grid screen-cards">
+        <Money label="Annual Income" x={s.totalAnnualIncome}>
+          Based on available yield data
+        </Money>
+        <Money label="Yielding Assets" x={s.yieldingAssetsValue}>
+          {s.yieldingAssetsPercent.toFixed(1)}% of portfolio
+        </Money>
+        <Card label="Weighted Yield" value={`${s.weightedAvgYield.toFixed(2)}%`}>
+          Based on yielding assets only
+        </Card>
+        <Card label="Yielding Symbols" value={String(s.yieldingSymbolsCount)}>
+          Out of {holdings.length} total symbols
+        </Card>
+      </div>
+      <div className="summary-grid screen-cards">
+        <Money label="Total Assets" x={s.totalPortfolioValue}>
+          Complete portfolio value
+        </Money>
+        <Card label="Non-Yielding" value={String(s.nonYieldingSymbolsCount)}>
+          {nonYielding.display} ({s.nonYieldingAssetsPercent.toFixed(1)}%)
+          {s.nonYieldingSymbols.length > 0 && <div className="card-small">{s.nonYieldingSymbols.join(', ')}</div>}
+        </Card>
+        <Card label="Total Yield" value={`${s.totalPortfolioYield.toFixed(2)}%`}>
+          Across entire portfolio
+        </Card>
+        <Money label="Bond Principal" x={s.totalBondPrincipal}>
+          {s.bondBreakdown.length > 0 && (
+            <>
+              {s.bondBreakdown.map((b) => (
+                <div key={b.type} className="card-small">
+                  {b.type}: {b.symbolList} · {formatDollars(b.value)}
+                </div>
+              ))}
+              <div className="card-small card-rule">Treasury principal can appreciate with Fed rate decreases</div>
+            </>
+          )}
+        </Money>
+      </div>
+      <table className="zarn-table yields-table">
+        <thead>
+          <tr>
+            {sortHeaders.map(({ key, label }) =>
+              key === null ? (
+                <th key={label}>{label}</th>
+              ) : (
+                <SortHeader
+                  key={label}
+                  className="sort-header"
+                  sort={sort.key === key ? (sort.dir === 'asc' ? 'ascending' : 'descending') : 'none'}
+                  onSort={() => setSort(nextYieldsSort(sort, key))}
+                >
+                  {label}
+                  {sort.key === key && (sort.dir === 'asc' ? ' ↑' : ' ↓')}
+                </SortHeader>
+              ),
+            )}
+          </tr>
+        </thead>
+        <tbody>
+          {rows.length === 0 ? (
+            <tr>
+              <td colSpan={7}>No assets found in your portfolio.</td>
+            </tr>
+          ) : (
+            rows.map((h) => (
+              <tr key={h.symbol}>
+                <td title={h.rows[0]?.description}>{h.symbol}</td>
+                <td className="numeric">{figureOrDash(h.number_of_shares)}</td>
+                <td className="numeric">{figureOrDash(h.current_price, 'money')}</td>
+                <EditCell holding={h} field="trailing_pe" stored={h.trailing_pe} onEdit={onEdit} />
+                <EditCell holding={h} field="yield_12_month_trailing" stored={h.yield_12_month_trailing} onEdit={onEdit} />
+                <td className="numeric">{formatDollarsCents(h.totalValue ?? 0)}</td>
+                <td className="numeric">
+                  {formatDollarsCents(h.estimatedAnnualIncome_high ?? 0)}
+                </td>
+              </tr>
+            ))
+          )}
+        </tbody>
+      </table>
+      <div className="screen-note">
+        <strong>Note:</strong> Income estimates are based on 12-month trailing yields and current portfolio values. Actual
+        income may vary based on reinvestment, market conditions, and distribution schedules.
+      </div>
+    </section>
+  );
+}

@@ -1,0 +1,84 @@
+import { describe, expect, it } from 'vitest';
+import { holdingRow } from '../../holding/holdingFixture';
+import { bondType, marketDataUpdate, nextYieldsSort, parseEditValue, sortYields, storedEditText, yieldSummary } from './yields';
+
+const holdings = [
+  holdingRow({ symbol: 'VTI', totalValue: 10_000, yield_12_month_trailing: 1.5, estimatedAnnualIncome_high: 130 }),
+  holdingRow({ symbol: 'BND', totalValue: 5_000, yield_12_month_trailing: 3, estimatedAnnualIncome_high: 170, category: 'Bond' }),
+  holdingRow({ symbol: 'SGOV', totalValue: 3_000, yield_12_month_trailing: 5, estimatedAnnualIncome_high: 150, category: 'Treasuries' }),
+  // 30-day yield without a 12-month one: not yielding, its income left out
+  holdingRow({ symbol: 'AMZN', totalValue: 2_000, yield_12_month_trailing: 0, estimatedAnnualIncome_high: 40, category: 'Treasury Bill' }),
+  holdingRow({ symbol: 'AAPL', totalValue: 1_000, yield_12_month_trailing: null }),
+  holdingRow({ symbol: 'NEG', totalValue: 500, yield_12_month_trailing: -1, category: 'Municipal Bond Fund' }),
+];
+
+describe('yield summary', () => {
+  it('counts yielding holdings by the 12-month yield and takes income from the 30-day estimate', () => {
+    const s = yieldSummary(holdings, 21_500);
+    expect(s).toMatchObject({
+      yieldingSymbolsCount: 3,
+      nonYieldingSymbols: ['AAPL', 'AMZN'],
+      totalAnnualIncome: 450,
+      yieldingAssetsValue: 18_000,
+      nonYieldingAssetsValue: 3_000,
+      weightedAvgYield: 2.5,
+    });
+    expect(s.yieldingAssetsPercent).toBeCloseTo((18_000 / 21_500) * 100);
+    expect(s.totalPortfolioYield).toBeCloseTo((450 / 21_500) * 100);
+  });
+
+  it('groups bonds by type, largest first', () => {
+    const s = yieldSummary(holdings, 21_500);
+    expect(s.bondBreakdown).toEqual([
+      { type: 'Bond', value: 5_000, symbolList: 'BND' },
+      { type: 'Treasuries', value: 3_000, symbolList: 'SGOV' },
+      { type: 'Municipal Bond', value: 500, symbolList: 'NEG' },
+    ]);
+    expect(s.totalBondPrincipal).toBe(8_500);
+  });
+
+  it.each([
+    ['US Treasuries', 'Treasuries'],
+    ['Municipal Bond', 'Municipal Bond'],
+    ['Bond Index', 'Bond'],
+    ['Treasury Bill', null],
+    ['bond', null],
+  ])('%s is %s', (category, type) => {
+    expect(bondType(category)).toBe(type);
+  });
+
+  it('is all zero for no holdings', () => {
+    expect(yieldSummary([], 0)).toMatchObject({ yieldingAssetsPercent: 0, weightedAvgYield: 0, totalPortfolioYield: 0, bondBreakdown: [] });
+  });
+});
+
+describe('yields table', () => {
+  it('sorts A to Z, then Z to A, then value largest first; ties keep the list order', () => {
+    let sort = nextYieldsSort({ key: 'yield', dir: 'desc' }, 'symbol');
+    expect(sortYields(holdings, sort).map((h) => h.symbol)[0]).toBe('AAPL');
+    sort = nextYieldsSort(sort, 'symbol');
+    expect(sortYields(holdings, sort).map((h) => h.symbol)[0]).toBe('VTI');
+    sort = nextYieldsSort(sort, 'value');
+    expect(sort).toEqual({ key: 'value', dir: 'desc' });
+    expect(sortYields(holdings, { key: 'yield', dir: 'asc' }).map((h) => h.symbol).slice(0, 3)).toEqual(['NEG', 'AMZN', 'AAPL']);
+  });
+
+  it.each([
+    [12.3, '12.30'],
+    [0, ''],
+    [null, ''],
+  ])('stored %s starts as "%s"', (value, text) => {
+    expect(storedEditText(value)).toBe(text);
+  });
+
+  it('reads an empty field as no value and refuses text that is no number', () => {
+    expect(parseEditValue('')).toEqual({ value: null });
+    expect(parseEditValue('4.25')).toEqual({ value: 4.25 });
+    expect(parseEditValue('abc')).toBeNull();
+  });
+
+  it('writes a typed 12-month yield into both yield fields', () => {
+    expect(marketDataUpdate('BND', 'yield_12_month_trailing', 4.25)).toEqual({ symbol: 'BND', trailing_yield: 4.25, yield_30_day_sec: 4.25 });
+    expect(marketDataUpdate('BND', 'trailing_pe', null)).toEqual({ symbol: 'BND', trailing_pe: null });
+  });
+});
