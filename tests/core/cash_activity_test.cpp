@@ -111,7 +111,7 @@ TEST(CashActivity, FlowFromRecord) {
   EXPECT_EQ(paid->amount, -75.5);
 
   const struct {
-    std::string csv::TransactionRecord::*field;
+    std::string csv::TransactionRecord::* field;
     std::string value;
   } skipped[] = {
       {&csv::TransactionRecord::symbol, "AAPL"},

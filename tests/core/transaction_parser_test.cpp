@@ -209,7 +209,7 @@ TEST(TradeFromRecord, ValuesAndSkipRules) {
   EXPECT_EQ(sell->symbol, "BRK.B");
 
   const struct {
-    std::string csv::TransactionRecord::*field;
+    std::string csv::TransactionRecord::* field;
     std::string value;
   } skipped[] = {
       {&csv::TransactionRecord::symbol, ""},

@@ -114,9 +114,7 @@ TEST(SleeveCommands, MembershipOrderAndDelete) {
               }).starts_with("database error: "));
 
   // No more ids than there are sleeves; an unknown one holds its place.
-  EXPECT_EQ(error_of([&] {
-              reorder_sleeves(dbs.mgr, {"a", "missing", "b"}, {});
-            }),
+  EXPECT_EQ(error_of([&] { reorder_sleeves(dbs.mgr, {"a", "missing", "b"}, {}); }),
             "The new order names 3 sleeves, but there are only 2.");
   EXPECT_EQ(names(reorder_sleeves(dbs.mgr, {"missing", "b"}, {})),
             "Alpha:0,1X,aapl Beta:1,BND,VTI");
@@ -182,6 +180,39 @@ TEST(SleeveCommands, ExportFailsOnANonIntegerOrder) {
   dbs.on_user([](zarn::db::Connection& c) { c.execute("UPDATE sleeves SET display_order = 1.5"); });
   EXPECT_TRUE(
       error_of([&] { get_sleeves(dbs.mgr, {}); }).starts_with("core error: database error: "));
+}
+
+// A cash sweep filled by a deposit and then by a sale's proceeds, stored as the
+// import stores it (no cost, a gain of 0): its cost is its value, so the
+// sleeve's gain at every snapshot is VTI's alone.
+TEST(SleeveHistories, ACashSweepIsNeverAReturn) {
+  SleeveDatabases dbs;
+  dbs.on_user([](zarn::db::Connection& c) {
+    c.execute_batch(
+        "INSERT INTO symbols (symbol, description) VALUES ('SPAXX**', 'Money market');"
+        "INSERT INTO holding_history (snapshot_id, symbol, total_value, cost_basis, "
+        "gain_loss_dollar) VALUES (2, 'SPAXX**', 2000, NULL, 0), (3, 'SPAXX**', 2500, NULL, 0);");
+  });
+  create_sleeve(dbs.mgr, "d", "Defense", {}, {}, {});
+  add_symbol_to_sleeve(dbs.mgr, "d", "VTI", {});
+  add_symbol_to_sleeve(dbs.mgr, "d", "SPAXX**", {});
+  struct Point {
+    const char* date;
+    double value, cost;
+  };
+  const std::vector<Point> expected{
+      {"2024-01-02", 500, 400}, {"2024-02-01", 2550, 2400}, {"2024-03-01", 3100, 3050}};
+  const auto points = get_sleeve_performance_history(dbs.mgr, "d", std::nullopt, {},
+                                                     *zarn::text::parse_date("2024-03-10"));
+  ASSERT_EQ(points.size(), expected.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    SCOPED_TRACE(expected[i].date);
+    EXPECT_EQ(points[i].snapshot_date, expected[i].date);
+    EXPECT_DOUBLE_EQ(points[i].total_value, expected[i].value);
+    EXPECT_DOUBLE_EQ(points[i].total_cost_basis, expected[i].cost);
+    EXPECT_NEAR(*points[i].gain_loss_percent,
+                (expected[i].value - expected[i].cost) / expected[i].cost * 100, 1e-9);
+  }
 }
 
 TEST(SleeveHistories, ValuePerformanceSymbolsAndTrades) {

@@ -113,7 +113,7 @@ TEST(SnapshotCommands, HoldingsOfOneSnapshot) {
             R"("in_market_value":850.0,"ballast_value":250.0,"num_holdings":2},)"
             R"("holdings":[{"symbol":"VTI","totalValue":850.0,"gainLossDollar":null,)"
             R"("gainLossPercent":null,"quantity":null,"currentPrice":null,"category":null,)"
-            R"("accountPositions":null,"pending":false}]})");
+            R"("accountPositions":null,"pending":false,"cash":false}]})");
   dbs.on_user([](Connection& conn) {
     conn.execute(
         "INSERT INTO portfolio_snapshots (snapshot_date, total_value, in_market_value, "

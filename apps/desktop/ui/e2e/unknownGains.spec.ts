@@ -26,5 +26,5 @@ test('a holding from a file without a cost column reads its gain as unknown', as
   await vxus.locator('.portfolio-holding-header').click();
   const cells = vxus.locator('.portfolio-details-table tbody td');
   // Purchase price, both gains and the cost: none is known.
-  await expect(cells).toHaveText(['Rollover IRA', '$1,800.00', '30.000', '$60.00', '--', '--', '--', '--']);
+  await expect(cells).toHaveText(['Rollover IRA', '$1,800.00', '30', '$60.00', '--', '--', '--', '--']);
 });

@@ -287,6 +287,7 @@ export interface PortfolioSymbolRow {
   estimatedAnnualIncome_low: number;
   rows: PortfolioAccountRow[];
   pending: boolean;
+  cash: boolean;
 }
 
 export interface PricePoint {
@@ -391,6 +392,7 @@ export interface SnapshotHolding {
   category: string | null;
   accountPositions: number | null;
   pending: boolean;
+  cash: boolean;
 }
 
 export interface SnapshotSummary {

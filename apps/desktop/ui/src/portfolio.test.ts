@@ -26,6 +26,7 @@ const holding = (symbol: string, totalValue: number, quantity: number | null, cu
   category: null,
   accountPositions: null,
   pending: false,
+  cash: false,
 });
 
 const row = (symbol: string, fields: Partial<PortfolioSymbolRow> = {}): PortfolioSymbolRow =>

@@ -9,10 +9,9 @@ namespace zarn {
 // never in a sleeve.
 inline constexpr std::string_view kPendingActivitySymbol = "Pending Activity";
 
-// The rows of `portfolio_summary` that the portfolio lists and totals: the
-// holdings worth more than zero and the pending line. ?1 is the pending line's
-// symbol.
-inline constexpr std::string_view kListedRowsCondition =
-    "(total_value > 0 OR (symbol = ?1 AND total_value <> 0))";
+// The rows of `portfolio_summary` that the portfolio lists and totals: every
+// row worth anything, so the holdings, the short positions with their negative
+// value and the pending line; together they make the broker's account total.
+inline constexpr std::string_view kListedRowsCondition = "total_value <> 0";
 
 }  // namespace zarn

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string_view>
 
@@ -126,14 +128,31 @@ db::Connection& FixtureProgram::user_connection() {
   return *app_.conn_mgr->slot(true).conn;
 }
 
+std::vector<db::Connection*> FixtureProgram::user_connections() {
+  host::ConnectionManager& mgr = *app_.conn_mgr;
+  std::vector<db::Connection*> out{&user_connection()};
+  for (std::size_t lane = 0; lane < host::kReadLanes; ++lane) {
+    host::ConnectionManager::Slot& reader = mgr.reader(true, lane);
+    const std::lock_guard lock(reader.mutex);
+    if (mgr.open_reader(true, reader)) out.push_back(&*reader.conn);
+  }
+  return out;
+}
+
 std::pair<Tables, bool> FixtureProgram::run_read(const CommandCall& call) {
-  const TableRecorder recorder(user_connection());
+  std::vector<std::unique_ptr<TableRecorder>> recorders;
+  for (db::Connection* conn : user_connections()) {
+    recorders.push_back(std::make_unique<TableRecorder>(*conn));
+  }
+  bool answered = true;
   try {
     caller_.call(call.command, call.args);
-    return {recorder.read(), true};
   } catch (const std::runtime_error&) {
-    return {recorder.read(), false};
+    answered = false;
   }
+  Tables read;
+  for (const auto& recorder : recorders) read.insert(recorder->read().begin(), recorder->read().end());
+  return {read, answered};
 }
 
 Tables schema_tables(db::Connection& conn) {

@@ -75,7 +75,11 @@ class FixtureProgram {
   explicit FixtureProgram(const CommandFixture& fixture, Start start = Start::Onboarded);
   CommandCaller& caller() { return caller_; }
   db::Connection& user_connection();
-  // The tables the call's statements read, and whether it was answered.
+  // The user database's connection that writes and each of its read
+  // connections, every one opened.
+  std::vector<db::Connection*> user_connections();
+  // The tables the call's statements read, on any of them, and whether it
+  // was answered.
   std::pair<Tables, bool> run_read(const CommandCall& call);
 
  private:

@@ -20,6 +20,7 @@ export function holdingRow(patch: Partial<PortfolioSymbolRow> & { symbol: string
     estimatedAnnualIncome_low: 0,
     rows: [],
     pending: false,
+    cash: false,
     ...patch,
   };
 }

@@ -19,9 +19,9 @@ struct HoldingsImportSummary {
   std::size_t holdings = 0;  // distinct (symbol, account) pairs of those symbols
   double total_value = 0;    // the account total, pending line included, as the snapshot stores it
   csv::RowTally rows{};      // the files' data rows, read or skipped and named
-  std::vector<std::string> files_skipped{};     // "name: why" for each file of no row
+  std::vector<std::string> files_skipped{};       // "name: why" for each file of no row
   std::vector<std::string> files_without_cost{};  // whose gains are therefore unknown
-  std::vector<std::string> accounts_removed{};  // held before, not in the files, so gone
+  std::vector<std::string> accounts_removed{};    // held before, not in the files, so gone
 };
 
 // The file's last-modification time. Throws CoreError::Io.

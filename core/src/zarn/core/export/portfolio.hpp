@@ -43,17 +43,19 @@ struct PortfolioSymbolRow {
   double estimated_annual_income_low = 0;
   std::vector<PortfolioAccountRow> rows;
   bool pending = false;  // the broker's pending-activity line, listed but no holding
+  bool cash = false;     // a cash position: its cost is its value, its gain 0
 };
 
 // The display texts of an account row.
-std::string quantity_text(double quantity);  // "12.500", "" below 1e-9
+std::string quantity_text(double quantity);  // "5,150", "12.5", "" below 1e-9
 std::string money_text(double v);            // "$1,012.30", "−$4.20" (U+2212)
-std::string signed_dollar_text(double v);    // "+$1,012.30", "−$7.05", "--" for 0
+std::string signed_dollar_text(double v);    // "+$1,012.30", "−$7.05", "$0.00"
 std::string percent_text(double v);          // "+0.00%", "-3.25%"
 double round_cents(double v);                // halves away from zero
 
-// Every symbol with a positive total value and the pending-activity line,
-// largest first: together they make the portfolio's total. Reads only.
+// Every holding (a short position with its negative value) and the
+// pending-activity line, largest first: together they make the portfolio's
+// total, the one every share is of. Reads only.
 // Throws CoreError::Database.
 std::vector<PortfolioSymbolRow> export_portfolio(db::Connection& conn);
 

@@ -32,7 +32,6 @@ std::vector<std::string> member_symbols(db::Connection& conn, const std::string&
 std::vector<SleeveSummary> export_sleeves(db::Connection& conn) {
   return translate_db_errors([&] {
     db::Statement stmt = conn.prepare(summary_sql());
-    stmt.bind({kPendingActivitySymbol});
     std::vector<SleeveSummary> out;
     while (stmt.step()) {
       const db::Row r = stmt.row();

@@ -36,6 +36,7 @@ struct SnapshotHolding {
   std::optional<std::string> category;
   std::optional<std::int32_t> account_positions;
   bool pending = false;  // the broker's pending-activity line, no holding
+  bool cash = false;     // a cash position: it gains nothing, whatever flows in
 };
 
 // What a writer stores for one symbol.

@@ -12,6 +12,7 @@ const holding = (symbol: string, h: Partial<SnapshotHolding>): SnapshotHolding =
   category: null,
   accountPositions: null,
   pending: false,
+  cash: false,
   ...h,
 });
 

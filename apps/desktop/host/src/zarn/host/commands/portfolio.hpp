@@ -57,6 +57,7 @@ constexpr auto fields(host::json::Of<PortfolioSymbolRow>) {
       host::json::field("estimatedAnnualIncome_low", &P::estimated_annual_income_low),
       host::json::field("rows", &P::rows),
       host::json::field("pending", &P::pending),
+      host::json::field("cash", &P::cash),
   };
 }
 

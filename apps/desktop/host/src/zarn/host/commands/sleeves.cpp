@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "zarn/core/holding_cost.hpp"
 #include "zarn/core/text/unicode.hpp"
 #include "zarn/host/app_context.hpp"
 #include "zarn/host/app_error.hpp"
@@ -194,10 +195,9 @@ std::vector<SleeveValuePoint> get_sleeve_value_history(ConnectionManager& mgr,
       "ON hh.snapshot_id = ps.snapshot_id AND hh.symbol IN {}{} "
       "GROUP BY ps.snapshot_date ORDER BY ps.snapshot_date ASC",
       kMembers, day_clause(days));
-  return read_history<SleeveValuePoint>(mgr, source, sql, sleeve_id, days, today,
-                                        [](const db::Row& r) {
-                                          return SleeveValuePoint{r.get_text(0), r.get_double(1)};
-                                        });
+  return read_history<SleeveValuePoint>(
+      mgr, source, sql, sleeve_id, days, today,
+      [](const db::Row& r) { return SleeveValuePoint{r.get_text(0), r.get_double(1)}; });
 }
 
 std::vector<SleeveSymbolValuePoint> get_sleeve_symbol_history(ConnectionManager& mgr,
@@ -243,16 +243,20 @@ std::vector<SleevePerformancePoint> get_sleeve_performance_history(ConnectionMan
                                                                    std::optional<DataSource> source,
                                                                    text::Date today) {
   // A holding with neither a cost nor a gain has no cost to set its value
-  // against: the return is that of the holdings whose gain is known.
+  // against: the return is that of the holdings whose gain is known. A cash
+  // position's cost is its value, so a deposit or a sale's proceeds swept into
+  // it never read as a return.
+  const std::string cash = fmt::format(kCashPositionSql, "hh.symbol");
   const std::string sql = fmt::format(
       "SELECT ps.snapshot_date, COALESCE(SUM(CASE WHEN {0} THEN hh.total_value END), 0) "
-      "as total_value, COALESCE(SUM(CASE WHEN {0} THEN hh.cost_basis END), 0) "
-      "as total_cost_basis, "
+      "as total_value, COALESCE(SUM(CASE WHEN {1} THEN hh.total_value WHEN {0} "
+      "THEN hh.cost_basis END), 0) as total_cost_basis, "
       "CASE WHEN SUM(COALESCE(hh.is_cost_basis_approximate, 0)) > 0 THEN 1 ELSE 0 END "
       "as is_approximate FROM portfolio_snapshots ps LEFT JOIN holding_history hh "
-      "ON hh.snapshot_id = ps.snapshot_id AND hh.symbol IN {1}{2} "
+      "ON hh.snapshot_id = ps.snapshot_id AND hh.symbol IN {2}{3} "
       "GROUP BY ps.snapshot_date ORDER BY ps.snapshot_date ASC",
-      "hh.cost_basis IS NOT NULL OR hh.gain_loss_dollar IS NOT NULL", kMembers, day_clause(days));
+      fmt::format("hh.cost_basis IS NOT NULL OR hh.gain_loss_dollar IS NOT NULL OR {}", cash), cash,
+      kMembers, day_clause(days));
   return read_history<SleevePerformancePoint>(
       mgr, source, sql, sleeve_id, days, today, [](const db::Row& r) {
         SleevePerformancePoint p{r.get_text(0), r.get_double(1), r.get_double(2), std::nullopt,

@@ -124,6 +124,7 @@ constexpr auto fields(host::json::Of<SnapshotHolding>) {
       host::json::field("category", &S::category),
       host::json::field("accountPositions", &S::account_positions),
       host::json::field("pending", &S::pending),
+      host::json::field("cash", &S::cash),
   };
 }
 

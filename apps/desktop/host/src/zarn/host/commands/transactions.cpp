@@ -110,9 +110,7 @@ std::vector<std::string> drop_trade_indexes(db::Connection& conn) {
   const std::vector<Index> indexes = conn.query_all<Index>(
       "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'transactions' "
       "AND sql IS NOT NULL ORDER BY rowid",
-      {}, [](const db::Row& r) {
-        return Index{r.get_text(0), r.get_text(1)};
-      });
+      {}, [](const db::Row& r) { return Index{r.get_text(0), r.get_text(1)}; });
   std::vector<std::string> creates;
   for (const Index& index : indexes) {
     std::string quoted;
