@@ -213,10 +213,9 @@ TEST(Executor, AWriteRunsBetweenTheReadsBeforeAndAfterIt) {
   call("write2", false, "");
   dispatch::Executor executor(table, app, [&main](auto w) { main.post(std::move(w)); });
   for (const char* name : {"read1", "read2", "write", "read3", "write2"}) {
-    ASSERT_TRUE(executor.invoke(name, Json::object(),
-                                [](const dispatch::Outcome& reply) {
-                                  EXPECT_TRUE(reply.ok) << reply.json_text;
-                                }));
+    ASSERT_TRUE(executor.invoke(name, Json::object(), [](const dispatch::Outcome& reply) {
+      EXPECT_TRUE(reply.ok) << reply.json_text;
+    }));
   }
   for (int i = 0; i < 5; ++i) main.run_one();
   const std::vector<std::string>& events = log->events;
@@ -261,8 +260,9 @@ TEST(Executor, ARequestTextIsReadOffTheMainThread) {
     EXPECT_FALSE(a.ok) << text;
     EXPECT_TRUE(a.text.starts_with("\"" + start)) << a.text;
   }
-  f.executor.invoke_request(R"({"cmd":"plugin:shell|open","args":{"path":"https://x"}})",
-                            [](const dispatch::Outcome&) { FAIL(); }, other);
+  f.executor.invoke_request(
+      R"({"cmd":"plugin:shell|open","args":{"path":"https://x"}})",
+      [](const dispatch::Outcome&) { FAIL(); }, other);
   f.main.run_one();
   ASSERT_EQ(others.size(), 1U);
   EXPECT_EQ(others[0].first, "plugin:shell|open");
@@ -368,9 +368,9 @@ TEST(Executor, CallsTakenBeforeShutdownAreStillAnswered) {
       executor.invoke(i % 2 == 0 ? "task_echo" : "echo", Json::parse(R"({"symbol":"X"})"),
                       [&a](const dispatch::Outcome&) { ++a.count; });
       // A task started by a sync command's thread still queued at the end.
-      executor.invoke_request(R"({"cmd":"task_echo","args":{"symbol":"X"}})",
-                              [&a](const dispatch::Outcome&) { ++a.count; },
-                              [](std::string, Json) {});
+      executor.invoke_request(
+          R"({"cmd":"task_echo","args":{"symbol":"X"}})",
+          [&a](const dispatch::Outcome&) { ++a.count; }, [](std::string, Json) {});
     }
   }
   for (auto& w : posted) w();

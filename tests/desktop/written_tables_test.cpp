@@ -17,12 +17,12 @@ namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 using Tables = std::set<std::string>;
 
-constexpr zarn::text::Date kToday{std::chrono::year(2024), std::chrono::month(7),
-                                  std::chrono::day(3)};
+constexpr zarn::text::Date kCalledOn{std::chrono::year(2024), std::chrono::month(7),
+                                     std::chrono::day(3)};
 
 TEST(WrittenTables, EachAnswerNamesWhatItsStatementsWrote) {
   const zarn::testing::TempDir dir;
-  zarn::host::AppContext app = zarn::testing::start_program(dir / "data", kToday);
+  zarn::host::AppContext app = zarn::testing::start_program(dir / "data", kCalledOn);
   zarn::testing::CommandCaller caller(app);
   caller.call("backup_database", {{"backupPath", dir.path().string()}});
   fs::path backup;

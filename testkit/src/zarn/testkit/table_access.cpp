@@ -151,7 +151,8 @@ std::pair<Tables, bool> FixtureProgram::run_read(const CommandCall& call) {
     answered = false;
   }
   Tables read;
-  for (const auto& recorder : recorders) read.insert(recorder->read().begin(), recorder->read().end());
+  for (const auto& recorder : recorders)
+    read.insert(recorder->read().begin(), recorder->read().end());
   return {read, answered};
 }
 

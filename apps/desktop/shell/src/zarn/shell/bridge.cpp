@@ -115,11 +115,11 @@ void Answer::send(const host::dispatch::Outcome& answer) const {
 }
 
 void Answer::resolve(const nlohmann::ordered_json& value) const {
-  send({.ok = true, .json_text = host::json::text(value)});
+  send({.ok = true, .json_text = host::json::text(value), .written = {}});
 }
 
 void Answer::reject(std::string_view text) const {
-  send({.ok = false, .json_text = host::json::text(nlohmann::ordered_json(text))});
+  send({.ok = false, .json_text = host::json::text(nlohmann::ordered_json(text)), .written = {}});
 }
 
 Bridge::Bridge(WebKitUserContentManager* manager, WebKitWebView* view, Handler handler)

@@ -81,9 +81,10 @@ Outcome Executor::run(const Command& command, std::optional<Json> payload) {
     Args args(command.name, command.keys, payload ? &*payload : nullptr, app_);
     json::Writer out;
     command.body(args, out);
-    result = {.ok = true, .json_text = std::move(out).text()};
+    result.json_text = std::move(out).text();
+    result.ok = true;
   } catch (...) {
-    result = {.ok = false, .json_text = json::text(current_error_text())};
+    result.json_text = json::text(current_error_text());
   }
   result.written.assign(written.tables().begin(), written.tables().end());
   return result;
@@ -152,8 +153,9 @@ void Executor::invoke_request(std::string request, Reply reply, OtherCall other)
     try {
       call = read_request(request);
     } catch (const std::invalid_argument& e) {
-      return post_answer(std::move(reply),
-                         {.ok = false, .json_text = json::text(std::string(e.what()))});
+      return post_answer(
+          std::move(reply),
+          {.ok = false, .json_text = json::text(std::string(e.what())), .written = {}});
     }
     if (const Command* command = table_.find(call.name)) {
       return start(*command, std::move(call.args), std::move(reply), true);
