@@ -93,9 +93,12 @@ void list_what_was_read(std::span<const csv::HistoryFile> files, TransactionImpo
     rows.add(file.rows);
     if (file.unread) result.files_skipped.push_back(file.name + ": " + *file.unread);
   }
-  result.rows_read = static_cast<std::int64_t>(rows.read);
-  result.rows_skipped = static_cast<std::int64_t>(rows.skipped);
-  result.skipped_rows = std::move(rows.listed);
+  result.rows_read = static_cast<std::int64_t>(rows.read());
+  result.rows_skipped = static_cast<std::int64_t>(rows.skipped());
+  result.skipped_rows = rows.listed();
+  result.amount_read = rows.money_kept();
+  result.amount_skipped = rows.money_left_out();
+  result.rows_noted = rows.noted();
   result.symbols_found.assign(symbols.begin(), symbols.end());
   std::ranges::sort(result.accounts_processed);
 }
