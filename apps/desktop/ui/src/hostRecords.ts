@@ -181,6 +181,11 @@ export interface FlowFigures {
   marketImpact: number;
 }
 
+export interface FlowPeriod {
+  end_date: string;
+  net_flow: number;
+}
+
 export interface HoldingsImportResult {
   symbols: number;
   holdings: number;
@@ -229,7 +234,8 @@ export interface ModifiedDietzResult {
   gain_ex_flows: number;
   net_external_flows: number;
   num_flows: number;
-  flows: CashFlow[];
+  flow_count: number;
+  flow_periods: FlowPeriod[];
 }
 
 export interface NetFlowBySymbol {
