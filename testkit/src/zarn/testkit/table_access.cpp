@@ -122,6 +122,9 @@ const fs::path& CommandFixture::folder(Start start) const {
 FixtureProgram::FixtureProgram(const CommandFixture& fixture, Start start)
     : app_(start_copy(dir_ / "data", fixture.folder(start))), caller_(app_) {
   app_.market_base_url = fixture.market_url();
+  // As after the first screen: the start's check of the copied file has run,
+  // so each call is recorded on the connection it then uses.
+  app_.conn_mgr->run_deferred_check();
 }
 
 db::Connection& FixtureProgram::user_connection() {
