@@ -76,12 +76,13 @@ host::AppContext start_copy(const fs::path& dir, const fs::path& fixture) {
 
 }  // namespace
 
-TableRecorder::TableRecorder(db::Connection& conn) : conn_(conn) {
-  sqlite3_set_authorizer(conn_.handle(), &record_read, &read_);
+TableRecorder::TableRecorder(host::ConnectionManager::Slot& slot)
+    : slot_(slot), handle_(slot.conn->handle()) {
+  sqlite3_set_authorizer(handle_, &record_read, &read_);
 }
 
 TableRecorder::~TableRecorder() {
-  conn_.table_writes().watch(conn_.handle());
+  if (slot_.conn && slot_.conn->handle() == handle_) slot_.conn->table_writes().watch(handle_);
 }
 
 CommandFixture::CommandFixture()
@@ -131,21 +132,21 @@ db::Connection& FixtureProgram::user_connection() {
   return *app_.conn_mgr->slot(true).conn;
 }
 
-std::vector<db::Connection*> FixtureProgram::user_connections() {
+std::vector<host::ConnectionManager::Slot*> FixtureProgram::user_slots() {
   host::ConnectionManager& mgr = *app_.conn_mgr;
-  std::vector<db::Connection*> out{&user_connection()};
+  std::vector<host::ConnectionManager::Slot*> out{&mgr.slot(true)};
   for (std::size_t lane = 0; lane < host::kReadLanes; ++lane) {
     host::ConnectionManager::Slot& reader = mgr.reader(true, lane);
     const std::lock_guard lock(reader.mutex);
-    if (mgr.open_reader(true, reader)) out.push_back(&*reader.conn);
+    if (mgr.open_reader(true, reader)) out.push_back(&reader);
   }
   return out;
 }
 
 std::pair<Tables, bool> FixtureProgram::run_read(const CommandCall& call) {
   std::vector<std::unique_ptr<TableRecorder>> recorders;
-  for (db::Connection* conn : user_connections()) {
-    recorders.push_back(std::make_unique<TableRecorder>(*conn));
+  for (host::ConnectionManager::Slot* slot : user_slots()) {
+    recorders.push_back(std::make_unique<TableRecorder>(*slot));
   }
   bool answered = true;
   try {

@@ -9,6 +9,7 @@
 
 #include "zarn/core/sqlite/connection.hpp"
 #include "zarn/host/app_context.hpp"
+#include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/dispatch/command_table.hpp"
 #include "zarn/testkit/command_caller.hpp"
 #include "zarn/testkit/fake_chart_service.hpp"
@@ -25,10 +26,12 @@ using Tables = std::set<std::string>;
 // resolved to their tables), in place of the connection's own authorizer,
 // which it puts back at its end. Putting either in place expires the
 // connection's prepared statements, so a cached one is prepared, and seen,
-// again at its next run.
+// again at its next run. It watches the connection of a slot: a call that
+// closes or replaces that connection (a restore does) leaves it nothing to
+// take back.
 class TableRecorder {
  public:
-  explicit TableRecorder(db::Connection& conn);
+  explicit TableRecorder(host::ConnectionManager::Slot& slot);
   ~TableRecorder();
   TableRecorder(const TableRecorder&) = delete;
   TableRecorder& operator=(const TableRecorder&) = delete;
@@ -36,7 +39,8 @@ class TableRecorder {
   const Tables& read() const { return read_; }
 
  private:
-  db::Connection& conn_;
+  host::ConnectionManager::Slot& slot_;
+  sqlite3* handle_;
   Tables read_;
 };
 
@@ -75,9 +79,9 @@ class FixtureProgram {
   explicit FixtureProgram(const CommandFixture& fixture, Start start = Start::Onboarded);
   CommandCaller& caller() { return caller_; }
   db::Connection& user_connection();
-  // The user database's connection that writes and each of its read
-  // connections, every one opened.
-  std::vector<db::Connection*> user_connections();
+  // The slots of the user database's connection that writes and of each of
+  // its read connections, every one opened.
+  std::vector<host::ConnectionManager::Slot*> user_slots();
   // The tables the call's statements read, on any of them, and whether it
   // was answered.
   std::pair<Tables, bool> run_read(const CommandCall& call);
