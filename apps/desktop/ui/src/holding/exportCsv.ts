@@ -1,5 +1,6 @@
 import type { PortfolioSymbolRow } from '../records';
 import { countText, groupedNumber, minus, unknownGain } from '../format';
+import { accountLabel, type AccountAliases } from '../portfolio';
 
 // The holdings CSV file: built here, handed to the webview as a download.
 
@@ -11,6 +12,9 @@ export function csvField(text: string): string {
 
 const enUsCents = (x: number): string => groupedNumber(x, 2, 'en-US', 2);
 
+/** "$1,234.50", "-$250.00": the minus before the "$", in the hyphen a spreadsheet reads. */
+const dollars = (x: number): string => `${x < 0 && enUsCents(-x) !== '0.00' ? '-' : ''}$${enUsCents(Math.abs(x))}`;
+
 /** The rows' gain texts summed; a text that is no number ("--") counts 0. An unknown gain stays unknown. */
 export function gainLossText(holding: Pick<PortfolioSymbolRow, 'rows' | 'totalGainLoss'>): string {
   if (holding.totalGainLoss === null) return unknownGain;
@@ -18,18 +22,20 @@ export function gainLossText(holding: Pick<PortfolioSymbolRow, 'rows' | 'totalGa
     const n = Number(row.gainLoss.replace(/[$+,]/g, '').replace(minus, '-'));
     return s + (row.gainLoss.trim() !== '' && Number.isFinite(n) ? n : 0);
   }, 0);
-  return `${sum < 0 ? '-' : '+'}$${enUsCents(Math.abs(sum))}`;
+  const text = dollars(sum);
+  return text.startsWith('-') || text === '$0.00' ? text : `+${text}`;
 }
 
-export function holdingsCsv(holdings: readonly PortfolioSymbolRow[]): string {
+/** One line per row of the list, the pending activity and short positions included: the values add up to the portfolio's total. */
+export function holdingsCsv(holdings: readonly PortfolioSymbolRow[], aliases: AccountAliases = {}): string {
   const header = ['Symbol', 'Description', 'Category', 'Accounts', 'Gain/Loss', 'Value'];
   const lines = holdings.map((h) => [
     h.symbol,
     h.description ?? '',
     h.category ?? '',
-    h.rows.map((r) => r.account).join(', '),
+    h.rows.map((r) => accountLabel(r.account, aliases)).join(', '),
     gainLossText(h),
-    `$${enUsCents(h.totalValue ?? 0)}`,
+    dollars(h.totalValue ?? 0),
   ]);
   return [header, ...lines].map((fields) => fields.map(csvField).join(',')).join('\n');
 }
