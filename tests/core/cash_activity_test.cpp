@@ -48,14 +48,9 @@ TEST(CashActivity, Status) {
     std::string_view balance;
     std::string_view expected;
   } cases[] = {
-      {"1234.56", "posted"},
-      {" -3 ", "posted"},
-      {"0", "posted"},
-      {"", "processing"},
-      {"Processing", "processing"},
-      {"PROCESSING", "processing"},
-      {"$1,234", "processing"},
-      {"Processing.", "processing"},
+      {"1234.56", "posted"}, {" -3 ", "posted"},           {"0", "posted"},
+      {"", "processing"},    {"Processing", "processing"}, {"PROCESSING", "processing"},
+      {"$1,234", "posted"},  {"(12.00)", "posted"},        {"Processing.", "processing"},
   };
   for (const auto& c : cases) EXPECT_EQ(csv::cash_flow_status(c.balance), c.expected) << c.balance;
 }
@@ -110,15 +105,36 @@ TEST(CashActivity, FlowFromRecord) {
   EXPECT_EQ(paid->description, "Direct Debit");
   EXPECT_EQ(paid->amount, -75.5);
 
+  // Money of a retirement or health savings account moves as its sign says,
+  // whatever the broker writes the amount like.
   const struct {
-    std::string csv::TransactionRecord::*field;
+    std::string_view action, amount;
+    double expected;
+    bool withdrawal;
+  } retirement[] = {
+      {"PARTIC CONTR CURRENT YEAR", "50.00", 50, false},
+      {"NORMAL DISTR PARTIAL", "(20.00)", -20, true},
+      {"CASH CONTRIBUTION CURRENT YEAR", "$7,500.00", 7500, false},
+      {"TRANSFERRED TO VS Z12345678 CONTRIBUTION CURRENT YEAR", "-7,000.00", -7000, true},
+  };
+  for (const auto& c : retirement) {
+    auto row = deposit_row();
+    row.action = c.action;
+    row.amount = c.amount;
+    const auto flow = csv::cash_flow_from_record(row, "Z1");
+    ASSERT_TRUE(flow) << c.action;
+    EXPECT_EQ(flow->amount, c.expected) << c.action;
+    EXPECT_EQ(flow->is_withdrawal, c.withdrawal) << c.action;
+  }
+
+  const struct {
+    std::string csv::TransactionRecord::* field;
     std::string value;
   } skipped[] = {
       {&csv::TransactionRecord::symbol, "AAPL"},
       {&csv::TransactionRecord::action, "DIVIDEND RECEIVED"},
       {&csv::TransactionRecord::amount, ""},
-      {&csv::TransactionRecord::amount, "$500"},
-      {&csv::TransactionRecord::amount, "1,500"},
+      {&csv::TransactionRecord::amount, "5OO"},
   };
   for (const auto& c : skipped) {
     auto row = deposit_row();

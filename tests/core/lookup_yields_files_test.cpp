@@ -45,7 +45,9 @@ TEST(LookupYieldsFields, NumberReadings) {
       {money, "-$1,234.50", -1234.5},
       {money, "--", std::nullopt},
       {money, "NaN", std::nullopt},
-      {money, "(5.00)", std::nullopt},
+      {money, "(5.00)", -5.0},
+      {money, "($1,234.50)", -1234.5},
+      {money, "(-5.00)", std::nullopt},
   };
   for (const NumberCase& c : cases) {
     EXPECT_EQ(c.reading(c.text), c.expected) << '"' << c.text << '"';

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -57,11 +58,22 @@ TEST(NumberTexts, NotFiniteIsUnreadableInEveryReader) {
     csv_import::accumulate_position(totals, position);
     EXPECT_EQ(totals.quantity, 0.0);
 
-    // History: no trade; no cash flow, and a balance that is no number is still processing.
+    // History: no trade without a quantity; any other field unknown, and
+    // what the trade holds finite; no cash flow, and a balance that is no
+    // number is still processing.
     for (const Field field : trade_fields) {
       csv::TransactionRecord row = history_row();
       row.*field = t;
-      EXPECT_FALSE(csv::trade_from_record(row, "Z1"));
+      const auto trade = csv::trade_from_record(row, "Z1");
+      if (field == &csv::TransactionRecord::quantity) {
+        EXPECT_FALSE(trade);
+        continue;
+      }
+      ASSERT_TRUE(trade);
+      EXPECT_FALSE(trade->unread.empty());
+      for (const double v : {trade->price, trade->amount, trade->commission, trade->fees}) {
+        EXPECT_TRUE(std::isfinite(v));
+      }
     }
     csv::TransactionRecord deposit = transfer_in_row();
     deposit.amount = t;

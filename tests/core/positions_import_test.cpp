@@ -35,8 +35,9 @@ constexpr const char* kHeader =
 // first with a byte-order mark, cash, a short pending row in lower case, a
 // row cut short before its symbol, a value whose thousands
 // separator is not quoted, a row with a field too many and a disclaimer tail;
-// the second adds to a holding of the first and has an unreadable row; the
-// third names "Symbol" twice, so every one of its rows is refused.
+// the second, of the same account and day but downloaded earlier, is
+// replaced by the first and has an unreadable row; the third names "Symbol" twice, so every one of
+// its rows is refused.
 struct Fixture {
   zarn::testing::TempDir dir;
   fs::path a = dir / "Portfolio_Positions_A.csv";
@@ -135,7 +136,7 @@ std::string everything(Connection& conn) {
 
 std::string skipped(const zarn::csv::RowTally& rows) {
   std::string out;
-  for (const auto& r : rows.listed) {
+  for (const auto& r : rows.listed()) {
     out += r.file + ":" + std::to_string(r.line) + ":" + r.row + ":" + r.reason + "\n";
   }
   return out;
@@ -156,19 +157,15 @@ TEST(PositionsText, MoneyAndPercent) {
     std::optional<double> percent;
   };
   const Case cases[] = {
-      {"$1,234.56", 1234.56, std::nullopt},
-      {" -$12.00 ", -12.0, std::nullopt},
-      {"($5.00)", std::nullopt, std::nullopt},
-      {"+12.5%", std::nullopt, 12.5},
-      {"-3.2%", std::nullopt, -3.2},
-      {"4.1 %", std::nullopt, 4.1},
-      {"", std::nullopt, std::nullopt},
-      {"$", std::nullopt, std::nullopt},
-      {"--", std::nullopt, std::nullopt},
-      {"1 000", std::nullopt, std::nullopt},
-      {"inf", std::nullopt, std::nullopt},
-      {"NaN%", std::nullopt, std::nullopt},
-      {"1e3", 1000.0, 1000.0},
+      {"$1,234.56", 1234.56, std::nullopt},   {" -$12.00 ", -12.0, std::nullopt},
+      {"($5.00)", -5.0, std::nullopt},        {"(1,850.00)", -1850.0, std::nullopt},
+      {" ( $24.15 ) ", -24.15, std::nullopt}, {"(-5)", std::nullopt, std::nullopt},
+      {"(5", std::nullopt, std::nullopt},     {"(3.2%)", std::nullopt, -3.2},
+      {"+12.5%", std::nullopt, 12.5},         {"-3.2%", std::nullopt, -3.2},
+      {"4.1 %", std::nullopt, 4.1},           {"", std::nullopt, std::nullopt},
+      {"$", std::nullopt, std::nullopt},      {"--", std::nullopt, std::nullopt},
+      {"1 000", std::nullopt, std::nullopt},  {"inf", std::nullopt, std::nullopt},
+      {"NaN%", std::nullopt, std::nullopt},   {"1e3", 1000.0, 1000.0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(parse_money_text(c.text), c.money) << c.text;
@@ -243,33 +240,37 @@ TEST(PositionsImport, FoldsTheFileSetIntoHoldingsMarketDataAndSnapshot) {
 
   // The "Pending Activity" line (-$100) is no holding, so it is not counted,
   // but the total is the account's, pending line included:
-  // 7200 + 1250.4 + 3000 + 1255 - 100.
+  // 7200 + 1250.4 + 2500 + 1255 - 100; B's VTI is replaced by A's, never added.
   EXPECT_EQ(summary.symbols, 3u);
   EXPECT_EQ(summary.holdings, 4u);
-  EXPECT_DOUBLE_EQ(summary.total_value, 12605.4);
+  EXPECT_DOUBLE_EQ(summary.total_value, 12105.4);
   // Every data row read or named; the separator and the tail are no data.
-  EXPECT_EQ(summary.rows.read, 6u);
+  EXPECT_EQ(summary.rows.read(), 5u);
   EXPECT_EQ(skipped(summary.rows),
             "Portfolio_Positions_A.csv:7:Individual, XOM:13 fields, but the header has 12\n"
             "Portfolio_Positions_A.csv:9:NOACCT:no account name\n"
             "Portfolio_Positions_A.csv:10:Individual:fewer fields than the header\n"
             "Portfolio_Positions_B.csv:3:Individual, BAD\xFF:invalid UTF-8 in field 3\n"
             "Portfolio_Positions_C.csv:2:Individual, XYZ:column Symbol named twice\n"
-            "Portfolio_Positions_C.csv:3:Individual, ABC:column Symbol named twice\n");
+            "Portfolio_Positions_C.csv:3:Individual, ABC:column Symbol named twice\n"
+            "Portfolio_Positions_B.csv:2:Individual, VTI, VANGUARD TOTAL STOCK (2):replaced by "
+            "Portfolio_Positions_A.csv, a later download of 2024-03-05\n");
   EXPECT_EQ(summary.files_skipped,
-            std::vector<std::string>{"Portfolio_Positions_C.csv: column Symbol named twice"});
+            (std::vector<std::string>{"Portfolio_Positions_C.csv: column Symbol named twice",
+                                      "Portfolio_Positions_B.csv: Individual of 2024-03-05 "
+                                      "replaced by Portfolio_Positions_A.csv, downloaded later"}));
 
   EXPECT_EQ(holdings(f.conn),
             "BND|Individual|100.0|7250.0|7200.0|72.0|-50.0|-0.689655\n"
             "Pending Activity|Individual|0.0|null|-100.0|null|null|null\n"
             "SPAXX**|Individual|1250.4|null|1250.4|1.0|null|null\n"
-            "VTI|Individual|12.0|2450.0|3000.0|250.0|550.0|22.44898\n"
+            "VTI|Individual|10.0|2000.0|2500.0|250.0|500.0|25.0\n"
             "VTI|Roth IRA|5.0|1000.0|1255.0|251.0|255.0|25.5");
   EXPECT_EQ(market_data(f.conn),
             "BND|72.0|100.0\n"
             "Pending Activity|null|0.0\n"
             "SPAXX**|1.0|1250.4\n"
-            "VTI|250.0|17.0");
+            "VTI|250.0|15.0");
   EXPECT_EQ(dump(f.conn,
                  "SELECT symbol || '|' || description || '|' || coalesce(category, "
                  "'null') AS line FROM symbols ORDER BY symbol"),
@@ -279,12 +280,12 @@ TEST(PositionsImport, FoldsTheFileSetIntoHoldingsMarketDataAndSnapshot) {
             "VTI|VANGUARD TOTAL STOCK|null");
   // Dated by the first file, in UTC; cash-like and bond holdings are ballast.
   EXPECT_EQ(stored_import_date(f.conn), "2024-03-05");
-  EXPECT_EQ(snapshots(f.conn), "1|2024-03-05|12605.4|4155.0|8450.4|4");
+  EXPECT_EQ(snapshots(f.conn), "1|2024-03-05|12105.4|3655.0|8450.4|4");
   EXPECT_EQ(snapshot_rows(f.conn),
             "2024-03-05|BND|7200.0|-50.0|-0.69|100.0|72.0|Bond ETF|1|7250.0|0\n"
             "2024-03-05|Pending Activity|-100.0|null|null|0.0|null|null|1|null|0\n"
             "2024-03-05|SPAXX**|1250.4|0.0|0.0|1250.4|1.0|null|1|null|0\n"
-            "2024-03-05|VTI|4255.0|805.0|10.0|17.0|250.0|null|2|3450.0|0");
+            "2024-03-05|VTI|3755.0|755.0|10.0|15.0|250.0|null|2|3000.0|0");
 }
 
 TEST(PositionsImport, OlderFileSetOnlyAddsItsSnapshot) {
@@ -306,7 +307,7 @@ TEST(PositionsImport, OlderFileSetOnlyAddsItsSnapshot) {
   EXPECT_EQ(stored_import_date(f.conn), "2024-03-05");
   EXPECT_EQ(snapshots(f.conn),
             "2|2024-02-20|180.0|180.0|0.0|1\n"
-            "1|2024-03-05|12605.4|4155.0|8450.4|4");
+            "1|2024-03-05|12105.4|3655.0|8450.4|4");
   EXPECT_EQ(dump(f.conn, "SELECT description AS line FROM symbols WHERE symbol = 'VXUS'"), "INTL");
 }
 
@@ -323,7 +324,7 @@ TEST(PositionsImport, SameFileTwiceReplacesItsSnapshotInPlace) {
 
   const std::string second = everything(f.conn);
   EXPECT_EQ(second.substr(0, second.find("\n--\n") + 4), first.substr(0, first.find("\n--\n") + 4));
-  EXPECT_EQ(snapshots(f.conn), "1|2024-03-05|12605.4|4155.0|8450.4|4");
+  EXPECT_EQ(snapshots(f.conn), "1|2024-03-05|12105.4|3655.0|8450.4|4");
   EXPECT_EQ(snapshot_rows(f.conn).find("GONE"), std::string::npos);
   EXPECT_EQ(dump(f.conn, "SELECT count(*) AS line FROM holding_history"), "4");
 }
@@ -344,9 +345,9 @@ TEST(PositionsImport, IdenticalFilesOfOneSetAreReadOnce) {
 
   Fixture near;
   const fs::path extra = near.dir / "Portfolio_Positions_A2.csv";
-  write_dated_file(
-      extra, std::string(kHeader) + "Z1,Individual,BND,VANGUARD BOND,1,$72.00,,$72.00,,,,Cash\n",
-      "2024-03-05 12:00:00");
+  write_dated_file(extra,
+                   std::string(kHeader) + "Z3,Joint,BND,VANGUARD BOND,1,$72.00,,$72.00,,,,Cash\n",
+                   "2024-03-05 12:00:00");
   EXPECT_DOUBLE_EQ(import_holdings(near.conn, std::vector{near.a, extra}).total_value,
                    12105.4 + 72.0);
 }

@@ -90,6 +90,14 @@ TEST(ParseUsDate, ConvertsAndNamesTheFailingPart) {
       {"+1/5/2024", "2024-01-05"},
       {"2/29/2024", "2024-02-29"},
       {"12/31/2026", "2026-12-31"},
+      // Dashes, and years in two digits, as other exports write them.
+      {"06-26-2026", "2026-06-26"},
+      {"3/1/26", "2026-03-01"},
+      {"12/31/99", "2099-12-31"},
+      {"1-5-00", "2000-01-05"},
+      {"06-26/2026", "i/o error: Invalid date format"},
+      {"2/29/25", "i/o error: Invalid date"},
+      {"1/5/024", "i/o error: Invalid date"},
       // Days no calendar holds, and years that would not read back.
       {"2/29/2026", "i/o error: Invalid date"},
       {"2/30/2026", "i/o error: Invalid date"},
@@ -99,10 +107,9 @@ TEST(ParseUsDate, ConvertsAndNamesTheFailingPart) {
       {"0/5/2026", "i/o error: Invalid date"},
       {"1/0/2026", "i/o error: Invalid date"},
       {"13/45/2024", "i/o error: Invalid date"},
-      {"12/31/24", "i/o error: Invalid date"},
       {"1/5/", "i/o error: Invalid date"},
       {"1/5/ 2024", "i/o error: Invalid date"},
-      {"2024-01-05", "i/o error: Invalid date format"},
+      {"2024-01-05", "i/o error: Invalid date"},
       {"", "i/o error: Invalid date format"},
       {"1/5/2024/1", "i/o error: Invalid date format"},
       {"Jan/5/2024", "i/o error: Invalid month"},
@@ -158,7 +165,7 @@ TEST(HistoryRecords, HeaderFoundByItsNamesAsTheBrokerSpellsThem) {
   EXPECT_EQ(rows[0].type, "Cash");
   EXPECT_EQ(rows[0].amount, "500");
   EXPECT_EQ(rows[0].cash_balance, "1500");
-  EXPECT_EQ(layout.rows.skipped, 1u);  // the purchase with a field too many
+  EXPECT_EQ(layout.rows.skipped(), 1u);  // the purchase with a field too many
   EXPECT_FALSE(layout.header_problem);
   EXPECT_FALSE(layout.names_accounts);
   EXPECT_EQ(layout.missing_columns, "");
@@ -208,8 +215,9 @@ TEST(TradeFromRecord, ValuesAndSkipRules) {
   EXPECT_EQ(sell->quantity, -10.0);
   EXPECT_EQ(sell->symbol, "BRK.B");
 
+  // A trade stands on its dates, quantity, and price or amount.
   const struct {
-    std::string csv::TransactionRecord::*field;
+    std::string csv::TransactionRecord::* field;
     std::string value;
   } skipped[] = {
       {&csv::TransactionRecord::symbol, ""},
@@ -220,18 +228,56 @@ TEST(TradeFromRecord, ValuesAndSkipRules) {
       {&csv::TransactionRecord::quantity, "1,000"},
       {&csv::TransactionRecord::run_date, "2024-01-05"},
       {&csv::TransactionRecord::run_date, "02/30/2026"},
-      {&csv::TransactionRecord::settlement_date, ""},
       {&csv::TransactionRecord::settlement_date, "soon"},
-      {&csv::TransactionRecord::price, ""},
-      {&csv::TransactionRecord::amount, "$1502.50"},
-      {&csv::TransactionRecord::amount, "1,502.50"},
-      {&csv::TransactionRecord::commission, "n/a"},
-      {&csv::TransactionRecord::fees, "$0"},
   };
   for (const auto& c : skipped) {
     auto row = trade_row();
     row.*c.field = c.value;
     EXPECT_FALSE(csv::trade_from_record(row, "Z1")) << c.value;
+  }
+  auto neither = trade_row();
+  neither.price = "";
+  neither.amount = "n/a";
+  EXPECT_EQ(csv::trade_from_record(neither, "Z1").error(), "the value 'n/a' is not a number");
+  auto reinvested = trade_row();
+  reinvested.action = "REINVESTMENT APPLE INC";
+  reinvested.settlement_date = "";
+  EXPECT_EQ(csv::trade_from_record(reinvested, "Z1").error(),
+            "a reinvestment of a dividend, which is not read as a trade");
+
+  // Any other field reads as the file writes money, or as unknown, and the
+  // trade says which it could not read.
+  const struct {
+    std::string csv::TransactionRecord::* field;
+    std::string value;
+    std::string settled;
+    double price, amount, commission;
+    std::string unread;
+  } kept[] = {
+      {&csv::TransactionRecord::settlement_date, "", "2024-01-05", 150.25, -1502.5, 0, ""},
+      {&csv::TransactionRecord::amount, "(1,502.50)", "2024-01-08", 150.25, -1502.5, 0, ""},
+      {&csv::TransactionRecord::amount, "$1502.50", "2024-01-08", 150.25, 1502.5, 0, ""},
+      {&csv::TransactionRecord::amount, "", "2024-01-08", 150.25, 0, 0, ""},
+      {&csv::TransactionRecord::amount, "abc", "2024-01-08", 150.25, -1502.5, 0,
+       "the amount 'abc' is not a number, read from the price"},
+      {&csv::TransactionRecord::price, "", "2024-01-08", 150.25, -1502.5, 0, ""},
+      {&csv::TransactionRecord::price, "--", "2024-01-08", 150.25, -1502.5, 0,
+       "the price '--' is not a number, read from the amount"},
+      {&csv::TransactionRecord::commission, "$4.95", "2024-01-08", 150.25, -1502.5, 4.95, ""},
+      {&csv::TransactionRecord::commission, "n/a", "2024-01-08", 150.25, -1502.5, 0,
+       "the commission 'n/a' is not a number, read as 0"},
+  };
+  for (const auto& c : kept) {
+    SCOPED_TRACE(c.value);
+    auto row = trade_row();
+    row.*c.field = c.value;
+    const auto trade = csv::trade_from_record(row, "Z1");
+    ASSERT_TRUE(trade) << trade.error();
+    EXPECT_EQ(trade->settlement_date, c.settled);
+    EXPECT_DOUBLE_EQ(trade->price, c.price);
+    EXPECT_DOUBLE_EQ(trade->amount, c.amount);
+    EXPECT_DOUBLE_EQ(trade->commission, c.commission);
+    EXPECT_EQ(trade->unread, c.unread);
   }
 }
 

@@ -21,12 +21,12 @@
 #include <thread>
 #include <vector>
 
-#include "zarn/testkit/fake_chart_service.hpp"
 #include "zarn/core/sqlite/connection.hpp"
 #include "zarn/core/text/dates.hpp"
 #include "zarn/host/db/migrations.hpp"
 #include "zarn/testkit/broker_files.hpp"
 #include "zarn/testkit/child_process.hpp"
+#include "zarn/testkit/fake_chart_service.hpp"
 #include "zarn/testkit/temp_dir.hpp"
 
 namespace {

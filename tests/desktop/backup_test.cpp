@@ -63,6 +63,12 @@ struct BackupDatabases : zarn::testing::ManagedDatabases {
   std::vector<std::string> user_symbols() {
     return on_user([](zarn::db::Connection& c) { return symbols_in(c); });
   }
+  // As a read beside others sees them, on a read connection.
+  std::vector<std::string> symbols_read_beside() {
+    const zarn::host::ReadLane lane(0);
+    return with_connection(mgr, zarn::host::DataSource::Portfolio, zarn::host::Access::Read,
+                           [](zarn::db::Connection& c) { return symbols_in(c); });
+  }
 };
 
 }  // namespace
@@ -162,6 +168,7 @@ TEST(Restore, ReplacesTheLiveFileAndKeepsASafetyCopy) {
   backup_database(dbs.mgr, dbs.dir.path(), backups.string(), dbs.now);
   const fs::path backup = backups / ("zarn_backup_" + dbs.stamp + ".db");
   dbs.add_symbol("NEW");
+  EXPECT_EQ(dbs.symbols_read_beside(), (std::vector<std::string>{"NEW", "OLD"}));
 
   const fs::path safety = dbs.dir / ("zarn_pre_restore_" + dbs.stamp + ".db");
   EXPECT_EQ(restore_database(dbs.mgr, dbs.dir.path(), backup.string(), dbs.now),
@@ -178,8 +185,10 @@ TEST(Restore, ReplacesTheLiveFileAndKeepsASafetyCopy) {
   };
   EXPECT_TRUE(header_blanked(bytes_of(dbs.user)) == header_blanked(bytes_of(backup)));
   EXPECT_EQ(symbols_of(safety), (std::vector<std::string>{"NEW", "OLD"}));
-  // The same connection slot now reads and writes the restored content.
+  // The same connection slot now reads and writes the restored content, and
+  // the reads beside it read it too.
   EXPECT_EQ(dbs.user_symbols(), std::vector<std::string>{"OLD"});
+  EXPECT_EQ(dbs.symbols_read_beside(), std::vector<std::string>{"OLD"});
   dbs.add_symbol("AFTER");
   EXPECT_EQ(dbs.user_symbols(), (std::vector<std::string>{"AFTER", "OLD"}));
 

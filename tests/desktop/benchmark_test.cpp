@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "error_of.hpp"
-#include "zarn/testkit/fake_chart_service.hpp"
 #include "zarn/host/json/writer.hpp"
 #include "zarn/testkit/databases.hpp"
+#include "zarn/testkit/fake_chart_service.hpp"
 
 using namespace zarn::host;
 using namespace zarn::host::commands;

@@ -139,9 +139,11 @@ TEST(BrokerLayouts, PositionsExportsOfBothHeaders) {
   };
   const Case cases[] = {
       // Title case, every row ending in a comma, the disclaimer tail.
+      // Dated by its own "Date downloaded" line, whatever its file time.
       {"Portfolio_Positions_Jun-28-2024.csv",
        R"({"symbols":3,"holdings":4,"total_value":6190.4,"snapshot_created":true,)"
-       R"("snapshot_date":"2026-12-17","rows_read":4,"rows_skipped":0,"skipped_rows":[],"files_skipped":[],)"
+       R"("snapshot_date":"2024-06-28","rows_read":4,"rows_skipped":0,"skipped_rows":[],)"
+       R"("amount_skipped":0.0,"rows_noted":[],"files_skipped":[],)"
        R"("files_without_cost":[],"accounts_removed":[]})",
        {"Individual|SPAXX**|1250.4|1250.4|-|-", "Individual|VTI|10.0|2500.0|2000.0|500.0",
         "Roth IRA|BND|20.0|1440.0|1500.0|-60.0", "Roth IRA|VTI|4.0|1000.0|900.0|100.0"}},
@@ -149,7 +151,8 @@ TEST(BrokerLayouts, PositionsExportsOfBothHeaders) {
       // with unquoted thousands separators.
       {"Portfolio_Positions_Dec-17-2026.csv",
        R"({"symbols":3,"holdings":3,"total_value":10296.74,"snapshot_created":true,)"
-       R"("snapshot_date":"2026-12-17","rows_read":3,"rows_skipped":0,"skipped_rows":[],"files_skipped":[],)"
+       R"("snapshot_date":"2026-12-17","rows_read":3,"rows_skipped":0,"skipped_rows":[],)"
+       R"("amount_skipped":0.0,"rows_noted":[],"files_skipped":[],)"
        R"("files_without_cost":[],"accounts_removed":[]})",
        {"Individual|MSFT|14.0|7306.74|6000.0|1306.74", "Individual|SPAXX**|2000.0|2000.0|-|-",
         "Roth IRA|VTI|3.0|990.0|900.0|90.0"}},
@@ -311,16 +314,18 @@ TEST(BrokerLayouts, RowsThatCannotBeReadAreNamed) {
   Program program;
   const Json positions =
       program.import("import_fidelity_csvs", {program.file("Portfolio_Positions_Broken_Rows.csv")});
-  EXPECT_EQ(positions["rows_read"], 2);
-  EXPECT_EQ(positions["rows_skipped"], 3);
+  EXPECT_EQ(positions["rows_read"], 3);
+  EXPECT_EQ(positions["rows_skipped"], 2);
   EXPECT_EQ(skipped(positions),
-            (Lines{"Portfolio_Positions_Broken_Rows.csv:3:Individual, MSFT:the value 'abc' is not "
-                   "a number",
-                   "Portfolio_Positions_Broken_Rows.csv:4:Individual:fewer fields than the header",
+            (Lines{"Portfolio_Positions_Broken_Rows.csv:4:Individual:fewer fields than the header",
                    // Closed only by the quote that opens the last line.
                    "Portfolio_Positions_Broken_Rows.csv:6:Individual, BND:an unclosed quote from "
                    "here to line 9"}));
-  EXPECT_DOUBLE_EQ(positions["total_value"].get<double>(), 4220.0);
+  // A quantity that does not read leaves the holding its value, and says so.
+  EXPECT_EQ(positions["rows_noted"].size(), 1u);
+  EXPECT_EQ(positions["rows_noted"][0]["reason"],
+            "the quantity 'abc' is not a number, read as unknown");
+  EXPECT_DOUBLE_EQ(positions["total_value"].get<double>(), 5220.0);
 
   const Json history = program.import("import_transaction_csvs",
                                       {program.file("History_for_Account_X10000007.csv")});
@@ -329,7 +334,7 @@ TEST(BrokerLayouts, RowsThatCannotBeReadAreNamed) {
   const std::string f = "History_for_Account_X10000007.csv:";
   EXPECT_EQ(skipped(history),
             (Lines{f + "6:11/28/2026, REINVESTMENT VANGUARD TOTAL BOND MARKET ETF (BND) (Cash), "
-                       "BND:no settlement date: a reinvestment is not read as a trade",
+                       "BND:a reinvestment of a dividend, which is not read as a trade",
                    f + "7:12/01/2026, ELECTRONIC FUNDS TRANSFER RECEIVED (Cash):the value 'abc' "
                        "is not a number",
                    f + "8:12/02/2026, YOU SOLD VANGUARD TOTAL BOND MARKET ETF (BND) (Cash), "

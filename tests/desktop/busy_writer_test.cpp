@@ -11,10 +11,10 @@
 #include <thread>
 
 #include "error_of.hpp"
-#include "zarn/testkit/fake_chart_service.hpp"
 #include "table_caller.hpp"
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/startup.hpp"
+#include "zarn/testkit/fake_chart_service.hpp"
 
 namespace zarn::testing {
 namespace {

@@ -1,6 +1,7 @@
 #include "zarn/host/db/connection_manager.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <chrono>
@@ -69,6 +70,75 @@ TEST(ConnectionManager, DemoConnectionRefusesChangesAtTheDatabaseLevel) {
   }
 }
 
+// Whether the step ran on a connection that cannot write: a read connection.
+bool on_read_connection(Connection& c) {
+  return sqlite3_db_readonly(c.handle(), "main") == 1;
+}
+
+std::int64_t categories(Connection& c) {
+  return c.query_row<std::int64_t>("SELECT count(*) FROM categories", {},
+                                   [](const Row& r) { return r.get_i64(0); });
+}
+
+// A read on a lane takes a read connection of its own: it goes on while a
+// write holds the writer's connection, sees what was committed before it,
+// and can change nothing, on the demo as on the user's database. A write
+// step on a lane still takes the writer's.
+TEST(ConnectionManager, ReadsOnALaneGoOnBesideTheWriter) {
+  Fixture f;
+  ConnectionManager mgr(f.demo, f.user);
+  with_connection(mgr, DataSource::Portfolio, Access::Write,
+                  [](Connection& c) { run_migrations(c); });
+  std::promise<void> writing;
+  std::promise<void> release;
+  std::thread writer([&] {
+    with_connection(mgr, DataSource::Portfolio, Access::Write, [&](Connection& c) {
+      c.execute_batch("BEGIN IMMEDIATE");
+      c.execute("INSERT INTO categories(name) VALUES ('pending')");
+      writing.set_value();
+      release.get_future().wait();
+      c.execute_batch("COMMIT");
+    });
+  });
+  writing.get_future().wait();
+  auto beside = std::async(std::launch::async, [&] {
+    const ReadLane lane(2);
+    return with_connection(mgr, DataSource::Portfolio, Access::Read, categories);
+  });
+  const bool went_on = beside.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  release.set_value();
+  writer.join();
+  ASSERT_TRUE(went_on) << "the read waited for the writer";
+  EXPECT_EQ(beside.get(), 0);
+
+  const ReadLane lane(2);
+  EXPECT_EQ(with_connection(mgr, DataSource::Portfolio, Access::Read, categories), 1);
+  for (const DataSource source : {DataSource::Portfolio, DataSource::Demo}) {
+    EXPECT_TRUE(with_connection(mgr, source, Access::Read, on_read_connection));
+    try {
+      with_connection(mgr, source, Access::Read, [](Connection& c) {
+        c.execute("INSERT INTO categories(name) VALUES ('x')");
+      });
+      FAIL();
+    } catch (const AppError& e) {
+      EXPECT_EQ(std::string(e.what()), "database error: attempt to write a readonly database");
+    }
+  }
+  EXPECT_FALSE(with_connection(mgr, DataSource::Portfolio, Access::Write, on_read_connection));
+  EXPECT_THROW(with_connection(mgr, DataSource::Demo, Access::Write, on_read_connection), AppError);
+}
+
+// Without a log a reader would hold up the writer: a file in another form
+// is read on the writer's connection, lane or not.
+TEST(ConnectionManager, AFileWithoutALogIsReadOnTheWritersConnection) {
+  Fixture f;
+  ConnectionManager mgr(f.demo, f.user);
+  with_connection(mgr, DataSource::Portfolio, Access::Write,
+                  [](Connection& c) { c.execute_batch("PRAGMA journal_mode = DELETE"); });
+  const ReadLane lane(0);
+  EXPECT_FALSE(with_connection(mgr, DataSource::Portfolio, Access::Read, on_read_connection));
+}
+
 TEST(ConnectionManager, ErrorsAreTranslatedAndOpenTransactionsRolledBack) {
   Fixture f;
   ConnectionManager mgr(f.demo, f.user);
@@ -104,7 +174,9 @@ TEST(ConnectionManager, ErrorsAreTranslatedAndOpenTransactionsRolledBack) {
 TEST(ConnectionManager, UserFolderThatCannotBeCreated) {
   Fixture f;
   const auto blocker = f.dir / "file";
-  { Connection c = open_write_connection(blocker); }
+  {
+    Connection c = open_write_connection(blocker);
+  }
   try {
     ConnectionManager mgr(f.demo, blocker / "sub" / "portfolio.db");
     FAIL();

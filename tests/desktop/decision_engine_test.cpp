@@ -15,7 +15,7 @@ using namespace zarn::host::commands;
 namespace {
 
 constexpr zarn::text::Date kDecisionDay{std::chrono::year(2024), std::chrono::month(6),
-                                  std::chrono::day(30)};
+                                        std::chrono::day(30)};
 
 // A trade at $10 a share: sales bring cash in, purchases pay it out. Its
 // texts are the literals the cases give.

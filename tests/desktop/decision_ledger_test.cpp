@@ -308,9 +308,7 @@ TEST(DecisionLedger, ConfirmThroughTheDispatcher) {
           {{{"transaction_id", db.sell}, {"role", "source"}, {"amount_attributed", 1000}}}}}}});
   EXPECT_TRUE(id.is_number_integer());
   EXPECT_EQ(db.call("list_allocation_decisions", {{"status", "confirmed"}})[0]["id"], id);
-  EXPECT_EQ(error_of([&] {
-              db.call("dismiss_proposal", {{"input", {{"account_id", "Z1234"}}}});
-            }),
+  EXPECT_EQ(error_of([&] { db.call("dismiss_proposal", {{"input", {{"account_id", "Z1234"}}}}); }),
             "invalid args `input` for command `dismiss_proposal`: missing field `legs`");
   EXPECT_TRUE(db.call("delete_allocation_decision", {{"id", id}}).is_null());
 }

@@ -6,17 +6,19 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <future>
 #include <new>
 #include <numeric>
 #include <sstream>
 #include <thread>
 
-#include "zarn/testkit/fake_chart_service.hpp"
 #include "table_caller.hpp"
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/json/writer.hpp"
 #include "zarn/testkit/databases.hpp"
+#include "zarn/testkit/fake_chart_service.hpp"
 
 using namespace zarn::host;
 using dispatch::Json;
@@ -140,6 +142,93 @@ TEST(Executor, SyncCommandsRunInArrivalOrderOffTheMainThread) {
   EXPECT_EQ(n.text, "null");
 }
 
+// What the calls of an ordering test did, in the order they did it.
+struct CallLog {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<std::string> events;
+
+  void note(std::string event) {
+    const std::lock_guard lock(mutex);
+    events.push_back(std::move(event));
+    changed.notify_all();
+  }
+  // Waits until `event` is noted or `limit` has passed; whether it was.
+  bool wait_for(const std::string& event, std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, limit,
+                            [&] { return std::ranges::find(events, event) != events.end(); });
+  }
+};
+
+// Reads side by side: each of three reads waits for the others to have
+// begun, which only reads running together can all see.
+TEST(Executor, ReadsRunSideBySide) {
+  AppContext app;
+  MainQueue main;
+  const auto log = std::make_shared<CallLog>();
+  dispatch::CommandTable table;
+  table.add(dispatch::query("meet", Kind::Sync,
+                            dispatch::params(dispatch::arg<dispatch::Text>("symbol")),
+                            [log](AppContext&, const std::string& name) {
+                              log->note(name);
+                              return log->wait_for("a", std::chrono::seconds(10)) &&
+                                     log->wait_for("b", std::chrono::seconds(10)) &&
+                                     log->wait_for("c", std::chrono::seconds(10));
+                            }));
+  dispatch::Executor executor(table, app, [&main](auto w) { main.post(std::move(w)); });
+  std::vector<std::string> answers;
+  for (const char* name : {"a", "b", "c"}) {
+    executor.invoke_request(
+        R"({"cmd":"meet","args":{"symbol":")" + std::string(name) + R"("}})",
+        [&answers](bool, std::string text) { answers.push_back(text); },
+        [](std::string, Json) { FAIL(); });
+  }
+  for (int i = 0; i < 3; ++i) main.run_one();
+  EXPECT_EQ(answers, std::vector<std::string>(3, "true"));
+}
+
+// A write waits for the reads that came before it and runs before the reads
+// that came after it, however long each takes: every call waits a while for
+// the one it must not run beside, which sees it only where the order breaks.
+TEST(Executor, AWriteRunsBetweenTheReadsBeforeAndAfterIt) {
+  AppContext app;
+  MainQueue main;
+  const auto log = std::make_shared<CallLog>();
+  constexpr auto kWhile = std::chrono::milliseconds(300);
+  dispatch::CommandTable table;
+  const auto call = [&table, log](std::string name, bool reads, std::string waits_for) {
+    auto body = [log, name, waits_for](AppContext&) {
+      log->note(name + " begins");
+      log->wait_for(waits_for, kWhile);
+      log->note(name + " ends");
+    };
+    table.add(reads ? dispatch::query(name, Kind::Sync, dispatch::params(), body)
+                    : dispatch::command(name, Kind::Sync, dispatch::params(), body));
+  };
+  call("read1", true, "write begins");
+  call("read2", true, "write begins");
+  call("write", false, "read3 begins");
+  call("read3", true, "write2 begins");
+  call("write2", false, "");
+  dispatch::Executor executor(table, app, [&main](auto w) { main.post(std::move(w)); });
+  for (const char* name : {"read1", "read2", "write", "read3", "write2"}) {
+    ASSERT_TRUE(executor.invoke(name, Json::object(),
+                                [](bool ok, std::string text) { EXPECT_TRUE(ok) << text; }));
+  }
+  for (int i = 0; i < 5; ++i) main.run_one();
+  const std::vector<std::string>& events = log->events;
+  const auto at = [&](const std::string& event) {
+    return std::ranges::find(events, event) - events.begin();
+  };
+  ASSERT_EQ(events.size(), 10U);
+  for (const char* read : {"read1", "read2"}) {
+    EXPECT_LT(at(read + std::string(" ends")), at("write begins")) << read;
+  }
+  EXPECT_LT(at("write ends"), at("read3 begins"));
+  EXPECT_LT(at("read3 ends"), at("write2 begins"));
+}
+
 // The bridge's text is read with the call's work; a name no command has goes
 // back to the main thread for the window, and a malformed text is refused.
 TEST(Executor, ARequestTextIsReadOffTheMainThread) {
@@ -170,8 +259,9 @@ TEST(Executor, ARequestTextIsReadOffTheMainThread) {
     EXPECT_FALSE(a.ok) << text;
     EXPECT_TRUE(a.text.starts_with("\"" + start)) << a.text;
   }
-  f.executor.invoke_request(R"({"cmd":"plugin:shell|open","args":{"path":"https://x"}})",
-                            [](bool, std::string) { FAIL(); }, other);
+  f.executor.invoke_request(
+      R"({"cmd":"plugin:shell|open","args":{"path":"https://x"}})",
+      [](bool, std::string) { FAIL(); }, other);
   f.main.run_one();
   ASSERT_EQ(others.size(), 1U);
   EXPECT_EQ(others[0].first, "plugin:shell|open");
@@ -277,8 +367,9 @@ TEST(Executor, CallsTakenBeforeShutdownAreStillAnswered) {
       executor.invoke(i % 2 == 0 ? "task_echo" : "echo", Json::parse(R"({"symbol":"X"})"),
                       [&a](bool, std::string) { ++a.count; });
       // A task started by a sync command's thread still queued at the end.
-      executor.invoke_request(R"({"cmd":"task_echo","args":{"symbol":"X"}})",
-                              [&a](bool, std::string) { ++a.count; }, [](std::string, Json) {});
+      executor.invoke_request(
+          R"({"cmd":"task_echo","args":{"symbol":"X"}})", [&a](bool, std::string) { ++a.count; },
+          [](std::string, Json) {});
     }
   }
   for (auto& w : posted) w();

@@ -173,8 +173,12 @@ TEST(JsonWriter, ContainersRecordsAndAbsentValues) {
     w.key("nested");
     {
       Array outer(w);
-      { Object inner(w); }
-      { Array inner(w); }
+      {
+        Object inner(w);
+      }
+      {
+        Array inner(w);
+      }
       w.value(std::vector<std::string>{});
     }
     o.field("absent", std::optional<double>());

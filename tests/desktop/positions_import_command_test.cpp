@@ -39,7 +39,8 @@ std::string snapshot_dates(Connection& conn) {
 
 }  // namespace
 
-TEST(PositionsImportCommand, DatesTheAnswerByTheEarliestFile) {
+// The answer's date is that of the snapshot it stored: the first file's.
+TEST(PositionsImportCommand, DatesTheAnswerByItsSnapshot) {
   zarn::testing::ManagedDatabases dbs;
   const auto first = dbs.dir / "first.csv";
   const auto second = dbs.dir / "second.csv";
@@ -47,20 +48,13 @@ TEST(PositionsImportCommand, DatesTheAnswerByTheEarliestFile) {
                    "2024-03-05 10:00:00");
   write_dated_file(second, std::string(kHeader) + "Roth,VTI,Total,1,$250,$250,$260\n",
                    "2024-03-01 10:00:00");
-  const std::vector<std::string> paths = {first.string(), second.string(),
-                                          (dbs.dir / "gone.csv").string()};
-  EXPECT_EQ(import_file_date(std::vector<std::filesystem::path>(paths.begin(), paths.end())),
-            "2024-03-01");
-  EXPECT_EQ(import_file_date(std::vector<std::filesystem::path>{dbs.dir / "gone.csv"}),
-            std::nullopt);
-
   const std::vector<std::string> both = {first.string(), second.string()};
   const std::string answer = json::text(import_fidelity_csvs(dbs.mgr, both));
-  EXPECT_EQ(
-      answer,
-      R"({"symbols":1,"holdings":2,"total_value":750.0,"snapshot_created":true,)"
-      R"("snapshot_date":"2024-03-01","rows_read":2,"rows_skipped":0,"skipped_rows":[],"files_skipped":[],)"
-      R"("files_without_cost":[],"accounts_removed":[]})");
+  EXPECT_EQ(answer,
+            R"({"symbols":1,"holdings":2,"total_value":750.0,"snapshot_created":true,)"
+            R"("snapshot_date":"2024-03-05","rows_read":2,"rows_skipped":0,"skipped_rows":[],)"
+            R"("amount_skipped":0.0,"rows_noted":[],"files_skipped":[],)"
+            R"("files_without_cost":[],"accounts_removed":[]})");
   EXPECT_EQ(dbs.on_user(snapshot_dates), "2024-03-05");
   const OnboardingState state = get_onboarding_state(dbs.mgr);
   EXPECT_EQ(state.state, "has_data");

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "error_of.hpp"
-#include "zarn/testkit/fake_chart_service.hpp"
 #include "table_caller.hpp"
 #include "zarn/testkit/databases.hpp"
+#include "zarn/testkit/fake_chart_service.hpp"
 
 using namespace zarn::host;
 using dispatch::Json;

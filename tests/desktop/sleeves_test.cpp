@@ -114,9 +114,7 @@ TEST(SleeveCommands, MembershipOrderAndDelete) {
               }).starts_with("database error: "));
 
   // No more ids than there are sleeves; an unknown one holds its place.
-  EXPECT_EQ(error_of([&] {
-              reorder_sleeves(dbs.mgr, {"a", "missing", "b"}, {});
-            }),
+  EXPECT_EQ(error_of([&] { reorder_sleeves(dbs.mgr, {"a", "missing", "b"}, {}); }),
             "The new order names 3 sleeves, but there are only 2.");
   EXPECT_EQ(names(reorder_sleeves(dbs.mgr, {"missing", "b"}, {})),
             "Alpha:0,1X,aapl Beta:1,BND,VTI");

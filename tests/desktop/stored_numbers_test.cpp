@@ -72,7 +72,10 @@ TEST(StoredNumbers, ImportsStoreOnlyFiniteNumbers) {
   const auto history_path = t.dbs.write("History_for_Account_Z1.csv", history);
   const Json imported =
       t.call("import_transaction_csvs", Json{{"csvPaths", {history_path.string()}}}.dump());
-  EXPECT_EQ(imported["total_transactions_imported"], 0);
+  // A trade stands on its quantity and a price or amount that reads: one of
+  // each symbol's, its unreadable numbers unknown (the third row the same
+  // trade as the first once its amount is read from the price).
+  EXPECT_EQ(imported["total_transactions_imported"], kNotFinite.size());
   EXPECT_EQ(imported["duplicates_skipped"], 0);
   // Only the deposits with a readable amount remain, each still processing.
   EXPECT_EQ(imported["flows_imported"], kNotFinite.size());

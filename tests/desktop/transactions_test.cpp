@@ -74,20 +74,17 @@ TEST(ImportTransactionCsvs, StoresTradesAndFlowsOnceAndCountsDuplicates) {
 
   const auto first = import_transaction_csvs(dbs.mgr, paths, std::nullopt, kImportDay);
   EXPECT_EQ(zarn::host::json::text(first),
-            R"({"total_transactions_imported":4,"duplicates_skipped":1,)"
-            R"("accounts_processed":["A77","Z1234"],"symbols_found":["AAPL","BRK.B","MSFT"],)"
-            R"("import_date":"2024-02-03","flows_imported":2,"flows_duplicates_skipped":0,)"
-            // The purchase without settlement date, the amounts "$-400" and "$1,000".
-            R"("rows_read":8,"rows_skipped":3,"skipped_rows":[)"
-            R"({"file":"History_for_Account_Z1234 (1).csv","line":7,)"
-            R"("row":"01/12/2024, YOU BOUGHT VANGUARD (VTI) (Cash), VTI",)"
-            R"("reason":"no settlement date: a reinvestment is not read as a trade"},)"
-            R"({"file":"History_for_Account_Z1234 (1).csv","line":8,)"
-            R"("row":"01/13/2024, YOU BOUGHT INVESCO (QQQ) (Cash), QQQ",)"
-            R"("reason":"the value '$-400' is not a number"},)"
-            R"({"file":"History_for_Account_Z1234 (1).csv","line":12,)"
-            R"("row":"01/21/2024, Electronic Funds Transfer Received",)"
-            R"("reason":"the value '$1,000' is not a number"}],"files_skipped":[]})");
+            R"({"total_transactions_imported":6,"duplicates_skipped":0,)"
+            R"("accounts_processed":["A77","Z1234"],)"
+            R"("symbols_found":["AAPL","BRK.B","MSFT","QQQ","VTI"],)"
+            R"("import_date":"2024-02-03","flows_imported":3,"flows_duplicates_skipped":0,)"
+            // The purchase without a settlement date settles on its run date; the
+            // amounts "$-400" and "$1,000" read as money; the second fill alike
+            // in all the trades table tells apart is named, never dropped unseen.
+            R"("rows_read":10,"rows_skipped":1,"skipped_rows":[)"
+            R"({"file":"History_for_Account_A77.csv","line":3,"row":"01/05/2024, AAPL",)"
+            R"("reason":"the same trade as line 2","amount":null}],)"
+            R"("amount_skipped":0.0,"rows_noted":[],"files_skipped":[]})");
 
   dbs.on_user([](Connection& conn) {
     EXPECT_EQ(stored(conn,
@@ -101,6 +98,8 @@ TEST(ImportTransactionCsvs, StoresTradesAndFlowsOnceAndCountsDuplicates) {
                   "null|0",
                   "2024-01-10|2024-01-12|MSFT|MICROSOFT CORP|SELL|Cash|-5|400|1999.48|0.5|0.02|"
                   "Z1234|null|0",
+                  "2024-01-12|2024-01-12|VTI|VANGUARD TOTAL|BUY|Cash|2|250|-500|0|0|Z1234|null|0",
+                  "2024-01-13|2024-01-15|QQQ|INVESCO QQQ|BUY|Cash|1|400|-400|0|0|Z1234|null|0",
                   "2024-01-14|2024-01-16|BRK.B|BERKSHIRE HATHAWAY|BUY|Margin|3|410.5|-1231.5|0|0|"
                   "Z1234|null|0",
                   "2024-01-05|2024-01-08|AAPL||BUY||10|150.25|0|0|0|A77|null|0"}));
@@ -114,22 +113,26 @@ TEST(ImportTransactionCsvs, StoresTradesAndFlowsOnceAndCountsDuplicates) {
                   "2024-01-20|-75|withdrawal|processing|0|DIRECT DEBIT CARD PAYMENT|Z1234|"
                   "imported|" +
                       zarn::source_fingerprint(
-                          "Z1234|2024-01-20|DIRECT DEBIT CARD PAYMENT|No Description|-75.00")}));
+                          "Z1234|2024-01-20|DIRECT DEBIT CARD PAYMENT|No Description|-75.00"),
+                  "2024-01-21|1000|deposit|posted|1|Electronic Funds Transfer Received|Z1234|"
+                  "imported|" +
+                      zarn::source_fingerprint("Z1234|2024-01-21|Electronic Funds Transfer "
+                                               "Received|No Description|1000.00")}));
     EXPECT_EQ(stored(conn, "SELECT CAST(foreign_keys AS TEXT) FROM pragma_foreign_keys"),
               std::vector<std::string>{"1"});
   });
 
   const auto again = import_transaction_csvs(dbs.mgr, paths, std::nullopt, kImportDay);
   EXPECT_EQ(again.total_transactions_imported, 0);
-  EXPECT_EQ(again.duplicates_skipped, 5);
+  EXPECT_EQ(again.duplicates_skipped, 6);
   EXPECT_EQ(again.flows_imported, 0);
-  EXPECT_EQ(again.flows_duplicates_skipped, 2);
+  EXPECT_EQ(again.flows_duplicates_skipped, 3);
   EXPECT_EQ(again.symbols_found, first.symbols_found);
   dbs.on_user([](Connection& conn) {
     EXPECT_EQ(stored(conn,
                      "SELECT (SELECT COUNT(*) FROM transactions) || '/' || "
                      "(SELECT COUNT(*) FROM cash_flows)"),
-              std::vector<std::string>{"4/2"});
+              std::vector<std::string>{"6/3"});
   });
 }
 

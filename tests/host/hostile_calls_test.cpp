@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "zarn/testkit/fake_chart_service.hpp"
 #include "test_host_process.hpp"
 #include "zarn/core/sqlite/connection.hpp"
 #include "zarn/host/command_registry.hpp"
+#include "zarn/testkit/fake_chart_service.hpp"
 
 namespace {
 

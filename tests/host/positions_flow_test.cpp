@@ -29,11 +29,11 @@ TEST(TestHostPositions, ImportFeedsPortfolioAndOnboarding) {
   const auto imported =
       host.ipc("import_fidelity_csvs", json{{"csvPaths", {path.string()}}}.dump());
   ASSERT_EQ(imported.status, 200) << imported.body;
-  EXPECT_EQ(
-      imported.body,
-      R"({"symbols":2,"holdings":2,"total_value":1500.0,"snapshot_created":true,)"
-      R"("snapshot_date":"2024-03-05","rows_read":2,"rows_skipped":0,"skipped_rows":[],"files_skipped":[],)"
-      R"("files_without_cost":[],"accounts_removed":[]})");
+  EXPECT_EQ(imported.body,
+            R"({"symbols":2,"holdings":2,"total_value":1500.0,"snapshot_created":true,)"
+            R"("snapshot_date":"2024-03-05","rows_read":2,"rows_skipped":0,"skipped_rows":[],)"
+            R"("amount_skipped":0.0,"rows_noted":[],"files_skipped":[],)"
+            R"("files_without_cost":[],"accounts_removed":[]})");
 
   const json rows = json::parse(host.ipc("get_portfolio_data").body);
   ASSERT_EQ(rows.size(), 2u);

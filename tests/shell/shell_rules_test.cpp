@@ -147,7 +147,9 @@ TEST(ResourceDir, BesideTheProgramElseItsShareFolder) {
   std::filesystem::remove(bin / "resources");
   EXPECT_EQ(resource_dir_for(bin), dir / "share" / "zarn-finance");
   // A plain file named resources is not the folder.
-  { std::ofstream(bin / "resources").put('x'); }
+  {
+    std::ofstream(bin / "resources").put('x');
+  }
   EXPECT_EQ(resource_dir_for(bin), dir / "share" / "zarn-finance");
 }
 
@@ -156,10 +158,14 @@ TEST(RenderNode, OnlyARenderNodeCountsAsAGpu) {
   const auto dri = dir / "dri";
   EXPECT_FALSE(has_render_node(dri));  // no such folder: a machine without DRM
   std::filesystem::create_directories(dri / "by-path");
-  { std::ofstream(dri / "card0").put('x'); }
+  {
+    std::ofstream(dri / "card0").put('x');
+  }
   // A display controller alone draws nothing.
   EXPECT_FALSE(has_render_node(dri));
-  { std::ofstream(dri / "renderD128").put('x'); }
+  {
+    std::ofstream(dri / "renderD128").put('x');
+  }
   EXPECT_TRUE(has_render_node(dri));
 }
 

@@ -18,6 +18,25 @@ export default tseslint.config(
     },
   },
   {
+    // A command's failure reaches the user only through its one component,
+    // which shows the user's sentence and folds the program's text under it.
+    files: ['src/**/*.{ts,tsx}', 'lint-fixture/*.tsx'],
+    ignores: ['src/components/FailureNotice.tsx', 'src/errors.ts', 'src/**/*.test.{ts,tsx}'],
+    rules: {
+      'no-restricted-syntax': [
+        'error',
+        {
+          selector: "ImportSpecifier[imported.name='failureWords']",
+          message: 'Show a CommandFailure with <FailureNotice>; its words are read nowhere else.',
+        },
+        {
+          selector: "MemberExpression[object.name='CommandFailure'][property.name='wordsOf'], MemberExpression[property.value=/^(sentence|programText)$/]",
+          message: 'Show a CommandFailure with <FailureNotice>; its words are read nowhere else.',
+        },
+      ],
+    },
+  },
+  {
     // A Playwright fixture that needs no other fixture takes an empty pattern.
     files: ['e2e/**/*.ts'],
     rules: { 'no-empty-pattern': 'off' },

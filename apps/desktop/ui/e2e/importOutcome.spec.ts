@@ -22,8 +22,12 @@ test('First Steps names a history file among the uploads, and why an upload of i
 
   await queueDialogAnswer(host, [history]);
   await page.getByRole('button', { name: 'Upload CSVs' }).click();
-  await expect(page.locator('.onboarding-checklist')).toContainText(
-    'CSV import failed: core error: no positions read from the chosen files: History_for_Account_T1.csv: ' +
+  const failed = page.locator('.onboarding-checklist .failure-notice');
+  await expect(failed.locator('.failure-notice__sentence')).toHaveText(
+    /^CSV import failed: This is a transaction history, not a positions export\. Import it under Import Transaction History/,
+  );
+  await expect(failed.locator('details.program-text code')).toHaveText(
+    'core error: no positions read from the chosen files: History_for_Account_T1.csv: ' +
       'a transaction history, to be imported under Import Transaction History',
   );
 
@@ -58,33 +62,43 @@ const historyWithAReinvestment = [
   '"Date downloaded 06/28/2024 7:30 PM ET"',
 ].join('\n');
 
-/** The positions with one value that does not read. */
-const positionsWithAnUnreadableValue = `${positionsCsv}\nBrokerage,IVV,iShares Core S&P 500 ETF,abc,$600.00,"$1,200.00",,,`;
+/** The positions with a row of money but no symbol, and one whose quantity does not read. */
+const positionsWithRowsOfUnreadableFields = [
+  positionsCsv,
+  'Brokerage,,Cash reserve,,,"$5,000.00",,,',
+  'Brokerage,IVV,iShares Core S&P 500 ETF,abc,$600.00,"$1,200.00",,,',
+].join('\n');
 
 test('rows left out make an import amber, each named with its line and reason', async ({ page, host }) => {
   const history = writeFile(host, 'History_for_Account_T1.csv', historyWithAReinvestment);
-  const positions = writeFile(host, 'Portfolio_Positions.csv', positionsWithAnUnreadableValue);
+  const positions = writeFile(host, 'Portfolio_Positions.csv', positionsWithRowsOfUnreadableFields);
   await page.goto(host.url);
   await chooseMyPortfolio(page);
   await page.getByRole('button', { name: 'Settings' }).click();
 
   await queueDialogAnswer(host, [positions]);
   await page.getByRole('button', { name: 'Select & Import CSVs' }).click();
-  const positionsOutcome = page.locator('.action-status', { hasText: '⚠ Imported 2 symbols, 3 holdings, 1 row left out' });
+  // What was left out is named with its money; a holding read without its quantity says so.
+  const positionsOutcome = page.locator('.action-status', {
+    hasText: '⚠ Imported 3 symbols, 4 holdings, 1 row left out ($5,000.00)',
+  });
   await expect(positionsOutcome).toBeVisible();
   await expect(positionsOutcome).toHaveCSS('color', warningColour);
   await expect(positionsOutcome.getByRole('listitem')).toHaveText([
-    "Line 5 of Portfolio_Positions.csv (Brokerage, IVV): the value 'abc' is not a number",
+    'Line 5 of Portfolio_Positions.csv (Brokerage, Cash reserve): no symbol ($5,000.00)',
+    "Read with a field unknown: Line 6 of Portfolio_Positions.csv (Brokerage, IVV, iShares Core S&P 500 ETF): the quantity 'abc' is not a number, read as unknown ($1,200.00)",
   ]);
 
   await queueDialogAnswer(host, [history]);
   await page.getByRole('button', { name: 'Select & Import Transaction CSVs' }).click();
-  const historyOutcome = page.locator('.action-status', { hasText: '⚠ Imported 1 transactions from 1 account | 1 symbol, 1 row left out' });
+  const historyOutcome = page.locator('.action-status', {
+    hasText: '⚠ Imported 1 transactions from 1 account | 1 symbol, 1 row left out (−$8.20)',
+  });
   await expect(historyOutcome).toBeVisible();
   await expect(historyOutcome).toHaveCSS('color', warningColour);
   await expect(historyOutcome.getByRole('listitem')).toHaveText([
     'Line 3 of History_for_Account_T1.csv (06/14/2024, REINVESTMENT VANGUARD TOTAL STOCK MKT (VTI) (Cash), VTI): ' +
-      'no settlement date: a reinvestment is not read as a trade',
+      'a reinvestment of a dividend, which is not read as a trade (−$8.20)',
   ]);
   await expect(page.getByText(/✓ Imported/)).toHaveCount(0);
 });

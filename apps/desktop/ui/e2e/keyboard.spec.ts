@@ -76,7 +76,8 @@ test('the demo refuses a confirmation inside the dialog, and its dialogs are mod
   await card.getByRole('button', { name: 'Confirm' }).click();
   const dialog = page.getByRole('dialog', { name: 'Confirm allocation decision' });
   await dialog.getByRole('button', { name: 'Confirm decision' }).click();
-  await expect(dialog.getByRole('alert')).toHaveText('demo portfolio is read-only');
+  await expect(dialog.getByRole('alert').locator('.failure-notice__sentence')).toHaveText(/^The demo portfolio cannot be changed\. Switch to My Portfolio/);
+  await expect(dialog.getByRole('alert').locator('details.program-text code')).toHaveText('demo portfolio is read-only');
   await expect(dialog.getByRole('button', { name: 'Confirm decision' })).toBeFocused();
   // Said once, in the dialog: the inbox behind it shows no error line.
   await expect(page.getByText('demo portfolio is read-only')).toHaveCount(1);

@@ -71,7 +71,9 @@ test('an upload cancelled from First Steps and refused or unlisted manual flows 
 
   // the same flow again is refused; the form stays with its content
   await addFlow('2024-02-01', '1000');
-  await expect(screen.locator('.action-message--error')).toHaveText('✗ This flow is already recorded (same date, amount and description)');
+  await expect(screen.locator('.action-message--error .failure-notice__sentence')).toHaveText(
+    '✗ Flow not saved: This flow is already recorded (same date, amount and description). Change one of them to record another.',
+  );
   await expect(page.locator('#flow-amount')).toHaveValue('1000');
   await screen.getByRole('button', { name: 'Cancel' }).click();
 

@@ -64,7 +64,7 @@ test('a holding dragged into a new sleeve and into a category shows on both scre
   await page.getByRole('button', { name: '+ New sleeve' }).click();
   await page.getByPlaceholder('e.g., Core Market Exposure').fill('   ');
   await page.getByRole('button', { name: 'Create Sleeve' }).click();
-  await expect(page.locator('.action-message')).toHaveText('✗ Sleeve name cannot be empty.');
+  await expect(page.locator('.action-message .failure-notice__sentence')).toHaveText('✗ Sleeve names cannot be empty. Type a name, then try again.');
   await expect(page.getByRole('heading', { name: 'Create Sleeve' })).toBeVisible();
   await page.getByRole('button', { name: 'Cancel' }).click();
 

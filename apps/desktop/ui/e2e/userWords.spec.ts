@@ -150,7 +150,8 @@ test('Reset All Categories asks first, naming what goes; a template says where i
   await screen.getByRole('button', { name: 'Add Manual Flow' }).click();
   await page.locator('#flow-date').fill('2024-02-01');
   await screen.getByRole('button', { name: 'Save' }).click();
-  await expect(screen.locator('.action-message--error')).toHaveText('✗ Flow not saved: enter its amount in dollars, more than 0.');
+  await expect(screen.locator('#flow-amount-problem')).toHaveText('✗ Enter its amount in dollars, more than 0.');
+  await expect(page.locator('#flow-amount')).toBeFocused();
   await expect(page.locator('#flow-date')).toHaveValue('2024-02-01');
   expect(await calledCommands(host)).not.toContain('add_manual_cash_flow');
 });

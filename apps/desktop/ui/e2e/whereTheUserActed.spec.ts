@@ -52,7 +52,7 @@ testWithFreshPrices('the demo refuses in the dialog that asked, resets a refused
   // the hovered Delete keeps its red, once its colour change has run
   await expect(remove).toHaveCSS('background-color', 'rgb(153, 27, 27)');
   await remove.click();
-  await expect(dialog.getByRole('alert')).toHaveText('demo portfolio is read-only');
+  await expect(dialog.getByRole('alert').locator('.failure-notice__sentence')).toHaveText(/^The demo portfolio cannot be changed\. Switch to My Portfolio/);
   expect(await focusIsInside(dialog)).toBe(true);
   await page.screenshot({ path: screenshotPath('acted-demo-delete-refused') });
   await page.keyboard.press('Escape');
@@ -103,7 +103,10 @@ testWithHost('no price service: one line in place of "Prices updated", the symbo
   await expect(page.getByText(/^Prices updated:/)).toHaveCount(0);
   await expect(page.getByText(/Some prices failed/)).toHaveCount(0);
   await outage.click();
-  await expect(page.locator('.decision-price-outage li').first()).toHaveText(/^[A-Z*]+: Yahoo Finance request failed: /);
+  const symbols = page.locator('.decision-price-outage .failure-notice');
+  await expect(symbols.locator('.failure-notice__sentence')).toHaveText(/^[A-Z*, ]+: The price service could not be reached\. Check the internet connection/);
+  await symbols.locator('summary').click();
+  await expect(symbols.locator('code')).toHaveText(/^Yahoo Finance request failed: /);
   await page.screenshot({ path: screenshotPath('acted-prices-offline'), fullPage: true });
 
   // Its hint stays inside the smallest window, on hover and on focus alike.

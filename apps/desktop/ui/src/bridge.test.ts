@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it } from 'vitest';
 import { invoke, withSource } from './bridge';
+import { CommandFailure } from './errors';
 
 afterEach(() => {
   delete window.__ZARN_BRIDGE__;
@@ -14,7 +15,7 @@ describe('the bridge', () => {
   });
 
   it('rejects every call outside the desktop program, never answering it', async () => {
-    await expect(invoke('list_categories', {})).rejects.toBe('desktop bridge unavailable');
+    await expect(invoke('list_categories', {})).rejects.toEqual(CommandFailure.of('desktop bridge unavailable'));
   });
 
   it('hands the call to the desktop program and its answer back', async () => {

@@ -1,4 +1,5 @@
 import type { ArgsOf, CommandName, ResultOf } from './commands';
+import { CommandFailure } from './errors';
 import type { DataSource, FileDialogOptions } from './records';
 
 export interface ZarnBridge {
@@ -16,11 +17,13 @@ export function hasBridge(): boolean {
   return typeof window !== 'undefined' && window.__ZARN_BRIDGE__ != null;
 }
 
-/** Resolves with the command's JSON; rejects with the host's error text. */
+/** Resolves with the command's JSON; rejects with a `CommandFailure`, never the host's bare text. */
 export function invoke<C extends CommandName>(cmd: C, args: ArgsOf<C>): Promise<ResultOf<C>> {
   const bridge = typeof window === 'undefined' ? undefined : window.__ZARN_BRIDGE__;
-  if (!bridge) return Promise.reject('desktop bridge unavailable');
-  return bridge.invoke(cmd, args) as Promise<ResultOf<C>>;
+  if (!bridge) return Promise.reject(CommandFailure.of('desktop bridge unavailable'));
+  return (bridge.invoke(cmd, args) as Promise<ResultOf<C>>).catch((rejection: unknown) => {
+    throw CommandFailure.of(rejection);
+  });
 }
 
 /** The arguments with `source` added last, so that it always wins. */

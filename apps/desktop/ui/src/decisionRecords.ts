@@ -1,5 +1,6 @@
 // Answers and inputs of the allocation-decision commands, as the back end
 // declares them, and what the decision screens make of them.
+import type { CommandFailure } from './errors';
 import type { CounterfactualResult } from './hostRecords';
 
 export type {
@@ -19,5 +20,5 @@ export type {
 } from './hostRecords';
 
 /** A valuation, or what is left of one when its load failed. */
-export type Valuation = Partial<CounterfactualResult> & { error?: string };
+export type Valuation = Partial<CounterfactualResult> & { failure?: CommandFailure };
 export type Valuations = Record<number, Valuation>;

@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it } from 'vitest';
+import { CommandFailure } from './errors';
 import { forgetDatabase, hostQuery, newQueryClient, sendWrite, type HostQueryKey } from './hostQueries';
 
 // A client holding answers of both databases; the bridge answers every write with `answer`.
@@ -75,7 +76,7 @@ describe('a write marks stale the reads of the tables it writes', () => {
   it('refused, still marks stale what it may have changed, in its own database only', async () => {
     const { client, stale } = keptAnswers();
     window.__ZARN_BRIDGE__ = { invoke: () => Promise.reject('disk full') };
-    await expect(sendWrite(client, 'update_symbol_category', { symbol: 'VTI', newCategory: 'Bonds', source: 'Demo' })).rejects.toBe('disk full');
+    await expect(sendWrite(client, 'update_symbol_category', { symbol: 'VTI', newCategory: 'Bonds', source: 'Demo' })).rejects.toEqual(CommandFailure.of('disk full'));
     expect(stale()).toEqual(['Demo get_sleeves {}', 'Demo get_portfolio_data {}', 'Demo get_portfolio_history {"days":null}']);
   });
 });

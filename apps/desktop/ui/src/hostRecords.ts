@@ -190,6 +190,8 @@ export interface HoldingsImportResult {
   rows_read: number;
   rows_skipped: number;
   skipped_rows: SkippedRow[];
+  amount_skipped: number;
+  rows_noted: SkippedRow[];
   files_skipped: string[];
   files_without_cost: string[];
   accounts_removed: string[];
@@ -323,6 +325,7 @@ export interface SkippedRow {
   line: number;
   row: string;
   reason: string;
+  amount: number | null;
 }
 
 export interface SleeveFlow {
@@ -427,6 +430,8 @@ export interface TransactionImportResult {
   rows_read: number;
   rows_skipped: number;
   skipped_rows: SkippedRow[];
+  amount_skipped: number;
+  rows_noted: SkippedRow[];
   files_skipped: string[];
 }
 

@@ -12,6 +12,8 @@ const history = {
   rows_read: 0,
   rows_skipped: 0,
   skipped_rows: [],
+  amount_skipped: 0,
+  rows_noted: [],
   files_skipped: [] as string[],
 };
 
@@ -24,6 +26,8 @@ const positions = {
   rows_read: 3,
   rows_skipped: 0,
   skipped_rows: [],
+  amount_skipped: 0,
+  rows_noted: [],
   files_skipped: [] as string[],
   files_without_cost: [] as string[],
   accounts_removed: [] as string[],
@@ -33,7 +37,8 @@ const reinvestment = {
   file: 'History_for_Account_T1.csv',
   line: 4,
   row: '06/14/2024, REINVESTMENT, VTI',
-  reason: 'no settlement date: a reinvestment is not read as a trade',
+  reason: 'a reinvestment of a dividend, which is not read as a trade',
+  amount: -8.2,
 };
 
 describe('import outcomes', () => {
@@ -56,15 +61,28 @@ describe('import outcomes', () => {
       tone: 'warning',
       line: '⚠ Imported 3 transactions from 1 account, 3 rows left out',
       notes: [
-        'Line 4 of History_for_Account_T1.csv (06/14/2024, REINVESTMENT, VTI): no settlement date: a reinvestment is not read as a trade',
+        'Line 4 of History_for_Account_T1.csv (06/14/2024, REINVESTMENT, VTI): a reinvestment of a dividend, which is not read as a trade (−$8.20)',
         '2 more rows left out',
       ],
     });
-    const unclosed = { file: 'P.csv', line: 3, row: '', reason: 'an unclosed quote from here to the end of the file' };
+    const unclosed = { file: 'P.csv', line: 3, row: '', reason: 'an unclosed quote from here to the end of the file', amount: null };
     expect(positionsOutcome({ ...positions, rows_skipped: 1, skipped_rows: [unclosed] })).toEqual({
       tone: 'warning',
       line: '⚠ Imported 2 symbols, 3 holdings, 1 row left out',
       notes: ['Line 3 of P.csv: an unclosed quote from here to the end of the file'],
+    });
+  });
+
+  it('says how much money the rows left out hold, and names the rows read with a field unknown', () => {
+    const noSymbol = { file: 'P.csv', line: 5, row: 'Individual', reason: 'no symbol', amount: 5000 };
+    const gain = { file: 'P.csv', line: 6, row: 'Individual, IBM', reason: "the gain 'x' is not a number, read as unknown", amount: 1025.85 };
+    expect(positionsOutcome({ ...positions, rows_skipped: 1, skipped_rows: [noSymbol], amount_skipped: 5000, rows_noted: [gain] })).toEqual({
+      tone: 'warning',
+      line: '⚠ Imported 2 symbols, 3 holdings, 1 row left out ($5,000.00)',
+      notes: [
+        'Line 5 of P.csv (Individual): no symbol ($5,000.00)',
+        "Read with a field unknown: Line 6 of P.csv (Individual, IBM): the gain 'x' is not a number, read as unknown ($1,025.85)",
+      ],
     });
   });
 

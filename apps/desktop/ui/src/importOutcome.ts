@@ -1,4 +1,4 @@
-import { countText } from './format';
+import { countText, formatDollarsCents } from './format';
 import type { HoldingsImportResult, SkippedRow, TransactionImportResult } from './records';
 
 // What the page says after an import: what was read, and what was not and why.
@@ -20,21 +20,24 @@ export type OutcomeTone = 'success' | 'warning';
 export interface ImportOutcome {
   tone: OutcomeTone;
   line: string;
-  /** The rows and files that were not read, one sentence each. */
+  /** The rows and files that were not read, and rows read with a field unknown, one sentence each. */
   notes: string[];
 }
 
 export const outcomeColour: Record<OutcomeTone, string> = { success: '#22863a', warning: '#b45309' };
 
-/** "Line 7 of History.csv (06/14/2024, REINVESTMENT, VTI): no settlement date: …" */
+/** "Line 7 of History.csv (06/14/2024, REINVESTMENT, VTI): no settlement date: … (−$8.20)" */
 export function skippedRowText(row: SkippedRow): string {
   const what = row.row ? ` (${row.row})` : '';
-  return `Line ${row.line} of ${row.file}${what}: ${row.reason}`;
+  const amount = row.amount === null ? '' : ` (${formatDollarsCents(row.amount)})`;
+  return `Line ${row.line} of ${row.file}${what}: ${row.reason}${amount}`;
 }
 
 interface LeftOut {
   rows_skipped: number;
   skipped_rows: readonly SkippedRow[];
+  amount_skipped: number;
+  rows_noted: readonly SkippedRow[];
   files_skipped: readonly string[];
 }
 
@@ -43,16 +46,18 @@ function leftOutNotes(r: LeftOut): string[] {
   notes.push(...r.skipped_rows.map(skippedRowText));
   const unlisted = r.rows_skipped - r.skipped_rows.length;
   if (unlisted > 0) notes.push(`${countText(unlisted, 'more row')} left out`);
+  notes.push(...r.rows_noted.map((row) => `Read with a field unknown: ${skippedRowText(row)}`));
   return notes;
 }
 
 /**
  * A line that reports nothing read, or rows left out, is a warning, never a success;
- * the rows left out are counted on the line itself.
+ * the rows left out are counted on the line itself, with the money they hold.
  */
-function outcomeLine(line: string, rowsSkipped: number, warned: boolean): Pick<ImportOutcome, 'tone' | 'line'> {
-  const counted = rowsSkipped > 0 ? `${line}, ${countText(rowsSkipped, 'row')} left out` : line;
-  return warned || rowsSkipped > 0 ? { tone: 'warning', line: counted.replace(/^✓/, '⚠') } : { tone: 'success', line: counted };
+function outcomeLine(line: string, r: LeftOut, warned: boolean): Pick<ImportOutcome, 'tone' | 'line'> {
+  const money = r.amount_skipped === 0 ? '' : ` (${formatDollarsCents(r.amount_skipped)})`;
+  const counted = r.rows_skipped > 0 ? `${line}, ${countText(r.rows_skipped, 'row')} left out${money}` : line;
+  return warned || r.rows_skipped > 0 ? { tone: 'warning', line: counted.replace(/^✓/, '⚠') } : { tone: 'success', line: counted };
 }
 
 export function positionsOutcome(r: HoldingsImportResult): ImportOutcome {
@@ -62,10 +67,10 @@ export function positionsOutcome(r: HoldingsImportResult): ImportOutcome {
     notes.push(`Holdings removed from ${r.accounts_removed.join(', ')}: the imported files do not hold ${r.accounts_removed.length === 1 ? 'that account' : 'those accounts'}`);
   }
   const line = `✓ Imported ${countText(r.symbols, 'symbol')}, ${countText(r.holdings, 'holding')}`;
-  return { ...outcomeLine(line, r.rows_skipped, r.holdings === 0 || r.accounts_removed.length > 0), notes };
+  return { ...outcomeLine(line, r, r.holdings === 0 || r.accounts_removed.length > 0), notes };
 }
 
 export function transactionsOutcome(r: TransactionImportResult): ImportOutcome {
   const read = r.total_transactions_imported + r.duplicates_skipped + r.flows_imported + r.flows_duplicates_skipped;
-  return { ...outcomeLine(transactionsSummaryLine(r), r.rows_skipped, read === 0), notes: leftOutNotes(r) };
+  return { ...outcomeLine(transactionsSummaryLine(r), r, read === 0), notes: leftOutNotes(r) };
 }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string_view>
 
@@ -55,7 +57,7 @@ int record_table(void* out, int action, const char* table, const char*, const ch
 
 // The file the path names now: a file put in its place is another.
 ino_t file_identity(const fs::path& path) {
-  struct stat st {};
+  struct stat st{};
   if (::stat(path.c_str(), &st) != 0) throw std::runtime_error("cannot stat " + path.string());
   return st.st_ino;
 }
@@ -129,19 +131,36 @@ db::Connection& FixtureProgram::user_connection() {
   return *app_.conn_mgr->slot(true).conn;
 }
 
+std::vector<db::Connection*> FixtureProgram::user_connections() {
+  host::ConnectionManager& mgr = *app_.conn_mgr;
+  std::vector<db::Connection*> out{&user_connection()};
+  for (std::size_t lane = 0; lane < host::kReadLanes; ++lane) {
+    host::ConnectionManager::Slot& reader = mgr.reader(true, lane);
+    const std::lock_guard lock(reader.mutex);
+    if (mgr.open_reader(true, reader)) out.push_back(&*reader.conn);
+  }
+  return out;
+}
+
 std::pair<TableAccess, bool> FixtureProgram::run(const CommandCall& call) {
   const fs::path file = host::database_path(app_.data_dir);
   const ino_t before = file_identity(file);
   TableAccess access;
   bool answered = true;
   {
-    const TableRecorder recorder(user_connection());
+    std::vector<std::unique_ptr<TableRecorder>> recorders;
+    for (db::Connection* conn : user_connections()) {
+      recorders.push_back(std::make_unique<TableRecorder>(*conn));
+    }
     try {
       caller_.call(call.command, call.args);
     } catch (const std::runtime_error&) {
       answered = false;
     }
-    access = recorder.access();
+    for (const auto& recorder : recorders) {
+      access.read.insert(recorder->access().read.begin(), recorder->access().read.end());
+      access.written.insert(recorder->access().written.begin(), recorder->access().written.end());
+    }
   }
   if (file_identity(file) != before) access.written = schema_tables(user_connection());
   return {access, answered};

@@ -76,6 +76,9 @@ class FixtureProgram {
   explicit FixtureProgram(const CommandFixture& fixture, bool empty = false);
   CommandCaller& caller() { return caller_; }
   db::Connection& user_connection();
+  // The user database's connection that writes and each of its read
+  // connections, every one opened.
+  std::vector<db::Connection*> user_connections();
   // What the call's statements read and wrote, and whether it was answered;
   // every table written when the database is another file after it.
   std::pair<TableAccess, bool> run(const CommandCall& call);

@@ -1,6 +1,6 @@
 import type { ActionDialogKind } from '../errors';
 import type { DataSource, PortfolioSymbolRow } from '../records';
-import type { ShowMessage } from './useMessageBar';
+import type { ShowFailure, ShowMessage } from './useMessageBar';
 
 /** What the Structure screen's actions share with the root component. */
 export interface StructureContext {
@@ -10,4 +10,5 @@ export interface StructureContext {
   pending: number;
   showActionDialog: (kind: ActionDialogKind) => void;
   showMessage: ShowMessage;
+  showFailure: ShowFailure;
 }

@@ -1,6 +1,6 @@
 import { useCallback, useState } from 'react';
 import { hasBridge, openFileDialog } from '../bridge';
-import { classifyCommandError, inUserWords, type ActionDialogKind } from '../errors';
+import { classifyCommandError, CommandFailure, type ActionDialogKind } from '../errors';
 import type { DataSource, HoldingsImportResult } from '../records';
 import { useHostWrite } from './hostHooks';
 
@@ -8,8 +8,8 @@ export interface PositionsImportStatus {
   busy: boolean;
   summary: HoldingsImportResult | null;
   message: string;
-  /** The program's own text of a failure the message says in other words. */
-  detail?: string | null;
+  /** Why the last import failed; `message` then names what failed. */
+  failure?: CommandFailure;
 }
 
 const idle: PositionsImportStatus = { busy: false, summary: null, message: '' };
@@ -60,8 +60,7 @@ export function usePositionsImport({ dataSource, showActionDialog, afterImport }
         setStatus(idle);
         showActionDialog(kind);
       } else {
-        const said = inUserWords(error);
-        setStatus({ ...message(`CSV import failed: ${said.sentence}`), detail: said.detail });
+        setStatus({ ...message('CSV import failed:'), failure: CommandFailure.of(error) });
       }
       return;
     }

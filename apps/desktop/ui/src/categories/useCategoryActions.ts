@@ -1,7 +1,7 @@
 import { useCallback, useMemo, useState } from 'react';
 import { useHostWrite, type HostWrite } from '../app/hostHooks';
 import type { StructureContext } from '../app/structureContext';
-import { classifyCommandError, errorText } from '../errors';
+import { classifyCommandError, CommandFailure } from '../errors';
 import { symbolsLabel } from '../format';
 import { droppedCategoryText, isInType, renameReached, typeSeparator } from './categoryText';
 import type { CategoryTree } from './groupings';
@@ -18,7 +18,7 @@ interface CategoryStore {
  * source itself, and each write has what it changed asked again.
  */
 export function useCategoryActions(ctx: StructureContext, store: CategoryStore) {
-  const { dataSource, holdings, showActionDialog, showMessage } = ctx;
+  const { dataSource, holdings, showActionDialog, showMessage, showFailure } = ctx;
   const { setCustomInvestmentTypes, mainCategories, tree, expandCategory } = store;
   const write = useHostWrite(dataSource);
   // Sent without a source, as ever: the host applies them to the user's database.
@@ -32,31 +32,29 @@ export function useCategoryActions(ctx: StructureContext, store: CategoryStore) 
     return true;
   }, [dataSource, showActionDialog]);
 
-  /** A failed symbol update: the demo dialog for the demo refusal, else a fixed text. */
+  /** A failed write: the demo dialog for the demo refusal, else what failed and why. */
   const failed = useCallback(
-    (logAs: string, error: unknown, text: string) => {
+    (logAs: string, error: unknown, lead: string) => {
       console.error(logAs, error);
       if (classifyCommandError(error)) {
         showMessage('');
         showActionDialog('demo_readonly');
-      } else showMessage(text, 2000);
+      } else showFailure(lead, CommandFailure.of(error));
     },
-    [showActionDialog, showMessage],
+    [showActionDialog, showMessage, showFailure],
   );
 
-  /** create and delete show the command's own text on failure. */
   const listCommand = useCallback(
-    async (send: (call: HostWrite) => Promise<string[]>, success: string) => {
+    async (send: (call: HostWrite) => Promise<string[]>, success: string, lead: string) => {
       if (demoGate()) return;
       try {
         await send(write);
         showMessage(success, 3000);
       } catch (error) {
-        if (classifyCommandError(error)) showActionDialog('demo_readonly');
-        else showMessage(errorText(error), 3000);
+        failed('category list change failed', error, lead);
       }
     },
-    [demoGate, write, showMessage, showActionDialog],
+    [demoGate, write, showMessage, failed],
   );
 
   const editCategory = useCallback(
@@ -70,7 +68,7 @@ export function useCategoryActions(ctx: StructureContext, store: CategoryStore) 
         const reached = renameReached(oldName, newName, names, categories);
         showMessage(reached ? `Renamed '${oldName}' to '${newName}'.` : `Nothing was renamed: no symbol or category is named '${oldName}'.`, reached ? 2000 : 4000);
       } catch (error) {
-        failed('rename_category failed', error, '✗ Failed to rename category');
+        failed('rename_category failed', error, '✗ Failed to rename category:');
       }
     },
     [demoGate, write, holdings, showMessage, failed],
@@ -83,14 +81,14 @@ export function useCategoryActions(ctx: StructureContext, store: CategoryStore) 
         await write('update_symbol_category', { symbol, newCategory: '' });
         showMessage(`Removed ${symbol} from category`, 2000);
       } catch (error) {
-        failed('uncategorize failed', error, `✗ Failed to uncategorize ${symbol}`);
+        failed('uncategorize failed', error, `✗ Failed to uncategorize ${symbol}:`);
       }
     },
     [demoGate, write, showMessage, failed],
   );
 
   const deleteCategory = useCallback(
-    (name: string) => listCommand((call) => call('delete_category', { name }), `Deleted category '${name}'.`),
+    (name: string) => listCommand((call) => call('delete_category', { name }), `Deleted category '${name}'.`, `✗ Category '${name}' not deleted:`),
     [listCommand],
   );
 
@@ -101,6 +99,7 @@ export function useCategoryActions(ctx: StructureContext, store: CategoryStore) 
       return listCommand(
         (call) => call('create_category', { name: trimmed }),
         `Created category '${trimmed}'. Drag symbols here to populate it.`,
+        `✗ Category '${trimmed}' not created:`,
       );
     },
     [listCommand],
@@ -121,7 +120,7 @@ export function useCategoryActions(ctx: StructureContext, store: CategoryStore) 
         );
         showMessage(`✓ Renamed investment type '${oldType}' to '${newType}'`, 2000);
       } catch (error) {
-        failed('rename investment type failed', error, '✗ Failed to rename investment type');
+        failed('rename investment type failed', error, '✗ Failed to rename investment type:');
       }
     },
     [demoGate, holdings, showMessage, writeUser, failed],
@@ -158,14 +157,13 @@ export function useCategoryActions(ctx: StructureContext, store: CategoryStore) 
         try {
           await write('update_symbol_category', { symbol, newCategory: '' });
         } catch (error) {
-          console.error('uncategorize failed', error);
-          showMessage('✗ Failed to uncategorize', 2000);
+          failed('uncategorize failed', error, '✗ Failed to uncategorize:');
           return;
         }
       }
       showMessage(`✓ Uncategorized ${symbolsLabel(symbols)}`, 2000);
     },
-    [write, showMessage],
+    [write, showMessage, failed],
   );
 
   /** Drop on a category row (type null) or a type zone. */
@@ -180,7 +178,7 @@ export function useCategoryActions(ctx: StructureContext, store: CategoryStore) 
           await writeUser('update_symbol_category', { symbol, newCategory: text });
         }
       } catch (error) {
-        failed('update_symbol_category failed', error, '✗ Failed to update category');
+        failed('update_symbol_category failed', error, '✗ Failed to update category:');
         return;
       }
       showMessage(`✓ Moved ${symbolsLabel(symbols)} to ${type ?? category}`, 2000);

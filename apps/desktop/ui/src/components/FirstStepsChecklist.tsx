@@ -3,9 +3,9 @@ import type { PositionsImportStatus } from '../app/usePositionsImport';
 import { positionsOutcome } from '../importOutcome';
 import type { OnboardingSteps } from '../onboarding';
 import { BusyButton } from './BusyButton';
+import { FailureNotice } from './FailureNotice';
 import { holdFocusPlace, refocusWhenLost, shownTab } from './focusPlace';
 import { ImportOutcomeStatus, OutcomeRegion } from './ImportOutcomeStatus';
-import { ProgramText } from './ProgramText';
 import './onboarding.css';
 
 // After an import the checklist gives way to the portfolio and its banner, which leads on.
@@ -67,13 +67,10 @@ export function FirstStepsChecklist(props: Props) {
           <OutcomeRegion>
             {props.importStatus.summary ? (
               <ImportOutcomeStatus outcome={positionsOutcome(props.importStatus.summary)} className="onboarding-step-status" />
+            ) : props.importStatus.failure ? (
+              <FailureNotice failure={props.importStatus.failure} lead={props.importStatus.message} className="onboarding-step-status" announce={false} />
             ) : (
-              props.importStatus.message !== '' && (
-                <span className="onboarding-step-status">
-                  {props.importStatus.message}
-                  <ProgramText detail={props.importStatus.detail} />
-                </span>
-              )
+              props.importStatus.message !== '' && <span className="onboarding-step-status">{props.importStatus.message}</span>
             )}
           </OutcomeRegion>
         </Step>

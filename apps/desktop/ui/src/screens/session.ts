@@ -119,5 +119,12 @@ export type Session = ReturnType<typeof useSession>;
 
 /** What the categories' and the sleeves' writes work on: the listed holdings and how to answer. */
 export function holdingsContext({ dataSource, listed, showActionDialog, messageBar }: Session) {
-  return { dataSource, holdings: listed.holdings, pending: listed.pending, showActionDialog, showMessage: messageBar.showMessage };
+  return {
+    dataSource,
+    holdings: listed.holdings,
+    pending: listed.pending,
+    showActionDialog,
+    showMessage: messageBar.showMessage,
+    showFailure: messageBar.showFailure,
+  };
 }

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -13,8 +14,10 @@ namespace zarn::csv {
 
 namespace {
 
-// Tested in this order: a text naming both directions counts as paid.
-constexpr std::array<std::pair<std::string_view, CashDirection>, 8> kPhrases{{
+// Tested in this order: a text naming both directions counts as paid. Money
+// into and out of a retirement or health savings account is a flow of the
+// same kind; its direction is its amount's sign.
+constexpr std::array<std::pair<std::string_view, CashDirection>, 16> kPhrases{{
     {"ELECTRONIC FUNDS TRANSFER PAID", CashDirection::Paid},
     {"DIRECT DEBIT", CashDirection::Paid},
     {"WIRE PAID", CashDirection::Paid},
@@ -23,7 +26,21 @@ constexpr std::array<std::pair<std::string_view, CashDirection>, 8> kPhrases{{
     {"DIRECT DEPOSIT", CashDirection::Received},
     {"WIRE RECEIVED", CashDirection::Received},
     {"CHECK RECEIVED", CashDirection::Received},
+    {"CONTRIBUTION", CashDirection::OfAmount},
+    {"PARTIC CONTR", CashDirection::OfAmount},
+    {"EMPLOYER CONTR", CashDirection::OfAmount},
+    {"ROLLOVER", CashDirection::OfAmount},
+    {"DISTRIBUTION", CashDirection::OfAmount},
+    {"NORMAL DISTR", CashDirection::OfAmount},
+    {"EARLY DISTR", CashDirection::OfAmount},
+    {"EXCESS CONTR", CashDirection::OfAmount},
 }};
+
+// Money the account earns or pays inside itself: no flow in or out.
+constexpr std::array<std::string_view, 11> kIncomePhrases{
+    "DIVIDEND", "INTEREST", "CAP GAIN",    "CAPITAL GAIN", "RETURN OF CAPITAL", "FEE",
+    "TAX",      "WITHHELD", "WITHHOLDING", "LIEU",         "REINVEST",
+};
 
 bool equals_ascii_ignore_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -44,10 +61,17 @@ std::optional<CashDirection> cash_direction(std::string_view action) {
   return std::nullopt;
 }
 
+bool is_income(std::string_view action) {
+  const std::string upper = text::to_upper(action);
+  return std::ranges::any_of(kIncomePhrases, [&](std::string_view phrase) {
+    return upper.find(phrase) != std::string::npos;
+  });
+}
+
 std::string_view cash_flow_status(std::string_view cash_balance) {
   const std::string_view balance = text::trim(cash_balance);
   if (balance.empty() || equals_ascii_ignore_case(balance, "processing") ||
-      !text::parse_f64(balance)) {
+      !text::parse_money_text(balance)) {
     return "processing";
   }
   return "posted";
@@ -69,7 +93,7 @@ std::expected<ParsedCashFlow, std::string> cash_flow_from_record(const Transacti
   }
   const std::string_view amount_text = text::trim(record.amount);
   if (amount_text.empty()) return std::unexpected("no amount");
-  const std::optional<double> amount = text::parse_f64(amount_text);
+  const std::optional<double> amount = text::parse_money_text(amount_text);
   if (!amount) return std::unexpected(not_a_number(amount_text));
   const std::string_view status =
       has_cash_balance ? cash_flow_status(record.cash_balance) : "posted";
@@ -96,7 +120,8 @@ std::expected<ParsedCashFlow, std::string> cash_flow_from_record(const Transacti
       .account_id = std::string(account_id),
       .source_fingerprint = source_fingerprint(fingerprint_text),
       .amount = *amount,
-      .is_withdrawal = *direction == CashDirection::Paid,
+      .is_withdrawal = *direction == CashDirection::Paid ||
+                       (*direction == CashDirection::OfAmount && *amount < 0),
       .is_posted = posted,
   };
 }

@@ -21,11 +21,16 @@ struct ParsedCashFlow {
   bool is_posted = false;
 };
 
-enum class CashDirection { Paid, Received };
+// Paid out, received, or as the amount's sign says.
+enum class CashDirection { Paid, Received, OfAmount };
 
 // The direction an action text names, or nullopt for an action that moves no
 // money in or out of the account.
 std::optional<CashDirection> cash_direction(std::string_view action);
+
+// Whether an action text names income, a fee or a tax: money earned or paid
+// inside the account, neither a trade nor a flow.
+bool is_income(std::string_view action);
 
 // "posted" when the cash balance is a number, otherwise "processing".
 std::string_view cash_flow_status(std::string_view cash_balance);

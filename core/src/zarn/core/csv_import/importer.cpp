@@ -1,5 +1,7 @@
 #include "zarn/core/csv_import/importer.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <iterator>
 #include <map>
@@ -77,15 +79,16 @@ void write_holdings(db::Connection& conn, const PositionMap& totals) {
 }
 
 // The file set's holdings as the portfolio lists them afterwards (symbols
-// worth more than zero, the pending line being no holding) and its total, the
+// worth anything, short positions included, the pending line being no holding) and its total, the
 // one the snapshot stores.
 HoldingsImportSummary listed_summary(const PositionMap& totals, double total_value) {
   std::map<std::string_view, double> value_of;
   for (const auto& [key, t] : totals) value_of[key.first] += t.current_value.value_or(0.0);
   const auto listed = [&](std::string_view symbol) {
-    return symbol != kPendingActivitySymbol && value_of.at(symbol) > 0;
+    return symbol != kPendingActivitySymbol && value_of.at(symbol) != 0;
   };
-  HoldingsImportSummary summary{.total_value = total_value};
+  HoldingsImportSummary summary;
+  summary.total_value = total_value;
   for (const auto& [symbol, value] : value_of) summary.symbols += listed(symbol) ? 1 : 0;
   for (const auto& [key, t] : totals) summary.holdings += listed(key.first) ? 1 : 0;
   return summary;
@@ -97,37 +100,102 @@ struct DatedRows {
   std::vector<const PositionRecord*> rows;
 };
 
-std::string file_date(const std::filesystem::path& path) {
-  return text::format_date(text::utc_date_of(modification_time(path)));
+// What an account is known by: its number where the file has one, else its name.
+std::string_view account_key(const PositionRecord& row) {
+  return row.account_number.empty() ? std::string_view(row.account_name)
+                                    : std::string_view(row.account_number);
+}
+
+// The account each row's holding is stored under: its name, or where two
+// accounts of the set share a name, the name and the number, so that they are
+// never folded into one.
+std::map<std::string, std::string> account_labels(const PositionsRead& read) {
+  std::map<std::string_view, std::set<std::string_view>> numbers_of_name;
+  for (const PositionsOfFile& file : read.files) {
+    for (const PositionRecord& row : file.rows) {
+      numbers_of_name[row.account_name].insert(row.account_number);
+    }
+  }
+  std::map<std::string, std::string> labels;
+  for (const auto& [name, numbers] : numbers_of_name) {
+    for (const std::string_view number : numbers) {
+      const std::string key(number.empty() ? name : number);
+      labels[key] = numbers.size() > 1 && !number.empty() ? fmt::format("{} {}", name, number)
+                                                          : std::string(name);
+    }
+  }
+  return labels;
+}
+
+// The rows to import, and the rows of an account that a later download of
+// the same date replaces: downloads of one account on one date are never added
+// up. Each kept row's outcome is recorded with its value.
+struct ChosenRows {
+  std::vector<const PositionsOfFile*> files;  // of each kept row, in step with `rows`
+  std::vector<const PositionRecord*> rows;
+};
+
+ChosenRows choose_rows(const PositionsRead& read, const std::map<std::string, std::string>& labels,
+                       csv::RowTally& tally, std::vector<std::string>& files_skipped) {
+  // The latest download of each (date, account); the later file on a tie.
+  std::map<std::pair<std::string_view, std::string_view>, const PositionsOfFile*> latest;
+  for (const PositionsOfFile& file : read.files) {
+    for (const PositionRecord& row : file.rows) {
+      const PositionsOfFile*& chosen = latest[{file.stamp.date, account_key(row)}];
+      if (!chosen || chosen->stamp.time <= file.stamp.time) chosen = &file;
+    }
+  }
+  ChosenRows chosen;
+  std::set<std::pair<const PositionsOfFile*, std::string_view>> named;
+  for (const PositionsOfFile& file : read.files) {
+    for (const PositionRecord& row : file.rows) {
+      const std::string_view account = account_key(row);
+      const PositionsOfFile* winner = latest.at({file.stamp.date, account});
+      const std::optional<double> value = parse_money_text(row.current_value);
+      if (winner == &file) {
+        chosen.files.push_back(&file);
+        chosen.rows.push_back(&row);
+        tally.keep(row.symbol == kPendingActivitySymbol ? csv::RowOutcome::PendingLine
+                                                        : csv::RowOutcome::Holding,
+                   value);
+        continue;
+      }
+      const std::string name = file.path.filename().string();
+      const std::string& label = labels.at(std::string(account));
+      tally.skip({.file = name,
+                  .line = row.line,
+                  .row = csv::row_identity({row.account_name, row.symbol, row.description}),
+                  .reason = fmt::format("replaced by {}, a later download of {}",
+                                        winner->path.filename().string(), file.stamp.date),
+                  .amount = value},
+                 csv::RowOutcome::Replaced);
+      if (named.emplace(&file, account).second) {
+        files_skipped.push_back(fmt::format("{}: {} of {} replaced by {}, downloaded later", name,
+                                            label, file.stamp.date,
+                                            winner->path.filename().string()));
+      }
+    }
+  }
+  return chosen;
 }
 
 // One import of the whole set, dated by its first file; or, when an account
 // is in files of different dates, which adding up would count twice, one
 // import per date, oldest first.
-std::vector<DatedRows> dated_imports(const PositionsRead& read) {
+std::vector<DatedRows> dated_imports(const ChosenRows& chosen) {
   std::map<std::string, std::vector<const PositionRecord*>> by_date;
   std::map<std::string_view, std::set<std::string_view>> dates_of_account;
-  std::string first_date;
-  for (const PositionsOfFile& file : read.files) {
-    const std::string date = file_date(file.path);
-    if (first_date.empty()) first_date = date;
-    auto& rows = by_date[date];
-    for (const PositionRecord& row : file.rows) {
-      rows.push_back(&row);
-      dates_of_account[text::trim(row.account_name)].insert(by_date.find(date)->first);
-    }
+  for (std::size_t i = 0; i < chosen.rows.size(); ++i) {
+    const std::string& date = chosen.files[i]->stamp.date;
+    by_date[date].push_back(chosen.rows[i]);
+    dates_of_account[account_key(*chosen.rows[i])].insert(date);
   }
   const bool one_account_on_several_dates =
       std::ranges::any_of(dates_of_account, [](const auto& a) { return a.second.size() > 1; });
-  std::vector<DatedRows> imports;
   if (!one_account_on_several_dates) {
-    DatedRows all{.date = first_date, .rows = {}};
-    for (const PositionsOfFile& file : read.files) {
-      for (const PositionRecord& row : file.rows) all.rows.push_back(&row);
-    }
-    imports.push_back(std::move(all));
-    return imports;
+    return {{.date = chosen.files.front()->stamp.date, .rows = chosen.rows}};
   }
+  std::vector<DatedRows> imports;
   for (auto& [date, rows] : by_date) imports.push_back({.date = date, .rows = std::move(rows)});
   return imports;
 }
@@ -168,17 +236,11 @@ void write_market_data(db::Connection& conn, const PositionMap& totals) {
 
 }  // namespace
 
-std::chrono::system_clock::time_point modification_time(const std::filesystem::path& path) {
-  std::error_code ec;
-  const auto written = std::filesystem::last_write_time(path, ec);
-  if (ec) throw CoreError::io_os(ec.value());
-  return std::chrono::file_clock::to_sys(written);
-}
-
 namespace {
 
 // The import of the rows of one date, inside the caller's savepoint.
-DateImported import_date_rows(db::Connection& conn, const DatedRows& imported) {
+DateImported import_date_rows(db::Connection& conn, const DatedRows& imported,
+                              const std::map<std::string, std::string>& labels) {
   const std::optional<std::string> stored = stored_import_date(conn);
   const bool replaces_holdings = !stored || imported.date >= *stored;
 
@@ -186,7 +248,7 @@ DateImported import_date_rows(db::Connection& conn, const DatedRows& imported) {
   PositionMap totals;
   for (const PositionRecord* row : imported.rows) {
     const std::string symbol(text::trim(row->symbol));
-    const std::string account(text::trim(row->account_name));
+    const std::string& account = labels.at(std::string(account_key(*row)));
     if (symbol.empty() || account.empty()) continue;
     descriptions.try_emplace(symbol, text::trim(row->description));
     accumulate_position(totals[{symbol, account}], *row);
@@ -219,7 +281,9 @@ DateImported import_date_rows(db::Connection& conn, const DatedRows& imported) {
 HoldingsImportSummary import_holdings(db::Connection& conn,
                                       std::span<const std::filesystem::path> paths) {
   PositionsRead read = read_positions_files(paths);
-  const std::vector<DatedRows> imports = dated_imports(read);
+  const std::map<std::string, std::string> labels = account_labels(read);
+  const ChosenRows chosen = choose_rows(read, labels, read.tally, read.files_skipped);
+  const std::vector<DatedRows> imports = dated_imports(chosen);
 
   return translate_db_errors([&] {
     // A savepoint, so that a caller can put its own writes into the same
@@ -228,11 +292,12 @@ HoldingsImportSummary import_holdings(db::Connection& conn,
     db::Savepoint savepoint(conn, "import_holdings");
     const std::vector<std::string> held_before = accounts_held(conn);
     DateImported last;
-    for (const DatedRows& imported : imports) last = import_date_rows(conn, imported);
+    for (const DatedRows& imported : imports) last = import_date_rows(conn, imported, labels);
     const std::vector<std::string> held_after = accounts_held(conn);
     savepoint.commit();
 
     HoldingsImportSummary summary = listed_summary(last.totals, last.total_value);
+    summary.snapshot_date = imports.back().date;
     summary.rows = std::move(read.tally);
     summary.files_skipped = std::move(read.files_skipped);
     summary.files_without_cost = std::move(read.files_without_cost);

@@ -53,7 +53,7 @@ std::optional<double> parse_percent_value(std::string_view text) {
 }
 
 std::optional<double> parse_money_value(std::string_view text) {
-  return parse_cleaned(text, "$,");
+  return text::parse_money_text(text);
 }
 
 std::string read_profile_file(std::string_view path, std::string_view not_found_prefix) {

@@ -16,7 +16,7 @@ namespace zarn::csv_import {
 std::optional<double> parse_optional_number_field(std::string_view text);
 // Percent units: every "%" and "+" removed ("4.25%" reads 4.25).
 std::optional<double> parse_percent_value(std::string_view text);
-// Every "$" and "," removed ("-$1,234.50" reads -1234.5).
+// The money reader of every broker file ("-$1,234.50" reads -1234.5, "(5.00)" -5).
 std::optional<double> parse_money_value(std::string_view text);
 
 // A column read by its exact header text.

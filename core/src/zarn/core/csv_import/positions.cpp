@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <expected>
 #include <string>
+#include <system_error>
+#include <tuple>
 #include <unordered_map>
 
 #include "zarn/core/csv_import/csv_file.hpp"
@@ -15,6 +18,7 @@
 #include "zarn/core/error.hpp"
 #include "zarn/core/holding_cost.hpp"
 #include "zarn/core/pending_activity.hpp"
+#include "zarn/core/text/dates.hpp"
 #include "zarn/core/text/numbers.hpp"
 #include "zarn/core/text/unicode.hpp"
 
@@ -23,8 +27,9 @@ namespace zarn::csv_import {
 namespace {
 
 // Header names in the order of PositionRecord's fields.
-constexpr std::array<csv::Column, 9> kColumns = {{
-    {.name = "Account Name"},
+constexpr std::array<csv::Column, 10> kColumns = {{
+    // The layout of one column for both writes "ROTH IRA X12345678".
+    {.name = "Account Name", .alias = "Account Name/Number"},
     {.name = "Symbol"},
     {.name = "Description"},
     {.name = "Quantity"},
@@ -33,15 +38,24 @@ constexpr std::array<csv::Column, 9> kColumns = {{
     {.name = "Last Price"},
     {.name = "Total Gain/Loss Dollar"},
     {.name = "Total Gain/Loss Percent"},
+    {.name = "Account Number"},
 }};
 // The fold keys: a record naming both is the header.
 constexpr std::array<std::size_t, 2> kRequired = {0, 1};
 constexpr std::size_t kCostColumn = 5;
+constexpr std::size_t kGainColumn = 7;
 
-std::array<std::string*, 9> fields_of(PositionRecord& r) {
-  return {&r.account_name,           &r.symbol,           &r.description, &r.quantity,
-          &r.current_value,          &r.cost_basis_total, &r.last_price,  &r.total_gain_loss_dollar,
-          &r.total_gain_loss_percent};
+std::array<std::string*, 10> fields_of(PositionRecord& r) {
+  return {&r.account_name,
+          &r.symbol,
+          &r.description,
+          &r.quantity,
+          &r.current_value,
+          &r.cost_basis_total,
+          &r.last_price,
+          &r.total_gain_loss_dollar,
+          &r.total_gain_loss_percent,
+          &r.account_number};
 }
 
 // The 1-based number of the first field that is not UTF-8, if any.
@@ -71,24 +85,59 @@ bool is_pending_line(std::string_view symbol) {
   return text::to_lower(symbol) == text::to_lower(kPendingActivitySymbol);
 }
 
-// Why a decoded row cannot be read, if it cannot.
-std::optional<std::string> unreadable(const PositionRecord& row) {
-  if (row.symbol.empty()) return "no symbol";
-  if (row.account_name.empty()) return "no account name";
+// "the cost '($1.x)' is not a number, read as unknown" for each field of the
+// row that is there but does not read, apart from those it cannot stand without.
+std::vector<std::string> unread_fields(const PositionRecord& row) {
   using Reading = std::optional<double> (*)(std::string_view);
   const Reading quantity = [](std::string_view t) { return text::parse_f64(t); };
-  const std::pair<const std::string*, Reading> values[] = {
-      {&row.quantity, quantity},
-      {&row.current_value, parse_money_text},
-      {&row.cost_basis_total, parse_money_text},
-      {&row.last_price, parse_money_text},
-      {&row.total_gain_loss_dollar, parse_money_text},
-      {&row.total_gain_loss_percent, parse_percent_text},
+  const std::tuple<std::string_view, const std::string*, Reading> values[] = {
+      {"quantity", &row.quantity, quantity},
+      {"cost", &row.cost_basis_total, parse_money_text},
+      {"last price", &row.last_price, parse_money_text},
+      {"gain", &row.total_gain_loss_dollar, parse_money_text},
+      {"gain in percent", &row.total_gain_loss_percent, parse_percent_text},
   };
-  for (const auto& [value, reads] : values) {
-    if (!no_value(*value) && !reads(*value)) return csv::not_a_number(*value);
+  std::vector<std::string> unread;
+  for (const auto& [name, value, reads] : values) {
+    if (!no_value(*value) && !reads(*value)) {
+      unread.push_back(fmt::format("the {} '{}' is not a number, read as unknown", name, *value));
+    }
   }
-  return std::nullopt;
+  return unread;
+}
+
+// The row's value, or why it has none: a holding stands on its value, or on a
+// quantity and a price that make it; the pending line and cash on the value.
+std::expected<double, std::string> value_of(const PositionRecord& row) {
+  if (const auto value = parse_money_text(row.current_value)) return *value;
+  if (!no_value(row.current_value)) return std::unexpected(csv::not_a_number(row.current_value));
+  const auto quantity = text::parse_f64(row.quantity);
+  const auto price = parse_money_text(row.last_price);
+  if (quantity && price && !is_cash_position(row.symbol) && !is_pending_line(row.symbol)) {
+    return *quantity * *price;
+  }
+  return std::unexpected(quantity ? fmt::format("no value for its {} shares", row.quantity)
+                                  : std::string("no value"));
+}
+
+// A file without a cost column may still state each holding's gain: its cost
+// is then the value less that gain, so every figure of it is known.
+void state_cost_by_gain(PositionRecord& row, double value) {
+  if (is_cash_position(row.symbol) || row.symbol == kPendingActivitySymbol) return;
+  if (const auto gain = parse_money_text(row.total_gain_loss_dollar)) {
+    row.cost_basis_total = text::format_f64(value - *gain);
+  }
+}
+
+// "ROTH IRA X12345678": the number is the last word, the rest the name.
+void split_account_name_number(PositionRecord& row) {
+  const std::size_t space = row.account_name.find_last_of(' ');
+  if (space == std::string::npos) {
+    row.account_number = row.account_name;
+    return;
+  }
+  row.account_number = row.account_name.substr(space + 1);
+  row.account_name = std::string(text::trim(std::string_view(row.account_name).substr(0, space)));
 }
 
 void trim_fields(csv::Record& record) {
@@ -121,24 +170,6 @@ bool is_later_group(std::string_view field) {
 }
 
 }  // namespace
-
-std::optional<double> parse_money_text(std::string_view text) {
-  std::string cleaned;
-  for (const char c : text::trim(text)) {
-    if (c != '$' && c != ',') cleaned.push_back(c);
-  }
-  if (cleaned.empty()) return std::nullopt;
-  return text::parse_f64(cleaned);
-}
-
-std::optional<double> parse_percent_text(std::string_view text) {
-  std::string_view s = text::trim(text);
-  while (s.starts_with('+')) s.remove_prefix(1);
-  while (s.ends_with('%')) s.remove_suffix(1);
-  s = text::trim(s);
-  if (s.empty()) return std::nullopt;
-  return text::parse_f64(s);
-}
 
 void accumulate_position(PositionTotals& totals, const PositionRecord& row) {
   const std::string_view symbol = text::trim(row.symbol);
@@ -179,6 +210,11 @@ std::string identity_of(const csv::Record& record, const csv::HeaderMap& columns
   return csv::row_identity({field(0), field(1)});
 }
 
+bool names_account_and_number(const csv::Header& header) {
+  const auto at = header.map.index[0];
+  return text::to_lower(text::trim(header.row.fields[*at])) == "account name/number";
+}
+
 // The accepted rows of one file's content, and the others named.
 PositionsFile rows_of(std::string_view data) {
   csv::Reader reader(csv::strip_bom(data));
@@ -193,18 +229,24 @@ PositionsFile rows_of(std::string_view data) {
         fmt::format("{}: invalid UTF-8 in header field {}", position_of(header->row), *field));
   }
   const csv::HeaderMap& columns = header->map;
+  const bool one_account_column = names_account_and_number(*header);
 
   PositionsFile file;
   file.has_cost = columns.names(kCostColumn);
-  const auto skip_row = [&](const csv::Record& record, std::string row, std::string reason) {
-    file.tally.skip(
-        {.file = {}, .line = record.line, .row = std::move(row), .reason = std::move(reason)});
-  };
+  file.states_gain = columns.names(kGainColumn);
   const auto skip = [&](const csv::Record& record, std::string reason) {
-    skip_row(record, identity_of(record, columns), std::move(reason));
+    file.tally.skip({.file = {},
+                     .line = record.line,
+                     .row = identity_of(record, columns),
+                     .reason = std::move(reason)});
   };
   while (std::optional<csv::Record> record = reader.next()) {
-    if (!csv::is_data(*record)) continue;
+    if (!csv::is_data(*record)) {
+      if (!record->fields.empty() && !file.downloaded) {
+        file.downloaded = download_stamp(record->fields.front());
+      }
+      continue;
+    }
     if (auto why = csv::stray_quote(record->unclosed_quote, record->line, record->last_line)) {
       skip(*record, std::move(*why));
       continue;
@@ -230,31 +272,49 @@ PositionsFile rows_of(std::string_view data) {
     trim_fields(*record);
     // A short row (the broker's pending line is one) reads its missing fields as empty.
     PositionRecord row;
+    row.line = record->line;
     const auto targets = fields_of(row);
     for (std::size_t c = 0; c < kColumns.size(); ++c) {
       const auto at = columns.index[c];
       if (at && *at < record->fields.size()) *targets[c] = std::move(record->fields[*at]);
     }
     if (row.symbol.starts_with("---")) continue;  // a separator line
-    const bool short_row = record->fields.size() < columns.width;
-    if (short_row && (row.symbol.empty() || row.account_name.empty())) {
-      skip_row(*record, csv::row_identity({row.account_name, row.symbol}),
-               "fewer fields than the header");
-      continue;
-    }
-    if (auto why = unreadable(row)) {
-      skip_row(*record, csv::row_identity({row.account_name, row.symbol}), std::move(*why));
-      continue;
-    }
+    if (one_account_column) split_account_name_number(row);
     if (is_pending_line(row.symbol)) row.symbol = kPendingActivitySymbol;
+    const auto named = [&](std::string reason, std::optional<double> amount) {
+      return csv::SkippedRow{
+          .file = {},
+          .line = row.line,
+          .row = csv::row_identity({row.account_name, row.symbol, row.description}),
+          .reason = std::move(reason),
+          .amount = amount};
+    };
+    const auto value = value_of(row);
+    if (row.symbol.empty() || row.account_name.empty() || !value) {
+      const bool short_row = record->fields.size() < columns.width;
+      const std::string why = (row.symbol.empty() || row.account_name.empty()) && short_row
+                                  ? "fewer fields than the header"
+                              : row.symbol.empty()       ? "no symbol"
+                              : row.account_name.empty() ? "no account name"
+                                                         : value.error();
+      file.tally.skip(named(why, value ? std::optional(*value) : std::nullopt));
+      continue;
+    }
+    if (no_value(row.current_value)) {
+      file.tally.note(named("no value: the quantity times the last price", *value));
+      row.current_value = text::format_f64(*value);
+    }
+    if (!file.has_cost) state_cost_by_gain(row, *value);
+    if (const auto unread = unread_fields(row); !unread.empty()) {
+      file.tally.note(named(fmt::format("{}", fmt::join(unread, "; ")), *value));
+    }
     file.rows.push_back(std::move(row));
-    ++file.tally.read;
   }
   if (!file.rows.empty()) return file;
   if (columns.duplicate) {
     file.unread = fmt::format("column {} named twice", *columns.duplicate);
-  } else if (file.tally.skipped > 0) {
-    file.unread = fmt::format("none of its rows could be read ({} skipped)", file.tally.skipped);
+  } else if (file.tally.skipped() > 0) {
+    file.unread = fmt::format("none of its rows could be read ({} skipped)", file.tally.skipped());
   } else {
     file.unread = "no positions under its header";
   }
@@ -300,6 +360,79 @@ bool is_positions_text(std::string_view text) {
   return csv::has_header(text, kColumns, kRequired);
 }
 
+std::chrono::system_clock::time_point modification_time(const std::filesystem::path& path) {
+  std::error_code ec;
+  const auto written = std::filesystem::last_write_time(path, ec);
+  if (ec) throw CoreError::io_os(ec.value());
+  return std::chrono::file_clock::to_sys(written);
+}
+
+namespace {
+
+constexpr std::array<std::string_view, 12> kMonths = {"jan", "feb", "mar", "apr", "may", "jun",
+                                                      "jul", "aug", "sep", "oct", "nov", "dec"};
+
+// "Dec-17-2026" or a date as the histories write it.
+std::optional<text::Date> download_date(std::string_view word) {
+  const std::string lower = text::to_lower(word);
+  for (std::size_t m = 0; m < kMonths.size(); ++m) {
+    if (!lower.starts_with(kMonths[m]) || lower.size() < 5 || lower[3] != '-') continue;
+    return text::parse_date(fmt::format("{}-{}-{}", lower.substr(lower.rfind('-') + 1), m + 1,
+                                        lower.substr(4, lower.rfind('-') - 4)));
+  }
+  const auto us = csv::parse_us_date(word);
+  return us ? text::parse_date(*us) : std::nullopt;
+}
+
+// Minutes after midnight of "6:12" with "p.m", "PM" or "a.m." after it.
+std::optional<int> download_minutes(std::string_view clock, std::string_view half) {
+  const std::size_t colon = clock.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const auto hours = text::parse_f64(clock.substr(0, colon));
+  const auto minutes = text::parse_f64(clock.substr(colon + 1));
+  if (!hours || !minutes || *hours < 0 || *hours > 23 || *minutes < 0 || *minutes > 59) {
+    return std::nullopt;
+  }
+  int h = static_cast<int>(*hours);
+  const std::string lower = text::to_lower(half);
+  if (lower.starts_with('p') && h < 12) h += 12;
+  if (lower.starts_with('a') && h == 12) h = 0;
+  return h * 60 + static_cast<int>(*minutes);
+}
+
+// Eastern time's offset from UTC on a day: daylight time from the second Sunday
+// of March to the first Sunday of November.
+std::chrono::minutes eastern_offset(text::Date day) {
+  using namespace std::chrono;
+  const year y = day.year();
+  const sys_days start = sys_days(year_month_weekday{y / March / Sunday[2]});
+  const sys_days end = sys_days(year_month_weekday{y / November / Sunday[1]});
+  const sys_days d = sys_days(day);
+  return d >= start && d < end ? -hours(4) : -hours(5);
+}
+
+}  // namespace
+
+std::optional<FileStamp> download_stamp(std::string_view line) {
+  constexpr std::string_view kLead = "date downloaded";
+  const std::string_view trimmed = text::trim(line);
+  if (!text::to_lower(trimmed.substr(0, kLead.size())).starts_with(kLead)) return std::nullopt;
+  std::vector<std::string_view> words;
+  for (std::string_view rest = text::trim(trimmed.substr(kLead.size())); !rest.empty();) {
+    const std::size_t space = rest.find(' ');
+    words.push_back(rest.substr(0, space));
+    rest = space == std::string_view::npos ? "" : text::trim(rest.substr(space));
+  }
+  if (words.empty()) return std::nullopt;
+  const std::optional<text::Date> date = download_date(words[0]);
+  if (!date) return std::nullopt;
+  const std::optional<int> minutes =
+      words.size() > 1 ? download_minutes(words[1], words.size() > 2 ? words[2] : "")
+                       : std::nullopt;
+  const auto local = std::chrono::sys_days(*date) + std::chrono::minutes(minutes.value_or(0));
+  return FileStamp{.date = text::format_date(*date), .time = local - eastern_offset(*date)};
+}
+
 PositionsRead read_positions_files(std::span<const std::filesystem::path> paths) {
   if (paths.empty()) throw CoreError::missing_csv_files();
   PositionsRead read;
@@ -319,8 +452,12 @@ PositionsRead read_positions_files(std::span<const std::filesystem::path> paths)
       read.files_skipped.push_back(file_name(path) + ": " + *file.unread);
       continue;
     }
-    if (!file.has_cost) read.files_without_cost.push_back(file_name(path));
-    read.files.push_back({.path = path, .rows = std::move(file.rows)});
+    if (!file.has_cost && !file.states_gain) read.files_without_cost.push_back(file_name(path));
+    FileStamp stamp = file.downloaded ? std::move(*file.downloaded) : [&] {
+      const auto modified = modification_time(path);
+      return FileStamp{.date = text::format_date(text::utc_date_of(modified)), .time = modified};
+    }();
+    read.files.push_back({.path = path, .stamp = std::move(stamp), .rows = std::move(file.rows)});
   }
   if (read.files.empty()) {
     throw CoreError::nothing_read(fmt::format("no positions read from the chosen files: {}",

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "zarn/core/csv_import/skipped_rows.hpp"
+#include "zarn/core/text/numbers.hpp"
 
 namespace zarn::csv_import {
 
@@ -24,6 +27,8 @@ struct PositionRecord {
   std::string last_price;
   std::string total_gain_loss_dollar;
   std::string total_gain_loss_percent;
+  std::string account_number;  // empty where the file has none
+  std::uint64_t line = 0;      // where it is in its file
 };
 
 // The fold of every row of one (symbol, account) pair.
@@ -40,10 +45,9 @@ struct PositionTotals {
 using PositionKey = std::pair<std::string, std::string>;
 using PositionMap = std::map<PositionKey, PositionTotals>;
 
-// "$1,234.56" -> 1234.56; empty or unreadable (e.g. "($5.00)") -> absent.
-std::optional<double> parse_money_text(std::string_view text);
-// "+12.5%" -> 12.5, "4.1 %" -> 4.1; empty or unreadable -> absent.
-std::optional<double> parse_percent_text(std::string_view text);
+// The money and percent readers of every broker file.
+using text::parse_money_text;
+using text::parse_percent_text;
 
 // Adds one row to the totals of its pair; a symbol ending in "**" is cash,
 // counted in dollars at a price of 1.
@@ -58,17 +62,27 @@ void accumulate_position(PositionTotals& totals, const PositionRecord& row);
 std::optional<std::vector<std::string>> realign_long_row(const std::vector<std::string>& fields,
                                                          std::size_t width);
 
+// When a file was downloaded: its own "Date downloaded" line, else its
+// modification time. The date names the snapshot; the time orders downloads.
+struct FileStamp {
+  std::string date;  // "YYYY-MM-DD"
+  std::chrono::system_clock::time_point time;
+};
+
 // What one positions file gave.
 struct PositionsFile {
-  std::vector<PositionRecord> rows;   // accepted, in file order
-  csv::RowTally tally;                // its data rows, read or skipped and named
-  bool has_cost = true;               // whether its header names a cost column
-  std::optional<std::string> unread;  // why none was read
+  std::vector<PositionRecord> rows;     // accepted, in file order
+  csv::RowTally tally;                  // the rows left out, named; the importer keeps the others
+  bool has_cost = true;                 // whether its header names a cost column
+  bool states_gain = false;             // whether it names the gain in dollars
+  std::optional<FileStamp> downloaded;  // its "Date downloaded" line, where it has a readable one
+  std::optional<std::string> unread;    // why none was read
 };
 
 // The rows of one file of a set.
 struct PositionsOfFile {
   std::filesystem::path path;
+  FileStamp stamp;
   std::vector<PositionRecord> rows;
 };
 
@@ -77,25 +91,36 @@ struct PositionsRead {
   std::vector<PositionsOfFile> files;
   csv::RowTally tally;
   std::vector<std::string> files_skipped;       // "name: why" for each file of no row
-  std::vector<std::string> files_without_cost;  // names of files whose header has no cost
+  std::vector<std::string> files_without_cost;  // names of files whose gains are unknown
 };
 
+// The "Date downloaded" line of a positions export: "Date downloaded
+// Dec-17-2026 6:12 p.m ET" or "Date downloaded 03/05/2024 7:30 PM ET", a time
+// of the broker's Eastern time; nothing for any other text.
+std::optional<FileStamp> download_stamp(std::string_view line);
+
 // One file's rows. The header is the first record that names "Account Name"
-// and "Symbol" (trimmed, any case); the lines before it are passed over, and
-// so are the lines after it that are no data (see csv::is_data). Every data
-// row is either accepted or skipped with its line and reason: a row that is
-// not UTF-8, runs into an unclosed quote, has more fields than the header
-// that realign_long_row cannot put back, lacks a symbol or an account, or
-// holds a value that is no number. A row shorter than the header is read
-// with the missing fields empty when it has an account and a symbol. The
-// broker's pending line is given the symbol kPendingActivitySymbol whatever
-// its case. Throws CoreError::Io (open) or CoreError::Csv (header, an endless line).
+// (or "Account Name/Number", whose last word is the number) and "Symbol"
+// (trimmed, any case); the lines before it are passed over, and so are the
+// lines after it that are no data (see csv::is_data). Every data row is
+// either accepted or skipped with its line and reason: a row that is not
+// UTF-8, runs into an unclosed quote, has more fields than the header that
+// realign_long_row cannot put back, lacks a symbol or an account, or has
+// neither a value nor a quantity and price to make one of. Other fields that
+// do not read are unknown, and the row is noted. A row shorter than the
+// header is read with the missing fields empty. The broker's pending line is
+// given the symbol kPendingActivitySymbol whatever its case. Throws
+// CoreError::Io (open) or CoreError::Csv (header, an endless line).
 PositionsFile read_positions_file(const std::filesystem::path& path);
-// Every file's rows, file after file; a file whose content equals an earlier
-// one's is read once. The first failing file ends the read.
+// Every file's rows, file after file, each stamped by its own download line or
+// else its modification time; a file whose content equals an earlier one's is
+// read once. The first failing file ends the read.
 // Throws CoreError::MissingCsvFiles when no path is given or no row accepted,
 // naming each file and why it gave none.
 PositionsRead read_positions_files(std::span<const std::filesystem::path> paths);
+
+// The file's last-modification time. Throws CoreError::Io.
+std::chrono::system_clock::time_point modification_time(const std::filesystem::path& path);
 
 // Whether `text` holds a positions export's header.
 bool is_positions_text(std::string_view text);

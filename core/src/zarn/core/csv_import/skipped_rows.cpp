@@ -6,19 +6,71 @@
 
 namespace zarn::csv {
 
-void RowTally::skip(SkippedRow row) {
-  ++skipped;
-  if (listed.size() < kSkippedRowsListed) listed.push_back(std::move(row));
+void RowTally::record(RowOutcome outcome, std::optional<double> amount) {
+  ++counts_[index(outcome)];
+  if (amount) money_[index(outcome)] += *amount;
 }
 
-void RowTally::add(const RowTally& other, std::string_view file) {
-  read += other.read;
-  skipped += other.skipped;
-  for (const SkippedRow& row : other.listed) {
-    if (listed.size() >= kSkippedRowsListed) break;
-    listed.push_back(row);
-    if (listed.back().file.empty()) listed.back().file = file;
+void RowTally::keep(RowOutcome outcome, std::optional<double> amount) {
+  record(outcome, amount);
+}
+
+void RowTally::skip(SkippedRow row, RowOutcome outcome) {
+  record(outcome, row.amount);
+  if (listed_.size() < kSkippedRowsListed) listed_.push_back(std::move(row));
+}
+
+void RowTally::note(SkippedRow row) {
+  if (noted_.size() < kSkippedRowsListed) noted_.push_back(std::move(row));
+}
+
+namespace {
+
+void add_named(std::vector<SkippedRow>& to, const std::vector<SkippedRow>& from,
+               std::string_view file) {
+  for (const SkippedRow& row : from) {
+    if (to.size() >= kSkippedRowsListed) break;
+    to.push_back(row);
+    if (to.back().file.empty()) to.back().file = file;
   }
+}
+
+}  // namespace
+
+void RowTally::add(const RowTally& other, std::string_view file) {
+  for (std::size_t i = 0; i < kRowOutcomes; ++i) {
+    counts_[i] += other.counts_[i];
+    money_[i] += other.money_[i];
+  }
+  add_named(listed_, other.listed_, file);
+  add_named(noted_, other.noted_, file);
+}
+
+namespace {
+
+// The sum over the kept outcomes, or over those left out.
+template <bool Kept, typename T>
+T over(const std::array<T, kRowOutcomes>& values) {
+  T sum{};
+  for (std::size_t i = 0; i < kRowOutcomes; ++i) {
+    if (is_kept(static_cast<RowOutcome>(i)) == Kept) sum += values[i];
+  }
+  return sum;
+}
+
+}  // namespace
+
+std::size_t RowTally::read() const {
+  return over<true>(counts_);
+}
+std::size_t RowTally::skipped() const {
+  return over<false>(counts_);
+}
+double RowTally::money_kept() const {
+  return over<true>(money_);
+}
+double RowTally::money_left_out() const {
+  return over<false>(money_);
 }
 
 namespace {

@@ -1,11 +1,13 @@
 #include "zarn/core/csv_import/transaction_parser.hpp"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -85,12 +87,6 @@ std::optional<std::uint32_t> parse_u32(std::string_view s) {
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
   if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
   return value;
-}
-
-// A number field: empty reads as 0, anything else must be a plain number.
-std::optional<double> number_or_zero(std::string_view field) {
-  if (field.empty()) return 0.0;
-  return text::parse_f64(field);
 }
 
 using Field = std::string TransactionRecord::*;
@@ -173,25 +169,31 @@ std::string account_id_from_filename(const std::filesystem::path& path) {
 
 std::expected<std::string, CoreError> parse_us_date(std::string_view text) {
   const std::string_view t = text::trim(text);
+  // Brokers write 1/5/2024, 01-05-2024 and 1/5/24: one separator throughout.
+  const std::size_t first = t.find_first_of("/-");
+  const char separator = first == std::string_view::npos ? '/' : t[first];
   std::array<std::string_view, 3> parts;
   std::size_t count = 0;
   std::size_t start = 0;
   while (true) {
-    const std::size_t slash = t.find('/', start);
-    const std::size_t end = slash == std::string_view::npos ? t.size() : slash;
+    const std::size_t at = t.find(separator, start);
+    const std::size_t end = at == std::string_view::npos ? t.size() : at;
     if (count == parts.size()) return std::unexpected(CoreError::io("Invalid date format"));
     parts[count++] = t.substr(start, end - start);
-    if (slash == std::string_view::npos) break;
-    start = slash + 1;
+    if (at == std::string_view::npos) break;
+    start = at + 1;
   }
   if (count != parts.size()) return std::unexpected(CoreError::io("Invalid date format"));
   const auto month = parse_u32(parts[0]);
   if (!month) return std::unexpected(CoreError::io("Invalid month"));
   const auto day = parse_u32(parts[1]);
   if (!day) return std::unexpected(CoreError::io("Invalid day"));
+  // A two-digit year is of this century: no broker file is dated before 2000.
+  const std::string year =
+      parts[2].size() == 2 ? "20" + std::string(parts[2]) : std::string(parts[2]);
   // Stored dates are read back and compared as "%Y-%m-%d" texts, so 2/30/2026
-  // or 12/31/24 must not get that far.
-  const auto date = text::parse_date(fmt::format("{}-{}-{}", parts[2], *month, *day));
+  // or 12/31/024 must not get that far.
+  const auto date = text::parse_date(fmt::format("{}-{}-{}", year, *month, *day));
   if (!date) return std::unexpected(CoreError::io("Invalid date"));
   return text::format_date(*date);
 }
@@ -305,6 +307,10 @@ std::string history_row_identity(const TransactionRecord& record) {
   return row_identity({record.run_date, record.action, record.symbol});
 }
 
+bool is_reinvestment(std::string_view action) {
+  return text::to_upper(action).find("REINVEST") != std::string::npos;
+}
+
 std::string not_a_date(std::string_view text) {
   return fmt::format("the date '{}' is not a calendar date", text::trim(text));
 }
@@ -314,21 +320,44 @@ std::expected<ParsedTransaction, std::string> trade_from_record(const Transactio
   if (record.symbol.empty() || record.quantity.empty()) return std::unexpected("not a trade");
   auto order_date = parse_us_date(record.run_date);
   if (!order_date) return std::unexpected(not_a_date(record.run_date));
-  // The broker writes a reinvestment with its date of run only.
-  if (text::trim(record.settlement_date).empty()) {
-    return std::unexpected("no settlement date: a reinvestment is not read as a trade");
+  // The broker writes a reinvestment with its date of run only; its shares are
+  // bought with the dividend the same account already holds. Any other trade
+  // without a settlement date (an option, a retirement account's purchase)
+  // settles on the day it ran.
+  const bool unsettled = text::trim(record.settlement_date).empty();
+  if (unsettled && is_reinvestment(record.action)) {
+    return std::unexpected("a reinvestment of a dividend, which is not read as a trade");
   }
-  auto settlement_date = parse_us_date(record.settlement_date);
+  auto settlement_date = unsettled ? order_date : parse_us_date(record.settlement_date);
   if (!settlement_date) return std::unexpected(not_a_date(record.settlement_date));
   const std::optional<double> quantity = text::parse_f64(record.quantity);
   if (!quantity) return std::unexpected(not_a_number(record.quantity));
-  if (*quantity == 0) return std::unexpected("not a trade");
-  if (record.price.empty()) return std::unexpected("no price");
-  for (const std::string* value :
-       {&record.price, &record.amount, &record.commission, &record.fees}) {
-    if (!number_or_zero(*value)) return std::unexpected(not_a_number(*value));
+  if (*quantity == 0) return std::unexpected("no quantity");
+  // A trade stands on its quantity and its price or amount; an unreadable
+  // commission or fee only reads as none, and the row says so.
+  const std::optional<double> price = text::parse_money_text(record.price);
+  const std::optional<double> amount = text::parse_money_text(record.amount);
+  if (!price && !amount) {
+    return std::unexpected(record.price.empty() && record.amount.empty()
+                               ? std::string("no price and no amount")
+                               : not_a_number(record.price.empty() ? record.amount : record.price));
   }
-  return ParsedTransaction{
+  std::vector<std::string> unread;
+  const auto read_or_zero = [&](std::string_view name, std::string_view field) {
+    if (field.empty()) return 0.0;
+    if (const auto value = text::parse_money_text(field)) return *value;
+    unread.push_back(fmt::format("the {} '{}' is not a number, read as 0", name, field));
+    return 0.0;
+  };
+  if (!price && !record.price.empty()) {
+    unread.push_back(
+        fmt::format("the price '{}' is not a number, read from the amount", record.price));
+  }
+  if (!amount && !record.amount.empty()) {
+    unread.push_back(
+        fmt::format("the amount '{}' is not a number, read from the price", record.amount));
+  }
+  ParsedTransaction trade{
       .order_date = std::move(*order_date),
       .settlement_date = std::move(*settlement_date),
       .symbol = text::to_upper(text::trim(record.symbol)),
@@ -338,11 +367,17 @@ std::expected<ParsedTransaction, std::string> trade_from_record(const Transactio
       .account_id = std::string(account_id),
       .account_name = std::nullopt,
       .quantity = *quantity,
-      .price = *number_or_zero(record.price),
-      .amount = *number_or_zero(record.amount),
-      .commission = *number_or_zero(record.commission),
-      .fees = *number_or_zero(record.fees),
+      // The amount is what the trade moved: paid for a purchase, received for a sale.
+      .price = price ? *price : std::abs(*amount / *quantity),
+      .amount = amount                  ? *amount
+                : record.amount.empty() ? 0.0
+                                        : -*quantity * *price,
+      .commission = read_or_zero("commission", record.commission),
+      .fees = read_or_zero("fees", record.fees),
+      .unread = {},
   };
+  trade.unread = fmt::format("{}", fmt::join(unread, "; "));
+  return trade;
 }
 
 }  // namespace zarn::csv

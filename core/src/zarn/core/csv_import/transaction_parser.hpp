@@ -51,13 +51,15 @@ struct ParsedTransaction {
   double amount = 0;
   double commission = 0;
   double fees = 0;
+  std::string unread;  // the fields it could not read and what it took instead, if any
 };
 
 // The account id of a history file: the text after the last "_" of the file
 // stem, a trailing copy number such as " (1)" ignored. Throws CoreError::Io.
 std::string account_id_from_filename(const std::filesystem::path& path);
 
-// "1/5/2024" -> "2024-01-05": only a day that exists, with a four-digit year.
+// "1/5/2024", "01-05-2024" and "1/5/24" -> "2024-01-05": only a day that
+// exists; a two-digit year is one of 2000-2099.
 // The error is CoreError::Io "Invalid date format", "Invalid month",
 // "Invalid day" or, for a day no calendar holds, "Invalid date".
 std::expected<std::string, CoreError> parse_us_date(std::string_view text);
@@ -117,6 +119,9 @@ bool looks_like_trade(const TransactionRecord& record);
 
 // What identifies a history row: its date, action and symbol.
 std::string history_row_identity(const TransactionRecord& record);
+
+// Whether an action text names the reinvestment of a dividend.
+bool is_reinvestment(std::string_view action);
 
 // "the date '13/45/2024' is not a calendar date"
 std::string not_a_date(std::string_view text);

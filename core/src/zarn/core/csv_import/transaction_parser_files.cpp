@@ -4,11 +4,15 @@
 #include <fmt/ranges.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
 #include <set>
 
 #include "zarn/core/csv_import/csv_file.hpp"
 #include "zarn/core/error.hpp"
 #include "zarn/core/io/input_file.hpp"
+#include "zarn/core/text/numbers.hpp"
+#include "zarn/core/text/unicode.hpp"
 
 namespace zarn::csv {
 
@@ -26,6 +30,31 @@ std::string unread_reason(const HistoryLayout& layout, std::size_t rows_skipped)
     return fmt::format("none of its rows could be read ({} skipped)", rows_skipped);
   }
   return "no trades or cash movements";
+}
+
+// What a history row is taken for, by what it says.
+enum class RowKind { Trade, Flow, Income, Other };
+
+// A purchase or a sale says so, with or without its quantity.
+bool names_trade(std::string_view action) {
+  const std::string upper = text::to_upper(action);
+  return upper.find("BOUGHT") != std::string::npos || upper.find("SOLD") != std::string::npos;
+}
+
+RowKind row_kind(const TransactionRecord& record) {
+  if (looks_like_trade(record) || (!record.symbol.empty() && names_trade(record.action))) {
+    return RowKind::Trade;
+  }
+  if (record.symbol.empty() && cash_direction(record.action)) return RowKind::Flow;
+  if (is_income(record.action)) return RowKind::Income;
+  // A row that moves no money (a share transfer, a note) is no movement to name.
+  const std::optional<double> amount = text::parse_money_text(record.amount);
+  return amount && *amount != 0 ? RowKind::Other : RowKind::Income;
+}
+
+// What the table of trades tells two trades apart by.
+std::string trade_key(const ParsedTransaction& t) {
+  return fmt::format("{}|{}|{}|{}|{}", t.order_date, t.symbol, t.account_id, t.quantity, t.price);
 }
 
 struct ReadFile {
@@ -58,50 +87,74 @@ ReadFile parse_history_file(const std::filesystem::path& path) {
   }
   std::set<std::string> row_accounts;
   RowTally& rows = reader.rows();
-  const auto skip = [&](const TransactionRecord& record, std::string reason) {
-    rows.skip({.file = {},
-               .line = reader.line(),
-               .row = history_row_identity(record),
-               .reason = std::move(reason)});
+  const auto named = [&](const TransactionRecord& record, std::string reason) {
+    return SkippedRow{.file = {},
+                      .line = reader.line(),
+                      .row = history_row_identity(record),
+                      .reason = std::move(reason),
+                      .amount = text::parse_money_text(record.amount)};
+  };
+  // Two rows alike in what identifies a trade or a movement are stored once:
+  // the second is named as the first's duplicate.
+  std::map<std::string, std::uint64_t> first_line_of;
+  const auto duplicate_of = [&](std::string key) -> std::optional<std::uint64_t> {
+    const auto [at, first] = first_line_of.try_emplace(std::move(key), reader.line());
+    if (first) return std::nullopt;
+    return at->second;
   };
   // No reservation by line count: the lists grow by what is kept, so a file
   // of blank lines claims no memory for trades it does not hold.
   while (const TransactionRecord* record = reader.next()) {
-    const bool trade_like = looks_like_trade(*record);
-    const bool flow_like = !trade_like && record->symbol.empty() && cash_direction(record->action);
-    if (!trade_like && !flow_like) {
-      ++rows.read;  // a dividend, interest, a fee: known, and no trade or movement
+    const RowKind kind = row_kind(*record);
+    if (kind == RowKind::Income) {
+      rows.keep(RowOutcome::Income, text::parse_money_text(record->amount));
+      continue;
+    }
+    if (kind == RowKind::Other) {
+      rows.skip(named(*record, "not taken as a flow: a cash movement of no known kind"));
       continue;
     }
     const std::string_view account =
         names_accounts ? std::string_view(record->account_number) : file.accounts.front();
     if (account.empty()) {
-      skip(*record, "no account number");
+      rows.skip(named(*record, "no account number"));
       continue;
     }
-    if (trade_like) {
+    if (kind == RowKind::Trade) {
       auto trade = trade_from_record(*record, account);
       if (!trade) {
-        skip(*record, std::move(trade.error()));
+        rows.skip(named(*record, std::move(trade.error())));
         continue;
       }
+      if (const auto first = duplicate_of(trade_key(*trade))) {
+        rows.skip(named(*record, fmt::format("the same trade as line {}", *first)),
+                  RowOutcome::Duplicate);
+        continue;
+      }
+      if (!trade->unread.empty()) rows.note(named(*record, trade->unread));
       if (names_accounts && !record->account.empty()) trade->account_name = record->account;
+      rows.keep(RowOutcome::Trade, trade->amount);
       file.trades.push_back(std::move(*trade));
     } else {
       auto flow = cash_flow_from_record(*record, account, reader.layout().has_cash_balance);
       if (!flow) {
-        skip(*record, std::move(flow.error()));
+        rows.skip(named(*record, std::move(flow.error())));
         continue;
       }
+      if (const auto first = duplicate_of(flow->source_fingerprint)) {
+        rows.skip(named(*record, fmt::format("the same movement as line {}", *first)),
+                  RowOutcome::Duplicate);
+        continue;
+      }
+      rows.keep(RowOutcome::ExternalFlow, flow->amount);
       file.cash_flows.push_back(std::move(*flow));
     }
-    ++rows.read;
     if (names_accounts) row_accounts.emplace(account);
   }
   if (names_accounts) file.accounts.assign(row_accounts.begin(), row_accounts.end());
   file.rows.add(rows, file.name);
   if (file.trades.empty() && file.cash_flows.empty()) {
-    file.unread = unread_reason(reader.layout(), rows.skipped);
+    file.unread = unread_reason(reader.layout(), rows.skipped());
   }
   return {.file = std::move(file), .has_header = true};
 }

@@ -42,7 +42,7 @@ InputFile InputFile::open(const std::filesystem::path& path, std::uint64_t max_b
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) throw CoreError::io_os(errno);
   InputFile file(fd);
-  struct stat st {};
+  struct stat st{};
   if (::fstat(fd, &st) != 0) throw CoreError::io_os(errno);
   if (S_ISDIR(st.st_mode)) throw CoreError::io_os(EISDIR);
   if (!S_ISREG(st.st_mode)) throw CoreError::io("not a regular file: " + path.string());

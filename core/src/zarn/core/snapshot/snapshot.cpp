@@ -7,8 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
-#include <ranges>
-#include <unordered_map>
 
 #include "zarn/core/error.hpp"
 #include "zarn/core/holding_cost.hpp"
@@ -190,29 +188,30 @@ void split_by_current_categories(db::Connection& conn, std::span<SnapshotSummary
       ballast_symbols.emplace(std::move(symbol), ballast);
     });
 
-    // One read of every row of the snapshots, in the index's order; a symbol
-    // no longer listed is classed by the category stored with its row.
-    const auto [first, last] = std::ranges::minmax(
-        snapshots | std::views::transform([](const SnapshotSummary& s) { return s.snapshot_id; }));
-    std::unordered_map<std::int64_t, std::pair<double, double>> splits;  // (in-market, ballast)
-    conn.for_each_row(
-        "SELECT snapshot_id, symbol, total_value, category FROM holding_history "
-        "WHERE snapshot_id BETWEEN ?1 AND ?2",
-        {first, last}, [&](const db::Row& row) {
-          const std::string_view symbol = row.get_text_view(1);
-          const auto listed = ballast_symbols.find(symbol);
-          const bool ballast = listed != ballast_symbols.end()
-                                   ? listed->second
-                                   : is_ballast(symbol, row.get_opt_text_view(3));
-          auto& [in_market, ballast_value] = splits[row.get_i64(0)];
-          (ballast ? ballast_value : in_market) += row.get_double(2);
-        });
-
+    // The rows of the listed snapshots only, each snapshot's in the index's
+    // order: the snapshots of a window need not be neighbours by id (a month
+    // imported late has a late id). A symbol no longer listed is classed by
+    // the category stored with its row.
+    db::CachedStatement rows = conn.prepare_cached(
+        "SELECT symbol, total_value, category FROM holding_history WHERE snapshot_id = ?1");
     for (SnapshotSummary& snapshot : snapshots) {
-      const auto found = splits.find(snapshot.snapshot_id);
+      rows->reset();
+      rows->bind_at(1, snapshot.snapshot_id);
+      bool has_rows = false;
+      double in_market = 0;
+      double ballast = 0;
+      while (rows->step()) {
+        const db::Row row = rows->row();
+        const std::string_view symbol = row.get_text_view(0);
+        const auto listed = ballast_symbols.find(symbol);
+        const bool is_ballast_row = listed != ballast_symbols.end()
+                                        ? listed->second
+                                        : is_ballast(symbol, row.get_opt_text_view(2));
+        (is_ballast_row ? ballast : in_market) += row.get_double(1);
+        has_rows = true;
+      }
       // A snapshot without rows keeps its stored split.
-      if (found == splits.end()) continue;
-      const auto [in_market, ballast] = found->second;
+      if (!has_rows) continue;
       const bool rows_make_up_total =
           std::abs(in_market + ballast - snapshot.total_value) <= kHalfCent;
       if (!rows_make_up_total) continue;

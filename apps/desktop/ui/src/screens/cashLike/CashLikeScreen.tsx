@@ -1,7 +1,7 @@
-import { useEffect, useId, useMemo, useRef, useState } from 'react';
+import { Fragment, useEffect, useId, useMemo, useRef, useState } from 'react';
+import { FailureNotice } from '../../components/FailureNotice';
 import { holdFocusPlace } from '../../components/focusPlace';
-import { ProgramText } from '../../components/ProgramText';
-import type { UserWords } from '../../errors';
+import type { CommandFailure } from '../../errors';
 import { compactMoney } from '../../format';
 import type { CashLikeHolding, PortfolioSymbolRow } from '../../records';
 import {
@@ -25,9 +25,9 @@ interface Props {
   cashLike: readonly CashLikeHolding[];
   picker: PickerState;
   onPicker: (picker: PickerState) => void;
-  /** Null once added, else why not (an empty sentence when a dialog said it). */
-  onAdd: (symbol: string) => Promise<UserWords | null>;
-  onRemove: (symbol: string) => Promise<unknown>;
+  /** 'done' once added, else why not ('toldInDialog' when a dialog said it). */
+  onAdd: (symbol: string) => Promise<'done' | 'toldInDialog' | CommandFailure>;
+  onRemove: (symbol: string) => Promise<'done' | 'toldInDialog' | CommandFailure>;
 }
 
 function MoneyCard({ label, x }: { label: string; x: number }) {
@@ -45,7 +45,7 @@ function MoneyCard({ label, x }: { label: string; x: number }) {
 function Picker({ holdings, summary, picker, onPicker, onAdd }: Pick<Props, 'holdings' | 'picker' | 'onPicker' | 'onAdd'> & { summary: CashLikeSummary }) {
   const input = useRef<HTMLInputElement>(null);
   const listId = useId();
-  const [failure, setFailure] = useState<UserWords | null>(null);
+  const [failure, setFailure] = useState<CommandFailure | null>(null);
   useEffect(() => {
     const timer = window.setTimeout(() => input.current?.focus(), 50);
     return () => window.clearTimeout(timer);
@@ -54,9 +54,9 @@ function Picker({ holdings, summary, picker, onPicker, onAdd }: Pick<Props, 'hol
   const add = async (symbol: string) => {
     // The picker closes: the focus goes back to the button that opened it.
     const refocus = input.current ? holdFocusPlace(input.current) : null;
-    const failed = await onAdd(symbol);
-    setFailure(failed);
-    if (failed === null) {
+    const outcome = await onAdd(symbol);
+    setFailure(typeof outcome === 'string' ? null : outcome);
+    if (outcome === 'done') {
       onPicker({ open: false, search: '', highlight: 0 });
       await refocus?.();
     }
@@ -84,12 +84,7 @@ function Picker({ holdings, summary, picker, onPicker, onAdd }: Pick<Props, 'hol
           }
         }}
       />
-      {failure && failure.sentence !== '' && (
-        <div className="add-asset-picker__failure" role="alert">
-          Not added: {failure.sentence}
-          <ProgramText detail={failure.detail} />
-        </div>
-      )}
+      {failure && <FailureNotice failure={failure} lead="Not added:" className="add-asset-picker__failure" />}
       {/* Focusable so that a long list scrolls by keyboard too. */}
       <div id={listId} className="add-asset-picker__list" role="listbox" aria-label="Symbols to add" tabIndex={0}>
         {candidates.length === 0 ? (
@@ -132,6 +127,11 @@ export function CashLikeScreen(props: Props) {
   const summary = useMemo(() => cashLikeSummary(holdings, cashLike), [holdings, cashLike]);
   const inc12 = compactMoney(summary.totalAnnualIncome12m);
   const inc30 = compactMoney(summary.totalAnnualIncome30day);
+  const [removeFailure, setRemoveFailure] = useState<{ symbol: string; failure: CommandFailure } | null>(null);
+  const remove = async (symbol: string) => {
+    const outcome = await props.onRemove(symbol);
+    setRemoveFailure(typeof outcome === 'string' ? null : { symbol, failure: outcome });
+  };
   return (
     <section className="portfolio-section cashlike-screen">
       <h3>Cash-like Assets</h3>
@@ -183,40 +183,49 @@ export function CashLikeScreen(props: Props) {
           </thead>
           <tbody data-focus-list="">
             {summary.symbols.map((e) => (
-              <tr key={e.symbol} data-focus-row="">
-                <td>
-                  {e.symbol}
-                  {e.isKeywordMatch && <span className="cashlike-badge cashlike-badge--auto">Auto</span>}
-                  {e.isUserIncluded && <span className="cashlike-badge cashlike-badge--included">Included</span>}
-                </td>
-                <td>{e.description}</td>
-                <td className="numeric">{tableDollars(e.taxable)}</td>
-                <td className="numeric">{tableDollars(e.taxAdvantaged)}</td>
-                <td className="numeric">
-                  <strong>{tableDollars(e.total)}</strong>
-                </td>
-                <td className="numeric income-green">{pct(e.yield12m)}</td>
-                <td className="numeric income-green">{pct(e.yield30day)}</td>
-                <td className="numeric income-green">
-                  <RangeFigures low={tableDollars(e.annualIncome12m)} high={tableDollars(e.annualIncome30day)} />
-                </td>
-                <td>
-                  {e.isUserIncluded && (
-                    <button
-                      type="button"
-                      className="cashlike-remove"
-                      title="Remove from cash-like"
-                      aria-label={`Remove ${e.symbol} from cash-like`}
-                      onClick={(click) => {
-                        const refocus = holdFocusPlace(click.currentTarget);
-                        void props.onRemove(e.symbol).then(refocus);
-                      }}
-                    >
-                      ×
-                    </button>
-                  )}
-                </td>
-              </tr>
+              <Fragment key={e.symbol}>
+                <tr data-focus-row="">
+                  <td>
+                    {e.symbol}
+                    {e.isKeywordMatch && <span className="cashlike-badge cashlike-badge--auto">Auto</span>}
+                    {e.isUserIncluded && <span className="cashlike-badge cashlike-badge--included">Included</span>}
+                  </td>
+                  <td>{e.description}</td>
+                  <td className="numeric">{tableDollars(e.taxable)}</td>
+                  <td className="numeric">{tableDollars(e.taxAdvantaged)}</td>
+                  <td className="numeric">
+                    <strong>{tableDollars(e.total)}</strong>
+                  </td>
+                  <td className="numeric income-green">{pct(e.yield12m)}</td>
+                  <td className="numeric income-green">{pct(e.yield30day)}</td>
+                  <td className="numeric income-green">
+                    <RangeFigures low={tableDollars(e.annualIncome12m)} high={tableDollars(e.annualIncome30day)} />
+                  </td>
+                  <td>
+                    {e.isUserIncluded && (
+                      <button
+                        type="button"
+                        className="cashlike-remove"
+                        title="Remove from cash-like"
+                        aria-label={`Remove ${e.symbol} from cash-like`}
+                        onClick={(click) => {
+                          const refocus = holdFocusPlace(click.currentTarget);
+                          void remove(e.symbol).then(refocus);
+                        }}
+                      >
+                        ×
+                      </button>
+                    )}
+                  </td>
+                </tr>
+                {removeFailure?.symbol === e.symbol && (
+                  <tr className="cashlike-remove-failure">
+                    <td colSpan={9}>
+                      <FailureNotice failure={removeFailure.failure} lead={`${e.symbol} not removed:`} />
+                    </td>
+                  </tr>
+                )}
+              </Fragment>
             ))}
             <tr className="cashlike-total">
               <td colSpan={2}>TOTAL</td>

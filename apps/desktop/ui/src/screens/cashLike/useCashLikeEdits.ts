@@ -1,25 +1,27 @@
 import { useCallback } from 'react';
 import { useHostWrite } from '../../app/hostHooks';
-import { classifyCommandError, inUserWords, type ActionDialogKind, type UserWords } from '../../errors';
+import { type ActionDialogKind, classifyCommandError, CommandFailure } from '../../errors';
 import type { DataSource } from '../../records';
+
+/** What became of an edit: done, refused in the demo dialog, or failed for the given cause. */
+export type CashLikeEditOutcome = 'done' | 'toldInDialog' | CommandFailure;
 
 /**
  * Adds or removes a symbol of the cash-like set; the answer is the whole new
- * list, which the page then shows. Resolves with null when done, else with
- * why not (nothing when the demo dialog says it).
+ * list, which the page then shows.
  */
 export function useCashLikeEdits(source: DataSource, showActionDialog: (kind: ActionDialogKind) => void) {
   const write = useHostWrite(source);
   const edit = useCallback(
-    async (command: 'add_cashlike_inclusion' | 'remove_cashlike_inclusion', symbol: string): Promise<UserWords | null> => {
+    async (command: 'add_cashlike_inclusion' | 'remove_cashlike_inclusion', symbol: string): Promise<CashLikeEditOutcome> => {
       try {
         await write(command, { symbol });
-        return null;
+        return 'done';
       } catch (error) {
         const kind = classifyCommandError(error);
-        if (!kind) return inUserWords(error);
+        if (!kind) return CommandFailure.of(error);
         showActionDialog(kind);
-        return { sentence: '', detail: null };
+        return 'toldInDialog';
       }
     },
     [write, showActionDialog],

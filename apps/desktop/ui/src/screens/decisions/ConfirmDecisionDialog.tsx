@@ -1,4 +1,6 @@
+import { FailureNotice } from '../../components/FailureNotice';
 import { Modal } from '../../components/Modal';
+import type { CommandFailure } from '../../errors';
 import { formatDollarsCents } from '../../format';
 import { attributedSum, legProblem, parseAmount, type DraftLeg } from './proposals';
 import type { Draft } from './useProposalInbox';
@@ -6,8 +8,8 @@ import type { Draft } from './useProposalInbox';
 interface Props {
   draft: Draft;
   busy: boolean;
-  /** Why the last save failed; shown in the dialog, which stays open. */
-  error: string | null;
+  /** Why the last save was refused (the page's words) or failed; shown in the dialog, which stays open. */
+  error: string | CommandFailure | null;
   onChange: (draft: Draft) => void;
   onClose: () => void;
   onSave: () => void;
@@ -73,11 +75,12 @@ export function ConfirmDecisionDialog({ draft, busy, error, onChange, onClose, o
         <LegRows draft={draft} action="SELL" onChange={onChange} />
         <h4>Destinations (buys) — attributed {attributedSum(draft.legs, 'BUY')}</h4>
         <LegRows draft={draft} action="BUY" onChange={onChange} />
-        {error !== null && (
+        {typeof error === 'string' && (
           <div className="decision-error" role="alert">
             {error}
           </div>
         )}
+        {error !== null && typeof error !== 'string' && <FailureNotice failure={error} className="decision-error" />}
         {/* Kept focusable while saving: a refusal is then read out where the user pressed. */}
         <div className="modal-actions">
           <button type="button" className="zarn-btn zarn-btn--sm" aria-disabled={busy} onClick={() => !busy && onClose()}>

@@ -1,19 +1,8 @@
-import { ProgramText } from '../../components/ProgramText';
+import { FailureNotice } from '../../components/FailureNotice';
 import type { AllocationDecision, DecisionLeg, Valuation } from '../../decisionRecords';
-import { inUserWords } from '../../errors';
 import { AccountLabelChip } from './AccountLabelChip';
 import { decisionTitle, deltaColour, heldCourse, idleDays, loadingFigure, money, signedMoney } from './ledger';
 import { lineageAmounts, lineageTrade, showsName } from './proposals';
-
-function ValuationFailure({ text }: { text: string }) {
-  const said = inUserWords(text);
-  return (
-    <div className="decision-card__failure">
-      {said.sentence}
-      <ProgramText detail={said.detail} />
-    </div>
-  );
-}
 
 interface Props {
   decision: AllocationDecision;
@@ -76,7 +65,7 @@ export function DecisionCard({ decision: d, valuation: v, ...props }: Props) {
           ))}
         </div>
       )}
-      {v?.error && <ValuationFailure text={v.error} />}
+      {v?.failure && <FailureNotice failure={v.failure} className="decision-card__failure" />}
       <div className="decision-card__body">
         <div className="decision-card__title">
           {decisionTitle(d)}

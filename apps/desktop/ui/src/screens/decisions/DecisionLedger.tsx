@@ -1,4 +1,5 @@
 import { useId } from 'react';
+import { FailureNotice } from '../../components/FailureNotice';
 import { SortHeader } from '../../components/SortHeader';
 import type { AllocationDecision, Valuations } from '../../decisionRecords';
 import { AccountLabelChip } from './AccountLabelChip';
@@ -29,7 +30,7 @@ interface Props {
   aliases: Record<string, string>;
   priceRefreshBusy: boolean;
   loading: boolean;
-  priceOutage: PriceRefreshNews['outage'];
+  priceNews: PriceRefreshNews;
   onSort: (sort: LedgerSort) => void;
   onRefresh: () => void;
   onDelete: (target: { id: number; label: string }) => void;
@@ -46,22 +47,39 @@ const columns: { label: string; key?: string; tooltip?: string; numeric?: boolea
   { label: 'Delta $', key: 'deltaDollar', tooltip: 'Sort by delta $', numeric: true },
 ];
 
-type PriceProps = Pick<Props, 'confirmed' | 'valuations' | 'priceRefreshBusy' | 'priceOutage'>;
+type PriceProps = Pick<Props, 'confirmed' | 'valuations' | 'priceRefreshBusy' | 'priceNews'>;
 
+// Inside the price line's live region, which announces them already.
 function PriceText(props: PriceProps) {
-  if (!props.priceRefreshBusy && props.priceOutage) {
+  const { outage, failed, refused } = props.priceNews;
+  if (!props.priceRefreshBusy && outage) {
     return (
       <details className="decision-price-outage">
-        <summary>{props.priceOutage.line}</summary>
-        <ul>
-          {props.priceOutage.detail.map((line) => (
-            <li key={line}>{line}</li>
-          ))}
-        </ul>
+        <summary>{outage.line}</summary>
+        <FailureNotice failure={outage.failure} lead={`${outage.symbols.join(', ')}:`} announce={false} />
       </details>
     );
   }
-  return <span>{priceStatusText(props.priceRefreshBusy, pricesFetchedAt(props.confirmed, props.valuations))}</span>;
+  return (
+    <>
+      <span>{priceStatusText(props.priceRefreshBusy, pricesFetchedAt(props.confirmed, props.valuations))}</span>
+      {!props.priceRefreshBusy && refused && (
+        <FailureNotice failure={refused} lead="Prices could not be updated:" className="decision-price-failure" announce={false} />
+      )}
+      {!props.priceRefreshBusy && failed.length > 0 && (
+        <div className="decision-price-failure">
+          Some prices failed to update:
+          <ul>
+            {failed.map(({ symbol, failure }) => (
+              <li key={symbol}>
+                <FailureNotice failure={failure} lead={`${symbol}:`} announce={false} />
+              </li>
+            ))}
+          </ul>
+        </div>
+      )}
+    </>
+  );
 }
 
 const refreshHint = 'Force a price fetch now (Yahoo) — useful after confirming a new trim today';

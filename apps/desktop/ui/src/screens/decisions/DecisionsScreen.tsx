@@ -28,7 +28,7 @@ export function DecisionsScreen({ state, aliases, onConfigureLabel, readOnly, on
         aliases={aliases}
         priceRefreshBusy={state.priceRefreshBusy}
         loading={state.loading}
-        priceOutage={state.priceOutage}
+        priceNews={state.priceNews}
         onSort={state.sortBy}
         onRefresh={() => void state.refreshDecisionPrices()}
         onDelete={state.setDeleteTarget}

@@ -1,10 +1,12 @@
+import { FailureNotice } from '../../components/FailureNotice';
 import { Modal } from '../../components/Modal';
+import type { CommandFailure } from '../../errors';
 
 interface Props {
   label: string;
   busy: boolean;
   /** Why the last Delete failed, shown in the dialog that asked. */
-  error: string | null;
+  error: CommandFailure | null;
   onCancel: () => void;
   onDelete: () => void;
 }
@@ -19,11 +21,7 @@ export function DeleteDecisionDialog({ label, busy, error, onCancel, onDelete }:
           This removes the confirmed decision and its leg attributions. The underlying transactions are kept and the
           proposal will surface again on the next <em>Scan transactions</em>.
         </p>
-        {error !== null && (
-          <div className="decision-error" role="alert">
-            {error}
-          </div>
-        )}
+        {error !== null && <FailureNotice failure={error} className="decision-error" />}
         <div className="modal-actions">
           <button type="button" className="zarn-btn zarn-btn--sm" disabled={busy} onClick={onCancel}>
             Cancel

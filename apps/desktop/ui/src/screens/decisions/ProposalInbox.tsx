@@ -1,5 +1,6 @@
 import { useMemo } from 'react';
 import { BusyButton } from '../../components/BusyButton';
+import { FailureNotice } from '../../components/FailureNotice';
 import { holdFocusPlace } from '../../components/focusPlace';
 import { WindowedCards } from '../../components/WindowedRows';
 import type { AllocationDecision } from '../../decisionRecords';
@@ -99,11 +100,7 @@ export function ProposalInbox({ state, confirmed, aliases, onConfigureLabel, rea
           </button>
         ))}
       </div>
-      {state.error !== null && (
-        <div className="empty-state decision-error" role="alert">
-          {state.error}
-        </div>
-      )}
+      {state.error !== null && <FailureNotice failure={state.error} className="empty-state decision-error" />}
       {state.inboxTab === 'proposed' &&
         (state.proposals.length === 0 ? (
           <div className="empty-state" data-inbox-status="" tabIndex={-1}>

@@ -16,7 +16,9 @@ import {
   priceStatusText,
   signedMoney,
   sortLedger,
+  type PriceRefreshNews,
 } from './ledger';
+import { CommandFailure, failureWords } from '../../errors';
 
 const leg = (role: string, symbol: string): DecisionLeg => ({
   id: 0,
@@ -95,29 +97,38 @@ describe('price refresh timing', () => {
     symbols_failed: failed,
   });
   const offline = 'Yahoo Finance request failed: Could not resolve host';
+  // The news as causes and the program's texts behind them.
+  const read = (news: PriceRefreshNews) => ({
+    outage: news.outage && { line: news.outage.line, symbols: news.outage.symbols, text: failureWords(news.outage.failure).programText },
+    failed: news.failed.map(({ symbol, failure }) => [symbol, failure.cause, failureWords(failure).programText]),
+  });
   it.each([
-    ['nothing failed', refresh([]), false, { outage: null, failed: null }],
+    ['nothing failed', refresh([]), false, { outage: null, failed: [] }],
     [
       'each failure with its reason',
-      refresh([['AAA', 'no prices returned'], ['BBB', 'Yahoo Finance request failed: HTTP 404']]),
+      refresh([['AAA', 'No prices returned for AAA'], ['BBB', 'Yahoo Finance request failed: HTTP 500']]),
       false,
-      { outage: null, failed: 'Some prices failed to update: AAA (no prices returned), BBB (Yahoo Finance request failed: HTTP 404)' },
+      { outage: null, failed: [['AAA', 'other', 'No prices returned for AAA'], ['BBB', 'priceServiceError', 'Yahoo Finance request failed: HTTP 500']] },
     ],
     [
       'no connection: one line, the symbols behind it',
       refresh([['AAA', offline], ['BBB', offline]]),
       false,
-      { outage: { line: 'Prices could not be updated: no connection to the price service', detail: [`AAA: ${offline}`, `BBB: ${offline}`] }, failed: null },
+      { outage: { line: 'Prices could not be updated: no connection to the price service', symbols: ['AAA', 'BBB'], text: offline }, failed: [] },
     ],
-    ['a connection that came back for some symbols', refresh([['AAA', offline]], ['BBB']), false, { outage: null, failed: `Some prices failed to update: AAA (${offline})` }],
-    ['the demo refusing a refresh the visit started', refresh([['AAA', 'demo portfolio is read-only']]), true, { outage: null, failed: null }],
+    ['a connection that came back for some symbols', refresh([['AAA', offline]], ['BBB']), false, { outage: null, failed: [['AAA', 'priceUnreachable', offline]] }],
+    ['the demo refusing a refresh the visit started', refresh([['AAA', 'demo portfolio is read-only']]), true, { outage: null, failed: [] }],
     [
       'the demo refusing a refresh the user asked for',
       refresh([['AAA', 'demo portfolio is read-only']]),
       false,
-      { outage: null, failed: 'Some prices failed to update: AAA (demo portfolio is read-only)' },
+      { outage: null, failed: [['AAA', 'demoReadOnly', 'demo portfolio is read-only']] },
     ],
-  ])('%s', (_, result, automatic, news) => expect(priceRefreshNews(result, automatic)).toEqual(news));
+  ])('%s', (_, result, automatic, news) => {
+    const told = priceRefreshNews(result, automatic);
+    expect(told.refused).toBeNull();
+    expect(read(told)).toEqual(news);
+  });
 });
 
 describe('price status line', () => {
@@ -127,7 +138,7 @@ describe('price status line', () => {
 
   it.each([
     ['no price of the ledger ever fetched', { 1: { sources: [source('A', null)] }, 2: { sources: [] } }, 'Prices: not yet updated'],
-    ['no valuation at all', { 1: { error: 'boom' }, 2: { error: 'boom' } }, 'Prices: not yet updated'],
+    ['no valuation at all', { 1: { failure: CommandFailure.of('boom') }, 2: { failure: CommandFailure.of('boom') } }, 'Prices: not yet updated'],
     [
       'the newest fetch of any row, in local time',
       { 1: { sources: [source('A', '2024-07-01T08:00:00+00:00'), source('B', null)] }, 2: { sources: [source('C', '2024-07-03T19:30:05+00:00')] } },

@@ -1,5 +1,5 @@
 import type { AllocationDecision, PriceRefreshResult, Valuation, Valuations } from '../../decisionRecords';
-import { isDemoRefusal } from '../../errors';
+import { CommandFailure } from '../../errors';
 import { formatMoney, formatSignedPercent } from '../../format';
 
 // Figures and order of the ledger of confirmed decisions.
@@ -70,19 +70,29 @@ export function priceStatusText(busy: boolean, fetchedAt: string | null | undefi
   return fetchedAt !== null ? `Prices updated: ${new Date(fetchedAt).toLocaleString(locale)}` : 'Prices: not yet updated';
 }
 
+/** A symbol whose price did not come through, and why. */
+export interface SymbolFailure {
+  symbol: string;
+  failure: CommandFailure;
+}
+
 /** What a price refresh has to tell beyond "Prices updated". */
 export interface PriceRefreshNews {
   /** No price came through because the price service could not be reached: shown in place of the updated line. */
-  outage: { line: string; detail: string[] } | null;
+  outage: { line: string; symbols: string[]; failure: CommandFailure } | null;
   /** Symbols that failed for a reason of their own. */
-  failed: string | null;
+  failed: SymbolFailure[];
+  /** The refresh itself failed. */
+  refused: CommandFailure | null;
 }
 
 export const priceOutageLine = 'Prices could not be updated: no connection to the price service';
 
-// The price client's text when the request never got an answer; an HTTP
-// status is an answer, and says something about the symbol.
-const unreachable = (message: string) => message.startsWith('Yahoo Finance request failed:') && !message.includes('failed: HTTP');
+export const noPriceNews: PriceRefreshNews = { outage: null, failed: [], refused: null };
+
+// The request never got an answer; an HTTP status is an answer, and says
+// something about the symbol.
+const unreachable = (failure: CommandFailure) => failure.cause === 'priceUnreachable' || failure.cause === 'priceStalled';
 
 /**
  * Reads a refresh's answer. The demo's refusal to store a price is news only
@@ -91,13 +101,15 @@ const unreachable = (message: string) => message.startsWith('Yahoo Finance reque
  */
 export function priceRefreshNews(result: PriceRefreshResult, automatic: boolean): PriceRefreshNews {
   const all = Array.isArray(result?.symbols_failed) ? result.symbols_failed : [];
-  const failed = all.filter(([, message]) => !(automatic && isDemoRefusal(message)));
+  const failed = all
+    .map(([symbol, message]): SymbolFailure => ({ symbol, failure: CommandFailure.of(message) }))
+    .filter(({ failure }) => !(automatic && failure.cause === 'demoReadOnly'));
   const succeeded = Array.isArray(result?.symbols_succeeded) ? result.symbols_succeeded.length : 0;
-  if (failed.length > 0 && succeeded === 0 && failed.every(([, message]) => unreachable(message))) {
-    return { outage: { line: priceOutageLine, detail: failed.map(([symbol, message]) => `${symbol}: ${message}`) }, failed: null };
+  const first = failed[0];
+  if (first && succeeded === 0 && failed.every(({ failure }) => unreachable(failure))) {
+    return { ...noPriceNews, outage: { line: priceOutageLine, symbols: failed.map((f) => f.symbol), failure: first.failure } };
   }
-  if (failed.length === 0) return { outage: null, failed: null };
-  return { outage: null, failed: `Some prices failed to update: ${failed.map(([symbol, message]) => `${symbol} (${message})`).join(', ')}` };
+  return { ...noPriceNews, failed };
 }
 
 /** What the sold positions would be worth now; none while a source lacks its price. */

@@ -1,7 +1,7 @@
 import { useCallback, useRef, useState } from 'react';
 import type { HostRead } from '../../app/hostHooks';
 import type { AllocationDecision, AllocationProposal, Valuation, Valuations } from '../../decisionRecords';
-import { errorText } from '../../errors';
+import { CommandFailure } from '../../errors';
 import type { DataSource } from '../../records';
 
 export const asList = <T,>(value: unknown): T[] => (Array.isArray(value) ? (value as T[]) : []);
@@ -10,7 +10,7 @@ export const asList = <T,>(value: unknown): T[] => (Array.isArray(value) ? (valu
 export const valuationOf = (read: HostRead, decisionId: number): Promise<Valuation> =>
   read('get_counterfactual', { decisionId }).then(
     (v): Valuation => v,
-    (e: unknown): Valuation => ({ error: errorText(e) }),
+    (e: unknown): Valuation => ({ failure: CommandFailure.of(e) }),
   );
 
 // What Decisions shows: the stored decisions and their valuations, read from
@@ -21,7 +21,7 @@ export function useDecisionReads(dataSource: DataSource, read: HostRead) {
   const [proposals, setProposals] = useState<AllocationProposal[]>([]);
   const [valuations, setValuations] = useState<Valuations>({});
   const [loading, setLoading] = useState(false);
-  const [error, setError] = useState<string | null>(null);
+  const [error, setError] = useState<CommandFailure | null>(null);
 
   // The source shown now: an answer for another one is not applied.
   const sourceRef = useRef(dataSource);
@@ -53,11 +53,11 @@ export function useDecisionReads(dataSource: DataSource, read: HostRead) {
         const valued = confirmed.length === 0 ? Promise.resolve([]) : read('get_counterfactuals', {});
         const entries = await valued.then(
           (all): Array<[number, Valuation]> => all.map((v) => [v.decision_id, v]),
-          (e: unknown): Array<[number, Valuation]> => confirmed.map((d) => [d.id, { error: errorText(e) }]),
+          (e: unknown): Array<[number, Valuation]> => confirmed.map((d) => [d.id, { failure: CommandFailure.of(e) }]),
         );
         if (live()) setValuations(Object.fromEntries(entries));
       } catch (e) {
-        if (live()) setError(errorText(e));
+        if (live()) setError(CommandFailure.of(e));
       } finally {
         setLoading(false);
       }

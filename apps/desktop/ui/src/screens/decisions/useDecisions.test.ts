@@ -2,6 +2,7 @@
 import { act, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { AllocationProposal } from '../../decisionRecords';
+import { failureWords } from '../../errors';
 import type { DataSource } from '../../records';
 import { withQueryClient } from '../../testQueryClient';
 import { pricesUpdatedAtKey } from './ledger';
@@ -46,7 +47,8 @@ describe('opening the Decisions screen', () => {
     // The time is stored and the failure set in one step, but the failure reaches
     // the hook's result only with the next render.
     await waitFor(() => expect(localStorage.getItem(pricesUpdatedAtKey)).not.toBeNull());
-    await waitFor(() => expect(result.current.error).toBe('Some prices failed to update: AAA (boom)'));
+    await waitFor(() => expect(result.current.priceNews.failed.map((f) => [f.symbol, failureWords(f.failure).programText])).toEqual([['AAA', 'boom']]));
+    expect(result.current.error).toBeNull();
     expect(result.current.priceRefreshBusy).toBe(false);
     // The list reads no table the refresh writes: it is kept.
     expect(names(calls)).toEqual(['list_allocation_decisions', 'refresh_decision_source_prices']);
@@ -63,7 +65,7 @@ describe('opening the Decisions screen', () => {
   it('records no time when the refresh fails, so the next visit tries again', async () => {
     installBridge({ list_allocation_decisions: () => [] });
     const { result } = mount();
-    await waitFor(() => expect(result.current.error).toBe('Command refresh_decision_source_prices not found'));
+    await waitFor(() => expect(result.current.priceNews.refused && failureWords(result.current.priceNews.refused).programText).toBe('Command refresh_decision_source_prices not found'));
     expect(localStorage.getItem(pricesUpdatedAtKey)).toBeNull();
   });
 
@@ -74,7 +76,7 @@ describe('opening the Decisions screen', () => {
       () => {
         throw 'no prices';
       },
-      { 1: { error: 'no prices' }, 2: { error: 'no prices' } },
+      { 1: { failure: expect.objectContaining({ cause: 'other' }) }, 2: { failure: expect.objectContaining({ cause: 'other' }) } },
     ],
   ])('%s', async (_, answer, valuations) => {
     localStorage.setItem(pricesUpdatedAtKey, String(Date.now()));
@@ -122,7 +124,8 @@ describe('opening the Decisions screen', () => {
     act(() => result.current.openConfirm(0));
     listFails = true;
     await act(() => result.current.saveConfirm());
-    expect(result.current.confirmError).toBe('database is locked');
+    const refused = result.current.confirmError;
+    expect(typeof refused !== 'string' && refused && failureWords(refused).programText).toBe('database is locked');
     expect(result.current.error).toBeNull();
     expect(result.current.confirmDraft?.savedId).toBe(9);
     expect(result.current.proposals).toEqual([]);

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useState } from 'react';
 import { useHostRead, useHostWrite, type HostWrite } from '../../app/hostHooks';
-import { errorText } from '../../errors';
+import { CommandFailure } from '../../errors';
 import type { DataSource } from '../../records';
 import { readStored, writeStored } from '../../storage';
 import { ledgerSortKey, parseLedgerSort, type LedgerSort } from './ledger';
@@ -15,7 +15,7 @@ function useLedger(write: HostWrite, reads: DecisionReads) {
   const [ledgerSort, setLedgerSort] = useState<LedgerSort>(() => parseLedgerSort(readStored(ledgerSortKey)));
   const [deleteTarget, setDeleteTarget] = useState<{ id: number; label: string } | null>(null);
   const [deleteBusy, setDeleteBusy] = useState(false);
-  const [deleteError, setDeleteError] = useState<string | null>(null);
+  const [deleteError, setDeleteError] = useState<CommandFailure | null>(null);
   const [lineageOpen, setLineageOpen] = useState<Record<number, boolean>>({});
 
   useEffect(() => writeStored(ledgerSortKey, JSON.stringify(ledgerSort)), [ledgerSort]);
@@ -34,7 +34,7 @@ function useLedger(write: HostWrite, reads: DecisionReads) {
       await reloadList();
       setDeleteTarget(null);
     } catch (e) {
-      setDeleteError(errorText(e));
+      setDeleteError(CommandFailure.of(e));
     } finally {
       setDeleteBusy(false);
     }
@@ -46,7 +46,7 @@ function useLedger(write: HostWrite, reads: DecisionReads) {
         await write('delete_allocation_decision', { id });
         await reloadList();
       } catch (e) {
-        setError(errorText(e));
+        setError(CommandFailure.of(e));
       }
     },
     [write, reloadList, setError],

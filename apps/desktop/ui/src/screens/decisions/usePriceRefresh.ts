@@ -1,17 +1,18 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { HostRead, HostWrite } from '../../app/hostHooks';
-import { errorText } from '../../errors';
+import { CommandFailure } from '../../errors';
 import type { DataSource } from '../../records';
 import { readStored, writeStored } from '../../storage';
-import { isPriceRefreshDue, parseStoredTime, priceRefreshNews, pricesUpdatedAtKey, type PriceRefreshNews } from './ledger';
+import { isPriceRefreshDue, noPriceNews, parseStoredTime, priceRefreshNews, pricesUpdatedAtKey, type PriceRefreshNews } from './ledger';
 import type { DecisionReads } from './useDecisionReads';
 
 // The prices the valuations stand on: refreshed on the first visit of a local
 // day or when asked, and one symbol's price fetched from its decision's card.
 export function usePriceRefresh(dataSource: DataSource, shown: boolean, read: HostRead, write: HostWrite, reads: DecisionReads) {
-  const { loadDecisions, stillShown, setError, setValuations } = reads;
+  const { loadDecisions, stillShown, setValuations } = reads;
   const [priceRefreshBusy, setPriceRefreshBusy] = useState(false);
-  const [priceOutage, setPriceOutage] = useState<PriceRefreshNews['outage']>(null);
+  // What the last refresh has to tell, shown beside Refresh now.
+  const [priceNews, setPriceNews] = useState<PriceRefreshNews>(noPriceNews);
   const [fetchingSymbols, setFetchingSymbols] = useState<Record<string, boolean>>({});
   // When this page last refreshed, which makes the refresh due: not what the
   // ledger's line shows, which is the back end's newest fetch.
@@ -24,27 +25,26 @@ export function usePriceRefresh(dataSource: DataSource, shown: boolean, read: Ho
       const live = stillShown(dataSource);
       refreshBusyRef.current = true;
       setPriceRefreshBusy(true);
-      setError(null);
+      setPriceNews(noPriceNews);
       try {
         const result = await write('refresh_decision_source_prices', {});
         if (!live()) return;
         await loadDecisions(false);
         const news = priceRefreshNews(result, automatic);
-        setPriceOutage(news.outage);
+        setPriceNews(news);
         // Nothing came through: the next visit tries again.
         if (!news.outage) {
           lastAtRef.current = Date.now();
           writeStored(pricesUpdatedAtKey, String(lastAtRef.current));
         }
-        if (news.failed) setError(news.failed);
       } catch (e) {
-        if (live()) setError(errorText(e));
+        if (live()) setPriceNews({ ...noPriceNews, refused: CommandFailure.of(e) });
       } finally {
         refreshBusyRef.current = false;
         setPriceRefreshBusy(false);
       }
     },
-    [dataSource, write, loadDecisions, stillShown, setError],
+    [dataSource, write, loadDecisions, stillShown],
   );
 
   // Each visit (and each switch while shown) loads; the first visit of a local day also refreshes prices.
@@ -68,7 +68,7 @@ export function usePriceRefresh(dataSource: DataSource, shown: boolean, read: Ho
         const v = await read('get_counterfactual', { decisionId });
         setValuations((all) => ({ ...all, [decisionId]: v }));
       } catch (e) {
-        setValuations((all) => ({ ...all, [decisionId]: { ...all[decisionId], error: errorText(e) } }));
+        setValuations((all) => ({ ...all, [decisionId]: { ...all[decisionId], failure: CommandFailure.of(e) } }));
       } finally {
         setFetchingSymbols((m) => ({ ...m, [symbol]: false }));
       }
@@ -76,5 +76,5 @@ export function usePriceRefresh(dataSource: DataSource, shown: boolean, read: Ho
     [read, write, setValuations],
   );
 
-  return { priceRefreshBusy, priceOutage, refreshDecisionPrices, fetchingSymbols, fetchPrice };
+  return { priceRefreshBusy, priceNews, refreshDecisionPrices, fetchingSymbols, fetchPrice };
 }

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useState } from 'react';
 import type { HostRead, HostWrite } from '../../app/hostHooks';
 import type { AllocationDecision, AllocationProposal } from '../../decisionRecords';
-import { errorText } from '../../errors';
+import { CommandFailure } from '../../errors';
 import type { DataSource } from '../../records';
 import { attributionProblem, confirmInput, dismissAllQuestion, dismissInput, openDraft, type ConfirmDraft } from './proposals';
 import { asList, valuationOf, type DecisionReads } from './useDecisionReads';
@@ -18,7 +18,8 @@ export function useProposalInbox(dataSource: DataSource, read: HostRead, write: 
   const [inboxTab, setInboxTab] = useState<InboxTab>('proposed');
   const [confirmDraft, setConfirmDraft] = useState<Draft | null>(null);
   const [confirmBusy, setConfirmBusy] = useState(false);
-  const [confirmError, setConfirmError] = useState<string | null>(null);
+  // The page's own refusal of a draft in words, or the command's failure.
+  const [confirmError, setConfirmError] = useState<string | CommandFailure | null>(null);
 
   // Proposals hold transaction ids of the database they were scanned from:
   // they never survive a switch, so they cannot be stored into the other one.
@@ -34,7 +35,7 @@ export function useProposalInbox(dataSource: DataSource, read: HostRead, write: 
         setProposals((list) => list.filter((p) => p !== proposal));
         await reloadList();
       } catch (e) {
-        setError(errorText(e));
+        setError(CommandFailure.of(e));
       }
     },
     [write, reloadList, setProposals, setError],
@@ -49,7 +50,7 @@ export function useProposalInbox(dataSource: DataSource, read: HostRead, write: 
       setProposals([]);
       await reloadList();
     } catch (e) {
-      setError(errorText(e));
+      setError(CommandFailure.of(e));
     } finally {
       setLoading(false);
     }
@@ -87,7 +88,7 @@ export function useProposalInbox(dataSource: DataSource, read: HostRead, write: 
       setConfirmDraft(null);
       setInboxTab('decisions');
     } catch (e) {
-      setConfirmError(errorText(e));
+      setConfirmError(CommandFailure.of(e));
     } finally {
       setConfirmBusy(false);
     }

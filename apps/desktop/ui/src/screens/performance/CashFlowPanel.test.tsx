@@ -40,8 +40,9 @@ const renderPanel = () =>
       flows={flows}
       formOpen={false}
       message=""
+      failure={null}
       onToggleForm={() => {}}
-      onSave={async () => {}}
+      onSave={async () => null}
       onToggleFlow={() => {}}
       onDelete={async () => {}}
       onImportTransactions={() => {}}

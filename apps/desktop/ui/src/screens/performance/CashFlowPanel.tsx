@@ -1,10 +1,12 @@
-import { useRef, type FormEvent } from 'react';
+import { useRef, useState, type FormEvent, type ReactNode } from 'react';
+import { FailureNotice } from '../../components/FailureNotice';
 import { holdFocusPlace } from '../../components/focusPlace';
 import { WindowedTableRows } from '../../components/WindowedRows';
+import type { CommandFailure } from '../../errors';
 import { actionMessageTone } from '../../holding/exportCsv';
 import type { CashFlow } from '../../records';
 import { useRowWindow } from '../../windowing/useRowWindow';
-import { flowAmountText, type ManualFlowForm } from './cashFlows';
+import { flowAmountText, type FlowProblem, type ManualFlowForm } from './cashFlows';
 import { FramedTable } from './FramedTable';
 import { utcDateText } from './range';
 
@@ -17,8 +19,11 @@ interface Props {
   formOpen: boolean;
   /** The outcome of the last add that the list does not show by itself. */
   message: string;
+  /** Why the program did not store the last flow. */
+  failure: CommandFailure | null;
   onToggleForm: () => void;
-  onSave: (form: ManualFlowForm) => Promise<void>;
+  /** Resolves with the field that keeps the form from being saved, else null. */
+  onSave: (form: ManualFlowForm) => Promise<FlowProblem | null>;
   onToggleFlow: (id: number, included: boolean) => void;
   onDelete: (id: number) => Promise<void>;
   onImportTransactions: () => void;
@@ -28,12 +33,40 @@ interface Props {
 // After a save the form is gone: the message that reports it takes the focus.
 const flowMessage = () => document.querySelector<HTMLElement>('.perf-flows .action-message');
 
+/** A field of the form with, under it, why it cannot be saved as it stands. */
+function Field({
+  label,
+  field,
+  problem,
+  children,
+}: {
+  label: string;
+  field: FlowProblem['field'];
+  problem: FlowProblem | null;
+  children: (problemId: string | undefined) => ReactNode;
+}) {
+  const id = `flow-${field}-problem`;
+  const text = problem?.field === field ? problem.text : null;
+  return (
+    <label className="perf-field">
+      <span className="text-xs">{label}</span>
+      {children(text ? id : undefined)}
+      {text && (
+        <span id={id} className="perf-field-problem" role="alert">
+          ✗ {text}
+        </span>
+      )}
+    </label>
+  );
+}
+
 function AddFlowForm({ onSave }: Pick<Props, 'onSave'>) {
   const date = useRef<HTMLInputElement>(null);
   const type = useRef<HTMLSelectElement>(null);
   const amount = useRef<HTMLInputElement>(null);
   const desc = useRef<HTMLInputElement>(null);
   const saveButton = useRef<HTMLButtonElement>(null);
+  const [problem, setProblem] = useState<FlowProblem | null>(null);
   // Enter in any field saves, as the Save button does.
   const save = (event: FormEvent<HTMLFormElement>) => {
     event.preventDefault();
@@ -43,26 +76,54 @@ function AddFlowForm({ onSave }: Pick<Props, 'onSave'>) {
       flowType: type.current?.value ?? 'deposit',
       amountText: amount.current?.value ?? '',
       description: desc.current?.value ?? '',
-    }).then(refocus);
+    }).then((found) => {
+      setProblem(found);
+      // The field to mend takes the focus; its problem is read out with it.
+      if (found) ({ date, flowType: type, amount })[found.field].current?.focus();
+      else return refocus();
+    });
   };
   return (
-    <form className="perf-frame perf-flow-form" aria-label="Add manual flow" onSubmit={save}>
-      <label className="perf-field">
-        <span className="text-xs">Date</span>
-        {/* The form opens on its first field. */}
-        <input ref={date} id="flow-date" type="date" className="text-sm" defaultValue={utcDateText(new Date())} autoFocus />
-      </label>
-      <label className="perf-field">
-        <span className="text-xs">Type</span>
-        <select ref={type} id="flow-type" className="text-sm" defaultValue="deposit">
-          <option value="deposit">Deposit</option>
-          <option value="withdrawal">Withdrawal</option>
-        </select>
-      </label>
-      <label className="perf-field">
-        <span className="text-xs">Amount ($)</span>
-        <input ref={amount} id="flow-amount" type="number" step="0.01" placeholder="10000" className="text-sm perf-flow-amount" />
-      </label>
+    <form className="perf-frame perf-flow-form" aria-label="Add manual flow" onSubmit={save} noValidate>
+      <Field label="Date" field="date" problem={problem}>
+        {(problemId) => (
+          // The form opens on its first field.
+          <input
+            ref={date}
+            id="flow-date"
+            type="date"
+            min="1900-01-01"
+            max="2100-12-31"
+            className="text-sm"
+            defaultValue={utcDateText(new Date())}
+            aria-invalid={problemId ? true : undefined}
+            aria-describedby={problemId}
+            autoFocus
+          />
+        )}
+      </Field>
+      <Field label="Type" field="flowType" problem={problem}>
+        {(problemId) => (
+          <select ref={type} id="flow-type" className="text-sm" defaultValue="deposit" aria-invalid={problemId ? true : undefined} aria-describedby={problemId}>
+            <option value="deposit">Deposit</option>
+            <option value="withdrawal">Withdrawal</option>
+          </select>
+        )}
+      </Field>
+      <Field label="Amount ($)" field="amount" problem={problem}>
+        {(problemId) => (
+          <input
+            ref={amount}
+            id="flow-amount"
+            type="number"
+            step="0.01"
+            placeholder="10000"
+            className="text-sm perf-flow-amount"
+            aria-invalid={problemId ? true : undefined}
+            aria-describedby={problemId}
+          />
+        )}
+      </Field>
       <label className="perf-field">
         <span className="text-xs">Description</span>
         <input ref={desc} id="flow-desc" type="text" placeholder="Optional note" className="text-sm perf-flow-desc" />
@@ -122,7 +183,7 @@ function FlowRow({ flow, rowRef, onToggleFlow, onDelete }: RowProps) {
   );
 }
 
-export function CashFlowPanel({ flows, formOpen, message, onToggleForm, onSave, onToggleFlow, onDelete, onImportTransactions }: Props) {
+export function CashFlowPanel({ flows, formOpen, message, failure, onToggleForm, onSave, onToggleFlow, onDelete, onImportTransactions }: Props) {
   const win = useRowWindow<HTMLTableSectionElement>(flows.length, flowRowEstimate, flowOverscan);
   return (
     <div className="perf-flows" data-focus-list="">
@@ -147,6 +208,7 @@ export function CashFlowPanel({ flows, formOpen, message, onToggleForm, onSave, 
           {message}
         </div>
       )}
+      {failure && <FailureNotice failure={failure} lead="✗ Flow not saved:" className="action-message action-message--error" />}
       {formOpen && <AddFlowForm onSave={onSave} />}
       {flows.length > 0 ? (
         <FramedTable

@@ -61,6 +61,7 @@ function RangeBlock({ perf, onImportTransactions }: { perf: PerformanceState; on
         flows={perf.flows}
         formOpen={perf.flowFormOpen}
         message={perf.flowMessage}
+        failure={perf.flowFailure}
         onToggleForm={perf.toggleFlowForm}
         onSave={perf.addManualFlow}
         onToggleFlow={(id, included) => void perf.toggleFlow(id, included)}

@@ -1,30 +1,37 @@
 import { describe, expect, it } from 'vitest';
-import { flowAmountText, flowNotSavedText, manualFlowArgs, manualFlowProblem } from './cashFlows';
+import { flowAmountText, manualFlowArgs, manualFlowProblem } from './cashFlows';
 
 describe('manualFlowArgs', () => {
   const form = { date: '2024-02-01', flowType: 'deposit', amountText: '2500', description: '' };
   it.each([
     ['a withdrawal typed positive', { flowType: 'withdrawal' }, -2500],
-    ['a deposit typed negative', { amountText: '-2500' }, 2500],
     ['a withdrawal typed negative', { flowType: 'withdrawal', amountText: '-12.5' }, -12.5],
-  ])('%s takes its sign from the type', (_, change, amount) => {
+  ])('%s is stored negative', (_, change, amount) => {
     expect(manualFlowArgs({ ...form, ...change })?.amount).toBe(amount);
   });
 
-  const noAmount = '✗ Flow not saved: enter its amount in dollars, more than 0.';
-  const noDate = '✗ Flow not saved: enter the date of the deposit or withdrawal.';
+  const noAmount = { field: 'amount', text: 'Enter its amount in dollars, more than 0.' };
+  const noDate = { field: 'date', text: 'Enter the date of the deposit or withdrawal.' };
+  const outOfYears = { field: 'date', text: 'Enter a year from 1900 to 2100.' };
   it.each([
     ['an amount of 0', { amountText: '0' }, noAmount],
     ['an empty amount', { amountText: '' }, noAmount],
+    ['a deposit typed negative', { amountText: '-1500' }, { field: 'amount', text: expect.stringMatching(/^A deposit adds money: .*minus sign, or choose Withdrawal\.$/) }],
     ['an empty date', { date: '' }, noDate],
     ['a date off the calendar', { date: '2026-02-30' }, noDate],
     ['a thirteenth month', { date: '2026-13-01' }, noDate],
     ['a word for a date', { date: 'yesterday' }, noDate],
-    ['a type the program does not know', { flowType: 'gift' }, '✗ Flow not saved: choose Deposit or Withdrawal.'],
-  ])('sends nothing for %s, and says why', (_, change, why) => {
+    ['a year before 1900', { date: '1899-12-31' }, outOfYears],
+    ['a year after 2100', { date: '2101-01-01' }, outOfYears],
+    ['a year typed short', { date: '0002-01-01' }, outOfYears],
+    ['a type the program does not know', { flowType: 'gift' }, { field: 'flowType', text: 'Choose Deposit or Withdrawal.' }],
+  ])('sends nothing for %s, and says why at its field', (_, change, why) => {
     expect(manualFlowArgs({ ...form, ...change })).toBeNull();
-    expect(manualFlowProblem({ ...form, ...change })).toBe(why);
+    expect(manualFlowProblem({ ...form, ...change })).toEqual(why);
   });
+  it.each(['1900-01-01', '2100-12-31'])('sends the first and last day of the years it takes: %s', (date) =>
+    expect(manualFlowArgs({ ...form, date })?.effectiveDate).toBe(date),
+  );
   it('finds no problem in a form it sends', () => expect(manualFlowProblem(form)).toBeNull());
 
   it('sends a leap day', () => expect(manualFlowArgs({ ...form, date: '2024-02-29' })?.effectiveDate).toBe('2024-02-29'));
@@ -42,8 +49,3 @@ describe('flowAmountText', () => {
     [0, '+$0.00'],
   ])('%s reads %s', (amount, text) => expect(flowAmountText(amount)).toBe(text));
 });
-
-it.each([
-  ['database error: UNIQUE constraint failed: cash_flows.source_fingerprint', '✗ This flow is already recorded (same date, amount and description)'],
-  ['disk I/O error', '✗ Flow not saved: disk I/O error'],
-])('a flow refused with %j reads %j', (reason, text) => expect(flowNotSavedText(reason)).toBe(text));

@@ -12,6 +12,9 @@ export interface ManualFlowForm {
 /** The flow types the back end stores. */
 const flowTypes: readonly string[] = ['deposit', 'withdrawal'];
 
+const firstYear = 1900;
+const lastYear = 2100;
+
 /** Whether a text is a real calendar date written YYYY-MM-DD. */
 function isCalendarDate(text: string): boolean {
   const parts = /^(\d{4})-(\d{2})-(\d{2})$/.exec(text);
@@ -21,15 +24,30 @@ function isCalendarDate(text: string): boolean {
   return date.getUTCFullYear() === year && date.getUTCMonth() === month - 1 && date.getUTCDate() === day;
 }
 
-/**
- * The arguments of a manual flow, or null when the form is not usable. The
- * type gives the sign, whatever sign was typed.
- */
-export function manualFlowArgs(form: ManualFlowForm): ArgsOf<'add_manual_cash_flow'> | null {
+/** A field of the form, and why it cannot be saved as it stands. */
+export interface FlowProblem {
+  field: 'date' | 'flowType' | 'amount';
+  text: string;
+}
+
+/** Why the form cannot be saved as it stands, said at the field it is about; null when it can. */
+export function manualFlowProblem(form: ManualFlowForm): FlowProblem | null {
+  const year = Number(/^(\d{4})-/.exec(form.date)?.[1] ?? NaN);
+  if (year < firstYear || year > lastYear) return { field: 'date', text: `Enter a year from ${firstYear} to ${lastYear}.` };
+  if (!isCalendarDate(form.date)) return { field: 'date', text: 'Enter the date of the deposit or withdrawal.' };
+  if (!flowTypes.includes(form.flowType)) return { field: 'flowType', text: 'Choose Deposit or Withdrawal.' };
   const amount = Number.parseFloat(form.amountText);
-  if (!isCalendarDate(form.date) || !flowTypes.includes(form.flowType)) return null;
-  if (Number.isNaN(amount) || amount === 0) return null;
-  const magnitude = Math.abs(amount);
+  if (!Number.isFinite(amount) || amount === 0) return { field: 'amount', text: 'Enter its amount in dollars, more than 0.' };
+  // A minus sign on a withdrawal says what the type says; on a deposit it contradicts it.
+  if (amount < 0 && form.flowType === 'deposit')
+    return { field: 'amount', text: 'A deposit adds money: enter the amount without a minus sign, or choose Withdrawal.' };
+  return null;
+}
+
+/** The arguments of a manual flow, or null when the form has a problem. A withdrawal is stored negative. */
+export function manualFlowArgs(form: ManualFlowForm): ArgsOf<'add_manual_cash_flow'> | null {
+  if (manualFlowProblem(form) !== null) return null;
+  const magnitude = Math.abs(Number.parseFloat(form.amountText));
   return {
     effectiveDate: form.date,
     amount: form.flowType === 'withdrawal' ? -magnitude : magnitude,
@@ -41,23 +59,6 @@ export function manualFlowArgs(form: ManualFlowForm): ArgsOf<'add_manual_cash_fl
 export function flowAmountText(amount: number | null): string {
   const a = amount ?? 0;
   return formatMoney(a, { cents: true, signed: true, locale: 'en-US' });
-}
-
-// The database's refusal of a second flow with the same identifying text.
-const duplicateFlow = 'UNIQUE constraint failed: cash_flows.source_fingerprint';
-
-/** What to say when a flow was not stored, in the user's words where the cause is known. */
-/** Why the form cannot be saved as it stands, in the words of its fields; null when it can. */
-export function manualFlowProblem(form: ManualFlowForm): string | null {
-  if (!isCalendarDate(form.date)) return '✗ Flow not saved: enter the date of the deposit or withdrawal.';
-  const amount = Number.parseFloat(form.amountText);
-  if (Number.isNaN(amount) || amount === 0) return '✗ Flow not saved: enter its amount in dollars, more than 0.';
-  return flowTypes.includes(form.flowType) ? null : '✗ Flow not saved: choose Deposit or Withdrawal.';
-}
-
-export function flowNotSavedText(reason: string): string {
-  if (reason.includes(duplicateFlow)) return '✗ This flow is already recorded (same date, amount and description)';
-  return `✗ Flow not saved: ${reason}`;
 }
 
 /**

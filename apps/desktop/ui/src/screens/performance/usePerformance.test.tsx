@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { act, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { CommandFailure, failureWords } from '../../errors';
 import type { DataSource, SnapshotSummary } from '../../records';
 import { withQueryClient } from '../../testQueryClient';
 import { usePerformance } from './usePerformance';
@@ -64,7 +65,7 @@ describe('usePerformance loads', () => {
     installBridge({ ...twoSnapshots, get_modified_dietz: new Error('Need at least 2 snapshots to calculate performance') });
     const { result } = mount('Portfolio');
     await waitFor(() => expect(result.current.loading).toBe(false));
-    await waitFor(() => expect(error).toHaveBeenCalledWith('Dietz not available:', 'Need at least 2 snapshots to calculate performance'));
+    await waitFor(() => expect(error).toHaveBeenCalledWith('Dietz not available:', CommandFailure.of('Need at least 2 snapshots to calculate performance')));
     expect(result.current.history).toHaveLength(2);
     expect(result.current.rangeComparison).toEqual({ total_change: 200 });
     expect(result.current.dietz).toBeNull();
@@ -165,7 +166,7 @@ describe('usePerformance cash-flow actions', () => {
     await act(() => result.current.addManualFlow(form));
     expect(result.current.flowFormOpen).toBe(true);
     expect(showActionDialog).not.toHaveBeenCalled();
-    expect(result.current.flowMessage).toBe('✗ Flow not saved: database error: UNIQUE constraint failed');
+    expect(result.current.flowFailure && failureWords(result.current.flowFailure).programText).toBe('database error: UNIQUE constraint failed');
 
     answers.add_manual_cash_flow = { id: 1, effective_date: '2024-01-15' };
     answers.get_modified_dietz = { dietz_return_pct: 1, flows: [{ id: 1 }] };
@@ -174,6 +175,7 @@ describe('usePerformance cash-flow actions', () => {
     expect(result.current.flowFormOpen).toBe(false);
     expect(result.current.flows).toEqual([{ id: 1 }]);
     expect(result.current.flowMessage).toBe('');
+    expect(result.current.flowFailure).toBeNull();
 
     // stored, but dated where the range's list does not reach
     answers.add_manual_cash_flow = { id: 2, effective_date: '2024-03-01' };

@@ -1,7 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useHostQuery, useHostRead, useHostWrite } from '../../app/hostHooks';
 import { hasBridge } from '../../bridge';
-import { classifyCommandError, errorText, type ActionDialogKind } from '../../errors';
 import type {
   CashFlow,
   DataSource,
@@ -14,11 +13,12 @@ import type {
 } from '../../records';
 import { readStored, writeStored } from '../../storage';
 import { allTimeGainers, noAllTimeGainers, type AllTimeGainers } from './allTime';
-import { flowNotSavedText, manualFlowArgs, manualFlowProblem, unlistedFlowMessage, type ManualFlowForm } from './cashFlows';
+import { manualFlowArgs, manualFlowProblem, unlistedFlowMessage, type FlowProblem, type ManualFlowForm } from './cashFlows';
 import { compareSnapshotHoldings, emptyHoldingComparison, type HoldingComparison } from './compare';
 import { rangeDays, utcDateText, type PerformanceRange } from './range';
 import { currentTotals, withTodayEntry } from './totals';
 import { parseVisibleLines, visibleLinesKey, type LineKey, type VisibleLines } from './visibleLines';
+import { type ActionDialogKind, classifyCommandError, CommandFailure } from '../../errors';
 
 export type GainersSort = 'dollar' | 'percent';
 
@@ -120,6 +120,8 @@ export function usePerformance({ dataSource, shown, holdings, showActionDialog }
   const [previewReturn, setPreviewReturn] = useState<number | null>(null);
   const [flowFormOpen, setFlowFormOpen] = useState(false);
   const [flowMessage, setFlowMessage] = useState('');
+  // Why the program did not store the last flow, said beside the form.
+  const [flowFailure, setFlowFailure] = useState<CommandFailure | null>(null);
   const [visibleLines, setVisibleLines] = useState<VisibleLines>(() => parseVisibleLines(readStored(visibleLinesKey)));
   const read = useHostRead(dataSource);
   const write = useHostWrite(dataSource);
@@ -213,26 +215,27 @@ export function usePerformance({ dataSource, shown, holdings, showActionDialog }
   // Closing is never gated: a form opened before a switch to Demo still closes.
   const toggleFlowForm = useCallback(() => {
     setFlowMessage('');
+    setFlowFailure(null);
     if (flowFormOpen) setFlowFormOpen(false);
     else if (dataSource === 'Demo') showActionDialog('demo_readonly');
     else setFlowFormOpen(true);
   }, [flowFormOpen, dataSource, showActionDialog]);
 
   const addManualFlow = useCallback(
-    async (form: ManualFlowForm) => {
+    /** Resolves with the field the form cannot be saved for, else null. */
+    async (form: ManualFlowForm): Promise<FlowProblem | null> => {
+      setFlowMessage('');
+      setFlowFailure(null);
       const args = manualFlowArgs(form);
-      if (!args) {
-        setFlowMessage(manualFlowProblem(form) ?? '');
-        return;
-      }
+      if (!args) return manualFlowProblem(form);
       let added: CashFlow;
       try {
         added = await write('add_manual_cash_flow', args);
       } catch (error) {
         failed('Failed to add flow:', error);
         // a refusal the demo dialog does not explain (a flow already recorded) is said beside the form
-        if (!classifyCommandError(error)) setFlowMessage(flowNotSavedText(errorText(error)));
-        return;
+        if (!classifyCommandError(error)) setFlowFailure(CommandFailure.of(error));
+        return null;
       }
       setFlowFormOpen(false);
       try {
@@ -242,6 +245,7 @@ export function usePerformance({ dataSource, shown, holdings, showActionDialog }
         failed('Failed to add flow:', error);
         setFlowMessage(`✓ Flow saved for ${added.effective_date}; the flow list could not be read again.`);
       }
+      return null;
     },
     [write, read, range, failed],
   );
@@ -283,6 +287,7 @@ export function usePerformance({ dataSource, shown, holdings, showActionDialog }
     setPreviewReturn,
     flowFormOpen,
     flowMessage,
+    flowFailure,
     toggleFlowForm,
     addManualFlow,
     toggleFlow,

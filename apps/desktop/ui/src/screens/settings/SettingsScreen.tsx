@@ -2,9 +2,9 @@ import { useState, type ReactNode } from 'react';
 import type { PositionsImportStatus } from '../../app/usePositionsImport';
 import { BusyButton } from '../../components/BusyButton';
 import { ConfirmDialog } from '../../components/ConfirmDialog';
+import { FailureNotice } from '../../components/FailureNotice';
 import { holdFocusPlace } from '../../components/focusPlace';
 import { ImportOutcomeStatus, OutcomeRegion } from '../../components/ImportOutcomeStatus';
-import { ProgramText } from '../../components/ProgramText';
 import type { AccountIdSummary } from '../../decisionRecords';
 import { downloadText } from '../../download';
 import { positionsOutcome, transactionsOutcome, type ImportOutcome } from '../../importOutcome';
@@ -29,13 +29,18 @@ interface Props {
   onOpenTransactionGuide: () => void;
 }
 
-function Status({ text, colour, background, detail }: { text: ReactNode; colour: string; background?: string; detail?: string | null }) {
+function Status({ text, colour, background }: { text: ReactNode; colour: string; background?: string }) {
   return (
     <div className="action-status" style={{ color: colour, background }}>
       {text}
-      <ProgramText detail={detail} />
     </div>
   );
+}
+
+/** An action's failure under its button; inside an outcome region, which announces it already, it is not an alert of its own. */
+function FailureStatus({ status, inRegion = false }: { status: ActionStatus; inRegion?: boolean }) {
+  if (!status.failure) return null;
+  return <FailureNotice failure={status.failure} lead={status.message} className="action-status" announce={!inRegion} />;
 }
 
 function Section({ title, children }: { title: string; children: ReactNode }) {
@@ -67,27 +72,23 @@ function ActionButton({
   );
 }
 
-/** The message of an import with a summary: the summary in green, else the message. */
-function ImportStatus({ summary, message, detail }: { summary: string | null; message: string; detail?: string | null }) {
+/** The message of an import with a summary: the summary in green, else its failure or message. */
+function ImportStatus({ summary, status }: { summary: string | null; status: Pick<ActionStatus, 'message' | 'failure'> }) {
   if (summary !== null) return <Status text={summary} colour="#22863a" />;
-  return message !== '' ? <Status text={message} colour={importMessageColour(message)} detail={detail} /> : null;
+  if (status.failure) return <FailureStatus status={{ ...status, busy: false, result: null }} inRegion />;
+  return status.message !== '' ? <Status text={status.message} colour={importMessageColour(status.message)} /> : null;
 }
 
-/** An import's outcome, what it read and what it skipped, else its message. */
-function OutcomeStatus({ outcome, message, detail }: { outcome: ImportOutcome | null; message: string; detail?: string | null }) {
+/** An import's outcome, what it read and what it skipped, else its failure or message. */
+function OutcomeStatus({ outcome, status }: { outcome: ImportOutcome | null; status: Pick<ActionStatus, 'message' | 'failure'> }) {
   if (outcome !== null) return <ImportOutcomeStatus outcome={outcome} className="action-status" />;
-  return <ImportStatus summary={null} message={message} detail={detail} />;
+  return <ImportStatus summary={null} status={status} />;
 }
 
-function MessageStatus({ status, failWord }: { status: ActionStatus; failWord?: 'failed' | 'Failed' }) {
+function MessageStatus({ status, failWord, inRegion }: { status: ActionStatus; failWord?: 'failed' | 'Failed'; inRegion?: boolean }) {
+  if (status.failure) return <FailureStatus status={status} inRegion={inRegion} />;
   if (status.message === '') return null;
-  return (
-    <Status
-      text={status.message}
-      colour={status.neutral ? neutralInk : resultMessageColour(status.message, failWord)}
-      detail={status.detail}
-    />
-  );
+  return <Status text={status.message} colour={status.neutral ? neutralInk : resultMessageColour(status.message, failWord)} />;
 }
 
 /** What a chosen file must hold, and an empty one with the right header to fill in; saving it says where it went. */
@@ -234,8 +235,7 @@ export function SettingsScreen(props: Props) {
         <OutcomeRegion>
           <OutcomeStatus
             outcome={positionsImport.summary ? positionsOutcome(positionsImport.summary) : null}
-            message={positionsImport.message}
-            detail={positionsImport.detail}
+            status={positionsImport}
           />
         </OutcomeRegion>
         <div id="import-transactions" className="settings-block">
@@ -255,8 +255,7 @@ export function SettingsScreen(props: Props) {
           <OutcomeRegion>
             <OutcomeStatus
               outcome={s.transactions.result ? transactionsOutcome(s.transactions.result) : null}
-              message={s.transactions.message}
-              detail={s.transactions.detail}
+              status={s.transactions}
             />
           </OutcomeRegion>
         </div>
@@ -271,11 +270,7 @@ export function SettingsScreen(props: Props) {
             onClick={() => void actions.importYields()}
           />
           <OutcomeRegion>
-            <ImportStatus
-              summary={s.yields.result ? yieldsSummaryLine(s.yields.result) : null}
-              message={s.yields.message}
-              detail={s.yields.detail}
-            />
+            <ImportStatus summary={s.yields.result ? yieldsSummaryLine(s.yields.result) : null} status={s.yields} />
           </OutcomeRegion>
         </div>
       </Section>
@@ -320,13 +315,7 @@ export function SettingsScreen(props: Props) {
         {s.benchmark.result ? (
           <Status text={s.benchmark.message} colour="#166534" background="#f0fdf4" />
         ) : (
-          s.benchmark.message !== '' && (
-            <Status
-              text={s.benchmark.message}
-              colour={s.benchmark.message.includes('Failed') ? '#c53030' : '#2d3748'}
-              detail={s.benchmark.detail}
-            />
-          )
+          <MessageStatus status={{ ...s.benchmark, neutral: true }} />
         )}
       </Section>
       <Section title="Database Backup & Restore">
@@ -373,7 +362,7 @@ export function SettingsScreen(props: Props) {
         <FileNeeds columns={lookupColumns} what="lookup file" />
         <ActionButton status={s.enrichment} idle="Enrich with Lookup CSV" busy="Enriching..." onClick={() => void actions.enrich()} />
         <OutcomeRegion>
-          <MessageStatus status={s.enrichment} />
+          <MessageStatus status={s.enrichment} inRegion />
         </OutcomeRegion>
       </Section>
       <Section title="Appearance">

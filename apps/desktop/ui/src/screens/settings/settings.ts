@@ -1,3 +1,4 @@
+import type { CommandFailure } from '../../errors';
 import { countText, isUncategorized } from '../../format';
 import type { BenchmarkStatus, EnrichmentResult, PortfolioSymbolRow } from '../../records';
 
@@ -9,8 +10,8 @@ export interface ActionStatus<T = unknown> {
   result: T | null;
   /** A message that reports neither success nor failure (a cancelled choice). */
   neutral?: boolean;
-  /** The program's own text of a failure the message says in other words. */
-  detail?: string | null;
+  /** Why the action failed; `message` then names what failed, said before the cause. */
+  failure?: CommandFailure;
 }
 
 export const idleStatus: ActionStatus<never> = { busy: false, message: '', result: null };

@@ -2,7 +2,7 @@ import { useCallback, useState } from 'react';
 import { useHostRead, useHostWrite } from '../../app/hostHooks';
 import { chosenPaths } from '../../app/usePositionsImport';
 import { hasBridge, openFileDialog } from '../../bridge';
-import { classifyCommandError, inUserWords, type ActionDialogKind } from '../../errors';
+import { type ActionDialogKind, classifyCommandError, CommandFailure } from '../../errors';
 import type { BenchmarkStatus, DataSource, EnrichmentResult, FileDialogOptions, TransactionImportResult } from '../../records';
 import { benchmarkMessage, enrichmentMessage, firstPath, idleStatus, resetCategoriesQuestion, type ActionStatus } from './settings';
 
@@ -49,7 +49,7 @@ interface Action<K extends Key, A> {
   /** The question asked after the choice and before the call; a no clears the action's line. */
   ask?: (arg: A) => Promise<boolean>;
   call: (arg: A) => Promise<{ message: string; result: ResultOfKey<K> | null }>;
-  /** The failure message's start; the cause follows in the user's words. */
+  /** What failed, said before the cause in the user's words. */
   failure: string;
 }
 
@@ -135,8 +135,7 @@ export function useSettingsActions({ dataSource, showActionDialog, afterRestore 
           set(idleStatus);
           showActionDialog(kind);
         } else {
-          const said = inUserWords(error);
-          set({ busy: false, message: `${action.failure} ${said.sentence}`, result: null, detail: said.detail });
+          set({ busy: false, message: action.failure, result: null, failure: CommandFailure.of(error) });
         }
       }
     },

@@ -1,7 +1,9 @@
 import { DndContext, DragOverlay, KeyboardSensor, rectIntersection, useSensor, useSensors } from '@dnd-kit/core';
 import { useMemo } from 'react';
 import type { SleeveSeries } from '../../app/useSleeveData';
+import type { BarFailure } from '../../app/useMessageBar';
 import { categorySummaryMarkdown, summaryExportMessage, summaryFileName } from '../../categories/summaryExport';
+import { FailureNotice } from '../../components/FailureNotice';
 import { refocusWhenLost } from '../../components/focusPlace';
 import { downloadText } from '../../download';
 import { actionMessageTone } from '../../holding/exportCsv';
@@ -30,6 +32,8 @@ interface Props {
   holdings: readonly PortfolioSymbolRow[];
   explicitCategories: readonly string[];
   actionMessage: string;
+  /** A command's failure on the message bar, in place of a message. */
+  actionFailure: BarFailure | null;
   onOpenDownloads: () => void;
   showFinishSetup: boolean;
   onFinishSetup: () => void;
@@ -139,6 +143,9 @@ export function StructureScreen(props: Props) {
             )}
           </div>
         </div>
+        {props.actionFailure && (
+          <FailureNotice failure={props.actionFailure.failure} lead={props.actionFailure.lead} className="action-message action-message--error" />
+        )}
         {props.actionMessage !== '' && (
           <div
             className={`action-message action-message--${actionMessageTone(props.actionMessage)}`}

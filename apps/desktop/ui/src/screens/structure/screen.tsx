@@ -26,6 +26,7 @@ export function renderStructure({ structure, categories }: StructureState, sessi
       holdings={listed.holdings}
       explicitCategories={lists.categoryList}
       actionMessage={session.messageBar.message}
+      actionFailure={session.messageBar.failure}
       onOpenDownloads={openDownloads}
       showFinishSetup={session.appState === 'HAS_DATA'}
       onFinishSetup={() => void onboarding.finishSetup()}

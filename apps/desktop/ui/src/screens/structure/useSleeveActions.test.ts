@@ -2,6 +2,7 @@
 import { act, renderHook } from '@testing-library/react';
 import { afterEach, expect, it } from 'vitest';
 import { useMessageBar } from '../../app/useMessageBar';
+import { failureWords } from '../../errors';
 import type { DataSource, SleeveSummary } from '../../records';
 import { withQueryClient } from '../../testQueryClient';
 import { useSleeveActions } from './useSleeveActions';
@@ -23,9 +24,9 @@ const core: SleeveSummary = {
 
 function useScreen(source: DataSource) {
   const bar = useMessageBar();
-  const context = { dataSource: source, holdings: [], pending: 0, showActionDialog: () => {}, showMessage: bar.showMessage };
+  const context = { dataSource: source, holdings: [], pending: 0, showActionDialog: () => {}, showMessage: bar.showMessage, showFailure: bar.showFailure };
   const actions = useSleeveActions(context, { sleeveList: [core] });
-  return { message: bar.message, actions };
+  return { message: bar.message, failure: bar.failure, actions };
 }
 
 afterEach(() => {
@@ -46,10 +47,12 @@ it('takes the message of an earlier action off the bar once its sleeve is delete
 
   refuse = true;
   await act(() => result.current.actions.deleteSleeve('core'));
-  expect(result.current.message).toMatch(/^✗ /);
+  expect(result.current.message).toBe('');
+  expect(result.current.failure && failureWords(result.current.failure.failure).programText).toBe('database is locked');
 
   await act(() => result.current.actions.addSymbolToSleeve('core', 'VTI'));
   refuse = false;
   await act(() => result.current.actions.deleteSleeve('core'));
   expect(result.current.message).toBe('');
+  expect(result.current.failure).toBeNull();
 });

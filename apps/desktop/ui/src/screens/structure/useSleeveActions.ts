@@ -1,7 +1,7 @@
 import { useCallback } from 'react';
 import { useHostWrite, type HostWrite } from '../../app/hostHooks';
 import type { StructureContext } from '../../app/structureContext';
-import { classifyCommandError, errorText } from '../../errors';
+import { classifyCommandError, CommandFailure } from '../../errors';
 import type { SleeveSummary } from '../../records';
 import { addedMessage } from './drops';
 
@@ -20,7 +20,7 @@ export interface SleeveEdits {
  * the new list to the page and marks the changed sleeves' series stale.
  */
 export function useSleeveActions(ctx: StructureContext, store: SleeveStore) {
-  const { dataSource, showActionDialog, showMessage } = ctx;
+  const { dataSource, showActionDialog, showMessage, showFailure } = ctx;
   const { sleeveList } = store;
   const write = useHostWrite(dataSource);
 
@@ -41,11 +41,11 @@ export function useSleeveActions(ctx: StructureContext, store: SleeveStore) {
       } catch (error) {
         if (!report) return false;
         if (classifyCommandError(error)) showActionDialog('demo_readonly');
-        else showMessage(`✗ ${errorText(error)}`, 3000);
+        else showFailure('✗', CommandFailure.of(error));
         return false;
       }
     },
-    [refuseDemo, write, showActionDialog, showMessage],
+    [refuseDemo, write, showActionDialog, showFailure],
   );
 
   const createSleeve = useCallback(

@@ -1,5 +1,9 @@
 #include "zarn/host/commands/account_aliases.hpp"
 
+#include <algorithm>
+#include <functional>
+#include <utility>
+
 #include "zarn/core/text/unicode.hpp"
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/db/connection_manager.hpp"
@@ -54,35 +58,47 @@ std::vector<AccountAlias> list_account_aliases(ConnectionManager& mgr,
 
 std::vector<AccountIdSummary> list_account_id_summary(ConnectionManager& mgr,
                                                       std::optional<DataSource> source) {
-  // One lock for both statements, so the top symbols match the counts.
+  // One step for every statement, so the top symbols match the counts. One
+  // pass over the account and symbol index counts each account's trades
+  // symbol by symbol; an account's latest day is one look into its dated
+  // index.
   return with_connection(mgr, source, Access::Read, [](db::Connection& conn) {
-    std::vector<AccountIdSummary> accounts = conn.query_all<AccountIdSummary>(
-        "SELECT account_id, COUNT(*) AS n, MAX(order_date) AS last_date\n"
-        "FROM transactions\n"
-        "WHERE account_id IS NOT NULL\n"
-        "AND LENGTH(account_id) >= 4\n"
-        "AND account_id NOT IN ('History')\n"
-        "GROUP BY account_id\n"
-        "ORDER BY last_date DESC",
-        {}, [](const db::Row& r) {
-          return AccountIdSummary{.account_id = r.get_text(0),
-                                  .txn_count = r.get_i64(1),
-                                  .most_recent_date = r.get_opt_text(2),
-                                  .top_symbols = {}};
+    std::vector<AccountIdSummary> accounts;
+    std::vector<std::pair<std::int64_t, std::string>> symbol_counts;  // the last account's
+    const auto take_top_symbols = [&] {
+      if (accounts.empty()) return;
+      // The most traded first; of equal counts the later name first.
+      const auto top = symbol_counts.begin() +
+                       static_cast<std::ptrdiff_t>(std::min<std::size_t>(5, symbol_counts.size()));
+      std::ranges::partial_sort(symbol_counts, top, std::greater{});
+      for (auto it = symbol_counts.begin(); it != top; ++it) {
+        accounts.back().top_symbols.push_back(std::move(it->second));
+      }
+      symbol_counts.clear();
+    };
+    conn.for_each_row(
+        "SELECT account_id, symbol, COUNT(*) FROM transactions\n"
+        "GROUP BY account_id, symbol\n"
+        "HAVING LENGTH(account_id) >= 4 AND account_id NOT IN ('History')\n"
+        "ORDER BY account_id, symbol",
+        {}, [&](const db::Row& r) {
+          const std::string_view account = r.get_text_view(0);
+          if (accounts.empty() || accounts.back().account_id != account) {
+            take_top_symbols();
+            accounts.push_back({.account_id = std::string(account)});
+          }
+          const std::int64_t trades = r.get_i64(2);
+          accounts.back().txn_count += trades;
+          symbol_counts.emplace_back(trades, r.get_text(1));
         });
-    // Symbols of equal counts come in the order the grouping by a sort gave
-    // them before the account's symbols were indexed: the later name first.
-    db::Statement symbols = conn.prepare(
-        "SELECT symbol FROM transactions\n"
-        "WHERE account_id = ?1\n"
-        "GROUP BY symbol\n"
-        "ORDER BY COUNT(*) DESC, symbol DESC\n"
-        "LIMIT 5");
+    take_top_symbols();
     for (AccountIdSummary& account : accounts) {
-      symbols.reset();
-      symbols.bind_at(1, std::string_view(account.account_id));
-      while (symbols.step()) account.top_symbols.push_back(symbols.row().get_text(0));
+      account.most_recent_date = conn.query_row<std::optional<std::string>>(
+          "SELECT MAX(order_date) FROM transactions WHERE account_id = ?1",
+          {std::string_view(account.account_id)},
+          [](const db::Row& r) { return r.get_opt_text(0); });
     }
+    std::ranges::stable_sort(accounts, std::greater{}, &AccountIdSummary::most_recent_date);
     return accounts;
   });
 }

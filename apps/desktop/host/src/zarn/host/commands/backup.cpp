@@ -377,6 +377,7 @@ std::string restore_database(ConnectionManager& mgr, const fs::path& data_dir,
   // From here until it is back in service no step runs on the user database.
   ConnectionManager::Slot& slot = mgr.slot(true);
   const std::lock_guard lock(slot.mutex);
+  const std::vector<std::unique_lock<std::mutex>> readers_closed = mgr.close_user_readers();
   std::optional<fs::path> safety;
   const bool damaged = mgr.write_refusal().has_value();
   if (slot.conn && !damaged) {

@@ -31,9 +31,7 @@ SnapshotSpan snapshot_span(ConnectionManager& mgr, std::optional<DataSource> sou
   const Bounds bounds = with_connection(mgr, source, Access::Read, [](db::Connection& c) {
     return c.query_row<Bounds>(
         "SELECT MIN(snapshot_date), MAX(snapshot_date) FROM portfolio_snapshots", {},
-        [](const db::Row& r) {
-          return Bounds{r.get_opt_text(0), r.get_opt_text(1)};
-        });
+        [](const db::Row& r) { return Bounds{r.get_opt_text(0), r.get_opt_text(1)}; });
   });
   if (!bounds.first || !bounds.second) {
     throw AppError::message("No portfolio snapshots found; nothing to fetch.");
@@ -85,9 +83,8 @@ std::vector<IndexPricePoint> get_benchmark_data(ConnectionManager& mgr,
     return conn.query_all<IndexPricePoint>(
         "SELECT price_date, close_price FROM market_index_history WHERE index_symbol = ? "
         "ORDER BY price_date ASC",
-        {index_symbol}, [](const db::Row& r) {
-          return IndexPricePoint{r.get_text(0), r.get_double(1)};
-        });
+        {index_symbol},
+        [](const db::Row& r) { return IndexPricePoint{r.get_text(0), r.get_double(1)}; });
   });
 }
 

@@ -1,31 +1,14 @@
 #include "zarn/host/commands/csv.hpp"
 
-#include <algorithm>
 #include <chrono>
 
 #include "zarn/core/csv_import/importer.hpp"
-#include "zarn/core/error.hpp"
-#include "zarn/core/text/dates.hpp"
 #include "zarn/host/commands/onboarding.hpp"
 #include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/dispatch/command_table.hpp"
 #include "zarn/host/json/writer.hpp"
 
 namespace zarn::host::commands {
-
-std::optional<std::string> import_file_date(std::span<const std::filesystem::path> paths) {
-  std::optional<std::chrono::system_clock::time_point> earliest;
-  for (const std::filesystem::path& path : paths) {
-    try {
-      const auto modified = csv_import::modification_time(path);
-      earliest = earliest ? std::min(*earliest, modified) : modified;
-    } catch (const CoreError&) {
-      // A file without readable metadata only leaves the date to the others.
-    }
-  }
-  if (!earliest) return std::nullopt;
-  return text::format_date(text::utc_date_of(*earliest));
-}
 
 HoldingsImportResult import_fidelity_csvs(ConnectionManager& mgr,
                                           const std::vector<std::string>& csv_paths,
@@ -45,10 +28,12 @@ HoldingsImportResult import_fidelity_csvs(ConnectionManager& mgr,
                               .holdings = summary.holdings,
                               .total_value = summary.total_value,
                               .snapshot_created = true,
-                              .snapshot_date = import_file_date(paths),
-                              .rows_read = summary.rows.read,
-                              .rows_skipped = summary.rows.skipped,
-                              .skipped_rows = std::move(summary.rows.listed),
+                              .snapshot_date = std::move(summary.snapshot_date),
+                              .rows_read = summary.rows.read(),
+                              .rows_skipped = summary.rows.skipped(),
+                              .skipped_rows = summary.rows.listed(),
+                              .amount_skipped = summary.rows.money_left_out(),
+                              .rows_noted = summary.rows.noted(),
                               .files_skipped = std::move(summary.files_skipped),
                               .files_without_cost = std::move(summary.files_without_cost),
                               .accounts_removed = std::move(summary.accounts_removed)};

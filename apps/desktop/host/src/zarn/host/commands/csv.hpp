@@ -21,16 +21,14 @@ struct HoldingsImportResult {
   bool snapshot_created = true;
   std::optional<std::string> snapshot_date;
   std::size_t rows_read = 0;
-  std::size_t rows_skipped = 0;                 // data rows that could not be read
+  std::size_t rows_skipped = 0;                 // data rows left out
   std::vector<csv::SkippedRow> skipped_rows;    // the first of them, each with its reason
-  std::vector<std::string> files_skipped;       // "name: why" for each file of no row
+  double amount_skipped = 0;                    // the money of every row left out
+  std::vector<csv::SkippedRow> rows_noted;      // kept, with a field read as unknown
+  std::vector<std::string> files_skipped;       // "name: why" for each file or account not read
   std::vector<std::string> files_without_cost;  // whose gains are unknown
   std::vector<std::string> accounts_removed;    // whose holdings the import took away
 };
-
-// UTC date ("YYYY-MM-DD") of the earliest modification time among the files
-// whose metadata can be read; absent when none can.
-std::optional<std::string> import_file_date(std::span<const std::filesystem::path> paths);
 
 // Imports positions exports into the user database and marks the import step
 // of onboarding done, both under one lock of the user connection.
@@ -50,6 +48,8 @@ constexpr auto fields(json::Of<HoldingsImportResult>) {
       json::field("rows_read", &H::rows_read),
       json::field("rows_skipped", &H::rows_skipped),
       json::field("skipped_rows", &H::skipped_rows),
+      json::field("amount_skipped", &H::amount_skipped),
+      json::field("rows_noted", &H::rows_noted),
       json::field("files_skipped", &H::files_skipped),
       json::field("files_without_cost", &H::files_without_cost),
       json::field("accounts_removed", &H::accounts_removed),

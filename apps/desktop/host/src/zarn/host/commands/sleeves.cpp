@@ -195,10 +195,9 @@ std::vector<SleeveValuePoint> get_sleeve_value_history(ConnectionManager& mgr,
       "ON hh.snapshot_id = ps.snapshot_id AND hh.symbol IN {}{} "
       "GROUP BY ps.snapshot_date ORDER BY ps.snapshot_date ASC",
       kMembers, day_clause(days));
-  return read_history<SleeveValuePoint>(mgr, source, sql, sleeve_id, days, today,
-                                        [](const db::Row& r) {
-                                          return SleeveValuePoint{r.get_text(0), r.get_double(1)};
-                                        });
+  return read_history<SleeveValuePoint>(
+      mgr, source, sql, sleeve_id, days, today,
+      [](const db::Row& r) { return SleeveValuePoint{r.get_text(0), r.get_double(1)}; });
 }
 
 std::vector<SleeveSymbolValuePoint> get_sleeve_symbol_history(ConnectionManager& mgr,

@@ -93,9 +93,11 @@ void list_what_was_read(std::span<const csv::HistoryFile> files, TransactionImpo
     rows.add(file.rows);
     if (file.unread) result.files_skipped.push_back(file.name + ": " + *file.unread);
   }
-  result.rows_read = static_cast<std::int64_t>(rows.read);
-  result.rows_skipped = static_cast<std::int64_t>(rows.skipped);
-  result.skipped_rows = std::move(rows.listed);
+  result.rows_read = static_cast<std::int64_t>(rows.read());
+  result.rows_skipped = static_cast<std::int64_t>(rows.skipped());
+  result.skipped_rows = rows.listed();
+  result.amount_skipped = rows.money_left_out();
+  result.rows_noted = rows.noted();
   result.symbols_found.assign(symbols.begin(), symbols.end());
   std::ranges::sort(result.accounts_processed);
 }
@@ -110,9 +112,7 @@ std::vector<std::string> drop_trade_indexes(db::Connection& conn) {
   const std::vector<Index> indexes = conn.query_all<Index>(
       "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'transactions' "
       "AND sql IS NOT NULL ORDER BY rowid",
-      {}, [](const db::Row& r) {
-        return Index{r.get_text(0), r.get_text(1)};
-      });
+      {}, [](const db::Row& r) { return Index{r.get_text(0), r.get_text(1)}; });
   std::vector<std::string> creates;
   for (const Index& index : indexes) {
     std::string quoted;

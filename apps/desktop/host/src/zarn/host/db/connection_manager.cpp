@@ -12,6 +12,7 @@ namespace {
 constexpr int kBusyTimeoutMs = 5000;
 
 thread_local bool query_only_steps = false;
+thread_local std::optional<std::size_t> read_lane;
 
 // A database in write-ahead form is read through its index file (-shm),
 // which a full disk cannot grow. SQLite keeps that index in the
@@ -41,7 +42,37 @@ db::Connection open_connection(const std::filesystem::path& path, bool index_in_
   return conn;
 }
 
+// A read connection of the user database, or nothing where the file cannot
+// be read beside its writer: only a log lets a reader and the writer go on
+// at once, and a writer that holds the file alone answers busy at once.
+std::optional<db::Connection> open_user_reader(const std::filesystem::path& path) {
+  try {
+    db::Connection conn =
+        db::Connection::open(path.string(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+    const std::string mode = conn.query_row<std::string>(
+        "PRAGMA journal_mode", {}, [](const db::Row& r) { return r.get_text(0); });
+    if (mode != "wal") return std::nullopt;
+    conn.set_busy_timeout(kBusyTimeoutMs);
+    conn.execute_batch("PRAGMA foreign_keys = ON;");
+    return conn;
+  } catch (const db::Error&) {
+    return std::nullopt;
+  }
+}
+
 }  // namespace
+
+ReadLane::ReadLane(std::size_t lane) : outer_(read_lane) {
+  read_lane = lane;
+}
+
+ReadLane::~ReadLane() {
+  read_lane = outer_;
+}
+
+std::optional<std::size_t> ReadLane::current() {
+  return read_lane;
+}
 
 QueryOnlySteps::QueryOnlySteps() : outer_(query_only_steps) {
   query_only_steps = true;
@@ -120,7 +151,7 @@ db::Connection open_demo_connection(const std::filesystem::path& path) {
 ConnectionManager::ConnectionManager(const std::filesystem::path& demo_path,
                                      const std::filesystem::path& user_path,
                                      std::optional<DataFolderLock> folder_lock)
-    : folder_lock_(std::move(folder_lock)) {
+    : folder_lock_(std::move(folder_lock)), demo_path_(demo_path), user_path_(user_path) {
   demo_.conn.emplace(open_demo_connection(demo_path));
   try {
     user_.conn.emplace(open_user_connection(user_path));
@@ -128,6 +159,36 @@ ConnectionManager::ConnectionManager(const std::filesystem::path& demo_path,
     demo_.conn.reset();
     throw AppError::core(e);
   }
+}
+
+bool ConnectionManager::open_reader(bool user, Slot& reader) {
+  if (reader.conn || reader.broken) return !reader.broken;
+  if (!user) {
+    // The demo file is only ever read: its readers share it in any form.
+    try {
+      reader.conn.emplace(open_demo_connection(demo_path_));
+    } catch (const AppError&) {
+      reader.broken = true;
+    }
+    return !reader.broken;
+  }
+  std::optional<db::Connection> conn = open_user_reader(user_path_);
+  if (!conn) {
+    reader.broken = true;
+    return false;
+  }
+  reader.conn.emplace(std::move(*conn));
+  return true;
+}
+
+std::vector<std::unique_lock<std::mutex>> ConnectionManager::close_user_readers() {
+  std::vector<std::unique_lock<std::mutex>> held;
+  for (Slot& reader : user_readers_) {
+    held.emplace_back(reader.mutex);
+    reader.conn.reset();
+    reader.broken = false;
+  }
+  return held;
 }
 
 void ConnectionManager::refuse_writes(std::optional<std::string> why) {

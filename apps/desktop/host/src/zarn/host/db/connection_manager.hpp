@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -7,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "zarn/core/error.hpp"
 #include "zarn/core/sqlite/connection.hpp"
@@ -28,9 +31,15 @@ db::Connection open_user_connection(const std::filesystem::path& path);
 // Read-only and query-only, foreign keys on. Throws AppError::Database.
 db::Connection open_demo_connection(const std::filesystem::path& path);
 
-// One connection per database, each behind its own mutex. A step holds the
-// lock for exactly one call of the work and never across a network request.
-// The program's manager keeps its data folder's lock for as long as it lives.
+// How many reads of one database run side by side, each on a read
+// connection of its own beside the connection that writes.
+inline constexpr std::size_t kReadLanes = 4;
+
+// One connection per database that writes, each behind its own mutex, and
+// beside it the read connections of the reads that run side by side (see
+// ReadLane), opened on first use. A step holds the lock for exactly one call
+// of the work and never across a network request. The program's manager
+// keeps its data folder's lock for as long as it lives.
 class ConnectionManager {
  public:
   ConnectionManager(const std::filesystem::path& demo_path, const std::filesystem::path& user_path,
@@ -43,6 +52,16 @@ class ConnectionManager {
   };
 
   Slot& slot(bool user) { return user ? user_ : demo_; }
+  Slot& reader(bool user, std::size_t lane) {
+    return (user ? user_readers_ : demo_readers_).at(lane);
+  }
+  // With the reader's lock held: opens its connection if it has none. False
+  // where the database cannot be read beside its writer (not in write-ahead
+  // form, or held by the writer alone): its reads then take the writer's.
+  bool open_reader(bool user, Slot& reader);
+  // Closes the user database's read connections and keeps every read step
+  // off them while the locks live: a restore replaces the file under them.
+  std::vector<std::unique_lock<std::mutex>> close_user_readers();
   // Set while the user database is known damaged: each write on it is then
   // refused with this text. A restore sets it back to nothing.
   void refuse_writes(std::optional<std::string> why);
@@ -53,11 +72,30 @@ class ConnectionManager {
 
  private:
   std::optional<DataFolderLock> folder_lock_;
+  const std::filesystem::path demo_path_;
+  const std::filesystem::path user_path_;
   std::mutex restore_;
   mutable std::mutex refusal_mutex_;
   std::optional<std::string> write_refusal_;
   Slot demo_;
   Slot user_;
+  std::array<Slot, kReadLanes> demo_readers_;
+  std::array<Slot, kReadLanes> user_readers_;
+};
+
+// While one lives, the read steps its thread runs go to the read connection
+// of `lane` rather than the writer's: the executor runs each read command
+// that runs beside others under one.
+class ReadLane {
+ public:
+  explicit ReadLane(std::size_t lane);
+  ~ReadLane();
+  ReadLane(const ReadLane&) = delete;
+  ReadLane& operator=(const ReadLane&) = delete;
+  static std::optional<std::size_t> current();
+
+ private:
+  std::optional<std::size_t> outer_;
 };
 
 // While one lives, the steps its thread runs have the connection's
@@ -90,11 +128,12 @@ class QueryOnlyStep {
   bool on_ = false;
 };
 
-// Runs one step on a locked slot: a transaction the work left open is rolled
-// back, a CoreError becomes AppError::Core and a db::Error AppError::Database.
+// Runs one step on a slot whose lock the caller holds: a transaction the
+// work left open is rolled back, a CoreError becomes AppError::Core and a
+// db::Error AppError::Database.
 template <typename F>
-auto run_step(ConnectionManager::Slot& slot, F&& work) -> std::invoke_result_t<F, db::Connection&> {
-  const std::lock_guard lock(slot.mutex);
+auto run_locked(ConnectionManager::Slot& slot, F&& work)
+    -> std::invoke_result_t<F, db::Connection&> {
   if (slot.broken || !slot.conn) {
     throw AppError::message("database connection is unusable after an earlier failure");
   }
@@ -128,6 +167,23 @@ auto run_step(ConnectionManager::Slot& slot, F&& work) -> std::invoke_result_t<F
   }
 }
 
+template <typename F>
+auto run_step(ConnectionManager::Slot& slot, F&& work) {
+  const std::lock_guard lock(slot.mutex);
+  return run_locked(slot, std::forward<F>(work));
+}
+
+// A read step on the read connection of `lane`, or on the writer's where
+// the database cannot be read beside it.
+template <typename F>
+auto run_read_step(ConnectionManager& mgr, bool user, std::size_t lane, F&& work) {
+  ConnectionManager::Slot& reader = mgr.reader(user, lane);
+  std::unique_lock lock(reader.mutex);
+  if (mgr.open_reader(user, reader)) return run_locked(reader, std::forward<F>(work));
+  lock.unlock();
+  return run_step(mgr.slot(user), std::forward<F>(work));
+}
+
 }  // namespace detail
 
 // Whether a step may write; a write on the demo database is refused.
@@ -143,6 +199,9 @@ auto with_connection(ConnectionManager& mgr, std::optional<DataSource> source, A
   if (access == Access::Write && !user) throw AppError::demo_read_only();
   if (access == Access::Write) {
     if (std::optional<std::string> why = mgr.write_refusal()) throw AppError::message(*why);
+  }
+  if (const std::optional<std::size_t> lane = ReadLane::current(); lane && access == Access::Read) {
+    return detail::run_read_step(mgr, user, *lane, std::forward<F>(work));
   }
   return detail::run_step(mgr.slot(user), std::forward<F>(work));
 }

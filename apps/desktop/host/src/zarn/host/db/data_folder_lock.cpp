@@ -19,7 +19,7 @@ namespace {
 // locks belong to the open folder, never to the process, so closing another
 // descriptor of the folder (a listing of its files) lets none go.
 struct ::flock holder_byte(FolderHolder holder, short type) {
-  struct ::flock range {};
+  struct ::flock range{};
   range.l_type = type;
   range.l_whence = SEEK_SET;
   range.l_start = static_cast<off_t>(holder);

@@ -210,6 +210,14 @@ void history_snapshot_index(db::Connection& conn) {
       "symbol, total_value, cost_basis, is_cost_basis_approximate, category)");
 }
 
+// The account summary's latest day of each account, one look instead of a
+// pass over the account's trades.
+void account_date_index(db::Connection& conn) {
+  conn.execute(
+      "CREATE INDEX IF NOT EXISTS idx_transactions_account_date ON transactions(account_id, "
+      "order_date)");
+}
+
 void nothing(db::Connection&) {}
 
 struct Migration {
@@ -233,6 +241,7 @@ constexpr Migration kNamedMigrations[] = {
     {"013_account_aliases", account_aliases},
     {"014_linear_read_indexes", linear_read_indexes},
     {"015_history_snapshot_index", history_snapshot_index},
+    {"016_account_date_index", account_date_index},
 };
 
 bool is_known(std::string_view name) {

@@ -44,7 +44,7 @@ std::int64_t insert_all(db::Connection& conn, std::string_view insert, std::stri
     return added;
   };
   std::optional<db::Statement> full, single;
-  const auto statement = [&](std::optional<db::Statement> & stmt, std::size_t size) -> auto& {
+  const auto statement = [&](std::optional<db::Statement>& stmt, std::size_t size) -> auto& {
     if (!stmt) stmt.emplace(conn.prepare(multi_row_insert(insert, values, size)));
     return *stmt;
   };

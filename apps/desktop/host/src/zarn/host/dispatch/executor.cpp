@@ -99,17 +99,35 @@ void Executor::answer(const Command& command, std::optional<Json> payload, Reply
   post_answer(std::move(reply), std::move(outcome));
 }
 
+void Executor::run_in_order(const Command& command, std::optional<Json> payload, Reply reply) {
+  if (!command.only_reads) {
+    read_lanes_.wait_until_idle();
+    return answer(command, std::move(payload), std::move(reply));
+  }
+  const std::size_t lane = read_lanes_.take();
+  reads_.post(
+      [this, &command, lane, payload = std::move(payload), reply = std::move(reply)]() mutable {
+        {
+          const ReadLane on_lane(lane);
+          answer(command, std::move(payload), std::move(reply));
+        }
+        read_lanes_.give_back(lane);
+      });
+}
+
 void Executor::start(const Command& command, std::optional<Json> payload, Reply reply,
                      bool on_sync_thread) {
-  if (command.kind == Kind::Sync && on_sync_thread) {
-    answer(command, std::move(payload), std::move(reply));
-    return;
+  if (command.kind == Kind::Sync) {
+    if (on_sync_thread) return run_in_order(command, std::move(payload), std::move(reply));
+    return sync_.post(
+        [this, &command, payload = std::move(payload), reply = std::move(reply)]() mutable {
+          run_in_order(command, std::move(payload), std::move(reply));
+        });
   }
   std::function<void()> job = [this, &command, payload = std::move(payload),
                                reply = std::move(reply)]() mutable {
     answer(command, std::move(payload), std::move(reply));
   };
-  if (command.kind == Kind::Sync) return sync_.post(std::move(job));
   // Without a thread of its own, a network task queues with the others
   // rather than going unanswered.
   if (command.kind == Kind::NetworkTask && network_tasks_.try_post(job)) return;

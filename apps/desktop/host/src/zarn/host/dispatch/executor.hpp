@@ -9,8 +9,10 @@
 #include <string_view>
 
 #include "zarn/host/app_context.hpp"
+#include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/dispatch/command_table.hpp"
 #include "zarn/host/dispatch/job_threads.hpp"
+#include "zarn/host/dispatch/read_lanes.hpp"
 #include "zarn/host/dispatch/worker_pool.hpp"
 
 namespace zarn::host::dispatch {
@@ -24,11 +26,13 @@ using PostToMain = std::function<void(std::function<void()> work)>;
 // own) and answers it.
 using OtherCall = std::function<void(std::string name, Json payload)>;
 
-// Runs every call off the main thread: sync commands one at a time in their
-// arrival order on a thread of their own, task commands on a small worker
-// pool and network tasks each on a thread of its own. The main thread only
-// receives calls and is handed each finished answer through `post_to_main`.
-// Every exception of a body or a decoder ends here as the rejection text.
+// Runs every call off the main thread: sync commands in their arrival order
+// from a thread of their own, which runs each write itself once the reads
+// before it have ended and hands each read to a lane of its own, so that
+// reads side by side run together; task commands on a small worker pool and
+// network tasks each on a thread of its own. The main thread only receives
+// calls and is handed each finished answer through `post_to_main`. Every
+// exception of a body or a decoder ends here as the rejection text.
 class Executor {
  public:
   Executor(const CommandTable& table, AppContext& app, PostToMain post_to_main,
@@ -52,7 +56,10 @@ class Executor {
     bool ok = false;
     std::string json_text;
   };
-  // Starts the command on its thread; on the sync thread a sync command runs at once.
+  // On the sync thread: a write runs at once once no read runs, a read goes to a free lane.
+  void run_in_order(const Command& command, std::optional<nlohmann::ordered_json> payload,
+                    Reply reply);
+  // Starts the command on its thread; on the sync thread a sync command takes its turn at once.
   void start(const Command& command, std::optional<nlohmann::ordered_json> payload, Reply reply,
              bool on_sync_thread);
   // Runs the call and hands its answer to the main thread; its request is freed on the way.
@@ -68,8 +75,10 @@ class Executor {
   // Network tasks wait on answers for up to their timeout: each on a thread
   // of its own, they hold up neither the database tasks nor one another.
   JobThreads network_tasks_;
-  // One thread, so that sync commands run in the order they came; ended
-  // first, as what it still runs may start tasks.
+  ReadLanes read_lanes_{kReadLanes};
+  WorkerPool reads_{kReadLanes};
+  // One thread, so that sync commands take their turns in the order they
+  // came; ended first, as what it still runs may start tasks and reads.
   WorkerPool sync_{1};
 };
 

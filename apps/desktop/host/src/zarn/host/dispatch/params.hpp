@@ -61,9 +61,7 @@ struct RecordList {
 };
 
 template <typename W>
-inline constexpr bool is_record_list = requires {
-  typename W::Element;
-};
+inline constexpr bool is_record_list = requires { typename W::Element; };
 
 // One argument as the vocabulary names it.
 struct Param {

@@ -35,15 +35,15 @@ struct Field {
   using Member = M;
   static constexpr bool defaulted = Defaulted;
   Key key;
-  M R::*member;
+  M R::* member;
 };
 
 template <typename R, typename M>
-consteval Field<R, M> field(Key key, M R::*member) {
+consteval Field<R, M> field(Key key, M R::* member) {
   return {key, member};
 }
 template <typename R, typename M>
-consteval Field<R, M, true> defaulted(Key key, M R::*member) {
+consteval Field<R, M, true> defaulted(Key key, M R::* member) {
   return {key, member};
 }
 
@@ -59,12 +59,10 @@ struct Of {};
 // The writer writes it as an object in that order, the argument reader reads
 // it, and the front-end's interface for it is generated from it.
 template <typename T>
-concept Described = requires {
-  fields(Of<T>{});
-};
+concept Described = requires { fields(Of<T>{}); };
 
 template <typename T>
-requires Described<T>
+  requires Described<T>
 inline constexpr auto fields_of = fields(Of<T>{});
 
 }  // namespace zarn::host::json

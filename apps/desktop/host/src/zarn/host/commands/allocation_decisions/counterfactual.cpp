@@ -28,9 +28,7 @@ std::optional<StoredClose> newest_close(db::Connection& conn, const std::string&
   return conn.query_optional<StoredClose>(
       "SELECT price, strftime('%Y-%m-%dT%H:%M:%S+00:00', fetched_at) FROM counterfactual_prices "
       "WHERE symbol = ?1 ORDER BY as_of_date DESC LIMIT 1",
-      {symbol}, [](const db::Row& r) {
-        return StoredClose{r.get_double(0), r.get_opt_text(1)};
-      });
+      {symbol}, [](const db::Row& r) { return StoredClose{r.get_double(0), r.get_opt_text(1)}; });
 }
 
 // A held symbol's market price; a NULL price there counts as none.
@@ -63,9 +61,8 @@ CounterfactualResult counterfactual_of(db::Connection& conn, std::int64_t decisi
       conn.query_row<std::pair<std::string, std::optional<std::string>>>(
           "SELECT COALESCE(destination_type, 'security'), idle_start FROM allocation_decisions "
           "WHERE id = ?1",
-          {decision_id}, [](const db::Row& r) {
-            return std::pair{r.get_text(0), r.get_opt_text(1)};
-          });
+          {decision_id},
+          [](const db::Row& r) { return std::pair{r.get_text(0), r.get_opt_text(1)}; });
   result.destination_type = type;
 
   // A leg whose trade amount is 0 adds no shares but still its capital.

@@ -16,7 +16,7 @@ namespace zarn::host::commands {
 // run is stored whole in one chunk of fixed size: nothing is ever copied
 // again, and no single allocation is large.
 template <typename T>
-requires std::is_trivially_copyable_v<T>
+  requires std::is_trivially_copyable_v<T>
 class StableStore {
  public:
   explicit StableStore(std::size_t chunk_size) : chunk_size_(chunk_size) {}
