@@ -13,9 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!flow) return;
       fuzz::expect(flow->is_posted == (flow->status == "posted"), "flow status");
       fuzz::expect(flow->status == "posted" || flow->status == "processing", "flow status text");
-      fuzz::expect(flow->is_withdrawal ==
-                       (csv::cash_direction(flow->description) == csv::CashDirection::Paid),
-                   "flow direction");
+      const auto direction = csv::cash_direction(flow->description);
+      fuzz::expect(
+          flow->is_withdrawal == (direction == csv::CashDirection::Paid ||
+                                  (direction == csv::CashDirection::OfAmount && flow->amount < 0)),
+          "flow direction");
     });
   } catch (const CoreError& e) {
     fuzz::expect(e.kind() == CoreError::Kind::Csv, "only an endless line is refused");

@@ -1,20 +1,27 @@
 // The broker's export layouts, each a small file of its kind, imported
 // through the program's own commands: what is stored must be what a reader of
 // the file sees in it.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "zarn/core/csv_import/csv_file.hpp"
+#include "zarn/core/csv_import/csv_reader.hpp"
+#include "zarn/core/csv_import/positions.hpp"
 #include "zarn/core/fingerprint.hpp"
+#include "zarn/core/text/numbers.hpp"
+#include "zarn/core/text/unicode.hpp"
 #include "zarn/host/db/connection_manager.hpp"
 #include "zarn/testkit/command_caller.hpp"
 #include "zarn/testkit/portfolio_generator.hpp"
@@ -143,7 +150,7 @@ TEST(BrokerLayouts, PositionsExportsOfBothHeaders) {
       {"Portfolio_Positions_Jun-28-2024.csv",
        R"({"symbols":3,"holdings":4,"total_value":6190.4,"snapshot_created":true,)"
        R"("snapshot_date":"2024-06-28","rows_read":4,"rows_skipped":0,"skipped_rows":[],)"
-       R"("amount_skipped":0.0,"rows_noted":[],"files_skipped":[],)"
+       R"("amount_read":6190.4,"amount_skipped":0.0,"rows_noted":[],"files_skipped":[],)"
        R"("files_without_cost":[],"accounts_removed":[]})",
        {"Individual|SPAXX**|1250.4|1250.4|-|-", "Individual|VTI|10.0|2500.0|2000.0|500.0",
         "Roth IRA|BND|20.0|1440.0|1500.0|-60.0", "Roth IRA|VTI|4.0|1000.0|900.0|100.0"}},
@@ -152,7 +159,7 @@ TEST(BrokerLayouts, PositionsExportsOfBothHeaders) {
       {"Portfolio_Positions_Dec-17-2026.csv",
        R"({"symbols":3,"holdings":3,"total_value":10296.74,"snapshot_created":true,)"
        R"("snapshot_date":"2026-12-17","rows_read":3,"rows_skipped":0,"skipped_rows":[],)"
-       R"("amount_skipped":0.0,"rows_noted":[],"files_skipped":[],)"
+       R"("amount_read":10296.74,"amount_skipped":0.0,"rows_noted":[],"files_skipped":[],)"
        R"("files_without_cost":[],"accounts_removed":[]})",
        {"Individual|MSFT|14.0|7306.74|6000.0|1306.74", "Individual|SPAXX**|2000.0|2000.0|-|-",
         "Roth IRA|VTI|3.0|990.0|900.0|90.0"}},
@@ -517,5 +524,346 @@ TEST(BrokerLayouts, EveryDataRowIsReadOrSkipped) {
     EXPECT_GT(data_rows, 0u);
     EXPECT_EQ(answer["rows_read"].get<std::size_t>() + answer["rows_skipped"].get<std::size_t>(),
               data_rows);
+  }
+}
+
+namespace broker_layouts {
+
+// "symbol|value" of each listed row, and their sum.
+double listed_total(Program& program) {
+  double total = 0;
+  for (const Json& row : Json::parse(program.caller.call("get_portfolio_data", Json::object()))) {
+    total += row["totalValue"].get<double>();
+  }
+  return total;
+}
+
+// The newest snapshot's total.
+double snapshot_total(Program& program) {
+  const Json history =
+      Json::parse(program.caller.call("get_portfolio_history", {{"days", nullptr}}));
+  return history.front()["total_value"].get<double>();
+}
+
+// The reason of each row the answer names, with its amount ("-" for none).
+Lines named(const Json& rows) {
+  Lines out;
+  for (const Json& r : rows) {
+    out.push_back(r["line"].dump() + ":" + r["row"].get<std::string>() + ":" +
+                  r["reason"].get<std::string>() + ":" +
+                  (r["amount"].is_null() ? "-" : r["amount"].dump()));
+  }
+  return out;
+}
+
+}  // namespace broker_layouts
+
+using broker_layouts::listed_total;
+using broker_layouts::named;
+using broker_layouts::snapshot_total;
+
+// Each file's own figures, as a reader of it sees them: the total the list,
+// the snapshot and the answer tell, and what was left out named with its money.
+TEST(BrokerLayouts, PositionsFilesTellTheirOwnTotal) {
+  struct Case {
+    std::vector<std::string> files;
+    double total;
+    Lines holdings;
+    Lines left_out;
+    double amount_skipped;
+  };
+  const Case cases[] = {
+      // A short call is a holding with a negative value.
+      {{"Portfolio_Positions_Short_Call.csv"},
+       10500.0,
+       {"Individual|-AAPL261218C250|-2.0|-600.0|-800.0|200.0",
+        "Individual|AAPL|50.0|11100.0|10000.0|1100.0"},
+       {},
+       0.0},
+      // A gain in accounting parentheses is a loss; a row of money without a
+      // symbol and a row cut short after its quantity are named.
+      {{"Portfolio_Positions_Unreadable_Fields.csv"},
+       1025.85,
+       {"Individual|VZ|25.0|1025.85|1050.0|-24.15"},
+       {"3:Individual, CASH RESERVE:no symbol:5000.0",
+        "4:Individual, IBM, INTL BUSINESS MACHINES:no value for its 10 shares:-"},
+       5000.0},
+      // Two accounts of one name stay two, told apart by their numbers.
+      {{"Portfolio_Positions_Two_Roth.csv"},
+       4950.0,
+       {"ROTH IRA X20000003|VTI|10.0|3300.0|3000.0|300.0",
+        "ROTH IRA X20000004|VTI|5.0|1650.0|1500.0|150.0"},
+       {},
+       0.0},
+      // One column for both: the number is the last word.
+      {{"Portfolio_Positions_Name_Number.csv"},
+       2040.0,
+       {"Individual - TOD|VTI|4.0|1320.0|1200.0|120.0", "ROTH IRA|BND|10.0|720.0|700.0|20.0"},
+       {},
+       0.0},
+      // No cost column, but the gains the broker states.
+      {{"Portfolio_Positions_Stated_Gain.csv"},
+       2520.0,
+       {"Rollover IRA|BND|10.0|720.0|470.0|250.0", "Rollover IRA|VXUS|30.0|1800.0|1300.0|500.0"},
+       {},
+       0.0},
+      // Two downloads of one account on one day, in either order: the later one.
+      {{"Portfolio_Positions_Joint_Dec_Morning.csv", "Portfolio_Positions_Joint_Dec_Evening.csv"},
+       40150.0,
+       {"Joint WROS|SPAXX**|100.0|100.0|-|-", "Joint WROS|VTI|120.0|40050.0|36000.0|4050.0"},
+       {"2:Joint WROS, VTI, VANGUARD TOTAL STOCK MARKET ETF:replaced by "
+        "Portfolio_Positions_Joint_Dec_Evening.csv, a later download of 2026-12-17:39600.0",
+        "3:Joint WROS, SPAXX**, HELD IN MONEY MARKET:replaced by "
+        "Portfolio_Positions_Joint_Dec_Evening.csv, a later download of 2026-12-17:100.0"},
+       39700.0},
+      {{"Portfolio_Positions_Joint_Dec_Evening.csv", "Portfolio_Positions_Joint_Dec_Morning.csv"},
+       40150.0,
+       {"Joint WROS|SPAXX**|100.0|100.0|-|-", "Joint WROS|VTI|120.0|40050.0|36000.0|4050.0"},
+       {"2:Joint WROS, VTI, VANGUARD TOTAL STOCK MARKET ETF:replaced by "
+        "Portfolio_Positions_Joint_Dec_Evening.csv, a later download of 2026-12-17:39600.0",
+        "3:Joint WROS, SPAXX**, HELD IN MONEY MARKET:replaced by "
+        "Portfolio_Positions_Joint_Dec_Evening.csv, a later download of 2026-12-17:100.0"},
+       39700.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.files.front());
+    Program program;
+    std::vector<std::string> paths;
+    for (const std::string& f : c.files) paths.push_back(program.file(f));
+    const Json answer = program.import("import_fidelity_csvs", paths);
+    EXPECT_NEAR(answer["total_value"].get<double>(), c.total, 1e-9);
+    EXPECT_NEAR(listed_total(program), c.total, 1e-9);
+    EXPECT_NEAR(snapshot_total(program), c.total, 1e-9);
+    EXPECT_EQ(program.holdings(), c.holdings);
+    EXPECT_EQ(named(answer["skipped_rows"]), c.left_out);
+    EXPECT_NEAR(answer["amount_skipped"].get<double>(), c.amount_skipped, 1e-9);
+    EXPECT_EQ(answer["files_without_cost"], Json::array());
+  }
+}
+
+// Monthly exports copied on one day share one file time: each is dated by
+// its own download line, never added into one snapshot.
+TEST(BrokerLayouts, ExportsCopiedOnOneDayKeepTheirOwnDates) {
+  Program program;
+  const Json answer = program.import("import_fidelity_csvs",
+                                     {program.file("Portfolio_Positions_Joint_Oct.csv"),
+                                      program.file("Portfolio_Positions_Joint_Dec_Morning.csv"),
+                                      program.file("Portfolio_Positions_Joint_Nov.csv")});
+  EXPECT_EQ(answer["snapshot_date"], "2026-12-17");
+  EXPECT_DOUBLE_EQ(answer["total_value"].get<double>(), 39700.0);
+  EXPECT_EQ(program.snapshots(),
+            (Lines{"2026-10-30|38000.0|2", "2026-11-30|38300.0|2", "2026-12-17|39700.0|2"}));
+  EXPECT_DOUBLE_EQ(listed_total(program), 39700.0);
+}
+
+// A health savings account's and a retirement account's histories: the money
+// moved in and out are flows; every other row is a trade, income, or named.
+TEST(BrokerLayouts, RetirementHistoriesTellTheirFlowsAndNameTheRest) {
+  Program program;
+  const Json hsa = program.import("import_transaction_csvs",
+                                  {program.file("History_for_Account_H20000009.csv")});
+  EXPECT_EQ(hsa["flows_imported"], 2);
+  EXPECT_EQ(program.flows(),
+            (Lines{"H20000009|2026-11-02|deposit|50.0|posted|PARTIC CONTR CURRENT YEAR",
+                   "H20000009|2026-11-20|withdrawal|-20.0|posted|NORMAL DISTR PARTIAL"}));
+
+  const Json roth = program.import("import_transaction_csvs",
+                                   {program.file("History_for_Account_R20000010.csv")});
+  // Dashed dates and two-digit years; trades without a settlement date
+  // settle on their run date; an amount in parentheses is paid.
+  EXPECT_EQ(program.trades(), (Lines{"R20000010|-|2026-03-02|VTI|BUY|10.0|330.0|-3300.0",
+                                     "R20000010|-|2026-03-05|-AAPL260320C250|SELL|-2.0|3.0|599.3",
+                                     "R20000010|-|2026-03-06|VIG|BUY|10.0|185.0|-1850.0",
+                                     "R20000010|-|2026-03-10|VTI|BUY|1.0|330.0|-330.0"}));
+  EXPECT_EQ(
+      program.stored("SELECT account_id || '|' || effective_date || '|' || flow_type || '|' || "
+                     "amount FROM cash_flows WHERE account_id = 'R20000010' ORDER BY "
+                     "effective_date"),
+      (Lines{"R20000010|2026-03-01|deposit|7500.0", "R20000010|2026-03-16|withdrawal|-500.0"}));
+  EXPECT_EQ(
+      named(roth["skipped_rows"]),
+      (Lines{"6:03/09/2026, YOU BOUGHT FIDELITY 500 INDEX FUND (FXAIX) (Cash), FXAIX:no "
+             "quantity:-7468.5",
+             "8:03/10/2026, YOU BOUGHT VANGUARD TOTAL STOCK MARKET ETF (VTI) (Cash), VTI:the same "
+             "trade as line 7:-330.0",
+             "10:03/15/2026, JOURNALED GOODWILL ADJUSTMENT (Cash):not taken as a flow: a cash "
+             "movement of no known kind:25.0"}));
+  EXPECT_NEAR(roth["amount_skipped"].get<double>(), -7773.5, 1e-9);
+}
+
+namespace broker_layouts {
+
+// The money a reader of a broker file sees in its data rows: each position's
+// value (or its quantity times its price), each history row's amount. A row
+// that a stray quote runs on from, or that cannot be put under its header,
+// shows none.
+double money_of_rows(const fs::path& path, bool positions) {
+  const std::string text = zarn::csv::read_csv_file(path);
+  zarn::csv::Reader reader(zarn::csv::strip_bom(text));
+  const auto name_of = [](std::string_view cell) {
+    std::string name = zarn::text::to_lower(zarn::text::trim(cell));
+    if (name.ends_with(" ($)")) name.resize(name.size() - 4);
+    return name;
+  };
+  std::vector<std::string> header;
+  while (auto record = reader.next()) {
+    for (const std::string& cell : record->fields) {
+      if (name_of(cell) == (positions ? "symbol" : "run date")) header = record->fields;
+    }
+    if (!header.empty()) break;
+  }
+  const auto column = [&](std::string_view name) {
+    for (std::size_t i = 0; i < header.size(); ++i) {
+      if (name_of(header[i]) == name) return std::optional(i);
+    }
+    return std::optional<std::size_t>();
+  };
+  const auto value = column(positions ? "current value" : "amount");
+  const auto quantity = column("quantity");
+  const auto price = column("last price");
+  double money = 0;
+  while (auto record = reader.next()) {
+    if (!zarn::csv::is_data(*record) || record->unclosed_quote ||
+        record->last_line > record->line) {
+      continue;
+    }
+    std::vector<std::string> fields = record->fields;
+    if (fields.size() > header.size()) {
+      if (!positions) continue;
+      auto realigned = zarn::csv_import::realign_long_row(fields, header.size());
+      if (!realigned) continue;
+      fields = std::move(*realigned);
+    }
+    if (!positions && fields.size() < header.size()) continue;
+    const auto read = [&](std::optional<std::size_t> at) {
+      return at && *at < fields.size() ? zarn::text::parse_money_text(fields[*at]) : std::nullopt;
+    };
+    if (const auto v = read(value)) {
+      money += *v;
+    } else if (positions && read(quantity) && read(price)) {
+      money += *read(quantity) * *read(price);
+    }
+  }
+  return money;
+}
+
+// What the page and the answers say of one imported positions file set: every
+// total told the same, and every dollar of the rows read or named.
+void expect_one_total(Program& program, const Json& answer, double money_of_files) {
+  const double total = answer["total_value"].get<double>();
+  EXPECT_NEAR(answer["amount_read"].get<double>(), total, 0.005);
+  EXPECT_NEAR(listed_total(program), total, 0.005);
+  EXPECT_NEAR(snapshot_total(program), total, 0.005);
+  EXPECT_NEAR(money_of_files,
+              answer["amount_read"].get<double>() + answer["amount_skipped"].get<double>(), 0.005);
+}
+
+// A positions file of random rows of every kind, and the money of its rows.
+struct GeneratedFile {
+  std::string text;
+  double money = 0;
+};
+
+GeneratedFile generated_positions(std::mt19937& random) {
+  GeneratedFile file{.text =
+                         "Account Number,Account Name,Symbol,Description,Quantity,"
+                         "Last Price,Current Value,Total Gain/Loss Dollar,Cost Basis Total\n",
+                     .money = 0};
+  std::uniform_int_distribution<int> kind(0, 7);
+  std::uniform_int_distribution<int> cents(1, 5'000'000);
+  std::uniform_int_distribution<int> shares(1, 300);
+  const int rows = std::uniform_int_distribution<int>(1, 12)(random);
+  for (int i = 0; i < rows; ++i) {
+    const std::string account = i % 3 == 0 ? "Z1,Individual" : "Z2,Roth IRA";
+    const std::string symbol = "S" + std::to_string(i);
+    const double value = cents(random) / 100.0;
+    const int quantity = shares(random);
+    const std::string money = zarn::text::format_fixed(value, 2);
+    switch (kind(random)) {
+      case 0:  // a holding
+        file.text +=
+            fmt::format("{},{},Fund,{},$1.00,${},+$1.00,$1.00\n", account, symbol, quantity, money);
+        file.money += value;
+        break;
+      case 1:  // a short position
+        file.text += fmt::format("{},-{}C,Call,-{},$1.00,-${},($2.00),$3.00\n", account, symbol,
+                                 quantity, money);
+        file.money -= value;
+        break;
+      case 2:  // the pending line
+        file.text += fmt::format("{},Pending activity,,,,(${})\n", account, money);
+        file.money -= value;
+        break;
+      case 3:  // money without a symbol
+        file.text += fmt::format("{},,Cash reserve,,,${},,\n", account, money);
+        file.money += value;
+        break;
+      case 4:  // cut short after its quantity
+        file.text += fmt::format("{},{},Fund,{}\n", account, symbol, quantity);
+        break;
+      case 5:  // a gain and a cost that do not read
+        file.text +=
+            fmt::format("{},{},Fund,{},$2.00,${},n/a,??\n", account, symbol, quantity, money);
+        file.money += value;
+        break;
+      case 6:  // no value, but a quantity and a price
+        file.text += fmt::format("{},{},Fund,{},$2.50,,,\n", account, symbol, quantity);
+        file.money += quantity * 2.5;
+        break;
+      default:  // cash
+        file.text += fmt::format("{},SPAXX**,Money market,,,${},,\n", account, money);
+        file.money += value;
+        break;
+    }
+  }
+  return file;
+}
+
+}  // namespace broker_layouts
+
+using broker_layouts::expect_one_total;
+using broker_layouts::generated_positions;
+using broker_layouts::money_of_rows;
+
+// Every dollar of every file of the corpus is read or named, and the list,
+// the snapshot and the answer tell one total.
+TEST(BrokerLayouts, EveryDollarOfTheCorpusIsReadOrNamed) {
+  for (const auto& entry : fs::directory_iterator(ZARN_BROKER_LAYOUTS_DIR)) {
+    const std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    const bool positions = name.starts_with("Portfolio_Positions");
+    Program program;
+    const Json answer = program.import(
+        positions ? "import_fidelity_csvs" : "import_transaction_csvs", {program.file(name)});
+    const double money = money_of_rows(entry.path(), positions);
+    if (positions) {
+      expect_one_total(program, answer, money);
+    } else {
+      EXPECT_NEAR(money,
+                  answer["amount_read"].get<double>() + answer["amount_skipped"].get<double>(),
+                  0.005);
+    }
+  }
+}
+
+TEST(BrokerLayouts, EveryDollarOfGeneratedFilesIsReadOrNamed) {
+  std::mt19937 random(20261217);
+  for (int i = 0; i < 40; ++i) {
+    SCOPED_TRACE(i);
+    const broker_layouts::GeneratedFile file = generated_positions(random);
+    Program program;
+    const fs::path path = program.dir / "Portfolio_Positions_Generated.csv";
+    std::ofstream(path) << file.text;
+    Json answer;
+    try {
+      answer = program.import("import_fidelity_csvs", {path.string()});
+    } catch (const std::runtime_error&) {
+      // A file of rows none of which can be kept is refused, naming them.
+      EXPECT_NE(program.error_of("import_fidelity_csvs", {path.string()}).find("none of its rows"),
+                std::string::npos);
+      continue;
+    }
+    EXPECT_NEAR(money_of_rows(path, true), file.money, 0.005);
+    expect_one_total(program, answer, file.money);
   }
 }

@@ -44,6 +44,10 @@ struct DietzDatabases : ManagedDatabases {
   ModifiedDietzResult dietz(std::optional<std::int32_t> days = std::nullopt) {
     return get_modified_dietz(mgr, days, std::nullopt, kToday);
   }
+  std::vector<CashFlow> flows(std::int64_t offset, std::int64_t limit,
+                              std::optional<std::int32_t> days = std::nullopt) {
+    return get_modified_dietz_flows(mgr, days, offset, limit, std::nullopt, kToday);
+  }
 };
 
 std::vector<std::int64_t> ids(const std::vector<CashFlow>& flows) {
@@ -64,11 +68,13 @@ TEST(ModifiedDietzCommand, MidPeriodDepositIncludedOrNot) {
             R"({"start_date":"2024-01-01","end_date":"2024-01-31","beginning_value":100000.0,)"
             R"("ending_value":110000.0,"simple_return_pct":10.0,"simple_change_dollar":10000.0,)"
             R"("dietz_return_pct":4.878048780487805,"gain_ex_flows":5000.0,)"
-            R"("net_external_flows":5000.0,"num_flows":1,"flows":[{"id":)" +
-                std::to_string(deposit.id) +
+            R"("net_external_flows":5000.0,"num_flows":1,"flow_count":1,)"
+            R"("flow_periods":[{"end_date":"2024-01-31","net_flow":5000.0}]})");
+  EXPECT_EQ(zarn::host::json::text(dbs.flows(0, 10)),
+            R"([{"id":)" + std::to_string(deposit.id) +
                 R"(,"effective_date":"2024-01-16","amount":5000.0,"flow_type":"deposit",)"
                 R"("status":"posted","included_in_performance":true,"description":"top-up",)"
-                R"("account_id":null,"source":"manual"}]})");
+                R"("account_id":null,"source":"manual"}])");
 
   toggle_cash_flow_performance(dbs.mgr, deposit.id, false, std::nullopt);
   const ModifiedDietzResult excluded = dbs.dietz();
@@ -76,8 +82,36 @@ TEST(ModifiedDietzCommand, MidPeriodDepositIncludedOrNot) {
   EXPECT_EQ(excluded.gain_ex_flows, 10000.0);
   EXPECT_EQ(excluded.net_external_flows, 0.0);
   EXPECT_EQ(excluded.num_flows, 0u);
-  ASSERT_EQ(excluded.flows.size(), 1u);
-  EXPECT_FALSE(excluded.flows[0].included_in_performance);
+  EXPECT_EQ(excluded.flow_count, 1u);
+  EXPECT_TRUE(excluded.flow_periods.empty());
+  const std::vector<CashFlow> listed = dbs.flows(0, 10);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_FALSE(listed[0].included_in_performance);
+}
+
+// The chart's flows: each later snapshot takes the counted flows after the
+// one before it and up to its own date, a withdrawal negative whatever its
+// stored sign; a period without a counted flow is left out.
+TEST(ModifiedDietzCommand, FlowPeriodsSumTheCountedFlowsUpToEachSnapshot) {
+  DietzDatabases dbs;
+  dbs.on_user([](Connection& conn) {
+    for (const char* date : {"2024-01-15", "2024-01-20"}) {
+      conn.execute(
+          "INSERT INTO portfolio_snapshots (snapshot_date, total_value, in_market_value, "
+          "ballast_value, num_holdings) VALUES (?1, 100000, 100000, 0, 1)",
+          {date});
+    }
+    conn.execute(
+        "INSERT INTO cash_flows (effective_date, amount, flow_type, source_fingerprint) "
+        "VALUES ('2024-01-25', 50, 'withdrawal', 'stored positive')");
+  });
+  dbs.add("2024-01-10", 100);
+  dbs.add("2024-01-15", 200);
+  toggle_cash_flow_performance(dbs.mgr, dbs.add("2024-01-26", 1000).id, false, std::nullopt);
+  dbs.add("2024-02-01", 400);
+  EXPECT_EQ(zarn::host::json::text(dbs.dietz().flow_periods),
+            R"([{"end_date":"2024-01-15","net_flow":300.0},)"
+            R"({"end_date":"2024-01-31","net_flow":-50.0}])");
 }
 
 TEST(ModifiedDietzCommand, FlowsOnTheRangeEdgesAndWindows) {
@@ -100,7 +134,13 @@ TEST(ModifiedDietzCommand, FlowsOnTheRangeEdgesAndWindows) {
   EXPECT_DOUBLE_EQ(r.net_external_flows, 4300);
   EXPECT_DOUBLE_EQ(r.gain_ex_flows, 5700);
   EXPECT_DOUBLE_EQ(r.dietz_return_pct, 5700.0 / (100000 - 500) * 100);
-  EXPECT_EQ(ids(r.flows), (std::vector<std::int64_t>{on_end.id, undated, withdrawal.id}));
+  EXPECT_EQ(r.flow_count, 3u);
+  // The list of the range, newest first, a page at a time.
+  const std::vector<std::int64_t> newest_first{on_end.id, undated, withdrawal.id};
+  EXPECT_EQ(ids(dbs.flows(0, 10)), newest_first);
+  EXPECT_EQ(ids(dbs.flows(1, 1)), std::vector<std::int64_t>{undated});
+  EXPECT_TRUE(dbs.flows(3, 10).empty());
+  EXPECT_TRUE(dbs.flows(0, 10, 30).empty());
 
   EXPECT_EQ(error_of([&] { dbs.dietz(30); }), "Need at least 2 snapshots to calculate performance");
   EXPECT_EQ(dbs.dietz(45).end_date, "2024-01-31");

@@ -53,7 +53,7 @@ TEST(PositionsImportCommand, DatesTheAnswerByItsSnapshot) {
   EXPECT_EQ(answer,
             R"({"symbols":1,"holdings":2,"total_value":750.0,"snapshot_created":true,)"
             R"("snapshot_date":"2024-03-05","rows_read":2,"rows_skipped":0,"skipped_rows":[],)"
-            R"("amount_skipped":0.0,"rows_noted":[],"files_skipped":[],)"
+            R"("amount_read":750.0,"amount_skipped":0.0,"rows_noted":[],"files_skipped":[],)"
             R"("files_without_cost":[],"accounts_removed":[]})");
   EXPECT_EQ(dbs.on_user(snapshot_dates), "2024-03-05");
   const OnboardingState state = get_onboarding_state(dbs.mgr);

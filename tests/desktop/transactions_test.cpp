@@ -84,7 +84,7 @@ TEST(ImportTransactionCsvs, StoresTradesAndFlowsOnceAndCountsDuplicates) {
             R"("rows_read":10,"rows_skipped":1,"skipped_rows":[)"
             R"({"file":"History_for_Account_A77.csv","line":3,"row":"01/05/2024, AAPL",)"
             R"("reason":"the same trade as line 2","amount":null}],)"
-            R"("amount_skipped":0.0,"rows_noted":[],"files_skipped":[]})");
+            R"("amount_read":-209.52,"amount_skipped":0.0,"rows_noted":[],"files_skipped":[]})");
 
   dbs.on_user([](Connection& conn) {
     EXPECT_EQ(stored(conn,

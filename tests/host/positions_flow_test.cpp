@@ -32,7 +32,7 @@ TEST(TestHostPositions, ImportFeedsPortfolioAndOnboarding) {
   EXPECT_EQ(imported.body,
             R"({"symbols":2,"holdings":2,"total_value":1500.0,"snapshot_created":true,)"
             R"("snapshot_date":"2024-03-05","rows_read":2,"rows_skipped":0,"skipped_rows":[],)"
-            R"("amount_skipped":0.0,"rows_noted":[],"files_skipped":[],)"
+            R"("amount_read":1500.0,"amount_skipped":0.0,"rows_noted":[],"files_skipped":[],)"
             R"("files_without_cost":[],"accounts_removed":[]})");
 
   const json rows = json::parse(host.ipc("get_portfolio_data").body);

@@ -20,6 +20,7 @@ export interface HostCommands {
   delete_cash_flow: { kind: 'sync'; args: { id: number; source?: DataSource | null }; result: null };
   toggle_cash_flow_performance: { kind: 'sync'; args: { id: number; included: boolean; source?: DataSource | null }; result: null };
   get_modified_dietz: { kind: 'sync'; args: { days?: number | null; source?: DataSource | null }; result: ModifiedDietzResult };
+  get_modified_dietz_flows: { kind: 'sync'; args: { days?: number | null; offset: number; limit: number; source?: DataSource | null }; result: CashFlow[] };
   list_allocation_decisions: { kind: 'sync'; args: { status?: string | null; source?: DataSource | null }; result: AllocationDecision[] };
   propose_allocation_decisions: { kind: 'sync'; args: { accountId?: string | null; lookbackDays?: number | null; source?: DataSource | null }; result: AllocationProposal[] };
   confirm_allocation_decision: { kind: 'sync'; args: { input: ConfirmDecisionInput; source?: DataSource | null }; result: number };
@@ -93,6 +94,7 @@ export const queryCommands = [
   'get_net_flows_by_symbol',
   'list_cash_flows',
   'get_modified_dietz',
+  'get_modified_dietz_flows',
   'list_allocation_decisions',
   'propose_allocation_decisions',
   'get_counterfactual',

@@ -181,6 +181,11 @@ export interface FlowFigures {
   marketImpact: number;
 }
 
+export interface FlowPeriod {
+  end_date: string;
+  net_flow: number;
+}
+
 export interface HoldingsImportResult {
   symbols: number;
   holdings: number;
@@ -190,6 +195,7 @@ export interface HoldingsImportResult {
   rows_read: number;
   rows_skipped: number;
   skipped_rows: SkippedRow[];
+  amount_read: number;
   amount_skipped: number;
   rows_noted: SkippedRow[];
   files_skipped: string[];
@@ -228,7 +234,8 @@ export interface ModifiedDietzResult {
   gain_ex_flows: number;
   net_external_flows: number;
   num_flows: number;
-  flows: CashFlow[];
+  flow_count: number;
+  flow_periods: FlowPeriod[];
 }
 
 export interface NetFlowBySymbol {
@@ -430,6 +437,7 @@ export interface TransactionImportResult {
   rows_read: number;
   rows_skipped: number;
   skipped_rows: SkippedRow[];
+  amount_read: number;
   amount_skipped: number;
   rows_noted: SkippedRow[];
   files_skipped: string[];

@@ -14,6 +14,7 @@ export const tablesRead: Record<QueryCommand, readonly string[]> = {
   get_net_flows_by_symbol: ['transactions'],
   list_cash_flows: ['cash_flows'],
   get_modified_dietz: ['cash_flows', 'portfolio_snapshots'],
+  get_modified_dietz_flows: ['cash_flows', 'portfolio_snapshots'],
   list_allocation_decisions: ['allocation_decision_legs', 'allocation_decisions', 'transactions'],
   propose_allocation_decisions: ['allocation_decision_legs', 'allocation_decisions', 'transactions'],
   get_counterfactual: ['allocation_decision_legs', 'allocation_decisions', 'counterfactual_prices', 'holdings', 'market_data', 'transactions'],

@@ -33,6 +33,8 @@ std::vector<CommandCall> read_calls(const PortfolioShape& shape, text::Date last
       {"list_cash_flows", {{"startDate", year_ago}, {"endDate", end}}},
       {"get_modified_dietz", Json::object()},
       {"get_modified_dietz", {{"days", 365}}},
+      {"get_modified_dietz_flows", {{"offset", 0}, {"limit", 100}}},
+      {"get_modified_dietz_flows", {{"days", 365}, {"offset", 3}, {"limit", 4}}},
       {"list_cashlike_inclusions", Json::object()},
       {"list_cashlike_holdings", Json::object()},
       {"list_categories", Json::object()},

@@ -1,4 +1,4 @@
-import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQueries, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useState } from 'react';
 import { hasBridge, withSource } from '../bridge';
 import type { ArgsOf, ResultOf } from '../commands';
@@ -8,6 +8,11 @@ import { hostQuery, sendWrite, type KeySource, type WriteCommand } from '../host
 /** One read of the page, asked for while `enabled` and the page runs in the program. */
 export function useHostQuery<C extends QueryCommand>(source: KeySource, cmd: C, args: ArgsOf<C>, enabled = true) {
   return useQuery({ ...hostQuery(source, cmd, args), enabled: enabled && hasBridge() });
+}
+
+/** The reads of one command with each of `argsList`, in that order. */
+export function useHostQueries<C extends QueryCommand>(source: KeySource, cmd: C, argsList: readonly ArgsOf<C>[], enabled = true) {
+  return useQueries({ queries: argsList.map((args) => ({ ...hostQuery(source, cmd, args), enabled: enabled && hasBridge() })) });
 }
 
 /** `fresh`: ask the host even when an answer is kept. */

@@ -5,6 +5,8 @@ export interface RowWindow<E extends HTMLElement> {
   /** The element whose top is the top of the list (a tbody, or a box around cards). */
   listRef: RefObject<E>;
   entries: WindowEntry[];
+  /** The rows drawn (a focused row drawn beside them aside). */
+  range: RowRange;
   /** The ref of the drawn row at index: its height is measured after each draw. */
   rowRef: (index: number) => (el: HTMLElement | null) => void;
   /** For the list's element: keeps the row that holds focus drawn while it is scrolled away. */
@@ -107,5 +109,5 @@ export function useRowWindow<E extends HTMLElement>(count: number, estimate: num
 
   const clamped = { start: Math.min(range.start, count), end: Math.min(range.end, count) };
   const entries = windowEntries(currentOffsets(), clamped, pinned);
-  return { listRef, entries, rowRef, onFocus, onBlur };
+  return { listRef, entries, range: clamped, rowRef, onFocus, onBlur };
 }

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+
 #include "zarn/core/text/unicode.hpp"
 
 namespace zarn::csv {
@@ -66,11 +68,20 @@ std::size_t RowTally::read() const {
 std::size_t RowTally::skipped() const {
   return over<false>(counts_);
 }
+namespace {
+
+// Sums of amounts given in cents, without the binary fractions they gather.
+double in_cents(double sum) {
+  return std::round(sum * 100) / 100;
+}
+
+}  // namespace
+
 double RowTally::money_kept() const {
-  return over<true>(money_);
+  return in_cents(over<true>(money_));
 }
 double RowTally::money_left_out() const {
-  return over<false>(money_);
+  return in_cents(over<false>(money_));
 }
 
 namespace {

@@ -56,10 +56,10 @@ class RowTally {
   void add(const RowTally& other, std::string_view file = {});
 
   std::size_t count(RowOutcome outcome) const { return counts_[index(outcome)]; }
-  std::size_t read() const;     // the rows kept
-  std::size_t skipped() const;  // the rows left out
-  double money_kept() const;
-  double money_left_out() const;
+  std::size_t read() const;                                          // the rows kept
+  std::size_t skipped() const;                                       // the rows left out
+  double money_kept() const;                                         // to the cent
+  double money_left_out() const;                                     // to the cent
   const std::vector<SkippedRow>& listed() const { return listed_; }  // the first left out
   const std::vector<SkippedRow>& noted() const { return noted_; }    // the first noted
 

@@ -317,7 +317,8 @@ std::string not_a_date(std::string_view text) {
 
 std::expected<ParsedTransaction, std::string> trade_from_record(const TransactionRecord& record,
                                                                 std::string_view account_id) {
-  if (record.symbol.empty() || record.quantity.empty()) return std::unexpected("not a trade");
+  if (record.symbol.empty()) return std::unexpected("not a trade");
+  if (record.quantity.empty()) return std::unexpected("no quantity");
   auto order_date = parse_us_date(record.run_date);
   if (!order_date) return std::unexpected(not_a_date(record.run_date));
   // The broker writes a reinvestment with its date of run only; its shares are

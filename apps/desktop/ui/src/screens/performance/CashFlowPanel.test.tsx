@@ -34,10 +34,13 @@ afterEach(() => {
   vi.restoreAllMocks();
 });
 
-const renderPanel = () =>
+// The list's rows as the screen holds them: the first pages only, the rest on their way.
+const renderPanel = (loaded = flows.length, onRowsShown: (rows: { start: number; end: number }) => void = () => {}) =>
   render(
     <CashFlowPanel
-      flows={flows}
+      flowCount={flows.length}
+      flowAt={(i) => (i < loaded ? flows[i] : undefined)}
+      onRowsShown={onRowsShown}
       formOpen={false}
       message=""
       failure={null}
@@ -79,6 +82,17 @@ describe('flow table window', { timeout: 20_000 }, () => {
       indexes.forEach((i) => seen.add(i));
     }
     expect(seen.size).toBe(flows.length);
+  });
+
+  it('tells the screen the rows it draws and holds a place for a row not yet read', () => {
+    const shown: { start: number; end: number }[] = [];
+    const { container } = renderPanel(40, (rows) => void shown.push(rows));
+    expect(shown.at(-1)?.start).toBe(0);
+    scrollTo(80 * 41);
+    const last = shown.at(-1);
+    expect(last && last.start <= 80 && last.end > 80).toBe(true);
+    expect(drawn(container).indexes).toEqual([]);
+    expect(container.querySelectorAll('tbody tr.perf-flow--pending').length).toBe((last?.end ?? 0) - (last?.start ?? 0));
   });
 
   it('keeps the focused row drawn while it is scrolled out of view', () => {

@@ -1,10 +1,11 @@
-import { useRef, useState, type FormEvent, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type FormEvent, type ReactNode } from 'react';
 import { FailureNotice } from '../../components/FailureNotice';
 import { holdFocusPlace } from '../../components/focusPlace';
 import { WindowedTableRows } from '../../components/WindowedRows';
 import type { CommandFailure } from '../../errors';
 import { actionMessageTone } from '../../holding/exportCsv';
 import type { CashFlow } from '../../records';
+import type { RowRange } from '../../windowing/rowWindow';
 import { useRowWindow } from '../../windowing/useRowWindow';
 import { flowAmountText, type FlowProblem, type ManualFlowForm } from './cashFlows';
 import { FramedTable } from './FramedTable';
@@ -15,7 +16,11 @@ const flowRowEstimate = 41;
 const flowOverscan = 10;
 
 interface Props {
-  flows: readonly CashFlow[];
+  /** The rows of the range's flow list, newest first; each is read as its page arrives. */
+  flowCount: number;
+  flowAt: (index: number) => CashFlow | undefined;
+  /** Told the rows the table draws, so that their pages are asked for. */
+  onRowsShown: (rows: RowRange) => void;
   formOpen: boolean;
   /** The outcome of the last add that the list does not show by itself. */
   message: string;
@@ -183,8 +188,20 @@ function FlowRow({ flow, rowRef, onToggleFlow, onDelete }: RowProps) {
   );
 }
 
-export function CashFlowPanel({ flows, formOpen, message, failure, onToggleForm, onSave, onToggleFlow, onDelete, onImportTransactions }: Props) {
-  const win = useRowWindow<HTMLTableSectionElement>(flows.length, flowRowEstimate, flowOverscan);
+/** A row whose page is still on its way. */
+function PendingFlowRow({ rowRef }: Pick<RowProps, 'rowRef'>) {
+  return (
+    <tr ref={rowRef} className="perf-flow--pending">
+      <td colSpan={8}>…</td>
+    </tr>
+  );
+}
+
+export function CashFlowPanel(props: Props) {
+  const { flowCount, flowAt, onRowsShown, formOpen, message, failure, onToggleForm, onSave, onToggleFlow, onDelete, onImportTransactions } = props;
+  const win = useRowWindow<HTMLTableSectionElement>(flowCount, flowRowEstimate, flowOverscan);
+  const { start, end } = win.range;
+  useEffect(() => onRowsShown({ start, end }), [start, end, onRowsShown]);
   return (
     <div className="perf-flows" data-focus-list="">
       <div className="perf-flows-header">
@@ -210,7 +227,7 @@ export function CashFlowPanel({ flows, formOpen, message, failure, onToggleForm,
       )}
       {failure && <FailureNotice failure={failure} lead="✗ Flow not saved:" className="action-message action-message--error" />}
       {formOpen && <AddFlowForm onSave={onSave} />}
-      {flows.length > 0 ? (
+      {flowCount > 0 ? (
         <FramedTable
           bodyWindow={win}
           head={
@@ -231,8 +248,11 @@ export function CashFlowPanel({ flows, formOpen, message, failure, onToggleForm,
           <WindowedTableRows
             win={win}
             columns={8}
-            rowKey={(i) => flows[i]?.id ?? i}
-            row={(i, ref) => <FlowRow flow={flows[i] as CashFlow} rowRef={ref} onToggleFlow={onToggleFlow} onDelete={onDelete} />}
+            rowKey={(i) => flowAt(i)?.id ?? `pending-${i}`}
+            row={(i, ref) => {
+              const flow = flowAt(i);
+              return flow ? <FlowRow flow={flow} rowRef={ref} onToggleFlow={onToggleFlow} onDelete={onDelete} /> : <PendingFlowRow rowRef={ref} />;
+            }}
           />
         </FramedTable>
       ) : (

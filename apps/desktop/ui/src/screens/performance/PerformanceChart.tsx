@@ -1,7 +1,7 @@
 import type { Chart } from 'chart.js';
 import { useEffect, useRef } from 'react';
 import { newChart } from '../../components/lineChart';
-import type { CashFlow, IndexPricePoint, SnapshotSummary } from '../../records';
+import type { FlowPeriod, IndexPricePoint, SnapshotSummary } from '../../records';
 import { performanceChartConfig, performanceChartText } from './chart';
 import { performanceRanges, isPerformanceRange, type PerformanceRange } from './range';
 import type { LineKey, VisibleLines } from './visibleLines';
@@ -9,25 +9,25 @@ import type { LineKey, VisibleLines } from './visibleLines';
 interface ChartProps {
   history: readonly SnapshotSummary[];
   range: string;
-  flows: readonly CashFlow[];
+  flowPeriods: readonly FlowPeriod[];
   benchmark: readonly IndexPricePoint[];
   visible: VisibleLines;
 }
 
 /** Rebuilt on the next frame after any input changes; at most one chart lives at a time. */
-export function PerformanceChart({ history, range, flows, benchmark, visible }: ChartProps) {
+export function PerformanceChart({ history, range, flowPeriods, benchmark, visible }: ChartProps) {
   const canvas = useRef<HTMLCanvasElement>(null);
   useEffect(() => {
     let chart: Chart<'line', (number | null)[], string> | null = null;
     const frame = requestAnimationFrame(() => {
       if (!canvas.current?.isConnected || history.length === 0) return;
-      chart = newChart(canvas.current, performanceChartConfig({ history, range, flows, benchmark, visible, now: new Date() }));
+      chart = newChart(canvas.current, performanceChartConfig({ history, range, flowPeriods, benchmark, visible, now: new Date() }));
     });
     return () => {
       cancelAnimationFrame(frame);
       chart?.destroy();
     };
-  }, [history, range, flows, benchmark, visible]);
+  }, [history, range, flowPeriods, benchmark, visible]);
   return (
     <div className="perf-chart-box">
       <canvas

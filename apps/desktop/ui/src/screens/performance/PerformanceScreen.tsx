@@ -31,7 +31,7 @@ function RangeBlock({ perf, onImportTransactions }: { perf: PerformanceState; on
       <PerformanceChart
         history={perf.history}
         range={perf.range}
-        flows={perf.flows}
+        flowPeriods={perf.flowPeriods}
         benchmark={perf.benchmark}
         visible={perf.visibleLines}
       />
@@ -58,7 +58,9 @@ function RangeBlock({ perf, onImportTransactions }: { perf: PerformanceState; on
       <ChangedPositions lists={perf.lists} />
       <SplitCandidates lists={perf.lists} />
       <CashFlowPanel
-        flows={perf.flows}
+        flowCount={perf.flowCount}
+        flowAt={perf.flowAt}
+        onRowsShown={perf.showFlowRows}
         formOpen={perf.flowFormOpen}
         message={perf.flowMessage}
         failure={perf.flowFailure}

@@ -1,6 +1,6 @@
 import type { ArgsOf } from '../../commands';
 import { formatMoney } from '../../format';
-import type { CashFlow } from '../../records';
+import type { CashFlow, ModifiedDietzResult } from '../../records';
 
 export interface ManualFlowForm {
   date: string;
@@ -62,10 +62,11 @@ export function flowAmountText(amount: number | null): string {
 }
 
 /**
- * What to say after a flow was stored: nothing when the list shows it; when
- * it falls outside the range's snapshots the list leaves it out, so say so.
+ * What to say after a flow was stored: nothing when the list shows it (it is
+ * dated after the range's first snapshot and up to its last); else the list
+ * leaves it out, so say so.
  */
-export function unlistedFlowMessage(added: Pick<CashFlow, 'id' | 'effective_date'>, listed: readonly Pick<CashFlow, 'id'>[]): string {
-  if (listed.some((f) => f.id === added.id)) return '';
+export function unlistedFlowMessage(added: Pick<CashFlow, 'effective_date'>, range: Pick<ModifiedDietzResult, 'start_date' | 'end_date'> | null): string {
+  if (range && added.effective_date > range.start_date && added.effective_date <= range.end_date) return '';
   return `✓ Flow saved for ${added.effective_date}. It lies outside this range's snapshots, so it is not listed or counted here.`;
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import type { CashFlow, SnapshotSummary } from '../../records';
+import type { FlowPeriod, SnapshotSummary } from '../../records';
 import { isoDates, seededRandom } from '../../seededRandom';
-import { chartDateLabels, flowAdjustedPoints, performanceChartConfig, signedFlowAmount, yAxisTick, type ChartInput } from './chart';
+import { chartDateLabels, flowAdjustedPoints, performanceChartConfig, yAxisTick, type ChartInput } from './chart';
 import { defaultVisibleLines } from './visibleLines';
 
 const snap = (id: number, date: string, total: number): SnapshotSummary => ({
@@ -13,18 +13,7 @@ const snap = (id: number, date: string, total: number): SnapshotSummary => ({
   num_holdings: 1,
 });
 
-const flow = (date: string, amount: number, more: Partial<CashFlow> = {}): CashFlow => ({
-  id: 1,
-  effective_date: date,
-  amount,
-  flow_type: amount < 0 ? 'withdrawal' : 'deposit',
-  status: 'posted',
-  included_in_performance: true,
-  description: null,
-  account_id: null,
-  source: 'manual',
-  ...more,
-});
+const period = (date: string, netFlow: number): FlowPeriod => ({ end_date: date, net_flow: netFlow });
 
 // 2024-02-10 09:00 in Los Angeles (the test zone), already the 10th in UTC too
 const now = new Date('2024-02-10T17:00:00Z');
@@ -45,54 +34,43 @@ describe('chartDateLabels', () => {
 describe('flowAdjustedPoints', () => {
   const oldestFirst = [...history].reverse();
   it.each([
-    ['a deposit on the first snapshot date changes nothing', [flow('2024-01-05', 500)], [1000, 1200, 1300]],
-    ['a deposit on the second snapshot date lowers the line from there', [flow('2024-02-01', 100)], [1000, 1100, 1200]],
-    ['an excluded flow changes nothing', [flow('2024-02-01', 100, { included_in_performance: false })], [1000, 1200, 1300]],
-    [
-      'a withdrawal stored positive still counts negative',
-      [flow('2024-02-05', 50, { flow_type: 'withdrawal' })],
-      [1000, 1200, 1350],
-    ],
-    ['a flow after the newest snapshot is not reached', [flow('2024-02-09', 100)], [1000, 1200, 1300]],
-  ])('%s', (_, flows, expected) => {
-    expect([...flowAdjustedPoints(oldestFirst, flows).values()]).toEqual(expected);
+    ['flows up to the first snapshot change nothing', [period('2024-01-05', 500)], [1000, 1200, 1300]],
+    ['a period ending on the second snapshot lowers the line from there', [period('2024-02-01', 100)], [1000, 1100, 1200]],
+    ['periods add up', [period('2024-02-01', 100), period('2024-02-08', -50)], [1000, 1100, 1250]],
+    ['a period after the newest snapshot is not reached', [period('2024-02-09', 100)], [1000, 1200, 1300]],
+  ])('%s', (_, periods, expected) => {
+    expect([...flowAdjustedPoints(oldestFirst, periods).values()]).toEqual(expected);
   });
 
-  // The scan it replaced: every flow for every snapshot.
-  const scanned = (snapshots: readonly SnapshotSummary[], flows: readonly CashFlow[]) => {
-    const included = flows.filter((f) => f.included_in_performance);
+  it('holds the last sum through a day after the last period, as the entry of today', () => {
+    const withToday = [...oldestFirst, snap(4, '2024-02-10', 1400)];
+    expect([...flowAdjustedPoints(withToday, [period('2024-02-08', 100)]).values()]).toEqual([1000, 1200, 1200, 1300]);
+  });
+
+  // The scan it replaced: every period for every snapshot.
+  const scanned = (snapshots: readonly SnapshotSummary[], periods: readonly FlowPeriod[]) => {
     const points = new Map<string, number>();
     let netFlow = 0;
     snapshots.forEach((s, i) => {
       const previous = snapshots[i - 1];
       if (previous) {
-        for (const f of included) {
-          if (f.effective_date > previous.snapshot_date && f.effective_date <= s.snapshot_date) netFlow += signedFlowAmount(f);
-        }
+        for (const p of periods) if (p.end_date > previous.snapshot_date && p.end_date <= s.snapshot_date) netFlow += p.net_flow;
       }
       points.set(s.snapshot_date, s.total_value - netFlow);
     });
     return points;
   };
 
-  it('gives the points of the full scan over thirty years of weekly snapshots and daily flows, in any order', () => {
+  it('gives the points of the full scan over thirty years of weekly snapshots', () => {
     const random = seededRandom(34);
     const snapshots = isoDates('1996-01-03', 30 * 52, 7).map((date, i) => snap(i + 1, date, 1000 + 100 * random()));
-    const flows = isoDates('1995-12-20', 30 * 365 + 20, 1)
-      .filter(() => random() < 0.4)
-      .map((date) => flow(date, Math.round((random() - 0.5) * 2000), { included_in_performance: random() < 0.9 }));
-    // The host lists flows by date; shuffled, the sums only round differently.
-    const shuffled = [...flows].sort(() => random() - 0.5);
-    const expected = [...scanned(snapshots, flows)];
-    expect([...flowAdjustedPoints(snapshots, flows)]).toEqual(expected);
-    const fromShuffled = [...flowAdjustedPoints(snapshots, shuffled)];
-    expect(fromShuffled.map(([date]) => date)).toEqual(expected.map(([date]) => date));
-    fromShuffled.forEach(([, value], i) => expect(value).toBeCloseTo(expected[i]![1], 6));
+    const periods = snapshots.filter(() => random() < 0.6).map((s) => period(s.snapshot_date, Math.round((random() - 0.5) * 2000)));
+    expect([...flowAdjustedPoints(snapshots, periods)]).toEqual([...scanned(snapshots, periods)]);
   });
 });
 
 describe('performanceChartConfig', () => {
-  const input: ChartInput = { history, range: 'all', flows: [], benchmark: [], visible: defaultVisibleLines, now };
+  const input: ChartInput = { history, range: 'all', flowPeriods: [], benchmark: [], visible: defaultVisibleLines, now };
   const datasets = (i: Partial<ChartInput>) => performanceChartConfig({ ...input, ...i }).data.datasets;
 
   it('draws only the total line by default without a benchmark, a point per snapshot date', () => {

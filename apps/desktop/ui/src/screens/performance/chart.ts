@@ -1,7 +1,7 @@
 import type { ChartConfiguration, ChartDataset } from 'chart.js';
 import { lineChartText } from '../../chartText';
 import { formatDollars, formatDollarsCents, localDate } from '../../format';
-import type { CashFlow, IndexPricePoint, SnapshotSummary } from '../../records';
+import type { FlowPeriod, IndexPricePoint, SnapshotSummary } from '../../records';
 import { localDateText, num, rangeDays } from './range';
 import type { VisibleLines } from './visibleLines';
 
@@ -9,7 +9,8 @@ export interface ChartInput {
   /** Newest first, as the screen holds it. */
   history: readonly SnapshotSummary[];
   range: string;
-  flows: readonly CashFlow[];
+  /** The counted flows summed per snapshot, as the Dietz answer gives them. */
+  flowPeriods: readonly FlowPeriod[];
   benchmark: readonly IndexPricePoint[];
   visible: VisibleLines;
   now: Date;
@@ -36,32 +37,21 @@ export function chartDateLabels(range: string, oldestFirst: readonly SnapshotSum
   return [...dates].sort();
 }
 
-/** Withdrawals count negative whatever the sign they were stored with. */
-export function signedFlowAmount(flow: Pick<CashFlow, 'amount' | 'flow_type'>): number {
-  const magnitude = Math.abs(num(flow.amount));
-  return flow.flow_type === 'withdrawal' ? -magnitude : magnitude;
-}
-
 /**
- * Each snapshot's total minus the included flows dated after the first
- * snapshot and up to it. The snapshots come oldest first; the flows are
- * walked once in date order beside them.
+ * Each snapshot's total minus the counted flows dated after the first
+ * snapshot and up to it. The snapshots come oldest first; the periods (the
+ * flows summed up to each snapshot, oldest first) are walked once beside them.
  */
-export function flowAdjustedPoints(oldestFirst: readonly SnapshotSummary[], flows: readonly CashFlow[]): Map<string, number> {
-  // Only false (or 0) leaves a flow out.
-  const counted = (flag: unknown) => flag !== false && flag !== 0;
-  const included = flows
-    .filter((f) => counted(f.included_in_performance))
-    .sort((a, b) => (a.effective_date < b.effective_date ? -1 : a.effective_date > b.effective_date ? 1 : 0));
+export function flowAdjustedPoints(oldestFirst: readonly SnapshotSummary[], periods: readonly FlowPeriod[]): Map<string, number> {
   const points = new Map<string, number>();
   const first = oldestFirst[0];
   let next = 0;
   // Flows on or before the first snapshot never count.
-  while (first && next < included.length && (included[next] as CashFlow).effective_date <= first.snapshot_date) next++;
+  while (first && next < periods.length && (periods[next] as FlowPeriod).end_date <= first.snapshot_date) next++;
   let netFlow = 0;
   for (const s of oldestFirst) {
-    for (; next < included.length && (included[next] as CashFlow).effective_date <= s.snapshot_date; next++) {
-      netFlow += signedFlowAmount(included[next] as CashFlow);
+    for (; next < periods.length && (periods[next] as FlowPeriod).end_date <= s.snapshot_date; next++) {
+      netFlow += num((periods[next] as FlowPeriod).net_flow);
     }
     points.set(s.snapshot_date, num(s.total_value) - netFlow);
   }
@@ -119,7 +109,7 @@ export function performanceDatasets(input: ChartInput, labels: readonly string[]
     });
   }
   if (visible.flowAdjusted && oldestFirst.length > 0) {
-    const adjusted = flowAdjustedPoints(oldestFirst, input.flows);
+    const adjusted = flowAdjustedPoints(oldestFirst, input.flowPeriods);
     sets.push({
       ...line,
       label: 'Flow-Adjusted Value',

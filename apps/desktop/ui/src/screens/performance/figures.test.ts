@@ -23,7 +23,8 @@ const dietz = (r: number, gain: number, more: Partial<ModifiedDietzResult> = {})
   gain_ex_flows: gain,
   net_external_flows: 3000,
   num_flows: 2,
-  flows: [],
+  flow_count: 0,
+  flow_periods: [],
   ...more,
 });
 

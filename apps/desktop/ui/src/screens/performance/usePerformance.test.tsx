@@ -69,7 +69,7 @@ describe('usePerformance loads', () => {
     expect(result.current.history).toHaveLength(2);
     expect(result.current.rangeComparison).toEqual({ total_change: 200 });
     expect(result.current.dietz).toBeNull();
-    expect(result.current.flows).toEqual([]);
+    expect(result.current.flowCount).toBe(0);
   });
 
   it('shows a single snapshot without comparison or Dietz result', async () => {
@@ -82,7 +82,7 @@ describe('usePerformance loads', () => {
   });
 
   it('keeps no figures of an earlier range when the chosen range holds no snapshot', async () => {
-    const answers: Answers = { ...twoSnapshots, get_modified_dietz: { dietz_return_pct: 1, flows: [] } };
+    const answers: Answers = { ...twoSnapshots, get_modified_dietz: { dietz_return_pct: 1, flow_count: 0, flow_periods: [] } };
     installBridge(answers);
     const { result } = mount('Portfolio');
     await waitFor(() => expect(result.current.history).toHaveLength(2));
@@ -108,7 +108,7 @@ describe('usePerformance loads', () => {
   it('shows the later range when an earlier range answers after it', async () => {
     let releaseAll = () => {};
     const late = new Promise<void>((resolve) => (releaseAll = resolve));
-    const answers: Answers = { ...twoSnapshots, get_modified_dietz: { dietz_return_pct: 1, flows: [] } };
+    const answers: Answers = { ...twoSnapshots, get_modified_dietz: { dietz_return_pct: 1, flow_count: 0, flow_periods: [] } };
     window.__ZARN_BRIDGE__ = {
       invoke: async (cmd, args) => {
         const whole = args.days === null || args.days === undefined;
@@ -169,11 +169,14 @@ describe('usePerformance cash-flow actions', () => {
     expect(result.current.flowFailure && failureWords(result.current.flowFailure).programText).toBe('database error: UNIQUE constraint failed');
 
     answers.add_manual_cash_flow = { id: 1, effective_date: '2024-01-15' };
-    answers.get_modified_dietz = { dietz_return_pct: 1, flows: [{ id: 1 }] };
+    answers.get_modified_dietz = { dietz_return_pct: 1, start_date: '2024-01-01', end_date: '2024-02-01', flow_count: 1, flow_periods: [] };
+    answers.get_modified_dietz_flows = [{ id: 1 }];
     await act(() => result.current.addManualFlow(form));
     expect(calls.filter((c) => c.cmd === 'add_manual_cash_flow').at(-1)?.args).toMatchObject({ amount: -2500, description: null });
     expect(result.current.flowFormOpen).toBe(false);
-    expect(result.current.flows).toEqual([{ id: 1 }]);
+    // The list is read a page at a time, from its first row.
+    await waitFor(() => expect(result.current.flowAt(0)).toEqual({ id: 1 }));
+    expect(calls.find((c) => c.cmd === 'get_modified_dietz_flows')?.args).toEqual({ days: null, offset: 0, limit: 100, source: 'Portfolio' });
     expect(result.current.flowMessage).toBe('');
     expect(result.current.flowFailure).toBeNull();
 

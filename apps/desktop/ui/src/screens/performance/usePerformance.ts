@@ -1,9 +1,10 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
-import { useHostQuery, useHostRead, useHostWrite } from '../../app/hostHooks';
+import { useHostQueries, useHostQuery, useHostRead, useHostWrite } from '../../app/hostHooks';
 import { hasBridge } from '../../bridge';
 import type {
   CashFlow,
   DataSource,
+  FlowPeriod,
   IndexPricePoint,
   ModifiedDietzResult,
   PortfolioChanges,
@@ -12,8 +13,10 @@ import type {
   SnapshotsSummary,
 } from '../../records';
 import { readStored, writeStored } from '../../storage';
+import type { RowRange } from '../../windowing/rowWindow';
 import { allTimeGainers, noAllTimeGainers, type AllTimeGainers } from './allTime';
 import { manualFlowArgs, manualFlowProblem, unlistedFlowMessage, type FlowProblem, type ManualFlowForm } from './cashFlows';
+import { flowAtRow, flowPageOffsets, flowPageSize } from './flowPages';
 import { compareSnapshotHoldings, emptyHoldingComparison, type HoldingComparison } from './compare';
 import { rangeDays, utcDateText, type PerformanceRange } from './range';
 import { currentTotals, withTodayEntry } from './totals';
@@ -31,6 +34,8 @@ interface ScreenData {
   /** The range's own pair, shown again when the chosen snapshot is dropped. */
   rangeLists: HoldingComparison;
   dietz: ModifiedDietzResult | null;
+  /** The day count of the range the Dietz result is of, for its flow list. */
+  days: number | null;
 }
 
 const noScreenData: ScreenData = {
@@ -41,6 +46,7 @@ const noScreenData: ScreenData = {
   lists: emptyHoldingComparison,
   rangeLists: emptyHoldingComparison,
   dietz: null,
+  days: null,
 };
 
 interface Options {
@@ -51,6 +57,7 @@ interface Options {
 }
 
 const noBenchmark: IndexPricePoint[] = [];
+const noFlowPeriods: FlowPeriod[] = [];
 
 /**
  * The range's figures once every answer they need is in: the history with
@@ -154,7 +161,7 @@ export function usePerformance({ dataSource, shown, holdings, showActionDialog }
     const summary = rangeSummary;
     if (pairData) {
       const { comparison, lists } = pairData;
-      return { history, summary, comparison, rangeComparison: comparison, lists, rangeLists: lists, dietz };
+      return { history, summary, comparison, rangeComparison: comparison, lists, rangeLists: lists, dietz, days: rangeDays(range) };
     }
     if (history.length === 1) {
       const lists = { ...emptyHoldingComparison, gainersMode: before.lists.gainersMode };
@@ -162,7 +169,7 @@ export function usePerformance({ dataSource, shown, holdings, showActionDialog }
     }
     // A range without snapshots: the figures of the last range must not stay under its label.
     return { ...noScreenData, summary };
-  }, [rangeFailed, complete, rangeHistory, rangeSummary, pairData, dietz]);
+  }, [rangeFailed, complete, rangeHistory, rangeSummary, pairData, dietz, range]);
   shownRef.current = data;
 
   // A change of source clears what belongs to one database.
@@ -197,6 +204,21 @@ export function usePerformance({ dataSource, shown, holdings, showActionDialog }
   const screenData = shownPair ? { ...data, ...shownPair } : data;
 
   const loading = enabled && (rangeData.fetching || !rangeData.complete) && !rangeData.failed;
+
+  // The flow list a page at a time: the pages of the rows its table draws.
+  const [flowRows, setFlowRows] = useState<RowRange>({ start: 0, end: flowPageSize });
+  const showFlowRows = useCallback(
+    (rows: RowRange) => setFlowRows((r) => (r.start === rows.start && r.end === rows.end ? r : rows)),
+    [],
+  );
+  const flowCount = screenData.dietz?.flow_count ?? 0;
+  const flowDays = screenData.days;
+  const flowPageArgs = useMemo(
+    () => flowPageOffsets(flowRows, flowCount).map((offset) => ({ days: flowDays, offset, limit: flowPageSize })),
+    [flowRows, flowCount, flowDays],
+  );
+  const flowPages = useHostQueries(dataSource, 'get_modified_dietz_flows', flowPageArgs, enabled && flowCount > 0);
+  const flowAt = flowAtRow(flowPageArgs.map((args, i) => ({ offset: args.offset, flows: flowPages[i]?.data })));
 
   const setRange = useCallback((next: PerformanceRange) => setRangeValue(next), []);
   const toggleLine = useCallback((key: LineKey, on: boolean) => setVisibleLines((v) => ({ ...v, [key]: on })), []);
@@ -240,7 +262,7 @@ export function usePerformance({ dataSource, shown, holdings, showActionDialog }
       setFlowFormOpen(false);
       try {
         const dietz = await read('get_modified_dietz', { days: rangeDays(range) });
-        setFlowMessage(unlistedFlowMessage(added, dietz?.flows ?? []));
+        setFlowMessage(unlistedFlowMessage(added, dietz));
       } catch (error) {
         failed('Failed to add flow:', error);
         setFlowMessage(`✓ Flow saved for ${added.effective_date}; the flow list could not be read again.`);
@@ -274,7 +296,10 @@ export function usePerformance({ dataSource, shown, holdings, showActionDialog }
     setRange,
     loading,
     ...screenData,
-    flows: screenData.dietz?.flows ?? [],
+    flowPeriods: screenData.dietz?.flow_periods ?? noFlowPeriods,
+    flowCount,
+    flowAt,
+    showFlowRows,
     benchmark,
     chosenSnapshot,
     setChosenSnapshot,

@@ -13,6 +13,7 @@ const result = {
   rows_read: 10,
   rows_skipped: 0,
   skipped_rows: [],
+  amount_read: 0,
   amount_skipped: 0,
   rows_noted: [],
   files_skipped: [] as string[],

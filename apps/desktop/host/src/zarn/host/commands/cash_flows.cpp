@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 #include "zarn/core/fingerprint.hpp"
@@ -19,6 +20,9 @@
 namespace zarn::host::commands {
 
 namespace {
+
+// The most rows of the flow list one call answers.
+constexpr std::int64_t kMaxFlowPage = 1000;
 
 // The types the program writes and the page offers; imported flows use the same two.
 constexpr std::string_view kManualFlowTypes[] = {"deposit", "withdrawal"};
@@ -102,10 +106,28 @@ void delete_cash_flow(ConnectionManager& mgr, std::int64_t id, std::optional<Dat
   });
 }
 
+namespace {
+
+// The first and last snapshot dates of the range's snapshots; none where it
+// has fewer than two.
+std::optional<std::pair<std::string, std::string>> range_dates(db::Connection& conn,
+                                                               std::optional<std::int32_t> days,
+                                                               text::Date today) {
+  const std::vector<SnapshotSummary> snapshots = list_snapshots(conn, days, today);
+  if (snapshots.size() < 2) return std::nullopt;
+  return std::pair{snapshots.back().snapshot_date, snapshots.front().snapshot_date};
+}
+
+// A flow on the start date is part of the start value; one on the end date
+// is counted.
+constexpr std::string_view kInRange = "effective_date > ?1 AND effective_date <= ?2";
+
+}  // namespace
+
 ModifiedDietzResult get_modified_dietz(ConnectionManager& mgr, std::optional<std::int32_t> days,
                                        std::optional<DataSource> source, text::Date today) {
-  // One lock for the snapshot list and both flow queries, so all three see
-  // the same state of the database.
+  // One step for the snapshot list and the flow queries, so that all see the
+  // same state of the database.
   return with_connection(mgr, source, Access::Read, [&](db::Connection& conn) {
     const std::vector<SnapshotSummary> snapshots = list_snapshots(conn, days, today);
     if (snapshots.size() < 2) {
@@ -114,17 +136,18 @@ ModifiedDietzResult get_modified_dietz(ConnectionManager& mgr, std::optional<std
     const SnapshotSummary& start = snapshots.back();
     const SnapshotSummary& end = snapshots.front();
 
-    // A flow on the start date is part of the start value; one on the end
-    // date is counted, oldest first: the flows come newest first, so the
-    // counted ones are read from the end.
-    std::vector<CashFlow> flows = query_flows(conn,
-                                              "WHERE effective_date > ?1 AND effective_date <= ?2 "
-                                              "ORDER BY effective_date DESC, id DESC",
-                                              {start.snapshot_date, end.snapshot_date});
+    // The counted flows oldest first, each with its sign for the chart.
     std::vector<DatedFlow> dated;
-    for (auto f = flows.rbegin(); f != flows.rend(); ++f) {
-      if (f->included_in_performance) dated.push_back({f->effective_date, f->amount});
-    }
+    std::vector<double> signed_amounts;
+    conn.for_each_row(
+        fmt::format("SELECT effective_date, amount, flow_type = 'withdrawal' FROM cash_flows "
+                    "WHERE {} AND included_in_performance != 0 ORDER BY effective_date, id",
+                    kInRange),
+        {start.snapshot_date, end.snapshot_date}, [&](const db::Row& r) {
+          dated.push_back({r.get_text(0), r.get_double(1)});
+          const double magnitude = std::abs(dated.back().amount);
+          signed_amounts.push_back(r.get_i64(2) != 0 ? -magnitude : magnitude);
+        });
     const DietzOutcome outcome = modified_dietz(start.total_value, end.total_value, dated,
                                                 start.snapshot_date, end.snapshot_date);
 
@@ -140,8 +163,35 @@ ModifiedDietzResult get_modified_dietz(ConnectionManager& mgr, std::optional<std
     result.gain_ex_flows = outcome.gain;
     result.net_external_flows = outcome.net_flows;
     result.num_flows = dated.size();
-    result.flows = std::move(flows);
+    result.flow_count = static_cast<std::uint64_t>(conn.query_row<std::int64_t>(
+        fmt::format("SELECT count(*) FROM cash_flows WHERE {}", kInRange),
+        {start.snapshot_date, end.snapshot_date}, [](const db::Row& r) { return r.get_i64(0); }));
+    // Each later snapshot takes the counted flows up to its date.
+    std::size_t next = 0;
+    for (auto s = std::next(snapshots.rbegin()); s != snapshots.rend(); ++s) {
+      FlowPeriod period{.end_date = s->snapshot_date};
+      bool any = false;
+      for (; next < dated.size() && dated[next].date <= s->snapshot_date; ++next) {
+        period.net_flow += signed_amounts[next];
+        any = true;
+      }
+      if (any) result.flow_periods.push_back(std::move(period));
+    }
     return result;
+  });
+}
+
+std::vector<CashFlow> get_modified_dietz_flows(ConnectionManager& mgr,
+                                               std::optional<std::int32_t> days,
+                                               std::int64_t offset, std::int64_t limit,
+                                               std::optional<DataSource> source, text::Date today) {
+  return with_connection(mgr, source, Access::Read, [&](db::Connection& conn) {
+    const auto range = range_dates(conn, days, today);
+    if (!range) return std::vector<CashFlow>{};
+    return query_flows(
+        conn,
+        fmt::format("WHERE {} ORDER BY effective_date DESC, id DESC LIMIT ?3 OFFSET ?4", kInRange),
+        {range->first, range->second, limit, offset});
   });
 }
 
@@ -172,6 +222,16 @@ void register_cash_flows_commands(dispatch::CommandTable& table) {
                   [](Db db, std::optional<std::int32_t> days, MaybeSource source) {
                     return get_modified_dietz(db.mgr, days, source,
                                               text::utc_date_of(db.app.clock()));
+                  }));
+  table.add(query("get_modified_dietz_flows", Kind::Sync,
+                  params(opt<I32>("days"), arg<I64>("offset"), arg<I64>("limit"), source),
+                  [](Db db, std::optional<std::int32_t> days, std::int64_t offset,
+                     std::int64_t limit, MaybeSource source) {
+                    // A page is what a screen shows; a negative count is none.
+                    return get_modified_dietz_flows(
+                        db.mgr, days, std::max<std::int64_t>(offset, 0),
+                        std::clamp<std::int64_t>(limit, 0, kMaxFlowPage), source,
+                        text::utc_date_of(db.app.clock()));
                   }));
 }
 

@@ -26,6 +26,13 @@ struct CashFlow {
   std::string source;
 };
 
+// The counted flows dated after one snapshot of a range and up to the next,
+// summed, withdrawals negative whatever their stored sign.
+struct FlowPeriod {
+  std::string end_date;  // the later snapshot's date
+  double net_flow = 0;
+};
+
 struct ModifiedDietzResult {
   std::string start_date;
   std::string end_date;
@@ -36,8 +43,10 @@ struct ModifiedDietzResult {
   double dietz_return_pct = 0;
   double gain_ex_flows = 0;
   double net_external_flows = 0;
-  std::uint64_t num_flows = 0;  // flows that entered the calculation
-  std::vector<CashFlow> flows;  // every flow of the range, newest first
+  std::uint64_t num_flows = 0;   // flows that entered the calculation
+  std::uint64_t flow_count = 0;  // every flow of the range, counted or not
+  // Oldest first, only the periods that have a counted flow.
+  std::vector<FlowPeriod> flow_periods;
 };
 
 // Newest first; both bounds inclusive, compared as text.
@@ -69,6 +78,13 @@ void delete_cash_flow(ConnectionManager& mgr, std::int64_t id, std::optional<Dat
 ModifiedDietzResult get_modified_dietz(ConnectionManager& mgr, std::optional<std::int32_t> days,
                                        std::optional<DataSource> source, text::Date today);
 
+// The range's flows (as get_modified_dietz takes it), newest first, from
+// row `offset` on, at most `limit`; none where the range has no two snapshots.
+std::vector<CashFlow> get_modified_dietz_flows(ConnectionManager& mgr,
+                                               std::optional<std::int32_t> days,
+                                               std::int64_t offset, std::int64_t limit,
+                                               std::optional<DataSource> source, text::Date today);
+
 constexpr auto fields(json::Of<CashFlow>) {
   using C = CashFlow;
   return std::tuple{
@@ -81,6 +97,14 @@ constexpr auto fields(json::Of<CashFlow>) {
       json::field("description", &C::description),
       json::field("account_id", &C::account_id),
       json::field("source", &C::source),
+  };
+}
+
+constexpr auto fields(json::Of<FlowPeriod>) {
+  using P = FlowPeriod;
+  return std::tuple{
+      json::field("end_date", &P::end_date),
+      json::field("net_flow", &P::net_flow),
   };
 }
 
@@ -97,7 +121,8 @@ constexpr auto fields(json::Of<ModifiedDietzResult>) {
       json::field("gain_ex_flows", &M::gain_ex_flows),
       json::field("net_external_flows", &M::net_external_flows),
       json::field("num_flows", &M::num_flows),
-      json::field("flows", &M::flows),
+      json::field("flow_count", &M::flow_count),
+      json::field("flow_periods", &M::flow_periods),
   };
 }
 

@@ -23,6 +23,7 @@ struct HoldingsImportResult {
   std::size_t rows_read = 0;
   std::size_t rows_skipped = 0;                 // data rows left out
   std::vector<csv::SkippedRow> skipped_rows;    // the first of them, each with its reason
+  double amount_read = 0;                       // the money of every row read
   double amount_skipped = 0;                    // the money of every row left out
   std::vector<csv::SkippedRow> rows_noted;      // kept, with a field read as unknown
   std::vector<std::string> files_skipped;       // "name: why" for each file or account not read
@@ -48,6 +49,7 @@ constexpr auto fields(json::Of<HoldingsImportResult>) {
       json::field("rows_read", &H::rows_read),
       json::field("rows_skipped", &H::rows_skipped),
       json::field("skipped_rows", &H::skipped_rows),
+      json::field("amount_read", &H::amount_read),
       json::field("amount_skipped", &H::amount_skipped),
       json::field("rows_noted", &H::rows_noted),
       json::field("files_skipped", &H::files_skipped),

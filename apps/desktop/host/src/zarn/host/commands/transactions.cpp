@@ -96,6 +96,7 @@ void list_what_was_read(std::span<const csv::HistoryFile> files, TransactionImpo
   result.rows_read = static_cast<std::int64_t>(rows.read());
   result.rows_skipped = static_cast<std::int64_t>(rows.skipped());
   result.skipped_rows = rows.listed();
+  result.amount_read = rows.money_kept();
   result.amount_skipped = rows.money_left_out();
   result.rows_noted = rows.noted();
   result.symbols_found.assign(symbols.begin(), symbols.end());

@@ -28,6 +28,7 @@ struct TransactionImportResult {
   std::int64_t rows_read = 0;
   std::int64_t rows_skipped = 0;              // data rows left out
   std::vector<csv::SkippedRow> skipped_rows;  // the first of them, each with its reason
+  double amount_read = 0;                     // the money of every row read
   double amount_skipped = 0;                  // the money of every row left out
   std::vector<csv::SkippedRow> rows_noted;    // kept, with a field read from another
   std::vector<std::string> files_skipped;     // "name: why" for each file that gave nothing
@@ -104,6 +105,7 @@ constexpr auto fields(json::Of<TransactionImportResult>) {
       json::field("rows_read", &T::rows_read),
       json::field("rows_skipped", &T::rows_skipped),
       json::field("skipped_rows", &T::skipped_rows),
+      json::field("amount_read", &T::amount_read),
       json::field("amount_skipped", &T::amount_skipped),
       json::field("rows_noted", &T::rows_noted),
       json::field("files_skipped", &T::files_skipped),
