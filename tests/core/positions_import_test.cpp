@@ -257,8 +257,8 @@ TEST(PositionsImport, FoldsTheFileSetIntoHoldingsMarketDataAndSnapshot) {
             "Portfolio_Positions_A.csv, a later download of 2024-03-05\n");
   EXPECT_EQ(summary.files_skipped,
             (std::vector<std::string>{"Portfolio_Positions_C.csv: column Symbol named twice",
-                                      "Portfolio_Positions_B.csv: Individual of 2024-03-05 "
-                                      "replaced by Portfolio_Positions_A.csv, downloaded later"}));
+                                      "Portfolio_Positions_B.csv for Individual of 2024-03-05: "
+                                      "Portfolio_Positions_A.csv is a later download of it"}));
 
   EXPECT_EQ(holdings(f.conn),
             "BND|Individual|100.0|7250.0|7200.0|72.0|-50.0|-0.689655\n"

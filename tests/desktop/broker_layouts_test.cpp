@@ -694,9 +694,9 @@ TEST(BrokerLayouts, RetirementHistoriesTellTheirFlowsAndNameTheRest) {
 namespace broker_layouts {
 
 // The money a reader of a broker file sees in its data rows: each position's
-// value (or its quantity times its price), each history row's amount. A row
-// that a stray quote runs on from, or that cannot be put under its header,
-// shows none.
+// value (or its quantity times its price), each history row's amount, read
+// under its header (a row cut short holds what it has). A row that a stray
+// quote runs on from, or that has more fields than its header, shows none.
 double money_of_rows(const fs::path& path, bool positions) {
   const std::string text = zarn::csv::read_csv_file(path);
   zarn::csv::Reader reader(zarn::csv::strip_bom(text));
@@ -734,7 +734,6 @@ double money_of_rows(const fs::path& path, bool positions) {
       if (!realigned) continue;
       fields = std::move(*realigned);
     }
-    if (!positions && fields.size() < header.size()) continue;
     const auto read = [&](std::optional<std::size_t> at) {
       return at && *at < fields.size() ? zarn::text::parse_money_text(fields[*at]) : std::nullopt;
     };

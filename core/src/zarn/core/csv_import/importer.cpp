@@ -170,7 +170,7 @@ ChosenRows choose_rows(const PositionsRead& read, const std::map<std::string, st
                   .amount = value},
                  csv::RowOutcome::Replaced);
       if (named.emplace(&file, account).second) {
-        files_skipped.push_back(fmt::format("{}: {} of {} replaced by {}, downloaded later", name,
+        files_skipped.push_back(fmt::format("{} for {} of {}: {} is a later download of it", name,
                                             label, file.stamp.date,
                                             winner->path.filename().string()));
       }

@@ -249,7 +249,7 @@ const TransactionRecord* HistoryReader::next() {
   if (!columns_) return nullptr;
   while (std::optional<Record> row = reader_.next()) {
     if (!is_data(*row)) continue;
-    const auto skip = [&](std::string reason) {
+    const auto skip = [&](std::string reason, std::optional<double> amount = std::nullopt) {
       const auto field = [&](std::size_t c) -> std::string_view {
         const auto at = columns_->index[c];
         return at && *at < row->fields.size() ? std::string_view(row->fields[*at]) : "";
@@ -257,7 +257,8 @@ const TransactionRecord* HistoryReader::next() {
       layout_.rows.skip({.file = {},
                          .line = row->line,
                          .row = row_identity({field(kRunDate), field(kAction), field(kSymbol)}),
-                         .reason = std::move(reason)});
+                         .reason = std::move(reason),
+                         .amount = amount});
     };
     if (auto why = stray_quote(row->unclosed_quote, row->line, row->last_line)) {
       skip(std::move(*why));
@@ -268,7 +269,11 @@ const TransactionRecord* HistoryReader::next() {
       continue;
     }
     if (row->fields.size() < columns_->width) {
-      skip("fewer fields than the header");
+      // A row cut short still has what it holds where the header says.
+      const auto at = columns_->index[kAmount];
+      skip("fewer fields than the header", at && *at < row->fields.size()
+                                               ? text::parse_money_text(row->fields[*at])
+                                               : std::nullopt);
       continue;
     }
     if (row->fields.size() > columns_->width) {
@@ -304,7 +309,7 @@ bool looks_like_trade(const TransactionRecord& record) {
 }
 
 std::string history_row_identity(const TransactionRecord& record) {
-  return row_identity({record.run_date, record.action, record.symbol});
+  return row_identity({record.account_number, record.run_date, record.action, record.symbol});
 }
 
 bool is_reinvestment(std::string_view action) {

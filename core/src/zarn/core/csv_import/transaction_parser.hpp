@@ -117,7 +117,8 @@ bool is_history_text(std::string_view text);
 // zero), so that a failure to read it counts as a skipped row.
 bool looks_like_trade(const TransactionRecord& record);
 
-// What identifies a history row: its date, action and symbol.
+// What identifies a history row: its account where the file names one per
+// row, its date, action and symbol.
 std::string history_row_identity(const TransactionRecord& record);
 
 // Whether an action text names the reinvestment of a dividend.
