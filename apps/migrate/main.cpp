@@ -1,6 +1,7 @@
 // zarn-migrate: brings an existing database file to the current schema.
 #include <fmt/format.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -14,6 +15,32 @@
 #include "zarn/host/db/migrations.hpp"
 
 namespace {
+
+using zarn::host::Verdict;
+
+// Why the judged file at `path` is left as it is, if it is.
+std::optional<std::string> refusal_of(const Verdict& verdict, const std::string& path) {
+  switch (verdict.kind) {
+    case Verdict::Kind::NotADatabase:
+      return fmt::format("migration failed for {}: database error: file is not a database", path);
+    case Verdict::Kind::Foreign:
+      return fmt::format("migration failed for {}: {}", path,
+                         zarn::host::foreign_database_text(verdict.detail));
+    case Verdict::Kind::Newer:
+      return fmt::format("migration failed for {}: {}", path,
+                         zarn::host::newer_database_text(verdict.detail));
+    case Verdict::Kind::Damaged:
+      return fmt::format("{} is damaged ({}) and was left unchanged; restore a backup of it", path,
+                         verdict.detail);
+    case Verdict::Kind::OutOfTime:
+      return fmt::format("{} was left unchanged: {}", path, zarn::host::kNotJudgedInTimeText);
+    case Verdict::Kind::Empty:
+    case Verdict::Kind::Older:
+    case Verdict::Kind::Current:
+      break;
+  }
+  return std::nullopt;
+}
 
 int migrate_main(int argc, char** argv) {
   if (argc < 2) {
@@ -51,18 +78,14 @@ int migrate_main(int argc, char** argv) {
   }
 
   try {
-    // A damaged file of ours is named before any step writes to it; one that
-    // is not ours is refused for that by the migrations.
-    const zarn::host::SchemaState state = zarn::host::schema_state(*conn);
-    if (state.kind == zarn::host::SchemaState::Kind::Older ||
-        state.kind == zarn::host::SchemaState::Kind::Current) {
-      if (const auto damage = zarn::host::damage_of(*conn)) {
-        fmt::print(stderr,
-                   "zarn-migrate: {} is damaged ({}) and was left unchanged; restore a backup of "
-                   "it\n",
-                   path, *damage);
-        return 1;
-      }
+    // Judged before any step writes to it: a file that is not ours, or is
+    // damaged, is refused as it is.
+    const zarn::host::Verdict verdict = zarn::host::judge_database(
+        *conn, std::chrono::steady_clock::now() +
+                   zarn::host::judging_time(std::filesystem::file_size(path, ec)));
+    if (const std::optional<std::string> refusal = refusal_of(verdict, path)) {
+      fmt::print(stderr, "zarn-migrate: {}\n", *refusal);
+      return 1;
     }
     zarn::host::run_migrations(*conn);
   } catch (const zarn::db::Error& e) {

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <ctime>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "error_of.hpp"
 #include "table_caller.hpp"
 #include "zarn/core/schema.hpp"
+#include "zarn/host/db/file_check.hpp"
 #include "zarn/testkit/crafted_databases.hpp"
 #include "zarn/testkit/databases.hpp"
 #include "zarn/testkit/full_disk.hpp"
@@ -236,12 +239,8 @@ TEST(Restore, RefusalsLeaveEverythingAsItWas) {
     EXPECT_EQ(error_of([&] { restore_database(dbs.mgr, dbs.dir.path(), path, dbs.now); }),
               message + path);
     EXPECT_EQ(bytes_of(dbs.user), before) << path;
-    // The check before the question finds what the file system and a file's
-    // first bytes show; what a database holds is found only when it is read.
-    const bool found_when_read =
-        path == foreign.string() || path == newer.string() || path.ends_with("fake.db");
-    EXPECT_EQ(error_of([&] { check_backup_file(dbs.dir.path(), path); }),
-              found_when_read ? "" : message + path);
+    // The check before the question reaches the restore's own verdict.
+    EXPECT_EQ(error_of([&] { check_backup_file(dbs.mgr, dbs.dir.path(), path); }), message + path);
   }
   EXPECT_TRUE(files_starting(dbs.dir.path(), "zarn_pre_restore_").empty());
   EXPECT_TRUE(files_starting(dbs.dir.path(), "portfolio.db.").empty());
@@ -350,32 +349,44 @@ std::int64_t trades_in(zarn::db::Connection& conn) {
 
 }  // namespace
 
-// Each file is refused with its reason before anything is copied (a folder
-// in the way of the staged copy would fail any copy), left byte for byte as
-// it was with nothing new beside it, and the live database keeps its content.
+// Each file is refused with its reason, left byte for byte as it was with
+// nothing new beside it, no staged copy is left, and the live database keeps
+// its content.
 TEST(Restore, FilesFromElsewhereAreRefusedUntouched) {
   BackupDatabases dbs;
   dbs.add_symbol("KEEP");
   const std::string live_before = bytes_of(dbs.user);
-  fs::create_directories(dbs.dir / "portfolio.db.restoring" / "in_the_way");
   const fs::path real = dbs.dir / "real.db";
   zarn::testing::make_real_database(real);
   const fs::path crafted = dbs.dir / "crafted";
   fs::create_directory(crafted);
 
-  const auto refused_as = [&](const fs::path& file, const std::string& why) {
-    const auto before = files_with_bytes(crafted);
-    EXPECT_EQ(error_of([&] { restore_database(dbs.mgr, dbs.dir.path(), file.string(), dbs.now); }),
-              "io error: Backup file is not " + why + file.string());
-    EXPECT_TRUE(files_with_bytes(crafted) == before);
-  };
   int n = 0;
   for (const auto& c : zarn::testing::crafted_databases()) {
     SCOPED_TRACE(c.name);
     const fs::path file = crafted / (std::to_string(++n) + ".db");
     c.make(real, file);
-    refused_as(file, c.reason.empty() ? "a ZARN Terminal database: "
-                                      : "a ZARN Terminal database (" + c.reason + "): ");
+    const auto before = files_with_bytes(crafted);
+    for (const bool restore : {false, true}) {
+      const std::string error = error_of([&] {
+        if (restore) {
+          restore_database(dbs.mgr, dbs.dir.path(), file.string(), dbs.now);
+        } else {
+          check_backup_file(dbs.mgr, dbs.dir.path(), file.string());
+        }
+      });
+      if (c.damaged) {
+        EXPECT_TRUE(error.starts_with("io error: Backup file is damaged (")) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_TRUE(error.ends_with("): " + file.string())) << error;
+      } else {
+        EXPECT_EQ(error, "io error: Backup file is not a ZARN Terminal database" +
+                             (c.reason.empty() ? std::string() : " (" + c.reason + ")") + ": " +
+                             file.string());
+      }
+      EXPECT_TRUE(files_with_bytes(crafted) == before);
+      EXPECT_TRUE(files_starting(dbs.dir.path(), "portfolio.db.").empty());
+    }
   }
   // Two GiB of nothing behind a header (sparse): told from its first page.
   fs::create_directory(dbs.dir / "large");
@@ -392,8 +403,56 @@ TEST(Restore, FilesFromElsewhereAreRefusedUntouched) {
   EXPECT_TRUE(files_starting(dbs.dir.path(), "zarn_pre_restore_").empty());
 
   // The real database they were made from restores whole.
-  fs::remove_all(dbs.dir / "portfolio.db.restoring");
   restore_database(dbs.mgr, dbs.dir.path(), real.string(), dbs.now);
+  EXPECT_EQ(dbs.on_user(trades_in), 200);
+}
+
+// A backup rewritten in place while it is restored (a copy or a sync tool
+// writing it, here turn by turn with a file whose hidden trigger deletes the
+// trades): each restore either refuses or puts in place a file that is
+// judged sound and holds no object of the other file.
+TEST(Restore, WhatGoesLiveIsWhatWasJudgedWhileTheBackupIsRewritten) {
+  BackupDatabases dbs;
+  const fs::path real = dbs.dir / "real.db";
+  zarn::testing::make_real_database(real);
+  const fs::path hostile = dbs.dir / "hostile.db";
+  zarn::testing::crafted_databases().front().make(real, hostile);
+  const fs::path backup = dbs.dir / "backup.db";
+  fs::copy_file(real, backup);
+  const std::string good = bytes_of(real);
+  const std::string bad = bytes_of(hostile);
+
+  std::atomic<bool> done = false;
+  std::thread writer([&] {
+    for (bool turn = false; !done; turn = !turn) {
+      std::fstream out(backup, std::ios::binary | std::ios::in | std::ios::out);
+      out << (turn ? bad : good);
+    }
+  });
+  for (int i = 0; i < 12; ++i) {
+    std::string error;
+    try {
+      restore_database(dbs.mgr, dbs.dir.path(), backup.string(), dbs.now);
+    } catch (const AppError& e) {
+      error = e.what();
+    }
+    if (!error.empty()) {
+      EXPECT_TRUE(error.starts_with("io error: Backup file ")) << error;
+      continue;
+    }
+    EXPECT_TRUE(judge_database_file(dbs.user).sound());
+    EXPECT_EQ(dbs.on_user([](zarn::db::Connection& conn) {
+      return conn.query_row<std::int64_t>(
+          "SELECT count(*) FROM sqlite_schema WHERE type = 'trigger' AND name = 'sqlite_evil'", {},
+          [](const zarn::db::Row& r) { return r.get_i64(0); });
+    }),
+              0);
+  }
+  done = true;
+  writer.join();
+  // Once the file stands still, it restores.
+  fs::copy_file(real, backup, fs::copy_options::overwrite_existing);
+  restore_database(dbs.mgr, dbs.dir.path(), backup.string(), dbs.now);
   EXPECT_EQ(dbs.on_user(trades_in), 200);
 }
 

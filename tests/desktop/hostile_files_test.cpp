@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -9,6 +10,9 @@
 #include "table_caller.hpp"
 #include "zarn/core/io/input_file.hpp"
 #include "zarn/host/commands/backup.hpp"
+#include "zarn/host/db/file_check.hpp"
+#include "zarn/testkit/crafted_databases.hpp"
+#include "zarn/testkit/temp_dir.hpp"
 
 using zarn::db::Connection;
 using zarn::host::dispatch::Json;
@@ -134,4 +138,21 @@ TEST(HostileFiles, EveryFileCommandRefusesWhatIsNoSaneRegularFile) {
                                       : Json{{command.key, command.valid_file}};
     EXPECT_NO_THROW(t.call(command.name, payload.dump())) << command.name;
   }
+}
+
+// The judge stops at its deadline and says so, and leaves the connection as
+// it found it: the same connection judges the file whole afterwards.
+TEST(HostileFiles, AJudgeThatRunsPastItsDeadlineSaysSo) {
+  const zarn::testing::TempDir dir;
+  const std::filesystem::path file = dir / "real.db";
+  zarn::testing::make_real_database(file);
+  zarn::db::Connection conn = zarn::db::Connection::open(file.string(), SQLITE_OPEN_READWRITE);
+  const auto now = std::chrono::steady_clock::now();
+  EXPECT_EQ(zarn::host::judge_database(conn, now - std::chrono::seconds(1)).kind,
+            zarn::host::Verdict::Kind::OutOfTime);
+  EXPECT_EQ(zarn::host::judge_database(conn, now + zarn::host::judging_time(0)).kind,
+            zarn::host::Verdict::Kind::Current);
+  EXPECT_EQ(conn.query_row<std::int64_t>("SELECT count(*) FROM transactions", {},
+                                         [](const zarn::db::Row& r) { return r.get_i64(0); }),
+            200);
 }

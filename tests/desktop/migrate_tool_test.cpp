@@ -91,17 +91,35 @@ TEST(MigrateTool, RefusesDatabasesOfOthersUntouched) {
       {"newer.db", zarn::host::newer_database_text("014_future_table")},
   };
   zarn::testing::make_real_database(dir / "real.db");
+  std::vector<std::pair<std::string, std::string>> damaged;
   for (const auto& c : zarn::testing::crafted_databases()) {
-    const std::string file = "crafted_" + std::to_string(cases.size()) + ".db";
+    const std::string file = "crafted_" + std::to_string(cases.size() + damaged.size()) + ".db";
     c.make(dir / "real.db", dir / file);
-    cases.emplace_back(file, zarn::host::foreign_database_text(c.reason));
+    if (c.damaged) {
+      damaged.emplace_back(file, c.reason);
+    } else {
+      cases.emplace_back(file, zarn::host::foreign_database_text(c.reason));
+    }
   }
-  for (const auto& [file, text] : cases) {
+  const auto refused = [&](const std::string& file, const auto& check) {
+    SCOPED_TRACE(file);
     const std::string before = slurp(dir / file);
-    const Outcome refused = run_tool(dir, file);
-    EXPECT_EQ(refused.code, 1);
-    EXPECT_EQ(refused.err, "zarn-migrate: migration failed for " + file + ": " + text + "\n");
-    EXPECT_EQ(slurp(dir / file), before) << file;
+    const Outcome outcome = run_tool(dir, file);
+    EXPECT_EQ(outcome.code, 1);
+    check(outcome.err);
+    EXPECT_EQ(slurp(dir / file), before);
+    EXPECT_FALSE(std::filesystem::exists(dir / (file + "-wal")));
+  };
+  for (const auto& [file, text] : cases) {
+    refused(file, [&](const std::string& err) {
+      EXPECT_EQ(err, "zarn-migrate: migration failed for " + file + ": " + text + "\n");
+    });
+  }
+  for (const auto& [file, reason] : damaged) {
+    refused(file, [&](const std::string& err) {
+      EXPECT_TRUE(err.starts_with("zarn-migrate: " + file + " is damaged (")) << err;
+      EXPECT_NE(err.find(reason), std::string::npos) << err;
+    });
   }
 }
 

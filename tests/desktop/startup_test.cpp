@@ -310,8 +310,79 @@ TEST(Startup, ADamagedFileIsNamedAfterTheStartAndTakesNoWrite) {
   EXPECT_EQ(add_category(), "");
 }
 
+// A restore that comes before the start's check (a damaged file SQLite
+// cannot copy) keeps the damaged file's bytes as the safety copy and puts the
+// judged backup in place; the check it overtook never runs.
+TEST(Startup, ARestoreBeforeTheCheckKeepsTheDamagedFileAside) {
+  const ScopedEnv force("ZARN_FORCE_DEMO_EXTRACT", std::nullopt);
+  Profile p(true);
+  std::filesystem::create_directories(p.app.data_dir);
+  const std::filesystem::path db = database_path(p.app.data_dir);
+  zarn::testing::make_real_database(p.root / "real.db");
+  std::filesystem::copy_file(p.root / "real.db", db);
+  zarn::testing::damage_a_table_page(db);
+  const std::string damaged = read_file(db);
+  setup_app(p.app);
+
+  const std::string answer = commands::restore_database(
+      *p.app.conn_mgr, p.app.data_dir, (p.root / "real.db").string(), p.app.clock());
+  const std::string told = "Database restored successfully. Previous database backed up to: ";
+  ASSERT_TRUE(answer.starts_with(told)) << answer;
+  EXPECT_EQ(read_file(answer.substr(told.size())), damaged);
+  EXPECT_TRUE(commands::check_database_file(*p.app.conn_mgr, p.app).empty());
+  EXPECT_EQ(zarn::testing::error_of(
+                [&] { commands::create_category(*p.app.conn_mgr, "Bonds", std::nullopt); }),
+            "");
+}
+
+// A current file is read read-only until it is judged, then goes to work (in
+// write-ahead form). Closed cleanly, it is not judged again at the next start
+// and works at once; changed since (here a page overwritten in place), it is
+// judged again and its damage found.
+TEST(Startup, AFileIsJudgedOncePerState) {
+  const ScopedEnv force("ZARN_FORCE_DEMO_EXTRACT", std::nullopt);
+  Profile p(true);
+  std::filesystem::create_directories(p.app.data_dir);
+  const std::filesystem::path db = database_path(p.app.data_dir);
+  zarn::testing::make_real_database(db);
+  const auto journal_mode = [&] {
+    return with_connection(
+        *p.app.conn_mgr, DataSource::Portfolio, Access::Read, [](zarn::db::Connection& conn) {
+          return conn.query_row<std::string>("PRAGMA journal_mode", {},
+                                             [](const zarn::db::Row& r) { return r.get_text(0); });
+        });
+  };
+  const std::filesystem::path note = db.string() + ".judged";
+
+  const std::string bytes = read_file(db);
+  setup_app(p.app);
+  EXPECT_EQ(journal_mode(), "delete");
+  EXPECT_EQ(read_file(db), bytes);
+  EXPECT_TRUE(commands::check_database_file(*p.app.conn_mgr, p.app).empty());
+  EXPECT_EQ(journal_mode(), "wal");
+  EXPECT_FALSE(std::filesystem::exists(note));
+  p.app.conn_mgr.reset();
+  ASSERT_TRUE(std::filesystem::exists(note));
+
+  setup_app(p.app);
+  EXPECT_EQ(journal_mode(), "wal");
+  EXPECT_FALSE(std::filesystem::exists(note));
+  p.app.conn_mgr.reset();
+
+  zarn::testing::damage_a_table_page(db);
+  setup_app(p.app);
+  const std::vector<std::string> notices = commands::check_database_file(*p.app.conn_mgr, p.app);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_TRUE(notices[0].starts_with("The database file " + db.string() + " is damaged ("))
+      << notices[0];
+  p.app.conn_mgr.reset();
+  EXPECT_FALSE(std::filesystem::exists(note));
+}
+
 // What a file from elsewhere holds never runs: it is refused with its reason
-// and left as it was.
+// and left as it was. A damaged file of ours starts read-only, so what it
+// still holds shows; its damage is named once the first screen asks, and
+// nothing is written into it, before or after.
 TEST(Startup, FilesFromElsewhereAreNotTakenOver) {
   const zarn::testing::TempDir work;
   const std::filesystem::path real = work / "real.db";
@@ -320,11 +391,30 @@ TEST(Startup, FilesFromElsewhereAreNotTakenOver) {
     SCOPED_TRACE(c.name);
     Profile p(true);
     std::filesystem::create_directories(p.app.data_dir);
-    c.make(real, database_path(p.app.data_dir));
+    const std::filesystem::path db = database_path(p.app.data_dir);
+    c.make(real, db);
     const auto before = folder_contents(p.app.data_dir);
-    EXPECT_EQ(zarn::testing::error_of([&] { setup_app(p.app); }), foreign_database_text(c.reason));
-    EXPECT_TRUE(folder_contents(p.app.data_dir) == before);
-    EXPECT_EQ(p.app.conn_mgr, nullptr);
+    if (!c.damaged) {
+      EXPECT_EQ(zarn::testing::error_of([&] { setup_app(p.app); }),
+                foreign_database_text(c.reason));
+      EXPECT_TRUE(folder_contents(p.app.data_dir) == before);
+      EXPECT_EQ(p.app.conn_mgr, nullptr);
+      continue;
+    }
+    const std::string bytes = read_file(db);
+    setup_app(p.app);
+    EXPECT_EQ(commands::get_portfolio_data(*p.app.conn_mgr, std::nullopt).size(), 0u);
+    const std::vector<std::string> notices = commands::check_database_file(*p.app.conn_mgr, p.app);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find(c.reason), std::string::npos) << notices[0];
+    EXPECT_EQ(zarn::testing::error_of(
+                  [&] { commands::create_category(*p.app.conn_mgr, "Bonds", std::nullopt); }),
+              std::string(kDamagedWritesText));
+    p.app.conn_mgr.reset();
+    auto after = folder_contents(p.app.data_dir);
+    after.erase(versioned("db"));
+    EXPECT_TRUE(after == before);
+    EXPECT_EQ(read_file(db), bytes);
   }
 }
 

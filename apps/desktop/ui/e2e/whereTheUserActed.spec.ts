@@ -1,5 +1,6 @@
 import { expect, type Locator, type Page } from '@playwright/test';
-import { readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { call, chooseMyPortfolio, historyHeader, importPositions, positionsCsv, writeFile } from './data';
 import { calledCommands, callsAnswered, queueDialogAnswer, screenshotPath, testWithFreshPrices, testWithHost } from './host';
 
@@ -239,19 +240,30 @@ testWithFreshPrices('restore checks the file, then asks and names the safety cop
   const question = page.getByRole('dialog', { name: 'Restore this backup?' });
   await expect(question).toHaveCount(0);
 
-  // one that starts as a database is asked about, and refused once read
+  // one that only starts as a database is read whole by the same check, and refused before any question
   const notADatabase = writeFile(host, 'damaged.db', `SQLite format 3\u0000${'x'.repeat(200)}`);
   await queueDialogAnswer(host, notADatabase);
   await restore.click();
-  await expect(question).toContainText(notADatabase);
+  await expect(page.getByText(/^Restore failed: \S/)).toBeVisible();
+  await expect(question).toHaveCount(0);
+
+  // a sound backup is asked about
+  const saved = await call(host, 'backup_database', { backupPath: mkdtempSync(join(host.dataDir, 'backups-')) });
+  const backup = saved.replace(/^Database backed up to: /, '');
+  await queueDialogAnswer(host, backup);
+  await restore.click();
+  await expect(question).toContainText(backup);
   await expect(question).toContainText('safety copy named zarn_pre_restore_');
   await page.screenshot({ path: screenshotPath('acted-restore-question') });
   await page.keyboard.press('Escape');
   await expect(question).toHaveCount(0);
   await expect(restore).toBeFocused();
 
-  await queueDialogAnswer(host, notADatabase);
+  // one that changes after the question is judged again by the restore itself
+  await queueDialogAnswer(host, backup);
   await restore.click();
+  await expect(question).toContainText(backup);
+  writeFileSync(backup, `SQLite format 3\u0000${'x'.repeat(200)}`);
   await question.getByRole('button', { name: 'Restore' }).click();
   await expect(page.getByText(/^Restore failed: \S/)).toBeVisible();
   await expect(restore).toBeFocused();

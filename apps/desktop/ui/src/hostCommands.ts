@@ -49,7 +49,7 @@ export interface HostCommands {
   get_benchmark_data_cmd: { kind: 'sync'; args: { indexSymbol: string; startDate?: string | null; endDate?: string | null; source?: DataSource | null }; result: IndexPricePoint[] };
   get_benchmark_status_cmd: { kind: 'sync'; args: { indexSymbol: string; source?: DataSource | null }; result: BenchmarkStatus };
   backup_database: { kind: 'sync'; args: { backupPath?: string | null }; result: string };
-  check_backup_file: { kind: 'sync'; args: { backupFilePath: string }; result: null };
+  check_backup_file: { kind: 'task'; args: { backupFilePath: string }; result: null };
   restore_database: { kind: 'task'; args: { backupFilePath: string }; result: string };
   check_database_file: { kind: 'task'; args: Record<string, never>; result: string[] };
   import_yields_from_csv: { kind: 'sync'; args: { yieldsCsvPath: string; source?: DataSource | null }; result: EnrichmentResult };

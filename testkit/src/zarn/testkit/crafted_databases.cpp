@@ -201,6 +201,32 @@ std::vector<CraftedDatabase> crafted_databases() {
       {"another program's application id", edited("PRAGMA application_id = 1096045394"),
        "it carries the application id 1096045394 of another program"},
       {"a foreign file whose one table is categories", foreign_categories, ""},
+      {"a record of migrations that is a view over an endless query",
+       edited("DROP TABLE schema_migrations; CREATE VIEW schema_migrations AS "
+              "WITH RECURSIVE r(name) AS (SELECT 'x' UNION ALL SELECT name FROM r) "
+              "SELECT name FROM r"),
+       ""},
+      {"a record of migrations that is a damaged full-text table",
+       edited("DROP TABLE schema_migrations;"
+              "CREATE VIRTUAL TABLE schema_migrations USING fts5(name);"
+              "UPDATE schema_migrations_config SET v = 99 WHERE k = 'version'"),
+       ""},
+      {"a trade that breaks a CHECK constraint",
+       edited("PRAGMA ignore_check_constraints = ON;"
+              "UPDATE transactions SET action_type = 'GIFT' WHERE id = 7"),
+       "CHECK constraint failed in transactions", true},
+      {"a flow amount stored as text",
+       edited("UPDATE cash_flows SET amount = 'lots' WHERE source_fingerprint = 'c1'"),
+       "the column \"amount\" of the table \"cash_flows\" holds a text value", true},
+      {"a trade amount stored as a blob",
+       edited("UPDATE transactions SET amount = x'00' WHERE id = 9"),
+       "the column \"amount\" of the table \"transactions\" holds a blob value", true},
+      {"two unique indexes whose b-trees are swapped",
+       rewritten("CREATE TEMP TABLE roots AS SELECT name, rootpage FROM sqlite_schema "
+                 "WHERE name IN ('sqlite_autoindex_categories_1', 'sqlite_autoindex_symbols_1');"
+                 "UPDATE sqlite_master AS s SET rootpage = (SELECT rootpage FROM roots "
+                 "WHERE roots.name <> s.name) WHERE name IN (SELECT name FROM roots)"),
+       "index sqlite_autoindex_", true},
   };
 }
 

@@ -20,11 +20,14 @@ void make_older_database(const std::filesystem::path& real, const std::filesyste
 void damage_a_table_page(const std::filesystem::path& file);
 
 // A file made from a real database the way a file from elsewhere may be,
-// with the reason it is refused (empty: told as any other program's file).
+// with the reason it is refused: a schema that is not the program's (empty:
+// told as any other program's file), or, for a damaged one, what the text of
+// its damage holds.
 struct CraftedDatabase {
   std::string name;
   std::function<void(const std::filesystem::path& real, const std::filesystem::path& out)> make;
   std::string reason;
+  bool damaged = false;
 };
 
 std::vector<CraftedDatabase> crafted_databases();

@@ -125,6 +125,9 @@ FixtureProgram::FixtureProgram(const CommandFixture& fixture, bool empty)
     : app_(start_copy(dir_ / "data", empty ? fixture.empty_folder() : fixture.folder())),
       caller_(app_) {
   app_.market_base_url = fixture.market_url();
+  // As after the first screen: the start's check of the copied file has run,
+  // so each call is recorded on the connection it then uses.
+  app_.conn_mgr->run_deferred_check();
 }
 
 db::Connection& FixtureProgram::user_connection() {

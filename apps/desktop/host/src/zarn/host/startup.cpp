@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -14,6 +16,8 @@
 #include "zarn/host/commands/onboarding.hpp"
 #include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/db/data_folder_lock.hpp"
+#include "zarn/host/db/file_check.hpp"
+#include "zarn/host/db/judged_note.hpp"
 #include "zarn/host/db/migrations.hpp"
 #include "zarn/host/disk_files.hpp"
 #include "zarn/host/heap_policy.hpp"
@@ -27,11 +31,46 @@ bool force_demo_extract() {
   return v != nullptr && std::strcmp(v, "1") == 0;
 }
 
-// Opened without turning it to write-ahead form, so a database that is
-// refused, or that cannot be read, is left as it was.
+// Where the user database stands by its schema alone, read without turning
+// it to write-ahead form, so a database that is refused, or that cannot be
+// read, is left as it was.
+SchemaState user_schema_state(const std::filesystem::path& path) {
+  db::Connection conn = open_write_connection(path);
+  return schema_state(conn);
+}
+
 void migrate_user_database(const std::filesystem::path& path) {
   db::Connection conn = open_write_connection(path);
   run_migrations(conn);
+}
+
+// Prepares the user database and says how it opens: a new or older file is
+// judged whole first (the steps write into it), a current one is judged
+// after the first screen unless it is known unchanged since it was last
+// judged sound and closed cleanly. Throws AppError for a file that is
+// another program's, a newer version's, or damaged where steps are to run.
+UserOpen prepare_user_database(const std::filesystem::path& path) {
+  if (!metadata_readable(path)) {
+    migrate_user_database(path);
+    return UserOpen::Working;
+  }
+  const SchemaState state = user_schema_state(path);
+  switch (state.kind) {
+    case SchemaState::Kind::Foreign:
+      throw AppError::message(foreign_database_text(state.reason));
+    case SchemaState::Kind::Newer:
+      throw AppError::message(newer_database_text(state.unknown));
+    case SchemaState::Kind::Current:
+      return JudgedNote(path).holds() ? UserOpen::Working : UserOpen::ReadOnly;
+    case SchemaState::Kind::Empty:
+    case SchemaState::Kind::Older:
+      break;
+  }
+  if (const std::optional<std::string> damage = damage_of_file(path)) {
+    throw AppError::message(damaged_database_notice(path, *damage));
+  }
+  migrate_user_database(path);
+  return UserOpen::Working;
 }
 
 // Copies the shipped demo database beside the user database under a
@@ -60,6 +99,42 @@ void reconcile_unless_disk_full(ConnectionManager& mgr) {
   } catch (const AppError& e) {
     if (!e.disk_full()) throw;
   }
+}
+
+// The user database, judged sound, in its working form with the onboarding
+// state the start writes.
+void start_working(ConnectionManager& mgr, const std::filesystem::path& path) {
+  mgr.judged_note().judged_sound();
+  ConnectionManager::Slot& slot = mgr.slot(true);
+  {
+    const std::lock_guard lock(slot.mutex);
+    // Reads beside the writer become possible in the working form.
+    const auto readers = mgr.close_user_readers();
+    db::Connection working = open_user_connection(path);
+    slot.conn.emplace(std::move(working));
+  }
+  reconcile_unless_disk_full(mgr);
+}
+
+// The start's check of a current file not known sound, run while the first
+// screen reads it read-only: a damaged file stays as it is, every write
+// refused; a sound one goes to work.
+std::optional<std::string> judge_user_database(ConnectionManager& mgr,
+                                               const std::filesystem::path& path) {
+  if (const std::optional<std::string> damage = damage_of_file(path)) {
+    mgr.judged_note().unknown();
+    mgr.refuse_writes(std::string(kDamagedWritesText));
+    return damaged_database_notice(path, *damage);
+  }
+  try {
+    start_working(mgr, path);
+  } catch (const std::exception& e) {
+    // The file stays read-only; each write then says why it fails.
+    mgr.judged_note().unknown();
+    mgr.refuse_writes(
+        fmt::format("the database file could not be opened for changes: {}", e.what()));
+  }
+  return std::nullopt;
 }
 
 // A file of no bytes holds no portfolio, yet SQLite reads it as a new, empty
@@ -119,15 +194,21 @@ void setup_app(AppContext& app) {
   // never depends on it.
   commands::remove_unfinished_copies(user_path);
   keep_aside_empty_file(app, user_path);
-  migrate_user_database(user_path);
+  const UserOpen user_open = prepare_user_database(user_path);
 
   const std::filesystem::path demo_path = demo_copy_path(app.data_dir);
   if (force_demo_extract() || !metadata_readable(demo_path)) {
     place_demo_copy(app.resource_dir, demo_path);
   }
 
-  auto mgr = std::make_shared<ConnectionManager>(demo_path, user_path, std::move(folder_lock));
-  reconcile_unless_disk_full(*mgr);
+  auto mgr =
+      std::make_shared<ConnectionManager>(demo_path, user_path, std::move(folder_lock), user_open);
+  if (user_open == UserOpen::Working) {
+    mgr->judged_note().judged_sound();
+    reconcile_unless_disk_full(*mgr);
+  } else {
+    mgr->defer_check([&m = *mgr, user_path] { return judge_user_database(m, user_path); });
+  }
   app.conn_mgr = std::move(mgr);
 }
 

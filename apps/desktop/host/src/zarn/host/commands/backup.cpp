@@ -94,84 +94,82 @@ class BackupReader {
   std::optional<db::Connection> conn_;
 };
 
-// What keeps a backup out, or nothing: checked on what SQLite reads, its
-// schema first (which tells a lookalike by its first page at once), then
-// every page of its tables. `state` is the schema's when it is taken.
-std::optional<std::string> refusal_of(db::Connection& backup, SchemaState& state) {
-  try {
-    backup.query_row<std::int64_t>("SELECT count(*) FROM sqlite_schema", {},
-                                   [](const db::Row& r) { return r.get_i64(0); });
-  } catch (const db::Error& e) {
-    if (e.code() == SQLITE_NOTADB) return "Backup file is not a SQLite database: ";
-    return fmt::format("Backup file is damaged ({}): ", e.what());
-  }
-  state = schema_state(backup);
-  switch (state.kind) {
-    case SchemaState::Kind::Empty:
+// What keeps a judged backup out, or nothing; each text is followed by the
+// backup's path.
+std::optional<std::string> refusal_of(const Verdict& verdict) {
+  switch (verdict.kind) {
+    case Verdict::Kind::NotADatabase:
+      return "Backup file is not a SQLite database: ";
+    case Verdict::Kind::Damaged:
+      return fmt::format("Backup file is damaged ({}): ", verdict.detail);
+    case Verdict::Kind::OutOfTime:
+      return fmt::format("Backup file is refused ({}): ", kNotJudgedInTimeText);
+    case Verdict::Kind::Empty:
       return "Backup file is not a ZARN Terminal database: ";
-    case SchemaState::Kind::Foreign:
-      if (state.reason.empty()) return "Backup file is not a ZARN Terminal database: ";
-      return fmt::format("Backup file is not a ZARN Terminal database ({}): ", state.reason);
-    case SchemaState::Kind::Newer:
+    case Verdict::Kind::Foreign:
+      if (verdict.detail.empty()) return "Backup file is not a ZARN Terminal database: ";
+      return fmt::format("Backup file is not a ZARN Terminal database ({}): ", verdict.detail);
+    case Verdict::Kind::Newer:
       return fmt::format(
           "Backup file was written by a newer version of ZARN Terminal (it records the "
           "migration \"{}\", unknown to this version): ",
-          state.unknown);
-    case SchemaState::Kind::Older:
-    case SchemaState::Kind::Current:
+          verdict.detail);
+    case Verdict::Kind::Older:
+    case Verdict::Kind::Current:
       break;
-  }
-  try {
-    if (const auto damage = damage_of(backup)) {
-      return fmt::format("Backup file is damaged ({}): ", *damage);
-    }
-  } catch (const db::Error& e) {
-    return fmt::format("Backup file is damaged ({}): ", e.what());
   }
   return std::nullopt;
 }
 
-// Copies what `backup` holds, page by page, into a new database at `staged`.
-void copy_pages(db::Connection& backup, const fs::path& staged) {
-  const auto fail = [&](const std::string& cause) {
+// Copies what `backup` holds, page by page as SQLite reads it (a log beside
+// it included), into a new database at `staged`. Throws AppError naming
+// `backup_file`, with the copy removed.
+void copy_pages(const fs::path& backup, const fs::path& staged, std::string_view backup_file) {
+  const auto fail = [&](const std::string& why) {
     remove_unfinished(staged);
-    throw AppError::io("Failed to restore database: " + cause);
+    throw AppError::io(why + std::string(backup_file));
   };
   try {
+    BackupReader reader(backup);
     db::Connection target = db::Connection::open(
         staged.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
     const std::unique_ptr<sqlite3_backup, int (*)(sqlite3_backup*)> copy(
-        sqlite3_backup_init(target.handle(), "main", backup.handle(), "main"),
+        sqlite3_backup_init(target.handle(), "main", reader.conn().handle(), "main"),
         sqlite3_backup_finish);
     if (!copy) db::throw_last_error(target.handle());
     const int rc = sqlite3_backup_step(copy.get(), -1);
-    if (rc != SQLITE_DONE) fail(sqlite3_errstr(rc));
+    if (rc == SQLITE_NOTADB) fail("Backup file is not a SQLite database: ");
+    if (rc != SQLITE_DONE)
+      fail(fmt::format("Failed to restore database: {}: ", sqlite3_errstr(rc)));
   } catch (const db::Error& e) {
-    fail(e.what());
+    fail(fmt::format("Failed to restore database: {}: ", e.what()));
   }
-  if (const int err = sync_error(staged); err != 0) fail(os_error_message(err));
+  if (const int err = sync_error(staged); err != 0) {
+    fail(fmt::format("Failed to restore database: {}: ", os_error_message(err)));
+  }
 }
 
-// Checks the backup and, when it is taken, copies it to `staged`; within one
-// read of the file, so what was checked is what is copied. Returns the state
-// of the copy's schema. Throws AppError naming `backup_file`, with nothing
-// written.
-SchemaState::Kind stage_backup(const fs::path& backup, const fs::path& staged,
-                               std::string_view backup_file) {
+// Copies the backup to the private `staged` file and judges that copy, so
+// that what goes live is exactly what was judged, whatever writes to the
+// backup meanwhile. Returns the copy's kind (Older or Current). Throws
+// AppError naming `backup_file`, with the copy removed.
+Verdict::Kind stage_backup(const fs::path& backup, const fs::path& staged,
+                           std::string_view backup_file) {
+  copy_pages(backup, staged, backup_file);
+  Verdict verdict{.kind = Verdict::Kind::NotADatabase};
   try {
-    BackupReader reader(backup);
-    db::Connection& conn = reader.conn();
-    conn.execute_batch("BEGIN");
-    SchemaState state{.kind = SchemaState::Kind::Empty};
-    if (const auto why = refusal_of(conn, state)) {
-      throw AppError::io(*why + std::string(backup_file));
-    }
-    copy_pages(conn, staged);
-    conn.execute_batch("COMMIT");
-    return state.kind;
+    verdict = judge_database_file(staged);
   } catch (const db::Error& e) {
-    throw AppError::io(fmt::format("Backup file is damaged ({}): {}", e.what(), backup_file));
+    remove_unfinished(staged);
+    throw AppError::io(
+        fmt::format("Failed to restore database: {}: {}", e.what(), std::string(backup_file)));
   }
+  remove_sidecars(staged);
+  if (const std::optional<std::string> why = refusal_of(verdict)) {
+    remove_unfinished(staged);
+    throw AppError::io(*why + std::string(backup_file));
+  }
+  return verdict.kind;
 }
 
 // Runs the migrations on the staged file and leaves it whole in the main
@@ -267,19 +265,28 @@ fs::path take_safety_copy(db::Connection& live, const fs::path& folder, const st
 }
 
 // A damaged file SQLite cannot read whole: its safety copy is its bytes as
-// they are, taken once its connection is closed and its log folded in.
+// they are, taken once its connection is closed (its log folded in where
+// SQLite could), with a log SQLite could not fold in beside it.
 fs::path copy_damaged_file(const fs::path& live, const std::string& stamp) {
   const fs::path folder = live.parent_path();
   const fs::path target = unique_path(folder, "zarn_pre_restore_" + stamp);
-  const fs::path unfinished = unfinished_path(target);
+  const auto copied = [](const fs::path& from, const fs::path& to) {
+    const fs::path unfinished = unfinished_path(to);
+    std::error_code ec;
+    fs::copy_file(from, unfinished, fs::copy_options::overwrite_existing, ec);
+    if (!ec) ec = std::error_code(sync_error(unfinished), std::generic_category());
+    if (!ec) fs::rename(unfinished, to, ec);
+    if (ec) {
+      remove_unfinished(unfinished);
+      throw AppError::io("Failed to create safety backup: " + os_error_message(ec.value()));
+    }
+  };
+  const fs::path log = live.string() + "-wal";
   std::error_code ec;
-  fs::copy_file(live, unfinished, fs::copy_options::overwrite_existing, ec);
-  if (!ec) ec = std::error_code(sync_error(unfinished), std::generic_category());
-  if (!ec) fs::rename(unfinished, target, ec);
-  if (ec) {
-    remove_unfinished(unfinished);
-    throw AppError::io("Failed to create safety backup: " + os_error_message(ec.value()));
+  if (fs::is_regular_file(log, ec) && fs::file_size(log, ec) > 0 && !ec) {
+    copied(log, target.string() + "-wal");
   }
+  copied(live, target);
   flush_folder(folder);
   return target;
 }
@@ -335,7 +342,11 @@ std::string backup_database(ConnectionManager& mgr, const fs::path& data_dir,
   return "Database backed up to: " + target.string();
 }
 
-void check_backup_file(const fs::path& data_dir, std::string_view backup_file) {
+namespace {
+
+// What a restore checks before it copies: the path names a readable regular
+// file other than the live database, that starts as a SQLite file.
+void check_backup_path(const fs::path& data_dir, std::string_view backup_file) {
   const fs::path live = database_path(data_dir);
   const fs::path backup(backup_file);
   input_checked([&] { io::refuse_nul(backup); });
@@ -358,19 +369,35 @@ void check_backup_file(const fs::path& data_dir, std::string_view backup_file) {
   }
 }
 
+}  // namespace
+
+void check_backup_file(ConnectionManager& mgr, const fs::path& data_dir,
+                       std::string_view backup_file) {
+  check_backup_path(data_dir, backup_file);
+  // The staged copy is the restore's; one of the two at a time.
+  const std::lock_guard one_restore(mgr.restore_mutex());
+  const fs::path staged = restore_staging_path(database_path(data_dir));
+  remove_unfinished(staged);
+  stage_backup(fs::path(backup_file), staged, backup_file);
+  remove_unfinished(staged);
+}
+
 std::string restore_database(ConnectionManager& mgr, const fs::path& data_dir,
                              std::string_view backup_file,
                              std::chrono::system_clock::time_point now) {
-  check_backup_file(data_dir, backup_file);
+  check_backup_path(data_dir, backup_file);
   const fs::path live = database_path(data_dir);
   const fs::path backup(backup_file);
 
   // One restore at a time; the user database stays in service while the
   // backup is checked and copied.
   const std::lock_guard one_restore(mgr.restore_mutex());
+  // The file the start has still to check is replaced: what the restore
+  // puts in place is judged here.
+  mgr.drop_deferred_check();
   const fs::path staged = restore_staging_path(live);
   remove_unfinished(staged);
-  if (stage_backup(backup, staged, backup_file) == SchemaState::Kind::Older) {
+  if (stage_backup(backup, staged, backup_file) == Verdict::Kind::Older) {
     bring_to_current_schema(staged, backup_file);
   }
 
@@ -379,13 +406,14 @@ std::string restore_database(ConnectionManager& mgr, const fs::path& data_dir,
   const std::lock_guard lock(slot.mutex);
   const std::vector<std::unique_lock<std::mutex>> readers_closed = mgr.close_user_readers();
   std::optional<fs::path> safety;
-  const bool damaged = mgr.write_refusal().has_value();
-  if (slot.conn && !damaged) {
+  // A live file SQLite cannot read whole (known damaged, or found so by the
+  // copy) is kept as its bytes, whether or not the start's check has run.
+  bool keep_bytes = mgr.write_refusal().has_value() || !slot.conn;
+  if (!keep_bytes) {
     try {
       safety = take_safety_copy(*slot.conn, live.parent_path(), backup_stamp(now));
     } catch (const AppError&) {
-      remove_quietly(staged);
-      throw;
+      keep_bytes = true;
     }
   }
 
@@ -393,12 +421,12 @@ std::string restore_database(ConnectionManager& mgr, const fs::path& data_dir,
   // journals must not outlive the content they belong to.
   const bool was_open = slot.conn.has_value();
   slot.conn.reset();
-  if (damaged && was_open) {
+  if (keep_bytes && metadata_readable(live)) {
     try {
       safety = copy_damaged_file(live, backup_stamp(now));
     } catch (const AppError&) {
-      remove_quietly(staged);
-      slot.conn.emplace(open_user_connection(live));
+      remove_unfinished(staged);
+      if (was_open) slot.conn.emplace(open_user_connection(live));
       throw;
     }
   }
@@ -418,8 +446,9 @@ std::string restore_database(ConnectionManager& mgr, const fs::path& data_dir,
   if (rename_error) {
     throw AppError::io("Failed to restore database: " + os_error_message(rename_error.value()));
   }
-  // The damaged file, if it was, is gone.
+  // The damaged file, if it was, is gone; the one in place was judged.
   mgr.refuse_writes(std::nullopt);
+  mgr.judged_note().judged_sound();
   if (!safety) return "Database restored successfully.";
   return "Database restored successfully. Previous database backed up to: " + safety->string();
 }
@@ -430,9 +459,10 @@ void register_backup_commands(dispatch::CommandTable& table) {
                     [](Db db, const MaybeText& backup_dir) {
                       return backup_database(db.mgr, db.app.data_dir, backup_dir, db.app.clock());
                     }));
-  table.add(query("check_backup_file", Kind::Sync, params(arg<Text>("backupFilePath")),
+  // A task: the backup is copied and read whole, as a restore would.
+  table.add(query("check_backup_file", Kind::Task, params(arg<Text>("backupFilePath")),
                   [](Db db, const std::string& backup_file) {
-                    check_backup_file(db.app.data_dir, backup_file);
+                    check_backup_file(db.mgr, db.app.data_dir, backup_file);
                   }));
   // A task: reading and copying a large backup must not hold the window.
   table.add(command("restore_database", Kind::Task, params(arg<Text>("backupFilePath")),

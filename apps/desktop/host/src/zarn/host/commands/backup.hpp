@@ -22,19 +22,22 @@ std::string backup_database(ConnectionManager& mgr, const std::filesystem::path&
                             const std::optional<std::string>& backup_dir,
                             std::chrono::system_clock::time_point now);
 
-// What a restore checks of `backup_file` before it reads it as a database:
-// it exists, is a regular file other than the live database, can be opened
-// and starts as a SQLite file. Lets the page say so before it asks whether
-// to restore. Throws AppError with the restore's own texts.
-void check_backup_file(const std::filesystem::path& data_dir, std::string_view backup_file);
+// The verdict a restore of `backup_file` would reach, reached the same way:
+// the path checked, the file copied beside the live database and the copy
+// judged (then removed). Lets the page say so before it asks whether to
+// restore. Throws AppError with the restore's own texts.
+void check_backup_file(ConnectionManager& mgr, const std::filesystem::path& data_dir,
+                       std::string_view backup_file);
 
 // Puts a backup in place of the user database: the file must be a regular
-// file other than the live one, a sound SQLite database of this program;
-// under the user connection's lock it is copied beside the live file, brought
-// to the current schema, a safety copy "zarn_pre_restore_<stamp>.db" of the
-// live content is written by SQLite, and the copy replaces the live file in
-// one rename with the connection closed and reopened. Any failure before the
-// rename leaves the live database as it was.
+// file other than the live one; it is copied to a private file beside the
+// live one, and that copy must be judged a sound database of this program;
+// it is brought to the current schema, then under the user connection's lock
+// a safety copy "zarn_pre_restore_<stamp>.db" of the live content is written
+// (by SQLite, or byte for byte when SQLite cannot read the live file), and
+// the judged copy replaces the live file in one rename with the connection
+// closed and reopened. Any failure before the rename leaves the live database
+// as it was.
 std::string restore_database(ConnectionManager& mgr, const std::filesystem::path& data_dir,
                              std::string_view backup_file,
                              std::chrono::system_clock::time_point now);

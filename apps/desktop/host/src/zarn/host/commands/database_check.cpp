@@ -1,37 +1,16 @@
 #include "zarn/host/commands/database_check.hpp"
 
-#include <sqlite3.h>
-
 #include "zarn/host/app_context.hpp"
 #include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/db/file_check.hpp"
 #include "zarn/host/dispatch/command_table.hpp"
-#include "zarn/host/startup.hpp"
 
 namespace zarn::host::commands {
 
-namespace {
-
-// Nothing when the file cannot be read beside the program's own connection
-// (one a full disk keeps to itself): no damage is then known.
-std::optional<std::string> damage_of_file(const std::filesystem::path& path) {
-  try {
-    db::Connection conn =
-        db::Connection::open(path.string(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
-    return damage_of(conn);
-  } catch (const db::Error&) {
-    return std::nullopt;
-  }
-}
-
-}  // namespace
-
 std::vector<std::string> check_database_file(ConnectionManager& mgr, const AppContext& app) {
   std::vector<std::string> notices = app.start_notices;
-  const std::filesystem::path path = database_path(app.data_dir);
-  if (const std::optional<std::string> damage = damage_of_file(path)) {
-    mgr.refuse_writes(std::string(kDamagedWritesText));
-    notices.push_back(damaged_database_notice(path, *damage));
+  if (std::optional<std::string> found = mgr.run_deferred_check()) {
+    notices.push_back(std::move(*found));
   }
   return notices;
 }

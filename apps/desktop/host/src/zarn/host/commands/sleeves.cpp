@@ -321,7 +321,7 @@ void register_sleeves_commands(dispatch::CommandTable& table) {
                   [](Db db, const std::string& id, MaybeSource source) {
                     return get_sleeve_snapshot_trades(db.mgr, id, source);
                   }));
-  table.add(query("get_sleeve_flows", Kind::Sync, params(arg<TextList>("dates"), source),
+  table.add(query("get_sleeve_flows", Kind::Sync, params(arg<DateList>("dates"), source),
                   [](Db db, const std::vector<std::string>& dates, MaybeSource source) {
                     return get_sleeve_flows(db.mgr, dates, source);
                   }));

@@ -135,6 +135,16 @@ db::Connection open_user_connection(const std::filesystem::path& path) {
   return conn;
 }
 
+db::Connection open_user_read_only(const std::filesystem::path& path) {
+  return translate_db_errors([&] {
+    db::Connection conn =
+        db::Connection::open(path.string(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+    conn.set_busy_timeout(kBusyTimeoutMs);
+    conn.execute_batch("PRAGMA foreign_keys = ON;");
+    return conn;
+  });
+}
+
 db::Connection open_demo_connection(const std::filesystem::path& path) {
   try {
     db::Connection conn =
@@ -150,15 +160,41 @@ db::Connection open_demo_connection(const std::filesystem::path& path) {
 
 ConnectionManager::ConnectionManager(const std::filesystem::path& demo_path,
                                      const std::filesystem::path& user_path,
-                                     std::optional<DataFolderLock> folder_lock)
-    : folder_lock_(std::move(folder_lock)), demo_path_(demo_path), user_path_(user_path) {
+                                     std::optional<DataFolderLock> folder_lock, UserOpen user_open)
+    : folder_lock_(std::move(folder_lock)),
+      demo_path_(demo_path),
+      user_path_(user_path),
+      judged_note_(user_path) {
   demo_.conn.emplace(open_demo_connection(demo_path));
   try {
-    user_.conn.emplace(open_user_connection(user_path));
+    user_.conn.emplace(user_open == UserOpen::Working ? open_user_connection(user_path)
+                                                      : open_user_read_only(user_path));
   } catch (const CoreError& e) {
     demo_.conn.reset();
     throw AppError::core(e);
   }
+}
+
+void ConnectionManager::defer_check(std::function<std::optional<std::string>()> check) {
+  const std::lock_guard lock(check_mutex_);
+  deferred_check_ = std::move(check);
+}
+
+std::optional<std::string> ConnectionManager::run_deferred_check() {
+  const std::lock_guard lock(check_mutex_);
+  if (deferred_check_) {
+    // Taken out first: the check's own writes come back here and pass.
+    const std::function<std::optional<std::string>()> check = std::move(deferred_check_);
+    deferred_check_ = nullptr;
+    check_found_ = check();
+  }
+  return check_found_;
+}
+
+void ConnectionManager::drop_deferred_check() {
+  const std::lock_guard lock(check_mutex_);
+  deferred_check_ = nullptr;
+  check_found_.reset();
 }
 
 bool ConnectionManager::open_reader(bool user, Slot& reader) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/db/data_folder_lock.hpp"
 #include "zarn/host/db/data_source.hpp"
+#include "zarn/host/db/judged_note.hpp"
 
 namespace zarn::host {
 
@@ -28,8 +30,14 @@ db::Connection open_write_connection(const std::filesystem::path& path);
 // disk, in the form the file has) with
 // synchronous=NORMAL. Throws as open_write_connection.
 db::Connection open_user_connection(const std::filesystem::path& path);
+// The user database read-only, in the form it has. Throws CoreError::Database.
+db::Connection open_user_read_only(const std::filesystem::path& path);
 // Read-only and query-only, foreign keys on. Throws AppError::Database.
 db::Connection open_demo_connection(const std::filesystem::path& path);
+
+// How the user database is opened: in its working form, or read-only in the
+// form it has (nothing written into it) until the start's check has passed.
+enum class UserOpen { Working, ReadOnly };
 
 // How many reads of one database run side by side, each on a read
 // connection of its own beside the connection that writes.
@@ -43,7 +51,8 @@ inline constexpr std::size_t kReadLanes = 4;
 class ConnectionManager {
  public:
   ConnectionManager(const std::filesystem::path& demo_path, const std::filesystem::path& user_path,
-                    std::optional<DataFolderLock> folder_lock = std::nullopt);
+                    std::optional<DataFolderLock> folder_lock = std::nullopt,
+                    UserOpen user_open = UserOpen::Working);
 
   struct Slot {
     std::mutex mutex;
@@ -70,10 +79,27 @@ class ConnectionManager {
   // would share the staged copy.
   std::mutex& restore_mutex() { return restore_; }
 
+  // The start's check of a user database not judged before: `check` runs
+  // once, on the first write or the first ask, whichever comes first, and
+  // returns what the user must be told. A restore drops it.
+  void defer_check(std::function<std::optional<std::string>()> check);
+  // Runs the check if it is still to run (others asking meanwhile wait for
+  // it; the check's own writes pass) and returns what it found.
+  std::optional<std::string> run_deferred_check();
+  // No check is to run (waiting for one that runs) and nothing found stands.
+  void drop_deferred_check();
+  // Whether the user database's file is known sound when the program closes it.
+  JudgedNote& judged_note() { return judged_note_; }
+
  private:
   std::optional<DataFolderLock> folder_lock_;
   const std::filesystem::path demo_path_;
   const std::filesystem::path user_path_;
+  // Written once the user connections below have closed.
+  JudgedNote judged_note_;
+  std::recursive_mutex check_mutex_;
+  std::function<std::optional<std::string>()> deferred_check_;
+  std::optional<std::string> check_found_;
   std::mutex restore_;
   mutable std::mutex refusal_mutex_;
   std::optional<std::string> write_refusal_;
@@ -198,6 +224,7 @@ auto with_connection(ConnectionManager& mgr, std::optional<DataSource> source, A
   const bool user = use_user_db(source);
   if (access == Access::Write && !user) throw AppError::demo_read_only();
   if (access == Access::Write) {
+    mgr.run_deferred_check();
     if (std::optional<std::string> why = mgr.write_refusal()) throw AppError::message(*why);
   }
   if (const std::optional<std::size_t> lane = ReadLane::current(); lane && access == Access::Read) {

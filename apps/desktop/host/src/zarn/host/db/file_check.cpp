@@ -3,17 +3,219 @@
 #include <fmt/format.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <system_error>
+#include <vector>
+
 namespace zarn::host {
 
-std::optional<std::string> damage_of(db::Connection& conn) {
-  try {
-    std::string verdict = conn.query_row<std::string>(
-        "PRAGMA quick_check(1)", {}, [](const db::Row& r) { return r.get_text(0); });
-    if (verdict == "ok") return std::nullopt;
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Stops every statement of `conn` once `deadline` has passed (SQLite then
+// fails it with SQLITE_INTERRUPT), for as long as it lives.
+class DeadlineGuard {
+ public:
+  DeadlineGuard(db::Connection& conn, Clock::time_point deadline)
+      : conn_(conn), deadline_(deadline) {
+    // Checked every few thousand steps of SQLite's machine: the clock costs
+    // nothing beside the work.
+    sqlite3_progress_handler(conn_.handle(), 4096, &DeadlineGuard::passed, this);
+  }
+  ~DeadlineGuard() { sqlite3_progress_handler(conn_.handle(), 0, nullptr, nullptr); }
+  DeadlineGuard(const DeadlineGuard&) = delete;
+  DeadlineGuard& operator=(const DeadlineGuard&) = delete;
+
+ private:
+  static int passed(void* self) {
+    return Clock::now() > static_cast<DeadlineGuard*>(self)->deadline_ ? 1 : 0;
+  }
+  db::Connection& conn_;
+  Clock::time_point deadline_;
+};
+
+// The storage classes a column of the declared type `type` may hold, by the
+// affinity SQLite gives it; nothing for a column that holds any.
+std::optional<std::string_view> allowed_classes(std::string type) {
+  std::ranges::transform(type, type.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  const auto has = [&](std::string_view part) { return type.find(part) != std::string::npos; };
+  if (has("INT") || has("REAL") || has("FLOA") || has("DOUB")) {
+    return "'integer', 'real', 'null'";
+  }
+  if (has("CHAR") || has("CLOB") || has("TEXT")) return "'text', 'null'";
+  if (has("BLOB") || type.empty()) return std::nullopt;
+  // Numeric affinity (dates, timestamps) keeps a text that reads as no number.
+  return "'integer', 'real', 'text', 'null'";
+}
+
+// `text` between `quote`s, each quote in it doubled: a name or a literal of SQL.
+std::string sql_quoted(std::string_view text, char quote) {
+  std::string out(1, quote);
+  for (const char c : text) out.append(c == quote ? 2 : 1, c);
+  return out + quote;
+}
+
+std::string quoted_name(std::string_view name) {
+  return sql_quoted(name, '"');
+}
+
+// The first value, in any table, of a storage class its column's type never
+// holds (a text where a column keeps numbers, a blob where it keeps text):
+// the program's strict reads would fail on its row. Run only on a file whose
+// schema is this build's, so every name read here is one of ours.
+std::optional<std::string> misplaced_value(db::Connection& conn) {
+  const std::vector<std::string> tables = conn.query_all<std::string>(
+      "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%' "
+      "ORDER BY name",
+      {}, [](const db::Row& r) { return r.get_text(0); });
+  for (const std::string& table : tables) {
+    std::vector<std::string> cases;
+    std::vector<std::string> wrong;
+    conn.for_each_row(
+        "SELECT name, type FROM pragma_table_info(?1)", {table}, [&](const db::Row& r) {
+          const std::string column = r.get_text(0);
+          const std::optional<std::string_view> allowed = allowed_classes(r.get_text(1));
+          if (!allowed) return;
+          const std::string test =
+              fmt::format("typeof({}) NOT IN ({})", quoted_name(column), *allowed);
+          cases.push_back(fmt::format("WHEN {} THEN {} || ' ' || typeof({})", test,
+                                      sql_quoted(column, '\''), quoted_name(column)));
+          wrong.push_back(test);
+        });
+    if (wrong.empty()) continue;
+    std::string sql = "SELECT CASE";
+    for (const std::string& c : cases) sql += " " + c;
+    sql += fmt::format(" END FROM {} WHERE ", quoted_name(table));
+    for (std::size_t i = 0; i < wrong.size(); ++i) sql += (i == 0 ? "" : " OR ") + wrong[i];
+    sql += " LIMIT 1";
+    db::Statement stmt = conn.prepare(sql);
+    if (!stmt.step()) continue;
+    const std::string found = stmt.row().get_text(0);
+    const std::size_t space = found.rfind(' ');
+    return fmt::format(
+        "the column \"{}\" of the table \"{}\" holds a {} value, which its type "
+        "never holds",
+        found.substr(0, space), table, found.substr(space + 1));
+  }
+  return std::nullopt;
+}
+
+// Every page as SQLite's integrity check reads it: the b-trees, the indexes
+// against their tables, NOT NULL and (on a connection open for writing) the
+// CHECK constraints.
+std::optional<std::string> integrity_damage(db::Connection& conn) {
+  const std::string verdict = conn.query_row<std::string>(
+      "PRAGMA integrity_check(1)", {}, [](const db::Row& r) { return r.get_text(0); });
+  if (verdict == "ok") return std::nullopt;
+  // The name of the one database checked says nothing to the user.
+  constexpr std::string_view kDatabaseLine = "*** in database main ***\n";
+  return verdict.starts_with(kDatabaseLine) ? verdict.substr(kDatabaseLine.size()) : verdict;
+}
+
+Verdict verdict_of(const SchemaState& state) {
+  switch (state.kind) {
+    case SchemaState::Kind::Empty:
+      return {.kind = Verdict::Kind::Empty};
+    case SchemaState::Kind::Foreign:
+      return {.kind = Verdict::Kind::Foreign, .detail = state.reason};
+    case SchemaState::Kind::Newer:
+      return {.kind = Verdict::Kind::Newer, .detail = state.unknown};
+    case SchemaState::Kind::Older:
+      return {.kind = Verdict::Kind::Older};
+    case SchemaState::Kind::Current:
+      break;
+  }
+  return {.kind = Verdict::Kind::Current};
+}
+
+// A failure of the moment (a lock held, no memory, a disk that fails or is
+// full, a file that cannot be opened), not of what the file holds.
+bool tells_nothing_of_the_file(const db::Error& e) {
+  switch (e.code()) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_IOERR:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+      return true;
+    default:
+      return false;
+  }
+}
+
+Verdict failed_read(const db::Error& e) {
+  if (e.code() == SQLITE_NOTADB) return {.kind = Verdict::Kind::NotADatabase};
+  return {.kind = Verdict::Kind::Damaged, .detail = e.what()};
+}
+
+Verdict judged(db::Connection& conn) {
+  // The header and the schema's first page: one that is no database is told at once.
+  conn.query_row<std::int64_t>("SELECT count(*) FROM sqlite_schema", {},
+                               [](const db::Row& r) { return r.get_i64(0); });
+  Verdict verdict = verdict_of(read_schema_state(conn));
+  if (verdict.kind != Verdict::Kind::Older && verdict.kind != Verdict::Kind::Current) {
     return verdict;
+  }
+  std::optional<std::string> damage = integrity_damage(conn);
+  if (!damage) damage = misplaced_value(conn);
+  if (damage) return {.kind = Verdict::Kind::Damaged, .detail = std::move(*damage)};
+  return verdict;
+}
+
+}  // namespace
+
+std::chrono::steady_clock::duration judging_time(std::uintmax_t bytes) {
+  return std::chrono::minutes(1) + std::chrono::seconds(bytes >> 20);
+}
+
+Verdict judge_database(db::Connection& conn, Clock::time_point deadline) {
+  const DeadlineGuard guard(conn, deadline);
+  try {
+    return judged(conn);
   } catch (const db::Error& e) {
-    if (e.code() == SQLITE_CORRUPT) return std::string(e.what());
-    throw;
+    if (e.code() == SQLITE_INTERRUPT) return {.kind = Verdict::Kind::OutOfTime};
+    if (tells_nothing_of_the_file(e)) throw;
+    return failed_read(e);
+  }
+}
+
+Verdict judge_database_file(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::uintmax_t bytes = std::filesystem::file_size(path, ec);
+  const Clock::time_point deadline = Clock::now() + judging_time(ec ? 0 : bytes);
+  try {
+    db::Connection conn =
+        db::Connection::open(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
+    conn.set_busy_timeout(5000);
+    conn.execute_batch("PRAGMA query_only = ON;");
+    return judge_database(conn, deadline);
+  } catch (const db::Error& e) {
+    if (tells_nothing_of_the_file(e)) throw;
+    return failed_read(e);
+  }
+}
+
+std::optional<std::string> damage_of_file(const std::filesystem::path& path) {
+  try {
+    const Verdict verdict = judge_database_file(path);
+    switch (verdict.kind) {
+      case Verdict::Kind::Damaged:
+        return verdict.detail;
+      case Verdict::Kind::NotADatabase:
+        return "file is not a database";
+      case Verdict::Kind::OutOfTime:
+        return std::string(kNotJudgedInTimeText);
+      default:
+        return std::nullopt;
+    }
+  } catch (const db::Error&) {
+    return std::nullopt;
   }
 }
 

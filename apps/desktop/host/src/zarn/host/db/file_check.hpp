@@ -1,19 +1,63 @@
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "zarn/core/sqlite/connection.hpp"
+#include "zarn/host/db/migrations.hpp"
 
 namespace zarn::host {
 
-// What SQLite's quick check finds wrong in a database, in its words, or
-// nothing when every page reads as it should. Reads the whole file. Throws
-// db::Error for a failure that tells nothing of the file (a lock held, a
-// file that is no database).
-std::optional<std::string> damage_of(db::Connection& conn);
+// What a database file is to this build, as every road that takes one in
+// (restore, start-up, zarn-migrate) sees it.
+struct Verdict {
+  enum class Kind {
+    NotADatabase,  // SQLite reads no database in it
+    Damaged,       // its schema or pages do not read, or its rows break what the schema declares
+    OutOfTime,     // not judged before its deadline
+    Foreign,       // another program's, or a schema other than this build's
+    Newer,         // records a migration this build does not know
+    Empty,         // no tables: a new database
+    Older,         // ours, steps still to run
+    Current,       // ours, every step recorded
+  };
+  Kind kind;
+  // Damaged: what was found; Foreign: what is not ours (may be empty);
+  // Newer: the first unknown migration.
+  std::string detail{};
+
+  bool sound() const { return kind == Kind::Empty || kind == Kind::Older || kind == Kind::Current; }
+};
+
+// How long a judge may read a file of `bytes`: a minute, and a second per
+// MiB beyond, far above what a sound file of that size takes.
+std::chrono::steady_clock::duration judging_time(std::uintmax_t bytes);
+
+// Judges the database on `conn`. Reads the header and sqlite_schema first
+// and compares every row with this build's schema at the file's version;
+// only a file found ours has anything read through its tables: its record
+// of migrations, then every page (SQLite's integrity check, which sees the
+// CHECK and NOT NULL constraints and the indexes against their tables), then
+// the storage class of every value against its column's declared type. No
+// step runs past `deadline`. `conn` must be open for writing (SQLite reads a
+// table's CHECK constraints only then) and is not written. Throws db::Error
+// for a failure that tells nothing of the file (a lock held, a failing or
+// full disk, a file that cannot be opened).
+Verdict judge_database(db::Connection& conn, std::chrono::steady_clock::time_point deadline);
+
+// Opens `path` for judging (read-write, never created, query_only on) and
+// judges it within judging_time of its size. Throws as judge_database.
+Verdict judge_database_file(const std::filesystem::path& path);
+
+// What is wrong with the database file at `path`, judged whole on a
+// connection of its own (so the program's reads go on meanwhile); nothing
+// when it is sound, or when it cannot be read beside the program's own
+// connection (one a full disk keeps to itself): no damage is then known.
+std::optional<std::string> damage_of_file(const std::filesystem::path& path);
 
 // What the user is told when the user database at `path` is damaged: what
 // was found, and what to do.
@@ -22,5 +66,8 @@ std::string damaged_database_notice(const std::filesystem::path& path, std::stri
 // The refusal of every write while the user database is known damaged.
 inline constexpr std::string_view kDamagedWritesText =
     "the database file is damaged, so no change is saved; restore a backup first";
+
+// What a file not judged before its deadline is said to be.
+inline constexpr std::string_view kNotJudgedInTimeText = "it was not judged in time";
 
 }  // namespace zarn::host

@@ -18,6 +18,8 @@ namespace zarn::host {
 
 namespace {
 
+constexpr std::string_view kRecordTable = "schema_migrations";
+
 void record(db::Connection& conn, std::string_view name) {
   conn.execute("INSERT OR IGNORE INTO schema_migrations (name) VALUES (?1)", {name});
 }
@@ -287,13 +289,8 @@ const std::set<std::string>& program_tables() {
   return tables;
 }
 
-// The names in schema_migrations; nothing when the table or its name column
-// is missing (another program may keep a table of that name).
-std::optional<std::set<std::string>> recorded_names(db::Connection& conn) {
-  const bool has_names = conn.query_row<bool>(
-      "SELECT count(*) > 0 FROM pragma_table_info('schema_migrations') WHERE name = 'name'", {},
-      [](const db::Row& r) { return r.get_i64(0) != 0; });
-  if (!has_names) return std::nullopt;
+// The names in schema_migrations, a table known to be the one this build writes.
+std::set<std::string> recorded_names(db::Connection& conn) {
   return texts_of(conn, "SELECT name FROM schema_migrations WHERE typeof(name) = 'text'");
 }
 
@@ -331,6 +328,8 @@ std::optional<std::string> foreign_stamp(db::Connection& conn) {
   return std::nullopt;
 }
 
+}  // namespace
+
 SchemaState read_schema_state(db::Connection& conn) {
   if (std::optional<std::string> stamp = foreign_stamp(conn)) {
     return {.kind = SchemaState::Kind::Foreign, .reason = std::move(*stamp)};
@@ -338,7 +337,14 @@ SchemaState read_schema_state(db::Connection& conn) {
   const std::set<std::string> tables = table_names(conn);
   const schema::Objects objects = schema::read_objects(conn);
   if (objects.by_name.empty() && !objects.repeated) return {.kind = SchemaState::Kind::Empty};
-  const std::optional<std::set<std::string>> recorded = recorded_names(conn);
+  db::Connection latest = expected_database(all_recorded());
+  // The record of migrations is read only once its row in the schema is the
+  // table this build writes: under that name a view or a virtual table of
+  // the file would run the file's own query or parse the file's own data.
+  std::optional<std::set<std::string>> recorded;
+  if (schema::same_object(objects, schema::read_objects(latest), std::string(kRecordTable))) {
+    recorded = recorded_names(conn);
+  }
   const bool records_ours = recorded && std::ranges::any_of(*recorded, is_known);
   // Before migrations were recorded a database had only tables of ours.
   const bool ours = records_ours || std::ranges::any_of(tables, [](const std::string& t) {
@@ -352,7 +358,6 @@ SchemaState read_schema_state(db::Connection& conn) {
   // Row for row the statements this build's steps write at the version the
   // file records (one that records nothing: the base schema's).
   db::Connection at_version = expected_database(recorded);
-  db::Connection latest = expected_database(all_recorded());
   const schema::Comparison compared =
       schema::compare({.at_version = at_version, .latest = latest}, conn, objects);
   if (compared.refusal) {
@@ -368,8 +373,6 @@ SchemaState read_schema_state(db::Connection& conn) {
                         });
   return {.kind = complete ? SchemaState::Kind::Current : SchemaState::Kind::Older};
 }
-
-}  // namespace
 
 std::span<const std::string_view> migration_names() {
   static const std::vector<std::string_view> names = [] {

@@ -26,9 +26,12 @@ struct SchemaState {
 // database records each once.
 std::span<const std::string_view> migration_names();
 
-// Reads, never writes. Throws AppError::Database when the file cannot be read
-// (not a database, damaged).
+// Reads, never writes: the header and sqlite_schema first, the record of
+// migrations only once it is known to be this build's table. Throws
+// AppError::Database when the file cannot be read (not a database, damaged).
 SchemaState schema_state(db::Connection& conn);
+// The same, throwing SQLite's own db::Error.
+SchemaState read_schema_state(db::Connection& conn);
 
 // The refusal texts of a database this build does not own.
 std::string foreign_database_text(std::string_view reason = {});

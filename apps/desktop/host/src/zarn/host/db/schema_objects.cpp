@@ -219,6 +219,13 @@ Objects read_objects(db::Connection& conn) {
   return out;
 }
 
+bool same_object(const Objects& got, const Objects& want, const std::string& name) {
+  const Object* a = find(got, name);
+  const Object* b = find(want, name);
+  return a != nullptr && b != nullptr && a->type == b->type && a->table == b->table &&
+         a->sql == b->sql;
+}
+
 Comparison compare(const Expected& expected, db::Connection& conn, const Objects& objects) {
   const auto refused = [](std::string why) { return Comparison{.refusal = std::move(why)}; };
   if (objects.repeated) {
@@ -239,7 +246,9 @@ Comparison compare(const Expected& expected, db::Connection& conn, const Objects
     }
     if (got.table != want->table) return refused(differs(name, got));
     if (got.sql != want->sql) {
-      if (got.type == "table") {
+      // Only an ordinary table's columns are read: a virtual table's would
+      // be asked of the module that keeps it, over the file's own data.
+      if (got.type == "table" && got.sql && got.sql->starts_with("CREATE TABLE")) {
         db::Connection& want_db = at_version != nullptr ? expected.at_version : expected.latest;
         if (auto why = declared_difference(want_db, conn, name)) return refused(*why);
       }

@@ -28,6 +28,9 @@ struct Objects {
 
 Objects read_objects(db::Connection& conn);
 
+// Whether `name` is in both and the same object: type, table and statement.
+bool same_object(const Objects& got, const Objects& want, const std::string& name);
+
 // How a database's schema stands against the one expected of it.
 struct Comparison {
   // What makes it another schema, naming the object: one missing, one of

@@ -221,6 +221,14 @@ std::vector<std::string> text_list(const Json& v) {
   return out;
 }
 
+std::vector<std::string> date_list(const Json& v) {
+  check_list(v);
+  std::vector<std::string> out;
+  out.reserve(v.size());
+  for (const Json& element : v) out.push_back(date(element));
+  return out;
+}
+
 DataSource data_source(const Json& v) {
   const auto variant = [](std::string_view name) {
     std::string expected;
@@ -287,6 +295,12 @@ std::string Reader::text(std::string_view field) {
 }
 std::optional<std::string> Reader::opt_text(std::string_view field) {
   return optional(field, decode::text);
+}
+std::string Reader::date(std::string_view field) {
+  return required(field, decode::date);
+}
+std::optional<std::string> Reader::opt_date(std::string_view field) {
+  return optional(field, decode::date);
 }
 std::string Reader::text_or(std::string_view field, std::string_view fallback) {
   const Json* v = next(field, Presence::Defaulted);
@@ -382,6 +396,9 @@ bool Args::boolean(std::string_view key) {
 }
 std::vector<std::string> Args::text_list(std::string_view key) {
   return required(key, decode::text_list);
+}
+std::vector<std::string> Args::date_list(std::string_view key) {
+  return required(key, decode::date_list);
 }
 std::optional<DataSource> Args::source() {
   return optional("source", decode::data_source);

@@ -53,6 +53,8 @@ std::int64_t i64(const Json& v);
 double number(const Json& v);
 bool boolean(const Json& v);
 std::vector<std::string> text_list(const Json& v);
+// A list of dates, each as date() reads it.
+std::vector<std::string> date_list(const Json& v);
 DataSource data_source(const Json& v);
 // Refuses a value that is no array, or one longer than kMaxListLength, before
 // any element is read; returns its length.
@@ -74,6 +76,8 @@ class Reader {
 
   std::string text(std::string_view field);
   std::optional<std::string> opt_text(std::string_view field);
+  std::string date(std::string_view field);
+  std::optional<std::string> opt_date(std::string_view field);
   // A missing field (also a missing array element) takes `fallback`.
   std::string text_or(std::string_view field, std::string_view fallback);
   std::int64_t i64(std::string_view field);
@@ -84,8 +88,8 @@ class Reader {
   template <typename T>
   std::vector<T> record_list(std::string_view field);
   // The field `f` into `out`.
-  template <typename R, typename M, bool Defaulted>
-  void read(const json::Field<R, M, Defaulted>& f, R& out);
+  template <typename R, typename M, bool Defaulted, bool Date>
+  void read(const json::Field<R, M, Defaulted, Date>& f, R& out);
 
   void finish() const;
 
@@ -143,11 +147,19 @@ std::vector<T> Reader::record_list(std::string_view field) {
   return required(field, [](const Json& v) { return decode::record_list<T>(v); });
 }
 
-template <typename R, typename M, bool Defaulted>
-void Reader::read(const json::Field<R, M, Defaulted>& f, R& out) {
+template <typename R, typename M, bool Defaulted, bool Date>
+void Reader::read(const json::Field<R, M, Defaulted, Date>& f, R& out) {
   const std::string_view key = f.key.name();
   M& member = out.*f.member;
-  if constexpr (Defaulted) {
+  if constexpr (Date) {
+    static_assert(!Defaulted, "a date field has no default");
+    if constexpr (std::is_same_v<M, std::string>) {
+      member = date(key);
+    } else {
+      static_assert(std::is_same_v<M, std::optional<std::string>>, "a date field is text");
+      member = opt_date(key);
+    }
+  } else if constexpr (Defaulted) {
     static_assert(std::is_same_v<M, std::string>, "a defaulted field is text");
     member = text_or(key, member);
   } else if constexpr (std::is_same_v<M, std::string>) {
@@ -190,6 +202,7 @@ class Args {
   double number(std::string_view key);
   bool boolean(std::string_view key);
   std::vector<std::string> text_list(std::string_view key);
+  std::vector<std::string> date_list(std::string_view key);
   std::optional<DataSource> source();
   template <typename T>
   T record(std::string_view key) {

@@ -43,6 +43,15 @@ struct TextList {
   using Value = std::vector<std::string>;
   static constexpr std::string_view script = "string[]";
 };
+// A list of calendar days, each as Date.
+struct DateList {
+  using Value = std::vector<std::string>;
+  static constexpr std::string_view script = "string[]";
+};
+
+// Whether an argument of wire type W names calendar days.
+template <typename W>
+inline constexpr bool is_date = std::is_same_v<W, Date> || std::is_same_v<W, DateList>;
 struct Source {
   using Value = DataSource;
   static constexpr std::string_view script = "DataSource";
@@ -68,6 +77,7 @@ struct Param {
   std::string key;
   std::string script_type;  // "string", "number[]", "MarketDataUpdate[]", ...
   bool optional;
+  bool date = false;  // calendar days, decoded as such
 };
 
 template <typename W>
@@ -78,7 +88,7 @@ struct Required {
   Param describe() const {
     std::string type(W::script);
     if constexpr (is_record_list<W>) type += "[]";
-    return {std::string(key), std::move(type), false};
+    return {std::string(key), std::move(type), false, is_date<W>};
   }
 
   Value read(Args& a) const {
@@ -94,6 +104,8 @@ struct Required {
       return a.boolean(key);
     } else if constexpr (std::is_same_v<W, TextList>) {
       return a.text_list(key);
+    } else if constexpr (std::is_same_v<W, DateList>) {
+      return a.date_list(key);
     } else if constexpr (std::is_same_v<W, Record<Value>>) {
       return a.record<Value>(key);
     } else {
@@ -109,7 +121,7 @@ struct Optional {
   using Value = std::optional<typename W::Value>;
   std::string_view key;
 
-  Param describe() const { return {std::string(key), std::string(W::script), true}; }
+  Param describe() const { return {std::string(key), std::string(W::script), true, is_date<W>}; }
 
   Value read(Args& a) const {
     if constexpr (std::is_same_v<W, Text>) {

@@ -17,6 +17,7 @@ struct FieldShape {
   std::string key;
   std::string script_type;  // "string", "number | null", "DecisionLeg[]", ...
   bool may_be_left_out;     // an input field the reader does without
+  bool date = false;        // a calendar day, decoded as such
 };
 
 // A record's front-end interface: its name and its fields in order, and the
@@ -46,7 +47,7 @@ template <typename F>
 FieldShape field_shape(const F& f, Flow flow) {
   using M = typename F::Member;
   return {std::string(f.key.name()), script_type<M>(),
-          flow == Flow::Input && (F::defaulted || IsOptional<M>::value)};
+          flow == Flow::Input && (F::defaulted || IsOptional<M>::value), F::date};
 }
 
 }  // namespace detail

@@ -28,12 +28,13 @@ class Key {
 
 // One field of record R: its key and the member that holds its value. A
 // defaulted field is one a sender may leave out, the member then keeping the
-// value it starts with.
-template <typename R, typename M, bool Defaulted = false>
+// value it starts with; a date field is text that must name a calendar day.
+template <typename R, typename M, bool Defaulted = false, bool Date = false>
 struct Field {
   using Record = R;
   using Member = M;
   static constexpr bool defaulted = Defaulted;
+  static constexpr bool date = Date;
   Key key;
   M R::* member;
 };
@@ -44,6 +45,10 @@ consteval Field<R, M> field(Key key, M R::* member) {
 }
 template <typename R, typename M>
 consteval Field<R, M, true> defaulted(Key key, M R::* member) {
+  return {key, member};
+}
+template <typename R, typename M>
+consteval Field<R, M, false, true> date(Key key, M R::* member) {
   return {key, member};
 }
 
