@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { holdingRow } from '../test/holdingFixture';
 import {
   accountLabel,
   deltaTone,
@@ -14,7 +15,6 @@ import {
   summarize,
   type SnapshotDeltas,
 } from './portfolio';
-import { holdingRow } from './holding/holdingFixture';
 import type { PortfolioAccountRow, PortfolioSymbolRow, SleeveSummary, SnapshotHolding, SnapshotSummary } from './records';
 
 const holding = (symbol: string, totalValue: number, quantity: number | null, currentPrice: number | null): SnapshotHolding => ({

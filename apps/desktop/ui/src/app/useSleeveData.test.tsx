@@ -2,7 +2,7 @@
 import { renderHook, waitFor } from '@testing-library/react';
 import { afterEach, expect, it } from 'vitest';
 import type { SleeveSummary } from '../records';
-import { withQueryClient } from '../testQueryClient';
+import { withQueryClient } from '../../test/testQueryClient';
 import { useSleeveChartSeries, useSleeveData } from './useSleeveData';
 
 const sleeve = (sleeveId: string, symbols: string[]): SleeveSummary => ({

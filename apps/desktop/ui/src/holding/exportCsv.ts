@@ -1,5 +1,5 @@
+import { countText, formatFileMoney, minus, unknownGain, zeroGain } from '../format';
 import type { PortfolioSymbolRow } from '../records';
-import { countText, groupedNumber, minus, unknownGain } from '../format';
 import { accountLabel, type AccountAliases } from '../portfolio';
 
 // The holdings CSV file: built here, handed to the webview as a download.
@@ -10,11 +10,6 @@ export function csvField(text: string): string {
   return /[",\r\n]/.test(text) ? `"${escaped}"` : escaped;
 }
 
-const enUsCents = (x: number): string => groupedNumber(x, 2, 'en-US', 2);
-
-/** "$1,234.50", "-$250.00": the minus before the "$", in the hyphen a spreadsheet reads. */
-const dollars = (x: number): string => `${x < 0 && enUsCents(-x) !== '0.00' ? '-' : ''}$${enUsCents(Math.abs(x))}`;
-
 /** The rows' gain texts summed; a text that is no number ("--") counts 0. An unknown gain stays unknown. */
 export function gainLossText(holding: Pick<PortfolioSymbolRow, 'rows' | 'totalGainLoss'>): string {
   if (holding.totalGainLoss === null) return unknownGain;
@@ -22,8 +17,7 @@ export function gainLossText(holding: Pick<PortfolioSymbolRow, 'rows' | 'totalGa
     const n = Number(row.gainLoss.replace(/[$+,]/g, '').replace(minus, '-'));
     return s + (row.gainLoss.trim() !== '' && Number.isFinite(n) ? n : 0);
   }, 0);
-  const text = dollars(sum);
-  return text.startsWith('-') || text === '$0.00' ? text : `+${text}`;
+  return formatFileMoney(sum, { signed: formatFileMoney(sum) !== zeroGain });
 }
 
 /** One line per row of the list, the pending activity and short positions included: the values add up to the portfolio's total. */
@@ -35,7 +29,7 @@ export function holdingsCsv(holdings: readonly PortfolioSymbolRow[], aliases: Ac
     h.category ?? '',
     h.rows.map((r) => accountLabel(r.account, aliases)).join(', '),
     gainLossText(h),
-    dollars(h.totalValue ?? 0),
+    formatFileMoney(h.totalValue ?? 0),
   ]);
   return [header, ...lines].map((fields) => fields.map(csvField).join(',')).join('\n');
 }

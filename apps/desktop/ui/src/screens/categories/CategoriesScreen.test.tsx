@@ -2,7 +2,7 @@
 import { cleanup, render } from '@testing-library/react';
 import { afterEach, expect, it } from 'vitest';
 import { cashLikeTest, categoryBreakdown, splitCapital } from '../../categories/groupings';
-import { accountRow, holdingRow } from '../../holding/holdingFixture';
+import { accountRow, holdingRow } from '../../../test/holdingFixture';
 import { CategoriesScreen } from './CategoriesScreen';
 
 afterEach(cleanup);

@@ -97,9 +97,9 @@ export function YieldsScreen({ holdings, totalPortfolioValue, onEdit }: Props) {
           </Money>
         )}
         <Money label="Yielding Assets" x={s.yieldingAssetsValue}>
-          {s.yieldingAssetsPercent.toFixed(1)}% of portfolio
+          {formatPercent(s.yieldingAssetsPercent)} of portfolio
         </Money>
-        <Card label="Weighted Yield" value={`${s.weightedAvgYield.toFixed(2)}%`}>
+        <Card label="Weighted Yield" value={formatPercent(s.weightedAvgYield, 2)}>
           Based on yielding assets only
         </Card>
         <Card label="Yielding Symbols" value={String(s.yieldingSymbolsCount)}>
@@ -111,10 +111,10 @@ export function YieldsScreen({ holdings, totalPortfolioValue, onEdit }: Props) {
           Complete portfolio value
         </Money>
         <Card label="Non-Yielding" value={String(s.nonYieldingSymbolsCount)}>
-          {nonYielding.display} ({s.nonYieldingAssetsPercent.toFixed(1)}%)
+          {nonYielding.display} ({formatPercent(s.nonYieldingAssetsPercent)})
           {s.nonYieldingSymbols.length > 0 && <div className="card-small">{s.nonYieldingSymbols.join(', ')}</div>}
         </Card>
-        <Card label="Total Yield" value={`${s.totalPortfolioYield.toFixed(2)}%`}>
+        <Card label="Total Yield" value={formatPercent(s.totalPortfolioYield, 2)}>
           Across entire portfolio
         </Card>
         <Money label="Bond Principal" x={s.totalBondPrincipal}>
