@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { SleeveSummary, SleeveValuePoint } from '../../records';
-import { clearLabelTops, type FlowNode, layoutFlow, nameTagAnchors, shareChangeText, shareLabelSize } from './flow';
+import { clearLabelTops, sideMargins, type FlowNode, layoutFlow, nameTagAnchors, shareChangeText, shareLabelSize } from './flow';
 import { periodCardRows } from './flowCard';
 
 const sleeve = (sleeveId: string, name: string, totalValue: number): SleeveSummary =>
@@ -147,6 +147,17 @@ describe('flow labels', () => {
     ['lifted into the one above: both lifted', [40, 250, 285], [40, 240, 270]],
     ['given in any order', [290, 40, 250], [270, 40, 240]],
   ])('%s', (_, wanted, tops) => expect(clearLabelTops(wanted, 30, 300)).toEqual(tops));
+
+  it('widens a side only as far as its widest figure needs, more at a larger text size', () => {
+    expect(sideMargins([['$512k', '(4.0%)']], [['$1.2M  +$80k', '(9.0%)']], 1)).toEqual({ left: 80, right: 140 });
+    const wide = [['$12.35M', '(59.7% of sleeved)']];
+    const standard = sideMargins(wide, [['$3.70M  +$1.85M', '(74.3% of sleeved)  +14.6 pts']], 1);
+    expect(standard.left).toBeGreaterThan(80);
+    expect(standard.right).toBeGreaterThan(140);
+    const comfortable = sideMargins(wide, [], 1.125);
+    expect(comfortable.left).toBeGreaterThan(standard.left);
+    expect(comfortable.right).toBe(140);
+  });
 });
 
 describe('name tags', () => {
