@@ -195,7 +195,7 @@ TEST(Executor, AWriteRunsBetweenTheReadsBeforeAndAfterIt) {
   AppContext app;
   MainQueue main;
   const auto log = std::make_shared<CallLog>();
-  constexpr auto kWhile = std::chrono::milliseconds(300);
+  static constexpr auto kWhile = std::chrono::milliseconds(300);
   dispatch::CommandTable table;
   const auto call = [&table, log](std::string name, bool reads, std::string waits_for) {
     auto body = [log, name, waits_for](AppContext&) {

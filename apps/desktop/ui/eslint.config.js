@@ -1,9 +1,24 @@
-// The page's lint: TypeScript's recommended rules and the two rules of React
+// The page's lint: TypeScript's recommended rules, the two rules of React
 // hooks that the type check cannot see (a hook called conditionally, and a
-// dependency list that misses what the callback reads).
+// dependency list that misses what the callback reads), and our own rule that
+// only src/format.ts turns numbers into text.
 import js from '@eslint/js';
 import reactHooks from 'eslint-plugin-react-hooks';
 import tseslint from 'typescript-eslint';
+import { numberTextRule } from './lint-rules/numberText.js';
+
+// The functions that write what is neither money nor a share, by file.
+const notMoney = {
+  'src/screens/decisions/proposals.ts': [
+    'confidenceBadge', // the proposal's scores, 0 to 1
+    'legProblem', // the bound in the host's own words
+    'lineageTrade', // units traded
+  ],
+  'src/screens/performance/dietz.ts': ['scrubberBounds'], // the slider's bounds, as its input takes them
+  'src/screens/portfolio/priceHistory.ts': ['quantityText', 'flagText'], // units traded
+  'src/screens/structure/sleeveChartModel.ts': ['formatQuantity'], // units traded
+  'src/screens/yields/yields.ts': ['storedEditText'], // an edit field's text
+};
 
 export default tseslint.config(
   { ignores: ['dist/', 'layering-fixture/', 'lint-fixture/'] },
@@ -16,6 +31,12 @@ export default tseslint.config(
       'react-hooks/rules-of-hooks': 'error',
       'react-hooks/exhaustive-deps': 'error',
     },
+  },
+  {
+    files: ['src/**/*.{ts,tsx}'],
+    ignores: ['src/format.ts', 'src/**/*.test.{ts,tsx}'],
+    plugins: { zarn: { rules: { 'number-text': numberTextRule } } },
+    rules: { 'zarn/number-text': ['error', { allow: notMoney }] },
   },
   {
     // A command's failure reaches the user only through its one component,

@@ -1,4 +1,5 @@
 import { expect, type Page } from '@playwright/test';
+import { formatDollars } from '../src/format';
 import { call, demoDay, openTab } from './data';
 import { screenshotPath, testWithHost as test, type TestHost } from './host';
 import { screenLoaded } from './loading';
@@ -124,5 +125,40 @@ test('on the day its build is dated, every Performance range of the demo holds a
       .toBe(true);
     await expect(page.locator('#performanceChart'), label).toBeVisible();
     await expect(page.locator('.neo-notice'), label).toHaveCount(0);
+  }
+});
+
+/** Every card of the open screen, as "label: figure", read as the page wrote them. */
+function cardTexts(page: Page): Promise<string[]> {
+  return page.locator('main .label, main .summary-card-label').evaluateAll((labels) =>
+    labels.flatMap((label) => {
+      const figure = label.parentElement?.querySelector(':scope > .metric, :scope > .summary-card-value');
+      return figure ? [`${label.textContent?.trim()}: ${(figure as HTMLElement).innerText.trim()}`] : [];
+    }),
+  );
+}
+
+test('the cards of every screen write the demo\'s newest figures to the dollar', async ({ page, host }) => {
+  test.setTimeout(120_000);
+  const history = await call(host, 'get_portfolio_history', { days: null, source: 'Demo' });
+  const newest = history.reduce((a, b) => (b.snapshot_date > a.snapshot_date ? b : a));
+  const total = formatDollars(newest.total_value, 'en-US');
+  const inMarket = formatDollars(newest.in_market_value, 'en-US');
+  const ballast = formatDollars(newest.ballast_value, 'en-US');
+  // The cards that show the newest snapshot's figures, whichever way each screen comes to them.
+  const shown: [string, string[]][] = [
+    ['Portfolio', [`Portfolio Value: ${total}`]],
+    ['Performance', [`Total Value: ${total}`, `In-Market Value: ${inMarket}`, `Ballast Value: ${ballast}`]],
+    ['Categories', [`Total: ${total}`, `In Market: ${inMarket}`, `Ballast: ${ballast}`]],
+    ['Yields', [`Total Assets: ${total}`]],
+  ];
+  await page.goto(host.url);
+  await expect(page.locator('.holdings-list > *').first()).toBeVisible();
+  for (const [tab, cards] of shown) {
+    await openTab(page, tab);
+    await expect(page.locator('main .metric, main .summary-card-value').first()).toBeVisible();
+    await screenLoaded(page, tab);
+    const texts = await cardTexts(page);
+    for (const card of cards) expect(texts, tab).toContain(card);
   }
 });

@@ -2,7 +2,7 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { App } from './App';
-import { holdingRow } from './holding/holdingFixture';
+import { holdingRow } from '../test/holdingFixture';
 import type { PortfolioSymbolRow } from './records';
 
 interface Call {

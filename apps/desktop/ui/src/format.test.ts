@@ -4,10 +4,12 @@ import {
   formatDollars,
   formatDollarsCents,
   formatGain,
+  formatFileMoney,
   formatMoney,
   countText,
   formatMoneyMagnitude,
   formatMoneyShort,
+  formatMoneyTick,
   formatPercent,
   formatShortDate,
   formatSignedCompact,
@@ -15,6 +17,7 @@ import {
   formatSignedPercent,
   groupedNumber,
   localeDateText,
+  localeDateTimeText,
   isUncategorized,
   percentOf,
   sharesOf,
@@ -33,7 +36,16 @@ describe('money formats', () => {
     [1_000, '$1k'],
     [-512.4, '−$512'],
     [-45_600, '−$46k'],
+    [-0.3, '$0'],
   ])('formatMoneyShort(%s) = %s', (x, want) => expect(formatMoneyShort(x)).toBe(want));
+
+  it.each([
+    [1_250_000, '+$1.25M'],
+    [-12_400, '−$12k'],
+    [80, '+$80'],
+    [0, '+$0'],
+    [-0.3, '+$0'],
+  ])('formatMoneyShort(%s, signed) = %s', (x, want) => expect(formatMoneyShort(x, { signed: true })).toBe(want));
 
   it.each([
     [12_345, '+12k'],
@@ -45,6 +57,7 @@ describe('money formats', () => {
     [10_000, '+10k'],
     [-2_500_000, '−2.50M'],
     [999, '+999'],
+    [-0.3, '0'],
   ])('formatSignedCompact(%s) = %s', (x, want) => expect(formatSignedCompact(x)).toBe(want));
 
   it.each([
@@ -54,6 +67,24 @@ describe('money formats', () => {
     [-999.4, 'en-US', '$999'],
     [999.6, 'en-US', '$1,000'],
   ])('formatMoneyMagnitude(%s, %s) = %s', (x, locale, want) => expect(formatMoneyMagnitude(x, locale)).toBe(want));
+
+  it.each([
+    [2_500_000, { millions: 1, thousands: 0 }, '$2.5M'],
+    [2_500_000, { millions: 2, thousands: 2 }, '$2.50M'],
+    [45_600, { millions: 1, thousands: 0 }, '$46k'],
+    [45_600, { millions: 2, thousands: 2 }, '$45.60k'],
+    [512.4, { millions: 2, thousands: 2 }, '$512'],
+    [-512.4, { millions: 2, thousands: 2 }, '−$512'],
+  ])('formatMoneyTick(%s, %o) = %s', (x, decimals, want) => expect(formatMoneyTick(x, decimals)).toBe(want));
+
+  // an exported file's money: what a spreadsheet reads back, the minus in ASCII
+  it.each([
+    [1_234.5, false, '$1,234.50'],
+    [-7.5, false, '-$7.50'],
+    [1_234.5, true, '+$1,234.50'],
+    [-1_234.5, true, '-$1,234.50'],
+    [-0.001, true, '+$0.00'],
+  ])('formatFileMoney(%s, signed %s) = %s', (x, signed, want) => expect(formatFileMoney(x, { signed })).toBe(want));
 
   it.each([
     [12_345_678, '$12.3M', '$12,345,678'],
@@ -67,6 +98,7 @@ describe('money formats', () => {
     [-1_234_567_000_000, '−$1,234.57B', '−$1,234,567,000,000'],
     [-42.5, '−$43', '−$43'],
     [-0.4, '$0', '$0'],
+    [-0.6, '−$1', '−$1'],
   ])('compactMoney(%s)', (x, display, full) => expect(compactMoney(x)).toEqual({ display, full }));
 
   it.each([
@@ -115,6 +147,10 @@ describe('portfolio figures', () => {
     [() => formatSignedPercent(-12.34, 1), '−12.3%'],
     [() => formatPercent(-2.56), '−2.6%'],
     [() => formatPercent(51.28), '51.3%'],
+    // a percent that rounds to zero carries no sign of its own
+    [() => formatPercent(-0.001, 2), '0.00%'],
+    [() => formatPercent(-0.04), '0.0%'],
+    [() => formatSignedPercent(-0.001), '+0.00%'],
   ])('%#', (format, want) => expect(format()).toBe(want));
 });
 
@@ -154,6 +190,10 @@ describe('localeDateText', () => {
     for (const options of optionSets) {
       for (const date of dates) expect(localeDateText(date, options, locale)).toBe(date.toLocaleDateString(locale, options));
     }
+  });
+
+  it.each([undefined, 'en-US', 'de-DE'])('localeDateTimeText is toLocaleString to the byte, locale %s', (locale) => {
+    for (const date of dates) expect(localeDateTimeText(date, locale)).toBe(date.toLocaleString(locale));
   });
 });
 

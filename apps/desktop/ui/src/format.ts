@@ -132,33 +132,58 @@ export const minus = '\u2212';
 export function formatMoney(x: number, { cents = false, signed = false, locale }: { cents?: boolean; signed?: boolean; locale?: string } = {}): string {
   const decimals = cents ? 2 : 0;
   const body = groupedNumber(Math.abs(x), decimals, locale, decimals);
-  const negative = x < 0 && /[1-9]/.test(body);
-  return `${negative ? minus : signed ? '+' : ''}$${body}`;
+  return `${lossSign(x, body) || (signed ? '+' : '')}$${body}`;
 }
 
-/** The sign of a compact amount: a minus for a loss, nothing else. */
-const lossSign = (x: number) => (x < 0 ? minus : '');
+/**
+ * Money in an exported file, for other programs to read: two decimals,
+ * grouped, en-US, with an ASCII minus ("-$7.50") and, when `signed`, a "+".
+ */
+export function formatFileMoney(x: number, { signed = false }: { signed?: boolean } = {}): string {
+  const body = groupedNumber(Math.abs(x), 2, 'en-US', 2);
+  return `${lossSign(x, body) ? '-' : signed ? '+' : ''}$${body}`;
+}
+
+/** The minus of a figure written as `body`: none when it rounds to zero. */
+const lossSign = (x: number, body: string) => (x < 0 && /[1-9]/.test(body) ? minus : '');
 
 // The compact branches are chosen by the rounded figure, so that 999.6 is
 // "$1k" and 999,600 "$1.00M", never a four-digit "$1000" or "$1000k".
 
-export function formatMoneyShort(x: number): string {
+/** "$1.25M", "$12k", "$80"; when `signed`, a gain with its "+" ("+$12k"). */
+export function formatMoneyShort(x: number, { signed = false }: { signed?: boolean } = {}): string {
   const n = Math.abs(x);
-  const sign = lossSign(x);
-  if (n >= 999_500) return `${sign}$${(n / 1_000_000).toFixed(2)}M`;
-  if (n >= 999.5) return `${sign}$${(n / 1_000).toFixed(0)}k`;
-  return `${sign}$${n.toFixed(0)}`;
+  let body: string;
+  if (n >= 999_500) body = `${(n / 1_000_000).toFixed(2)}M`;
+  else if (n >= 999.5) body = `${(n / 1_000).toFixed(0)}k`;
+  else body = n.toFixed(0);
+  return `${lossSign(x, body) || (signed ? '+' : '')}$${body}`;
 }
 
 export function formatSignedCompact(x: number): string {
-  if (x === 0) return '0';
   const n = Math.abs(x);
   let body: string;
   if (n >= 999_500) body = `${(n / 1_000_000).toFixed(2)}M`;
   else if (n >= 10_000) body = `${(n / 1_000).toFixed(0)}k`;
   else if (n >= 999.5) body = `${(n / 1_000).toFixed(1)}k`;
   else body = n.toFixed(0);
+  if (!/[1-9]/.test(body)) return '0';
   return (x > 0 ? '+' : minus) + body;
+}
+
+/**
+ * A chart's money axis label: millions and thousands with the decimals the
+ * chart asks for ("$1.5M", "$250k"), smaller amounts in whole dollars.
+ */
+export function formatMoneyTick(value: number, decimals: { millions: number; thousands: number }): string {
+  if (value >= 1_000_000) return `$${(value / 1_000_000).toFixed(decimals.millions)}M`;
+  if (value >= 1000) return `$${(value / 1000).toFixed(decimals.thousands)}k`;
+  return formatMoney(value, { locale: 'en-US' });
+}
+
+/** A trade's price in a chart's tooltip: "$1.2k" from a thousand, else whole dollars ("$87"). */
+export function formatTradePrice(p: number): string {
+  return p >= 1000 ? `$${(p / 1000).toFixed(1)}k` : `$${p.toFixed(0)}`;
 }
 
 export function formatMoneyMagnitude(x: number, locale?: string): string {
@@ -169,8 +194,9 @@ export function formatMoneyMagnitude(x: number, locale?: string): string {
 
 export function compactMoney(x: number): { display: string; full: string } {
   const v = Math.abs(x);
-  const sign = lossSign(Math.round(x));
-  const full = `${sign}$${groupedNumber(Math.round(v), 0, 'en-US')}`;
+  const rounded = groupedNumber(Math.round(v), 0, 'en-US');
+  const sign = lossSign(x, rounded);
+  const full = `${sign}$${rounded}`;
   // Past a thousand million the figure is in thousand millions, grouped as the
   // full amount is; chosen by the rounded figure, so never "$1000.0M".
   if (v >= 999_950_000) return { display: `${sign}$${groupedNumber(v / 1_000_000_000, 2, 'en-US', 2)}B`, full };
@@ -212,6 +238,12 @@ export function localDate(text: string): Date {
 }
 
 const shortDateOptions: Intl.DateTimeFormatOptions = { month: 'short', day: 'numeric' };
+const dateTimeOptions: Intl.DateTimeFormatOptions = { year: 'numeric', month: 'numeric', day: 'numeric', hour: 'numeric', minute: 'numeric', second: 'numeric' };
+
+/** A moment as `date.toLocaleString(locale)` writes it: "12/18/2026, 3:41:07 AM". */
+export function localeDateTimeText(date: Date, locale?: string): string {
+  return localeDateText(date, dateTimeOptions, locale);
+}
 
 export function formatShortDate(text: string, locale?: string): string {
   return localeDateText(localDate(text), shortDateOptions, locale);
@@ -246,9 +278,10 @@ export function formatSignedDollars(x: number, locale?: string): string {
   return formatMoney(x, { signed: true, locale });
 }
 
-/** A percent with the minus money takes: "2.6%" / "−2.6%". */
+/** A percent with the minus money takes: "2.6%" / "−2.6%"; one that rounds to zero has none. */
 export function formatPercent(x: number, decimals = 1): string {
-  return `${x < 0 ? minus : ''}${Math.abs(x).toFixed(decimals)}%`;
+  const body = Math.abs(x).toFixed(decimals);
+  return `${lossSign(x, body)}${body}%`;
 }
 
 /** A figure the back end wrote as text ("-2.30%"), with the minus every other figure carries; "--" stays. */
@@ -258,7 +291,8 @@ export function withTrueMinus(text: string): string {
 
 /** A change in percent: "+1.23%" / "−1.23%". */
 export function formatSignedPercent(x: number, decimals = 2): string {
-  return `${x >= 0 ? '+' : ''}${formatPercent(x, decimals)}`;
+  const text = formatPercent(x, decimals);
+  return Number.isNaN(x) || text.startsWith(minus) ? text : `+${text}`;
 }
 
 /** What a gain that is not known reads (a holding whose file gave no cost). */

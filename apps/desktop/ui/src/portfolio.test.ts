@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { holdingRow } from '../test/holdingFixture';
 import {
   deltaTone,
   gainClass,
@@ -13,7 +14,6 @@ import {
   summarize,
   type SnapshotDeltas,
 } from './portfolio';
-import { holdingRow } from './holding/holdingFixture';
 import type { PortfolioSymbolRow, SleeveSummary, SnapshotHolding, SnapshotSummary } from './records';
 
 const holding = (symbol: string, totalValue: number, quantity: number | null, currentPrice: number | null): SnapshotHolding => ({

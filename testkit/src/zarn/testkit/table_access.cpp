@@ -95,12 +95,14 @@ host::AppContext start_copy(const fs::path& dir, const fs::path& fixture) {
 
 }  // namespace
 
-TableRecorder::TableRecorder(db::Connection& conn) : conn_(conn) {
-  sqlite3_set_authorizer(conn_.handle(), &record_table, &access_);
+TableRecorder::TableRecorder(host::ConnectionManager::Slot& slot)
+    : slot_(slot), handle_(slot.conn->handle()) {
+  sqlite3_set_authorizer(handle_, &record_table, &access_);
 }
 
 TableRecorder::~TableRecorder() {
-  sqlite3_set_authorizer(conn_.handle(), nullptr, nullptr);
+  if (slot_.conn && slot_.conn->handle() == handle_)
+    sqlite3_set_authorizer(handle_, nullptr, nullptr);
 }
 
 CommandFixture::CommandFixture()
@@ -134,13 +136,13 @@ db::Connection& FixtureProgram::user_connection() {
   return *app_.conn_mgr->slot(true).conn;
 }
 
-std::vector<db::Connection*> FixtureProgram::user_connections() {
+std::vector<host::ConnectionManager::Slot*> FixtureProgram::user_slots() {
   host::ConnectionManager& mgr = *app_.conn_mgr;
-  std::vector<db::Connection*> out{&user_connection()};
+  std::vector<host::ConnectionManager::Slot*> out{&mgr.slot(true)};
   for (std::size_t lane = 0; lane < host::kReadLanes; ++lane) {
     host::ConnectionManager::Slot& reader = mgr.reader(true, lane);
     const std::lock_guard lock(reader.mutex);
-    if (mgr.open_reader(true, reader)) out.push_back(&*reader.conn);
+    if (mgr.open_reader(true, reader)) out.push_back(&reader);
   }
   return out;
 }
@@ -152,8 +154,8 @@ std::pair<TableAccess, bool> FixtureProgram::run(const CommandCall& call) {
   bool answered = true;
   {
     std::vector<std::unique_ptr<TableRecorder>> recorders;
-    for (db::Connection* conn : user_connections()) {
-      recorders.push_back(std::make_unique<TableRecorder>(*conn));
+    for (host::ConnectionManager::Slot* slot : user_slots()) {
+      recorders.push_back(std::make_unique<TableRecorder>(*slot));
     }
     try {
       caller_.call(call.command, call.args);

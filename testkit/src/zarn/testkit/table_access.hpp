@@ -9,6 +9,7 @@
 
 #include "zarn/core/sqlite/connection.hpp"
 #include "zarn/host/app_context.hpp"
+#include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/dispatch/command_table.hpp"
 #include "zarn/testkit/command_caller.hpp"
 #include "zarn/testkit/fake_chart_service.hpp"
@@ -29,10 +30,12 @@ struct TableAccess {
 // statement of `conn` reads and writes (views, triggers and foreign-key
 // actions resolved to their tables). Putting it in place expires the
 // connection's prepared statements, so a cached one is prepared, and seen,
-// again at its next run.
+// again at its next run. It watches the connection of a slot: a call that
+// closes or replaces that connection (a restore does) leaves it nothing to
+// take back.
 class TableRecorder {
  public:
-  explicit TableRecorder(db::Connection& conn);
+  explicit TableRecorder(host::ConnectionManager::Slot& slot);
   ~TableRecorder();
   TableRecorder(const TableRecorder&) = delete;
   TableRecorder& operator=(const TableRecorder&) = delete;
@@ -40,7 +43,8 @@ class TableRecorder {
   const TableAccess& access() const { return access_; }
 
  private:
-  db::Connection& conn_;
+  host::ConnectionManager::Slot& slot_;
+  sqlite3* handle_;
   TableAccess access_;
 };
 
@@ -76,9 +80,9 @@ class FixtureProgram {
   explicit FixtureProgram(const CommandFixture& fixture, bool empty = false);
   CommandCaller& caller() { return caller_; }
   db::Connection& user_connection();
-  // The user database's connection that writes and each of its read
-  // connections, every one opened.
-  std::vector<db::Connection*> user_connections();
+  // The slots of the user database's connection that writes and of each of
+  // its read connections, every one opened.
+  std::vector<host::ConnectionManager::Slot*> user_slots();
   // What the call's statements read and wrote, and whether it was answered;
   // every table written when the database is another file after it.
   std::pair<TableAccess, bool> run(const CommandCall& call);

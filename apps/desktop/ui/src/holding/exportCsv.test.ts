@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
+import { accountRow, holdingRow } from '../../test/holdingFixture';
 import { csvField, exportFileName, gainLossText, holdingsCsv } from './exportCsv';
-import { accountRow, holdingRow } from './holdingFixture';
 
 describe('holdings CSV', () => {
   it.each([

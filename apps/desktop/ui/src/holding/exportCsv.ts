@@ -1,5 +1,5 @@
+import { countText, formatFileMoney, minus, unknownGain } from '../format';
 import type { PortfolioSymbolRow } from '../records';
-import { countText, groupedNumber, minus, unknownGain } from '../format';
 
 // The holdings CSV file: built here, handed to the webview as a download.
 
@@ -9,8 +9,6 @@ export function csvField(text: string): string {
   return /[",\r\n]/.test(text) ? `"${escaped}"` : escaped;
 }
 
-const enUsCents = (x: number): string => groupedNumber(x, 2, 'en-US', 2);
-
 /** The rows' gain texts summed; a text that is no number ("--") counts 0. An unknown gain stays unknown. */
 export function gainLossText(holding: Pick<PortfolioSymbolRow, 'rows' | 'totalGainLoss'>): string {
   if (holding.totalGainLoss === null) return unknownGain;
@@ -18,7 +16,7 @@ export function gainLossText(holding: Pick<PortfolioSymbolRow, 'rows' | 'totalGa
     const n = Number(row.gainLoss.replace(/[$+,]/g, '').replace(minus, '-'));
     return s + (row.gainLoss.trim() !== '' && Number.isFinite(n) ? n : 0);
   }, 0);
-  return `${sum < 0 ? '-' : '+'}$${enUsCents(Math.abs(sum))}`;
+  return formatFileMoney(sum, { signed: true });
 }
 
 export function holdingsCsv(holdings: readonly PortfolioSymbolRow[]): string {
@@ -29,7 +27,7 @@ export function holdingsCsv(holdings: readonly PortfolioSymbolRow[]): string {
     h.category ?? '',
     h.rows.map((r) => r.account).join(', '),
     gainLossText(h),
-    `$${enUsCents(h.totalValue ?? 0)}`,
+    formatFileMoney(h.totalValue ?? 0),
   ]);
   return [header, ...lines].map((fields) => fields.map(csvField).join(',')).join('\n');
 }

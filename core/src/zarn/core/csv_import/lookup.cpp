@@ -9,7 +9,7 @@ namespace zarn::csv_import {
 
 namespace {
 
-constexpr std::array<Column, 8> kColumns = {{
+constexpr std::array<Column, 8> kLookupColumns = {{
     {"Symbol", true},
     {"Description", true},
     {"Category", false},
@@ -31,7 +31,7 @@ std::optional<std::string> category_of(std::optional<std::string> field) {
 
 std::vector<LookupRecord> load_lookup_csv(std::string_view path) {
   const std::string data = read_profile_file(path, "Lookup CSV not found: ");
-  ProfileReader reader(data, kColumns);
+  ProfileReader reader(data, kLookupColumns);
   std::vector<LookupRecord> records;
   while (auto row = reader.next()) {
     auto& f = *row;

@@ -51,7 +51,7 @@ struct ParsedTransaction {
   double amount = 0;
   double commission = 0;
   double fees = 0;
-  std::string unread;  // the fields it could not read and what it took instead, if any
+  std::string unread{};  // the fields it could not read and what it took instead, if any
 };
 
 // The account id of a history file: the text after the last "_" of the file

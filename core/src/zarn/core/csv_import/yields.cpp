@@ -9,7 +9,7 @@ namespace zarn::csv_import {
 
 namespace {
 
-constexpr std::array<Column, 6> kColumns = {{
+constexpr std::array<Column, 6> kYieldsColumns = {{
     {"Symbol", true},
     {"Description", true},
     {"Value", false},
@@ -22,7 +22,7 @@ constexpr std::array<Column, 6> kColumns = {{
 
 std::vector<YieldsRecord> load_yields_csv(std::string_view path) {
   const std::string data = read_profile_file(path, "Yields CSV not found: ");
-  ProfileReader reader(data, kColumns);
+  ProfileReader reader(data, kYieldsColumns);
   std::vector<YieldsRecord> records;
   while (auto row = reader.next()) {
     auto& f = *row;

@@ -2,7 +2,7 @@ import { Fragment, useEffect, useId, useMemo, useRef, useState } from 'react';
 import { FailureNotice } from '../../components/FailureNotice';
 import { holdFocusPlace } from '../../components/focusPlace';
 import type { CommandFailure } from '../../errors';
-import { compactMoney } from '../../format';
+import { compactMoney, formatPercent } from '../../format';
 import type { CashLikeHolding, PortfolioSymbolRow } from '../../records';
 import {
   cashLikeSummary,
@@ -111,7 +111,7 @@ function Picker({ holdings, summary, picker, onPicker, onAdd }: Pick<Props, 'hol
   );
 }
 
-const pct = (x: number) => `${x.toFixed(2)}%`;
+const pct = (x: number) => formatPercent(x, 2);
 
 /** A range whose line may break between its two figures, never inside one. */
 function RangeFigures({ low, high }: { low: string; high: string }) {
@@ -144,7 +144,7 @@ export function CashLikeScreen(props: Props) {
         <div className="summary-card">
           <div className="label">Weighted Yield Range</div>
           <div className="metric">
-            <RangeFigures low={`${summary.weightedAvgYield12m.toFixed(2)}%`} high={`${summary.weightedAvgYield30day.toFixed(2)}%`} />
+            <RangeFigures low={pct(summary.weightedAvgYield12m)} high={pct(summary.weightedAvgYield30day)} />
           </div>
           <div className="card-note">(12M - 30D SEC)</div>
         </div>

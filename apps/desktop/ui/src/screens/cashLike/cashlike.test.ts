@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { accountRow, holdingRow } from '../../holding/holdingFixture';
+import { accountRow, holdingRow } from '../../../test/holdingFixture';
 import type { CashLikeHolding } from '../../records';
 import { cashLikeSummary, isRetirementAccount, moveHighlight, pickerCandidates } from './cashlike';
 

@@ -2,7 +2,7 @@
 import { cleanup, render } from '@testing-library/react';
 import { afterEach, expect, it } from 'vitest';
 import { cashLikeTest, categoryBreakdown, splitCapital } from '../../categories/groupings';
-import { accountRow, holdingRow } from '../../holding/holdingFixture';
+import { accountRow, holdingRow } from '../../../test/holdingFixture';
 import { CategoriesScreen } from './CategoriesScreen';
 
 afterEach(cleanup);
@@ -33,4 +33,19 @@ it('counts symbols, and names them so, in the total card, the breakdown and both
     'SCHB',
     'Pending Activity',
   ]);
+});
+
+it('draws a long list only as far as it is in view, the pending line still closing it', () => {
+  const holdings = Array.from({ length: 200 }, (_, i) =>
+    holdingRow({ symbol: `S${i}`, category: 'U.S. Equity', totalValue: 1000 + i, rows: [accountRow('Brokerage', 1000 + i)] }),
+  );
+  const capital = splitCapital(holdings, cashLikeTest([]), -250);
+  const { container } = render(<CategoriesScreen capital={capital} breakdown={categoryBreakdown(holdings)} />);
+  const inMarket = [...container.querySelectorAll('section')][1];
+  const firsts = [...(inMarket?.querySelectorAll('tbody tr') ?? [])].map((r) => r.firstElementChild?.textContent ?? '');
+  const drawn = firsts.filter((t) => t.startsWith('S'));
+  expect(drawn.length).toBeGreaterThan(10);
+  expect(drawn.length).toBeLessThan(100);
+  expect(firsts.at(-1)).toBe('Pending Activity');
+  expect(inMarket?.querySelector('h3')?.textContent).toBe('In Market Holdings (200 symbols)');
 });

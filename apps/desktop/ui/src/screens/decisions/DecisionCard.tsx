@@ -1,5 +1,6 @@
 import { FailureNotice } from '../../components/FailureNotice';
 import type { AllocationDecision, DecisionLeg, Valuation } from '../../decisionRecords';
+import { formatSignedPercent } from '../../format';
 import { AccountLabelChip } from './AccountLabelChip';
 import { decisionTitle, deltaColour, heldCourse, idleDays, loadingFigure, money, signedMoney } from './ledger';
 import { lineageAmounts, lineageTrade, showsName } from './proposals';
@@ -41,8 +42,7 @@ export function DecisionCard({ decision: d, valuation: v, ...props }: Props) {
         <span className="decision-card__delta">{figure(signedMoney(v?.decision_delta))}</span>
         {pct != null && (
           <span className="decision-card__pct">
-            {pct >= 0 ? '+' : ''}
-            {pct.toFixed(2)}% vs held course
+            {formatSignedPercent(pct)} vs held course
           </span>
         )}
       </div>

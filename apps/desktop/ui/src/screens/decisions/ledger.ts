@@ -1,6 +1,6 @@
 import type { AllocationDecision, PriceRefreshResult, Valuation, Valuations } from '../../decisionRecords';
 import { CommandFailure } from '../../errors';
-import { formatMoney, formatSignedPercent } from '../../format';
+import { formatMoney, formatSignedPercent, localeDateTimeText } from '../../format';
 
 // Figures and order of the ledger of confirmed decisions.
 
@@ -67,7 +67,7 @@ export function pricesFetchedAt(rows: readonly Pick<AllocationDecision, 'id'>[],
 export function priceStatusText(busy: boolean, fetchedAt: string | null | undefined, locale?: string): string {
   if (busy) return 'Updating prices…';
   if (fetchedAt === undefined) return loadingFigure;
-  return fetchedAt !== null ? `Prices updated: ${new Date(fetchedAt).toLocaleString(locale)}` : 'Prices: not yet updated';
+  return fetchedAt !== null ? `Prices updated: ${localeDateTimeText(new Date(fetchedAt), locale)}` : 'Prices: not yet updated';
 }
 
 /** A symbol whose price did not come through, and why. */

@@ -5,7 +5,7 @@ import type {
   ConfirmLegInput,
   ProposalLeg,
 } from '../../decisionRecords';
-import { formatDollarsCents, groupedNumber } from '../../format';
+import { formatDollars, formatDollarsCents, groupedNumber } from '../../format';
 
 // Texts of the proposal inbox and the inputs it sends for a proposal.
 
@@ -35,7 +35,7 @@ export function confidenceBadge(p: AllocationProposal): ConfidenceBadge {
 
 export function plainDollars(x: number | null | undefined, locale?: string): string {
   if (x == null) return '—';
-  return `$${groupedNumber(Math.abs(x), 0, locale)}`;
+  return formatDollars(Math.abs(x), locale);
 }
 
 /** The parts of the amount line after the bold proceeds. */

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { AllocationProposal } from '../../decisionRecords';
 import { failureWords } from '../../errors';
 import type { DataSource } from '../../records';
-import { withQueryClient } from '../../testQueryClient';
+import { withQueryClient } from '../../../test/testQueryClient';
 import { pricesUpdatedAtKey } from './ledger';
 import { useDecisions } from './useDecisions';
 

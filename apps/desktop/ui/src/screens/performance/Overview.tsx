@@ -1,3 +1,4 @@
+import { formatSignedPercent } from '../../format';
 import type { SnapshotSummary, SnapshotsSummary } from '../../records';
 import { type AllTimeGainerRow, type AllTimeGainers } from './allTime';
 import { usd, valueCards } from './figures';
@@ -64,7 +65,7 @@ export function ValueCards({ newest, summary }: { newest: SnapshotSummary; summa
 
 function AllTimeTable({ heading, rows, percentFirst }: { heading: string; rows: AllTimeGainerRow[]; percentFirst: boolean }) {
   const pct = (r: AllTimeGainerRow) => (
-    <td className="numeric perf-gain">+{r.gainPercent.toFixed(2)}%</td>
+    <td className="numeric perf-gain">{formatSignedPercent(r.gainPercent)}</td>
   );
   const dollars = (r: AllTimeGainerRow) => <td className="numeric perf-gain">+{usd(r.gainDollar)}</td>;
   return (

@@ -1,5 +1,5 @@
 import { SortHeader } from '../../components/SortHeader';
-import { formatPercent } from '../../format';
+import { formatPercent, formatSignedPercent } from '../../format';
 import { addedPositionsHeading, type HoldingComparison } from './compare';
 import { localNumber, sortedGainers, usd } from './figures';
 import { FramedTable } from './FramedTable';
@@ -51,7 +51,7 @@ export function GainersAndLosers({ lists, sort, onSort }: GainersProps) {
                 <tr key={g.symbol}>
                   <td>{g.symbol}</td>
                   <td className="numeric perf-gain">+{usd(g.dollarChange)}</td>
-                  <td className="numeric perf-gain">+{g.percentChange.toFixed(1)}%</td>
+                  <td className="numeric perf-gain">{formatSignedPercent(g.percentChange, 1)}</td>
                 </tr>
               ))}
             </FramedTable>

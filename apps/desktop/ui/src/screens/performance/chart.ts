@@ -1,6 +1,6 @@
 import type { ChartConfiguration, ChartDataset } from 'chart.js';
 import { lineChartText } from '../../chartText';
-import { formatDollars, formatDollarsCents, localDate } from '../../format';
+import { formatDollars, formatDollarsCents, formatMoneyTick, localDate } from '../../format';
 import type { FlowPeriod, IndexPricePoint, SnapshotSummary } from '../../records';
 import { localDateText, num, rangeDays } from './range';
 import type { VisibleLines } from './visibleLines';
@@ -74,9 +74,7 @@ export function benchmarkBases(
 }
 
 export function yAxisTick(value: number): string {
-  if (value >= 1_000_000) return `$${(value / 1_000_000).toFixed(2)}M`;
-  if (value >= 1_000) return `$${(value / 1_000).toFixed(2)}k`;
-  return formatDollars(value, 'en-US');
+  return formatMoneyTick(value, { millions: 2, thousands: 2 });
 }
 
 export function tooltipLine(label: string, value: number): string {

@@ -1,4 +1,4 @@
-import { countText, formatDollars, formatSignedDollars, formatSignedPercent, groupedNumber } from '../../format';
+import { countText, formatDollars, formatSignedDollars, formatSignedPercent, groupedNumber, percentOf } from '../../format';
 import type { ModifiedDietzResult, PortfolioChanges, SnapshotSummary, SnapshotsSummary } from '../../records';
 import { num } from './range';
 
@@ -19,7 +19,7 @@ export function cornerArrow(x: number): Arrow {
 }
 
 export function shareCaption(part: number, total: number): string {
-  return total === 0 ? '' : `${((part / total) * 100).toFixed(1)}% of total`;
+  return total === 0 ? '' : `${percentOf(part, total)}% of total`;
 }
 
 export interface ValueCards {

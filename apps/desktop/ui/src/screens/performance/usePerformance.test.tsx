@@ -3,7 +3,7 @@ import { act, renderHook, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { CommandFailure, failureWords } from '../../errors';
 import type { DataSource, SnapshotSummary } from '../../records';
-import { withQueryClient } from '../../testQueryClient';
+import { withQueryClient } from '../../../test/testQueryClient';
 import { usePerformance } from './usePerformance';
 
 const snap = (id: number, date: string, total: number): SnapshotSummary => ({

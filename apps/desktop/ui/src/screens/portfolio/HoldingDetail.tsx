@@ -1,5 +1,5 @@
 import { formatDollarsCents } from '../../format';
-import { newestFirst, transactionCountText } from './priceHistory';
+import { newestFirst, quantityText, transactionCountText } from './priceHistory';
 import { PriceHistoryChart } from './PriceHistoryChart';
 import type { HoldingDetails } from './useHoldingDetails';
 import './holding.css';
@@ -70,7 +70,7 @@ export function HoldingDetail({ symbol, details }: Props) {
                       <td>{r.order_date}</td>
                       <td>{r.settlement_date}</td>
                       <td className={r.action_type === 'BUY' ? 'gain-positive' : 'gain-negative'}>{r.action_type}</td>
-                      <td className="numeric">{(r.quantity ?? 0).toFixed(3)}</td>
+                      <td className="numeric">{quantityText(r.quantity)}</td>
                       <td className="numeric">{formatDollarsCents(r.price ?? 0)}</td>
                       <td className="numeric">{formatDollarsCents(Math.abs(r.amount ?? 0))}</td>
                     </tr>

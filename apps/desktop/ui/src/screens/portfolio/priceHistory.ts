@@ -80,6 +80,11 @@ export function flagTransform(p: FlagPlacement): string {
   return `translate(${dx}, ${dy})`;
 }
 
+/** A transaction's quantity in the holding's table: three decimals. */
+export function quantityText(quantity: number | null): string {
+  return (quantity ?? 0).toFixed(3);
+}
+
 export function flagText(row: AggregatedTransaction): string {
   return `${row.action_type} ${(row.net_quantity ?? 0).toFixed(1)} @ ${formatDollarsCents(row.weighted_avg_price ?? 0, 'en-US')}`;
 }

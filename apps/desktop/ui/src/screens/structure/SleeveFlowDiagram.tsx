@@ -7,7 +7,6 @@ import {
   flowDateText,
   flowDiagramText,
   flowMargin,
-  formatFlowChange,
   layoutFlow,
   scaled,
   nameTagAnchors,
@@ -225,7 +224,7 @@ export function SleeveFlowDiagram(props: Props) {
               <g key={`right-${n.id}`} opacity={hover.highlighted !== null && hover.highlighted !== n.name ? 0.15 : 1}>
                 <text x={n.x1 + 12} y={n.y0 + u(12)} fontSize={u(12)} fill="#64748b" fontWeight={600} style={mono}>
                   {formatMoneyShort(n.value)}
-                  {first && <tspan fill={changeColor(change)}>{`  ${formatFlowChange(change)}`}</tspan>}
+                  {first && <tspan fill={changeColor(change)}>{`  ${formatMoneyShort(change, { signed: true })}`}</tspan>}
                 </text>
                 <text x={n.x1 + 12} y={n.y0 + u(12) + u(14)} fontSize={u(10)} fill="#94a3b8" fontWeight={500}>
                   ({shareText(share)})

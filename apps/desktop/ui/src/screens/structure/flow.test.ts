@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { SleeveSummary, SleeveValuePoint } from '../../records';
-import { type FlowNode, formatFlowChange, layoutFlow, nameTagAnchors, shareLabelSize } from './flow';
+import { type FlowNode, layoutFlow, nameTagAnchors, shareLabelSize } from './flow';
 import { periodCardRows } from './flowCard';
 
 const sleeve = (sleeveId: string, name: string, totalValue: number): SleeveSummary =>
@@ -126,13 +126,6 @@ describe('the period card', () => {
 });
 
 describe('flow labels', () => {
-  it.each([
-    [1_250_000, '+$1.25M'],
-    [-12_400, '−$12k'],
-    [80, '+$80'],
-    [0, '+$0'],
-  ])('change %d reads %s', (x, text) => expect(formatFlowChange(x)).toBe(text));
-
   it.each([
     [2.9, null],
     [3, 10],

@@ -216,15 +216,6 @@ export function shareLabelSize(share: number): 14 | 12 | 10 | null {
   return 10;
 }
 
-/** "+$1.25M", "-$12k", "+$80": the change of a right label since the first column. */
-export function formatFlowChange(change: number): string {
-  const sign = change < 0 ? minus : '+';
-  const n = Math.abs(change);
-  if (n >= 999_500) return `${sign}$${(n / 1_000_000).toFixed(2)}M`;
-  if (n >= 999.5) return `${sign}$${(n / 1000).toFixed(0)}k`;
-  return `${sign}$${n.toFixed(0)}`;
-}
-
 export function changeColor(x: number): string {
   if (x > 0) return '#15803d';
   if (x < 0) return '#b91c1c';

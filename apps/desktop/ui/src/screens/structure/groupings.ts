@@ -1,4 +1,4 @@
-import { sharesOf } from '../../format';
+import { percentOf, sharesOf } from '../../format';
 import type { PortfolioSymbolRow, SleeveSummary } from '../../records';
 
 type Holding = Pick<PortfolioSymbolRow, 'symbol' | 'totalValue' | 'category' | 'totalGainLoss' | 'totalCostBasis'>;
@@ -93,7 +93,7 @@ export function zoneTotals(
 }
 
 export function shareOfSleeve(value: number, sleeveValue: number): string {
-  return sleeveValue > 0 ? ((value / sleeveValue) * 100).toFixed(1) : '0.0';
+  return sleeveValue > 0 ? percentOf(value, sleeveValue) : '0.0';
 }
 
 export function accountsText(n: number): string {

@@ -1,5 +1,5 @@
 import { lineChartText } from '../../chartText';
-import { formatDollars, formatDollarsCents, formatSignedDollars, formatSignedPercent, localDate, localeDateText } from '../../format';
+import { formatDollars, formatDollarsCents, formatMoneyTick, formatSignedDollars, formatSignedPercent, formatTradePrice, localDate, localeDateText } from '../../format';
 import type { SleevePerformancePoint, SleeveSymbolValuePoint, SleeveTransaction, SleeveValuePoint } from '../../records';
 
 export type SleeveChartMode = 'value' | 'change' | 'return';
@@ -147,10 +147,6 @@ export function formatQuantity(q: number): string {
   return q.toFixed(2);
 }
 
-export function formatTradePrice(p: number): string {
-  return p >= 1000 ? `$${(p / 1000).toFixed(1)}k` : `$${p.toFixed(0)}`;
-}
-
 export function transactionLine(t: SleeveTransaction): string {
   return `${t.action_type} ${t.symbol} ${formatQuantity(t.net_quantity ?? 0)} @ ${formatTradePrice(t.weighted_avg_price ?? 0)}`;
 }
@@ -192,9 +188,7 @@ export function valueLineText(label: string, value: number | null | undefined): 
 
 export function yTickText(value: number, mode: SleeveChartMode): string {
   if (mode !== 'value') return `${value > 0 ? '+' : ''}${Math.round(value)}%`;
-  if (value >= 1_000_000) return `$${(value / 1_000_000).toFixed(1)}M`;
-  if (value >= 1000) return `$${(value / 1000).toFixed(0)}k`;
-  return formatDollars(value, 'en-US');
+  return formatMoneyTick(value, { millions: 1, thousands: 0 });
 }
 
 const niceFactors = [1, 2, 2.5, 5];

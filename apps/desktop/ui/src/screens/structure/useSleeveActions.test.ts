@@ -4,7 +4,7 @@ import { afterEach, expect, it } from 'vitest';
 import { useMessageBar } from '../../app/useMessageBar';
 import { failureWords } from '../../errors';
 import type { DataSource, SleeveSummary } from '../../records';
-import { withQueryClient } from '../../testQueryClient';
+import { withQueryClient } from '../../../test/testQueryClient';
 import { useSleeveActions } from './useSleeveActions';
 
 const core: SleeveSummary = {

@@ -1,6 +1,7 @@
 import { useMemo, useState } from 'react';
 import { SortHeader } from '../../components/SortHeader';
-import { compactMoney, formatDollars, formatDollarsCents } from '../../format';
+import { WindowedTableRows } from '../../components/WindowedRows';
+import { compactMoney, formatDollars, formatDollarsCents, formatPercent } from '../../format';
 import type { PortfolioSymbolRow } from '../../records';
 import {
   defaultYieldsSort,
@@ -14,6 +15,7 @@ import {
   type YieldsSort,
   type YieldsSortKey,
 } from './yields';
+import { useRowWindow } from '../../windowing/useRowWindow';
 import './yields.css';
 
 interface Props {
@@ -66,6 +68,10 @@ function EditCell({ holding, field, stored, onEdit }: { holding: PortfolioSymbol
   );
 }
 
+// A row's height before it is measured, and the rows drawn beyond the view on each side.
+const rowEstimate = 45;
+const rowOverscan = 20;
+
 const sortHeaders: { key: YieldsSortKey | null; label: string }[] = [
   { key: 'symbol', label: 'Symbol' },
   { key: null, label: 'Shares' },
@@ -80,6 +86,7 @@ export function YieldsScreen({ holdings, totalPortfolioValue, onEdit }: Props) {
   const [sort, setSort] = useState<YieldsSort>(defaultYieldsSort);
   const s = useMemo(() => yieldSummary(holdings, totalPortfolioValue), [holdings, totalPortfolioValue]);
   const rows = useMemo(() => sortYields(holdings, sort), [holdings, sort]);
+  const win = useRowWindow<HTMLTableSectionElement>(rows.length, rowEstimate, rowOverscan);
   const nonYielding = compactMoney(s.nonYieldingAssetsValue);
   return (
     <section className="portfolio-section yields-screen">
@@ -89,9 +96,9 @@ export function YieldsScreen({ holdings, totalPortfolioValue, onEdit }: Props) {
           Based on available yield data
         </Money>
         <Money label="Yielding Assets" x={s.yieldingAssetsValue}>
-          {s.yieldingAssetsPercent.toFixed(1)}% of portfolio
+          {formatPercent(s.yieldingAssetsPercent)} of portfolio
         </Money>
-        <Card label="Weighted Yield" value={`${s.weightedAvgYield.toFixed(2)}%`}>
+        <Card label="Weighted Yield" value={formatPercent(s.weightedAvgYield, 2)}>
           Based on yielding assets only
         </Card>
         <Card label="Yielding Symbols" value={String(s.yieldingSymbolsCount)}>
@@ -103,10 +110,10 @@ export function YieldsScreen({ holdings, totalPortfolioValue, onEdit }: Props) {
           Complete portfolio value
         </Money>
         <Card label="Non-Yielding" value={String(s.nonYieldingSymbolsCount)}>
-          {nonYielding.display} ({s.nonYieldingAssetsPercent.toFixed(1)}%)
+          {nonYielding.display} ({formatPercent(s.nonYieldingAssetsPercent)})
           {s.nonYieldingSymbols.length > 0 && <div className="card-small">{s.nonYieldingSymbols.join(', ')}</div>}
         </Card>
-        <Card label="Total Yield" value={`${s.totalPortfolioYield.toFixed(2)}%`}>
+        <Card label="Total Yield" value={formatPercent(s.totalPortfolioYield, 2)}>
           Across entire portfolio
         </Card>
         <Money label="Bond Principal" x={s.totalBondPrincipal}>
@@ -142,25 +149,31 @@ export function YieldsScreen({ holdings, totalPortfolioValue, onEdit }: Props) {
             )}
           </tr>
         </thead>
-        <tbody>
+        <tbody ref={win.listRef} onFocus={win.onFocus} onBlur={win.onBlur}>
           {rows.length === 0 ? (
             <tr>
               <td colSpan={7}>No assets found in your portfolio.</td>
             </tr>
           ) : (
-            rows.map((h) => (
-              <tr key={h.symbol}>
-                <td title={h.rows[0]?.description}>{h.symbol}</td>
-                <td className="numeric">{figureOrDash(h.number_of_shares)}</td>
-                <td className="numeric">{figureOrDash(h.current_price, 'money')}</td>
-                <EditCell holding={h} field="trailing_pe" stored={h.trailing_pe} onEdit={onEdit} />
-                <EditCell holding={h} field="yield_12_month_trailing" stored={h.yield_12_month_trailing} onEdit={onEdit} />
-                <td className="numeric">{formatDollarsCents(h.totalValue ?? 0)}</td>
-                <td className="numeric">
-                  {formatDollarsCents(h.estimatedAnnualIncome_high ?? 0)}
-                </td>
-              </tr>
-            ))
+            <WindowedTableRows
+              win={win}
+              columns={7}
+              rowKey={(i) => rows[i]?.symbol ?? i}
+              row={(i, ref) => {
+                const h = rows[i] as PortfolioSymbolRow;
+                return (
+                  <tr ref={ref}>
+                    <td title={h.rows[0]?.description}>{h.symbol}</td>
+                    <td className="numeric">{figureOrDash(h.number_of_shares)}</td>
+                    <td className="numeric">{figureOrDash(h.current_price, 'money')}</td>
+                    <EditCell holding={h} field="trailing_pe" stored={h.trailing_pe} onEdit={onEdit} />
+                    <EditCell holding={h} field="yield_12_month_trailing" stored={h.yield_12_month_trailing} onEdit={onEdit} />
+                    <td className="numeric">{formatDollarsCents(h.totalValue ?? 0)}</td>
+                    <td className="numeric">{formatDollarsCents(h.estimatedAnnualIncome_high ?? 0)}</td>
+                  </tr>
+                );
+              }}
+            />
           )}
         </tbody>
       </table>

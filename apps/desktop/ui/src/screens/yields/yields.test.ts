@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { holdingRow } from '../../holding/holdingFixture';
+import { holdingRow } from '../../../test/holdingFixture';
 import { bondType, marketDataUpdate, nextYieldsSort, parseEditValue, sortYields, storedEditText, yieldSummary } from './yields';
 
 const holdings = [

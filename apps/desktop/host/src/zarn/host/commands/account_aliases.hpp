@@ -36,8 +36,8 @@ struct AccountAlias {
 struct AccountIdSummary {
   std::string account_id;
   std::int64_t txn_count = 0;
-  std::optional<std::string> most_recent_date;
-  std::vector<std::string> top_symbols;  // at most five, most traded first
+  std::optional<std::string> most_recent_date{};
+  std::vector<std::string> top_symbols{};  // at most five, most traded first
 };
 
 // Both texts trimmed; an empty account id fails with "account_id required" on

@@ -50,7 +50,7 @@ enum class Outcome { Confirmed, Dismissed };
 // Half a cent: the dialog sends amounts rounded to cents.
 constexpr double kCentTolerance = 0.005;
 
-struct Trade {
+struct LegTrade {
   std::string symbol;
   std::string order_date;
   std::string action_type;
@@ -64,15 +64,16 @@ struct Trade {
   }
 };
 
-std::optional<Trade> trade_of(db::Connection& conn, std::int64_t id) {
-  return conn.query_optional<Trade>(
+std::optional<LegTrade> trade_of(db::Connection& conn, std::int64_t id) {
+  return conn.query_optional<LegTrade>(
       "SELECT t.symbol, t.order_date, t.action_type, t.amount, "
       "(SELECT COALESCE(SUM(l.amount_attributed), 0) FROM allocation_decision_legs l "
       "JOIN allocation_decisions d ON d.id = l.decision_id "
       "WHERE l.transaction_id = t.id AND l.role = 'source' AND d.status = 'confirmed') "
       "FROM transactions t WHERE t.id = ?1",
       {id}, [](const db::Row& r) {
-        return Trade{r.get_text(0), r.get_text(1), r.get_text(2), r.get_double(3), r.get_double(4)};
+        return LegTrade{r.get_text(0), r.get_text(1), r.get_text(2), r.get_double(3),
+                        r.get_double(4)};
       });
 }
 
@@ -84,7 +85,7 @@ std::optional<Trade> trade_of(db::Connection& conn, std::int64_t id) {
 // no money went that way), nothing above the purchase's cost, and nothing
 // above what is left of the sale's proceeds once every confirmed decision
 // has taken its part (the same money cannot have gone two ways).
-void check_attributed_amount(const Trade& trade, const ConfirmLegInput& leg, Outcome outcome) {
+void check_attributed_amount(const LegTrade& trade, const ConfirmLegInput& leg, Outcome outcome) {
   const bool counts_elsewhere = outcome == Outcome::Confirmed && trade.is_sale();
   const double elsewhere = counts_elsewhere ? trade.attributed_elsewhere : 0;
   const double bound = std::max(0.0, std::abs(trade.amount) - elsewhere);
@@ -109,7 +110,7 @@ void check_legs(db::Connection& conn, const ConfirmDecisionInput& in, Outcome ou
       refuse(fmt::format("A part of a decision is its source or its destination, not \"{}\".",
                          leg.role));
     }
-    const std::optional<Trade> trade = trade_of(conn, leg.transaction_id);
+    const std::optional<LegTrade> trade = trade_of(conn, leg.transaction_id);
     if (!trade) {
       refuse(fmt::format(
           "This decision names a trade (number {}) that is not in the transaction history any "

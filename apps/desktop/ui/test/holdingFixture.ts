@@ -1,4 +1,4 @@
-import type { PortfolioAccountRow, PortfolioSymbolRow } from '../records';
+import type { PortfolioAccountRow, PortfolioSymbolRow } from '../src/records';
 
 /** A holdings-list row for tests: zeros and empty texts unless given. */
 export function holdingRow(patch: Partial<PortfolioSymbolRow> & { symbol: string }): PortfolioSymbolRow {
