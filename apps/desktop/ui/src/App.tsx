@@ -48,7 +48,7 @@ function Shell() {
           />
         }
       />
-      <DatabaseNotices notices={databaseNotices} />
+      <DatabaseNotices {...databaseNotices} />
       {activeTab === 'portfolio' && session.appState === 'HAS_DATA' && dataSource === 'Portfolio' && (
         <FirstStepsBanner
           steps={onboarding.onboardingSteps}
