@@ -1,6 +1,8 @@
 import { useMemo, useState } from 'react';
 import { SortHeader } from '../../components/SortHeader';
+import { WindowedTableRows } from '../../components/WindowedRows';
 import { compactMoney, formatDollars, formatDollarsCents, formatPercent } from '../../format';
+import { incomeUnknownNote } from '../../portfolio';
 import type { PortfolioSymbolRow } from '../../records';
 import {
   defaultYieldsSort,
@@ -14,6 +16,7 @@ import {
   type YieldsSort,
   type YieldsSortKey,
 } from './yields';
+import { useRowWindow } from '../../windowing/useRowWindow';
 import './yields.css';
 
 interface Props {
@@ -66,12 +69,17 @@ function EditCell({ holding, field, stored, onEdit }: { holding: PortfolioSymbol
   );
 }
 
+// A row's height before it is measured, and the rows drawn beyond the view on each side.
+const rowEstimate = 45;
+const rowOverscan = 20;
+
 const sortHeaders: { key: YieldsSortKey | null; label: string }[] = [
   { key: 'symbol', label: 'Symbol' },
   { key: null, label: 'Shares' },
   { key: null, label: 'Price' },
   { key: null, label: 'PE(TTM)' },
   { key: 'yield', label: '12M Yield' },
+  { key: null, label: '30-Day SEC Yield' },
   { key: 'value', label: 'Value' },
   { key: 'income', label: 'Annual Income' },
 ];
@@ -80,14 +88,21 @@ export function YieldsScreen({ holdings, totalPortfolioValue, onEdit }: Props) {
   const [sort, setSort] = useState<YieldsSort>(defaultYieldsSort);
   const s = useMemo(() => yieldSummary(holdings, totalPortfolioValue), [holdings, totalPortfolioValue]);
   const rows = useMemo(() => sortYields(holdings, sort), [holdings, sort]);
+  const win = useRowWindow<HTMLTableSectionElement>(rows.length, rowEstimate, rowOverscan);
   const nonYielding = compactMoney(s.nonYieldingAssetsValue);
   return (
     <section className="portfolio-section yields-screen">
       <h3>Yields</h3>
       <div className="summary-grid screen-cards">
-        <Money label="Annual Income" x={s.totalAnnualIncome}>
-          Based on available yield data
-        </Money>
+        {s.totalAnnualIncome === null ? (
+          <Card label="Annual Income" value="—">
+            {incomeUnknownNote}
+          </Card>
+        ) : (
+          <Money label="Annual Income" x={s.totalAnnualIncome}>
+            From 30-day SEC yields
+          </Money>
+        )}
         <Money label="Yielding Assets" x={s.yieldingAssetsValue}>
           {formatPercent(s.yieldingAssetsPercent)} of portfolio
         </Money>
@@ -142,30 +157,37 @@ export function YieldsScreen({ holdings, totalPortfolioValue, onEdit }: Props) {
             )}
           </tr>
         </thead>
-        <tbody>
+        <tbody ref={win.listRef} onFocus={win.onFocus} onBlur={win.onBlur}>
           {rows.length === 0 ? (
             <tr>
-              <td colSpan={7}>No assets found in your portfolio.</td>
+              <td colSpan={sortHeaders.length}>No assets found in your portfolio.</td>
             </tr>
           ) : (
-            rows.map((h) => (
-              <tr key={h.symbol}>
-                <td title={h.rows[0]?.description}>{h.symbol}</td>
-                <td className="numeric">{figureOrDash(h.number_of_shares)}</td>
-                <td className="numeric">{figureOrDash(h.current_price, 'money')}</td>
-                <EditCell holding={h} field="trailing_pe" stored={h.trailing_pe} onEdit={onEdit} />
-                <EditCell holding={h} field="yield_12_month_trailing" stored={h.yield_12_month_trailing} onEdit={onEdit} />
-                <td className="numeric">{formatDollarsCents(h.totalValue ?? 0)}</td>
-                <td className="numeric">
-                  {formatDollarsCents(h.estimatedAnnualIncome_high ?? 0)}
-                </td>
-              </tr>
-            ))
+            <WindowedTableRows
+              win={win}
+              columns={sortHeaders.length}
+              rowKey={(i) => rows[i]?.symbol ?? i}
+              row={(i, ref) => {
+                const h = rows[i] as PortfolioSymbolRow;
+                return (
+                  <tr ref={ref}>
+                    <td title={h.rows[0]?.description}>{h.symbol}</td>
+                    <td className="numeric">{figureOrDash(h.number_of_shares)}</td>
+                    <td className="numeric">{figureOrDash(h.current_price, 'money')}</td>
+                    <EditCell holding={h} field="trailing_pe" stored={h.trailing_pe} onEdit={onEdit} />
+                    <EditCell holding={h} field="yield_12_month_trailing" stored={h.yield_12_month_trailing} onEdit={onEdit} />
+                    <td className="numeric">{h.yield_30_day_sec == null ? '—' : formatPercent(h.yield_30_day_sec, 2)}</td>
+                    <td className="numeric">{formatDollarsCents(h.totalValue ?? 0)}</td>
+                    <td className="numeric">{formatDollarsCents(h.estimatedAnnualIncome_high ?? 0)}</td>
+                  </tr>
+                );
+              }}
+            />
           )}
         </tbody>
       </table>
       <div className="screen-note">
-        <strong>Note:</strong> Income estimates are based on 12-month trailing yields and current portfolio values. Actual
+        <strong>Note:</strong> Income estimates are based on 30-day SEC yields and current portfolio values. Actual
         income may vary based on reinvestment, market conditions, and distribution schedules.
       </div>
     </section>
