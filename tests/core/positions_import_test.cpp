@@ -7,7 +7,6 @@
 #include "zarn/core/csv_import/importer.hpp"
 #include "zarn/core/csv_import/positions.hpp"
 #include "zarn/core/error.hpp"
-#include "zarn/core/schema.hpp"
 #include "zarn/core/text/dates.hpp"
 #include "zarn/testkit/dated_file.hpp"
 #include "zarn/testkit/temp_dir.hpp"
@@ -45,7 +44,7 @@ struct Fixture {
   fs::path a = dir / "Portfolio_Positions_A.csv";
   fs::path b = dir / "Portfolio_Positions_B.csv";
   fs::path c = dir / "Portfolio_Positions_C.csv";
-  Connection conn = zarn::testing::memory_db();
+  Connection conn = zarn::testing::program_db();
 
   Fixture() {
     write_dated_file(a,
@@ -78,12 +77,10 @@ struct Fixture {
                      "Individual,XYZ,XYZ,$10.00\n"
                      "Individual,ABC,ABC,$20.00\n",
                      "2024-03-01 12:00:00");
-    zarn::apply_base_schema(conn);
     conn.execute_batch(R"sql(
-      CREATE TABLE cashlike_inclusions (symbol TEXT PRIMARY KEY);
       INSERT INTO symbols (symbol, description, category) VALUES
         ('SPAXX**', 'old', NULL), ('BND', 'old', 'Bond ETF');
-      INSERT INTO cashlike_inclusions VALUES ('SPAXX**');
+      INSERT INTO cashlike_inclusions (symbol) VALUES ('SPAXX**');
     )sql");
   }
 

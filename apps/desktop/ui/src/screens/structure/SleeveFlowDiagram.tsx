@@ -13,6 +13,7 @@ import {
   shareChangeText,
   shareLabelSize,
   shareText,
+  sleevedShareText,
   spansYears,
   tagTextColor,
   type FlowNode,
@@ -208,7 +209,7 @@ export function SleeveFlowDiagram(props: Props) {
                 {formatMoneyShort(n.value)}
               </text>
               <text x={n.x0 - 10} y={n.y0 + u(12) + u(14)} fontSize={u(10)} fill="#94a3b8" fontWeight={500}>
-                ({shareText(columnShares[0]?.[n.name] ?? 0)})
+                ({sleevedShareText(columnShares[0]?.[n.name] ?? 0)})
               </text>
             </g>
           ))}
@@ -227,7 +228,7 @@ export function SleeveFlowDiagram(props: Props) {
                   {first && <tspan fill={changeColor(change)}>{`  ${formatMoneyShort(change, { signed: true })}`}</tspan>}
                 </text>
                 <text x={n.x1 + 12} y={n.y0 + u(12) + u(14)} fontSize={u(10)} fill="#94a3b8" fontWeight={500}>
-                  ({shareText(share)})
+                  ({sleevedShareText(share)})
                   {first && rounded(share) !== rounded(firstShare) && (
                     <tspan fill={changeColor(shareChange)}>{`  ${shareChangeText(shareChange)}`}</tspan>
                   )}

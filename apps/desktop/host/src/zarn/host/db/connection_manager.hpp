@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -30,14 +31,18 @@ db::Connection open_write_connection(const std::filesystem::path& path);
 // disk, in the form the file has) with
 // synchronous=NORMAL. Throws as open_write_connection.
 db::Connection open_user_connection(const std::filesystem::path& path);
+// As open_write_connection on a file that exists, never creating it;
+// throws SQLite's own db::Error.
+db::Connection open_existing_connection(const std::filesystem::path& path);
 // The user database read-only, in the form it has. Throws CoreError::Database.
 db::Connection open_user_read_only(const std::filesystem::path& path);
 // Read-only and query-only, foreign keys on. Throws AppError::Database.
 db::Connection open_demo_connection(const std::filesystem::path& path);
 
-// How the user database is opened: in its working form, or read-only in the
-// form it has (nothing written into it) until the start's check has passed.
-enum class UserOpen { Working, ReadOnly };
+// How the user database is opened: in its working form, read-only in the
+// form it has (nothing written into it) until the start's check has passed,
+// or not at all (a file that cannot be read, until a restore replaces it).
+enum class UserOpen { Working, ReadOnly, Closed };
 
 // How many reads of one database run side by side, each on a read
 // connection of its own beside the connection that writes.
@@ -138,7 +143,41 @@ class QueryOnlySteps {
   bool outer_;
 };
 
+// While one lives, it gathers the tables of the database that the steps its
+// thread runs write, as their statements ran: what a call changed, for the
+// page to ask again.
+class WrittenTables {
+ public:
+  WrittenTables();
+  ~WrittenTables();
+  WrittenTables(const WrittenTables&) = delete;
+  WrittenTables& operator=(const WrittenTables&) = delete;
+
+  // Adds what `conn`'s statements wrote since last asked to the one living
+  // on this thread, if any.
+  static void gather(db::Connection& conn);
+  // Adds `tables`, which no statement was seen to write.
+  static void gather(const std::set<std::string>& tables);
+  const std::set<std::string>& tables() const { return tables_; }
+
+ private:
+  WrittenTables* outer_;
+  std::set<std::string> tables_;
+};
+
 namespace detail {
+
+// Gathers what the step's statements wrote, and only that.
+class GatheredStep {
+ public:
+  explicit GatheredStep(db::Connection& conn) : conn_(conn) { conn_.table_writes().take(); }
+  ~GatheredStep() { WrittenTables::gather(conn_); }
+  GatheredStep(const GatheredStep&) = delete;
+  GatheredStep& operator=(const GatheredStep&) = delete;
+
+ private:
+  db::Connection& conn_;
+};
 
 // query_only on for one step of a writable connection while QueryOnlySteps
 // is active, and off again after it; the demo's connection keeps it always.
@@ -164,6 +203,7 @@ auto run_locked(ConnectionManager::Slot& slot, F&& work)
     throw AppError::message("database connection is unusable after an earlier failure");
   }
   db::Connection& conn = *slot.conn;
+  const GatheredStep gathered(conn);
   const auto roll_back_open_transaction = [&] {
     try {
       conn.roll_back_open_transaction();
