@@ -242,8 +242,8 @@ describe('leading sleeve', () => {
   it('takes the change of gain between the last two points and orders by the size of the move', () => {
     const changes = leadingSleeveChanges(sleeves, history);
     expect(changes).toEqual([
-      { sleeveId: 'a', name: 'Core', dollarChange: 10, percentChange: 12.5, previousDate: '2024-01-01' },
-      { sleeveId: 'b', name: 'Defense', dollarChange: 5, percentChange: (5 / 2450) * 100, previousDate: '2024-01-02' },
+      { sleeveId: 'a', name: 'Core', dollarChange: 10, percentChange: 10, previousDate: '2024-01-01' },
+      { sleeveId: 'b', name: 'Defense', dollarChange: 5, percentChange: 1, previousDate: '2024-01-02' },
     ]);
     expect(leadingSleeve(sleeves, changes, 5)).toMatchObject({ state: 'ok', sleeveId: 'b' });
   });

@@ -1,5 +1,4 @@
 import { minus } from './format';
-import { basisAdjustedGain } from './gain';
 import type { PortfolioSymbolRow, SleevePerformancePoint, SleeveSummary, SnapshotHolding, SnapshotSummary } from './records';
 
 export interface PortfolioSummary {
@@ -214,9 +213,10 @@ export interface SleeveChange {
 }
 
 /**
- * Each sleeve's gain between its last two snapshots, against cost as the
- * cost-basis return counts it: money put into or taken out of a sleeve (a
- * deposit into its money market, a purchase) is no change of its gain.
+ * Each sleeve's change of gain between its last two snapshots, against cost
+ * as the cost-basis return counts it, so money put into or taken out of a
+ * sleeve (a deposit into its money market, a purchase) is no move; its
+ * percent is of the value before.
  */
 export function leadingSleeveChanges(
   sleeves: readonly SleeveSummary[],
@@ -229,12 +229,13 @@ export function leadingSleeveChanges(
     const last = points[points.length - 1] as SleevePerformancePoint;
     const before = points[points.length - 2] as SleevePerformancePoint;
     const gain = (p: SleevePerformancePoint) => num(p.totalValue) - num(p.totalCostBasis);
-    const change = basisAdjustedGain(num(before.totalValue), gain(before), num(last.totalValue), gain(last));
+    const change = gain(last) - gain(before);
+    const base = num(before.totalValue);
     changes.push({
       sleeveId: sleeve.sleeveId,
       name: sleeve.name,
-      dollarChange: change.dollar,
-      percentChange: change.percent,
+      dollarChange: change,
+      percentChange: base > 0 ? (change / base) * 100 : null,
       previousDate: before.snapshotDate,
     });
   }
