@@ -11,7 +11,9 @@ import { positionsOutcome, transactionsOutcome, type ImportOutcome } from '../..
 import { capitalize, textSizes, type TextSize } from '../../textSize';
 import { lookupColumns, templateCsv, templateSavedMessage, yieldsColumns, type FileColumns } from './fileColumns';
 import { importMessageColour, resultMessageColour, yieldsSummaryLine, type ActionStatus } from './settings';
-import type { AccountLabelEdits, ResetQuestion, RestoreQuestion, SettingsActions } from './useSettingsActions';
+import type { AccountLabelEdits } from './useAccountLabelEdits';
+import type { ResetQuestion, RestoreQuestion } from './useDatabaseActions';
+import type { SettingsActions } from './useSettingsActions';
 import './settings.css';
 
 const neutralInk = '#2d3748';
