@@ -76,11 +76,11 @@ int main(int argc, char** argv) {
         "round trip | call to answer taken |\n|---|---|---|---|---|---|---|---|---|\n");
     for (const Json& call : calls) {
       const std::string command = call["command"];
-      std::string answer;
-      const double command_ms = median_ms([&] { answer = caller.call(command, call["args"]); });
+      zarn::host::dispatch::Outcome answer;
+      const double command_ms = median_ms([&] { answer = caller.answer(command, call["args"]); });
       std::string envelope;
       const double envelope_ms =
-          median_ms([&] { envelope = zarn::shell::answer_envelope(true, answer); });
+          median_ms([&] { envelope = zarn::shell::answer_envelope(answer); });
       const double string_ms = median_ms([&] {
         const zarn::shell::GBytesPtr bytes(g_bytes_new_static(envelope.data(), envelope.size()));
         const zarn::shell::GObjectPtr<JSCValue> value(

@@ -16,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   csv_import::PositionMap totals;
   for (const csv_import::PositionRecord& row : rows) {
     fuzz::expect(!row.symbol.empty() && !row.account_name.empty(), "accepted row has its keys");
+    fuzz::expect(csv_import::parse_money_text(row.current_value).has_value(),
+                 "accepted row has its value");
     csv_import::accumulate_position(totals[{row.symbol, row.account_name}], row);
   }
   return 0;

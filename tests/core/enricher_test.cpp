@@ -7,7 +7,6 @@
 
 #include "zarn/core/enrichment/normalizer.hpp"
 #include "zarn/core/error.hpp"
-#include "zarn/core/schema.hpp"
 #include "zarn/testkit/test_db.hpp"
 
 namespace zarn::enrichment {
@@ -38,7 +37,6 @@ TEST(NormalizeSymbol, CandidateForms) {
 class Enricher : public ::testing::Test {
  protected:
   Enricher() {
-    apply_base_schema(conn_);
     for (const char* s : {"BRKB", "VTI", "BND", "NEW", "AAA"}) {
       conn_.execute("INSERT INTO symbols (symbol, description) VALUES (?1, ?1)", {s});
     }
@@ -63,7 +61,7 @@ class Enricher : public ::testing::Test {
     return conn_.query_row<std::int64_t>(sql, {}, [](const db::Row& r) { return r.get_i64(0); });
   }
 
-  db::Connection conn_ = testing::memory_db();
+  db::Connection conn_ = testing::program_db();
 };
 
 YieldsRecord yields(const char* symbol, std::optional<double> twelve_month,

@@ -7,7 +7,7 @@
 #include "zarn/core/csv_import/importer.hpp"
 #include "zarn/core/csv_import/positions.hpp"
 #include "zarn/core/error.hpp"
-#include "zarn/core/schema.hpp"
+#include "zarn/core/text/dates.hpp"
 #include "zarn/testkit/dated_file.hpp"
 #include "zarn/testkit/temp_dir.hpp"
 #include "zarn/testkit/test_db.hpp"
@@ -15,6 +15,7 @@
 namespace fs = std::filesystem;
 using zarn::CoreError;
 using zarn::csv_import::accumulate_position;
+using zarn::csv_import::download_stamp;
 using zarn::csv_import::import_holdings;
 using zarn::csv_import::parse_money_text;
 using zarn::csv_import::parse_percent_text;
@@ -43,7 +44,7 @@ struct Fixture {
   fs::path a = dir / "Portfolio_Positions_A.csv";
   fs::path b = dir / "Portfolio_Positions_B.csv";
   fs::path c = dir / "Portfolio_Positions_C.csv";
-  Connection conn = zarn::testing::memory_db();
+  Connection conn = zarn::testing::program_db();
 
   Fixture() {
     write_dated_file(a,
@@ -76,12 +77,10 @@ struct Fixture {
                      "Individual,XYZ,XYZ,$10.00\n"
                      "Individual,ABC,ABC,$20.00\n",
                      "2024-03-01 12:00:00");
-    zarn::apply_base_schema(conn);
     conn.execute_batch(R"sql(
-      CREATE TABLE cashlike_inclusions (symbol TEXT PRIMARY KEY);
       INSERT INTO symbols (symbol, description, category) VALUES
         ('SPAXX**', 'old', NULL), ('BND', 'old', 'Bond ETF');
-      INSERT INTO cashlike_inclusions VALUES ('SPAXX**');
+      INSERT INTO cashlike_inclusions (symbol) VALUES ('SPAXX**');
     )sql");
   }
 
@@ -170,6 +169,32 @@ TEST(PositionsText, MoneyAndPercent) {
   for (const Case& c : cases) {
     EXPECT_EQ(parse_money_text(c.text), c.money) << c.text;
     EXPECT_EQ(parse_percent_text(c.text), c.percent) << c.text;
+  }
+}
+
+// A file's own download line: its date names the snapshot, its moment (the
+// broker's Eastern time, daylight time in summer) orders two downloads of a day.
+TEST(PositionsText, DownloadLines) {
+  struct Case {
+    const char* line;
+    const char* date;
+    const char* utc;  // "" when the line is no download line
+  };
+  const Case cases[] = {
+      {"Date downloaded Dec-17-2026 6:12 p.m ET", "2026-12-17", "2026-12-17T23:12:00+00:00"},
+      {"Date downloaded 03/05/2024 7:30 PM ET", "2024-03-05", "2024-03-06T00:30:00+00:00"},
+      {"Date downloaded Jun-28-2024 7:30 p.m ET", "2024-06-28", "2024-06-28T23:30:00+00:00"},
+      {"Date downloaded 12/01/2026 12:05 a.m.", "2026-12-01", "2026-12-01T05:05:00+00:00"},
+      {" date downloaded 06-26-2026", "2026-06-26", "2026-06-26T04:00:00+00:00"},
+      {"Date downloaded Feb-30-2026 1:00 p.m ET", "", ""},
+      {"Date downloaded soon", "", ""},
+      {"Downloaded Dec-17-2026", "", ""},
+      {"The data and information in this spreadsheet", "", ""},
+  };
+  for (const Case& c : cases) {
+    const auto stamp = download_stamp(c.line);
+    EXPECT_EQ(stamp ? stamp->date : "", c.date) << c.line;
+    EXPECT_EQ(stamp ? zarn::text::rfc3339_utc(stamp->time) : "", c.utc) << c.line;
   }
 }
 

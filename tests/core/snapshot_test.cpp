@@ -17,10 +17,7 @@ using zarn::db::Row;
 namespace {
 
 Connection snapshot_db() {
-  Connection conn = zarn::testing::memory_db();
-  zarn::apply_base_schema(conn);
-  conn.execute_batch("CREATE TABLE cashlike_inclusions (symbol TEXT PRIMARY KEY);");
-  return conn;
+  return zarn::testing::program_db();
 }
 
 // Holdings of one account: (symbol, category, value, cost).
@@ -90,7 +87,7 @@ TEST(SnapshotFromHoldings, NothingOfValueIsNoSnapshotAndADateKeepsItsId) {
   hold(conn, "BND", "Bond ETF", 300, 320);
   hold(conn, "SGOV", nullptr, 100, 100);
   hold(conn, "ZERO", nullptr, 0, 10);  // no value: not part of a snapshot
-  conn.execute("INSERT INTO cashlike_inclusions VALUES ('SGOV')");
+  conn.execute("INSERT INTO cashlike_inclusions (symbol) VALUES ('SGOV')");
   const auto first = *zarn::create_snapshot_from_holdings(conn, "2024-03-05");
   EXPECT_EQ(first.snapshot_date, "2024-03-05");
   EXPECT_EQ(first.total_value, 1000);
@@ -133,6 +130,7 @@ TEST(SnapshotFromHoldings, FailureLeavesNoPartialSnapshot) {
 }
 
 TEST(SnapshotFromHoldings, WithoutCashLikeTableNothingIsBallastByListing) {
+  // A file from before the cash-like list: the base schema alone.
   Connection conn = zarn::testing::memory_db();
   zarn::apply_base_schema(conn);
   hold(conn, "SGOV", nullptr, 100, 100);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "zarn/core/sqlite/connection.hpp"
@@ -148,4 +149,44 @@ TEST(Sqlite, KeptStatementsStartAfreshOnEveryRun) {
     EXPECT_EQ(count({}), 4);
   }
   std::filesystem::remove(path);
+}
+
+// What a connection's statements wrote, as they ran: a kept statement names
+// its tables at every run, though SQLite's authorizer saw them only when it
+// was prepared; a trigger's and a foreign-key action's tables count, a
+// temporary table's do not.
+TEST(Sqlite, StatementsNoteTheTablesTheyWriteEachTimeTheyRun) {
+  Connection conn = zarn::testing::memory_db();
+  conn.execute_batch(R"sql(
+PRAGMA foreign_keys = ON;
+CREATE TABLE parent(id INTEGER PRIMARY KEY);
+CREATE TABLE child(parent_id INTEGER REFERENCES parent(id) ON DELETE CASCADE);
+CREATE TABLE log(n);
+CREATE TRIGGER logged AFTER INSERT ON parent BEGIN INSERT INTO log VALUES (NEW.id); END;
+CREATE TEMP TABLE scratch(n);
+)sql");
+  conn.table_writes().take();
+  using Tables = std::set<std::string>;
+  const struct {
+    const char* sql;
+    Tables written;
+  } cases[] = {
+      {"SELECT count(*) FROM parent", {}},
+      {"INSERT INTO parent VALUES (NULL)", {"log", "parent"}},
+      {"INSERT INTO child SELECT max(id) FROM parent", {"child"}},
+      {"INSERT INTO scratch VALUES (1)", {}},
+      {"DELETE FROM parent WHERE id = (SELECT min(id) FROM parent)", {"child", "parent"}},
+  };
+  for (int run = 0; run < 2; ++run) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.sql);
+      conn.execute(c.sql);
+      EXPECT_EQ(conn.table_writes().take(), c.written);
+    }
+  }
+  // A statement prepared but never run wrote nothing; a batch, each of its own.
+  const zarn::db::Statement unrun = conn.prepare("DELETE FROM log");
+  EXPECT_EQ(conn.table_writes().take(), Tables{});
+  conn.execute_batch("INSERT INTO log VALUES (0); UPDATE child SET parent_id = NULL;");
+  EXPECT_EQ(conn.table_writes().take(), (Tables{"child", "log"}));
 }

@@ -616,6 +616,16 @@ TEST(BrokerLayouts, PositionsFilesTellTheirOwnTotal) {
         "3:Joint WROS, SPAXX**, HELD IN MONEY MARKET:replaced by "
         "Portfolio_Positions_Joint_Dec_Evening.csv, a later download of 2026-12-17:100.0"},
        39700.0},
+      // A layout without numbers is of the account its name has in the other.
+      {{"Portfolio_Positions_Joint_Dec_Unnumbered.csv",
+        "Portfolio_Positions_Joint_Dec_Evening.csv"},
+       40150.0,
+       {"Joint WROS|SPAXX**|100.0|100.0|-|-", "Joint WROS|VTI|120.0|40050.0|36000.0|4050.0"},
+       {"2:Joint WROS, VTI, VANGUARD TOTAL STOCK MARKET ETF:replaced by "
+        "Portfolio_Positions_Joint_Dec_Evening.csv, a later download of 2026-12-17:39600.0",
+        "3:Joint WROS, SPAXX**, HELD IN MONEY MARKET:replaced by "
+        "Portfolio_Positions_Joint_Dec_Evening.csv, a later download of 2026-12-17:100.0"},
+       39700.0},
       {{"Portfolio_Positions_Joint_Dec_Evening.csv", "Portfolio_Positions_Joint_Dec_Morning.csv"},
        40150.0,
        {"Joint WROS|SPAXX**|100.0|100.0|-|-", "Joint WROS|VTI|120.0|40050.0|36000.0|4050.0"},

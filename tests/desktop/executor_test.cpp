@@ -90,10 +90,10 @@ struct Fixture {
   dispatch::Executor executor{table, app, [this](auto w) { main.post(std::move(w)); }};
 
   bool invoke(std::string_view name, std::optional<Json> payload, Answer& answer) {
-    return executor.invoke(name, std::move(payload), [&answer](bool ok, std::string text) {
+    return executor.invoke(name, std::move(payload), [&answer](dispatch::Outcome reply) {
       ++answer.count;
-      answer.ok = ok;
-      answer.text = std::move(text);
+      answer.ok = reply.ok;
+      answer.text = std::move(reply.json_text);
       answer.thread = std::this_thread::get_id();
     });
   }
@@ -106,10 +106,10 @@ TEST(Executor, SyncCommandsRunInArrivalOrderOffTheMainThread) {
   std::vector<Answer> answers(30);
   std::vector<int> order;
   for (int i = 0; i < 30; ++i) {
-    const auto reply = [&answers, &order, i](bool ok, std::string text) {
+    const auto reply = [&answers, &order, i](dispatch::Outcome reply) {
       answers[i] = {.count = answers[i].count + 1,
-                    .ok = ok,
-                    .text = std::move(text),
+                    .ok = reply.ok,
+                    .text = std::move(reply.json_text),
                     .thread = std::this_thread::get_id()};
       order.push_back(i);
     };
@@ -181,7 +181,7 @@ TEST(Executor, ReadsRunSideBySide) {
   for (const char* name : {"a", "b", "c"}) {
     executor.invoke_request(
         R"({"cmd":"meet","args":{"symbol":")" + std::string(name) + R"("}})",
-        [&answers](bool, std::string text) { answers.push_back(text); },
+        [&answers](dispatch::Outcome reply) { answers.push_back(reply.json_text); },
         [](std::string, Json) { FAIL(); });
   }
   for (int i = 0; i < 3; ++i) main.run_one();
@@ -213,8 +213,9 @@ TEST(Executor, AWriteRunsBetweenTheReadsBeforeAndAfterIt) {
   call("write2", false, "");
   dispatch::Executor executor(table, app, [&main](auto w) { main.post(std::move(w)); });
   for (const char* name : {"read1", "read2", "write", "read3", "write2"}) {
-    ASSERT_TRUE(executor.invoke(name, Json::object(),
-                                [](bool ok, std::string text) { EXPECT_TRUE(ok) << text; }));
+    ASSERT_TRUE(executor.invoke(name, Json::object(), [](const dispatch::Outcome& reply) {
+      EXPECT_TRUE(reply.ok) << reply.json_text;
+    }));
   }
   for (int i = 0; i < 5; ++i) main.run_one();
   const std::vector<std::string>& events = log->events;
@@ -248,10 +249,10 @@ TEST(Executor, ARequestTextIsReadOffTheMainThread) {
     Answer a;
     f.executor.invoke_request(
         text,
-        [&a](bool ok, std::string t) {
+        [&a](dispatch::Outcome reply) {
           ++a.count;
-          a.ok = ok;
-          a.text = std::move(t);
+          a.ok = reply.ok;
+          a.text = std::move(reply.json_text);
         },
         other);
     f.main.run_one();
@@ -261,7 +262,7 @@ TEST(Executor, ARequestTextIsReadOffTheMainThread) {
   }
   f.executor.invoke_request(
       R"({"cmd":"plugin:shell|open","args":{"path":"https://x"}})",
-      [](bool, std::string) { FAIL(); }, other);
+      [](const dispatch::Outcome&) { FAIL(); }, other);
   f.main.run_one();
   ASSERT_EQ(others.size(), 1U);
   EXPECT_EQ(others[0].first, "plugin:shell|open");
@@ -331,9 +332,9 @@ TEST(Executor, BytesThatAreNotUtf8BecomeReplacementCharacters) {
   dispatch::Executor executor(table, app, [&main](auto w) { main.post(std::move(w)); });
   Answer backup;
   ASSERT_TRUE(executor.invoke("backup_database", Json::parse(R"({"backupPath":null})"),
-                              [&](bool ok, std::string text) {
-                                backup.ok = ok;
-                                backup.text = std::move(text);
+                              [&](dispatch::Outcome reply) {
+                                backup.ok = reply.ok;
+                                backup.text = std::move(reply.json_text);
                               }));
   main.run_one();
   EXPECT_TRUE(backup.ok) << backup.text;
@@ -365,11 +366,11 @@ TEST(Executor, CallsTakenBeforeShutdownAreStillAnswered) {
     });
     for (int i = 0; i < 20; ++i) {
       executor.invoke(i % 2 == 0 ? "task_echo" : "echo", Json::parse(R"({"symbol":"X"})"),
-                      [&a](bool, std::string) { ++a.count; });
+                      [&a](const dispatch::Outcome&) { ++a.count; });
       // A task started by a sync command's thread still queued at the end.
       executor.invoke_request(
-          R"({"cmd":"task_echo","args":{"symbol":"X"}})", [&a](bool, std::string) { ++a.count; },
-          [](std::string, Json) {});
+          R"({"cmd":"task_echo","args":{"symbol":"X"}})",
+          [&a](const dispatch::Outcome&) { ++a.count; }, [](std::string, Json) {});
     }
   }
   for (auto& w : posted) w();
@@ -435,19 +436,18 @@ TEST(Executor, HangingFetchesNeitherBlockOtherTasksNorTheEnd) {
   executor.emplace(t.table, t.app, [&](auto w) { main.post(std::move(w)); });
   std::vector<Answer> fetches(4);
   for (Answer& a : fetches) {
-    executor->invoke("fetch_current_price", Json{{"symbol", "VTI"}},
-                     [&a](bool ok, std::string text) {
-                       ++a.count;
-                       a.ok = ok;
-                       a.text = std::move(text);
-                     });
+    executor->invoke("fetch_current_price", Json{{"symbol", "VTI"}}, [&a](dispatch::Outcome reply) {
+      ++a.count;
+      a.ok = reply.ok;
+      a.text = std::move(reply.json_text);
+    });
   }
   ASSERT_TRUE(market.wait_for_clients(fetches.size()));
 
   Answer onboarding;
-  executor->invoke("get_onboarding_state", Json::object(), [&](bool ok, std::string text) {
-    onboarding.ok = ok;
-    onboarding.text = std::move(text);
+  executor->invoke("get_onboarding_state", Json::object(), [&](dispatch::Outcome reply) {
+    onboarding.ok = reply.ok;
+    onboarding.text = std::move(reply.json_text);
   });
   main.run_one();
   EXPECT_TRUE(onboarding.ok) << onboarding.text;
@@ -525,18 +525,18 @@ TEST(Executor, HungFetchesDoNotHoldUpTheNextOne) {
   dispatch::Executor executor(t.table, t.app, [&](auto w) { main.post(std::move(w)); });
   std::vector<Answer> hung(4);
   for (Answer& a : hung) {
-    executor.invoke("fetch_current_price", Json{{"symbol", "HUNG"}}, [&a](bool ok, std::string) {
+    executor.invoke("fetch_current_price", Json{{"symbol", "HUNG"}}, [&a](dispatch::Outcome reply) {
       ++a.count;
-      a.ok = ok;
+      a.ok = reply.ok;
     });
   }
   ASSERT_TRUE(market.wait_for_hung(static_cast<int>(hung.size())));
 
   Answer benchmark;
-  executor.invoke("fetch_benchmark_data_cmd", Json::object(), [&](bool ok, std::string text) {
+  executor.invoke("fetch_benchmark_data_cmd", Json::object(), [&](dispatch::Outcome reply) {
     ++benchmark.count;
-    benchmark.ok = ok;
-    benchmark.text = std::move(text);
+    benchmark.ok = reply.ok;
+    benchmark.text = std::move(reply.json_text);
   });
   main.run_one();
   EXPECT_EQ(benchmark.count, 1);

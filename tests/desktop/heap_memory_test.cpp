@@ -36,8 +36,8 @@ dispatch::CommandTable table() {
 // Runs one call and lets go of its answer; the resident memory after it.
 std::size_t resident_after(dispatch::Executor& executor, std::string_view name, Json payload) {
   std::promise<void> answered;
-  EXPECT_TRUE(
-      executor.invoke(name, std::move(payload), [&](bool, std::string) { answered.set_value(); }));
+  EXPECT_TRUE(executor.invoke(name, std::move(payload),
+                              [&](const dispatch::Outcome&) { answered.set_value(); }));
   answered.get_future().wait();
   return resident_bytes();
 }

@@ -84,6 +84,12 @@ TEST(Migrations, CostBackfillOfAFileFromBeforeMigrationsWereRecorded) {
   zarn::host::run_migrations(conn);
   EXPECT_EQ(rows(), (std::vector<std::string>{"AAA:null:0", "OLD:5.0:0"}));
 
+  // Nor are its rows when a later step is still to run: a recorded
+  // backfill never runs again.
+  conn.execute("DELETE FROM schema_migrations WHERE name = '015_history_snapshot_index'");
+  zarn::host::run_migrations(conn);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"AAA:null:0", "OLD:5.0:0"}));
+
   // Until the backfill is recorded, it fills only rows without a cost basis,
   // from the current holdings.
   conn.execute("DELETE FROM schema_migrations WHERE name = '009_holding_history_cost_basis'");

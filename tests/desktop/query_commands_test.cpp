@@ -54,8 +54,9 @@ struct Fixture {
 
   std::string call(std::string_view name) {
     std::string text;
-    executor.invoke(name, Json::object(),
-                    [&text](bool ok, std::string answer) { text = (ok ? "" : "error ") + answer; });
+    executor.invoke(name, Json::object(), [&text](const dispatch::Outcome& a) {
+      text = (a.ok ? "" : "error ") + a.json_text;
+    });
     std::unique_lock lock(mutex);
     EXPECT_TRUE(
         wake.wait_for(lock, std::chrono::seconds(10), [this] { return posted.has_value(); }));

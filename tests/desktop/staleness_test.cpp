@@ -1,8 +1,9 @@
 // The page asks a read again after a write when the read reads a table the
-// write writes, as the front-end's table map (hostTables.ts) has it. Each
-// write the page sends runs on a fresh copy of a generated portfolio through
-// the real dispatcher, every read before and after it: a read whose answer
-// changed must be one the map marks stale.
+// write's answer names as written (hostTables.ts has the tables each read
+// reads). Each write the page sends runs through the real dispatcher on a
+// fresh copy of the empty database, of the database after its first import,
+// and of a generated portfolio, every read before and after it: a read whose
+// answer changed must read a table the answer names.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -20,9 +21,10 @@ namespace {
 using zarn::testing::CommandCall;
 using zarn::testing::CommandFixture;
 using zarn::testing::FixtureProgram;
+using zarn::testing::Start;
 using Tables = std::set<std::string>;
 
-// "  name: ['a', 'b'],": each command's tables, by name.
+// "  name: ['a', 'b'],": each read's tables, by name.
 std::map<std::string, Tables> front_end_tables() {
   std::ifstream in(ZARN_FRONT_END_TABLES, std::ios::binary);
   const std::string text{std::istreambuf_iterator<char>(in), {}};
@@ -56,23 +58,32 @@ bool meet(const Tables& a, const Tables& b) {
   return false;
 }
 
-TEST(Staleness, EveryReadAWriteChangesIsMarkedStale) {
-  const std::map<std::string, Tables> tables = front_end_tables();
-  ASSERT_FALSE(tables.empty()) << "no tables read from " ZARN_FRONT_END_TABLES;
+TEST(Staleness, EveryReadAWriteChangesReadsATableItsAnswerNames) {
+  const std::map<std::string, Tables> tables_read = front_end_tables();
+  ASSERT_FALSE(tables_read.empty()) << "no tables read from " ZARN_FRONT_END_TABLES;
   const CommandFixture fixture;
-  for (const CommandCall& write : fixture.writes()) {
-    SCOPED_TRACE(write.command);
-    FixtureProgram program(fixture);
-    std::vector<std::string> before;
-    for (const CommandCall& read : fixture.reads()) before.push_back(answer(program, read));
-    ASSERT_NO_THROW(program.caller().call(write.command, write.args));
-    ASSERT_TRUE(tables.contains(write.command));
-    for (std::size_t i = 0; i < fixture.reads().size(); ++i) {
-      const CommandCall& read = fixture.reads()[i];
-      if (answer(program, read) == before[i]) continue;
-      ASSERT_TRUE(tables.contains(read.command)) << read.command;
-      EXPECT_TRUE(meet(tables.at(read.command), tables.at(write.command)))
-          << read.command << " " << read.args.dump() << " changed, and is not marked stale";
+  for (const auto& [start, name] : {std::pair{Start::Empty, "the empty database"},
+                                    std::pair{Start::FirstImport, "the first import"},
+                                    std::pair{Start::Onboarded, "a generated portfolio"}}) {
+    for (const CommandCall& write : fixture.writes()) {
+      SCOPED_TRACE(write.command + " on " + name);
+      FixtureProgram program(fixture, start);
+      std::vector<std::string> before;
+      for (const CommandCall& read : fixture.reads()) before.push_back(answer(program, read));
+      const auto outcome = program.caller().answer(write.command, write.args);
+      // Every write finds what it changes in the portfolio; the other starts
+      // may refuse one, which still names what it wrote before.
+      if (start == Start::Onboarded) {
+        ASSERT_TRUE(outcome.ok) << outcome.json_text;
+      }
+      const Tables written(outcome.written.begin(), outcome.written.end());
+      for (std::size_t i = 0; i < fixture.reads().size(); ++i) {
+        const CommandCall& read = fixture.reads()[i];
+        if (answer(program, read) == before[i]) continue;
+        ASSERT_TRUE(tables_read.contains(read.command)) << read.command;
+        EXPECT_TRUE(meet(tables_read.at(read.command), written))
+            << read.command << " " << read.args.dump() << " changed, and is not marked stale";
+      }
     }
   }
 }

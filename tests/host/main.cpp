@@ -1,5 +1,7 @@
 // zarn_test_host: the real start-up, dispatcher and asset table behind HTTP on
 // 127.0.0.1, for browser tests and whole-program checks. Never shipped.
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <httplib.h>
 
 #include <algorithm>
@@ -33,6 +35,10 @@ namespace {
 using Json = nlohmann::ordered_json;
 using zarn::host::AppContext;
 namespace dispatch = zarn::host::dispatch;
+
+// The tables of the user's database a command's statements wrote, by name,
+// separated by commas: what the window's answer envelope carries as `written`.
+constexpr const char* kWrittenHeader = "X-Tables-Written";
 
 constexpr std::string_view kUsage =
     "usage: zarn_test_host --data-dir DIR [--resource-dir DIR] [--market-url URL] [--port N] "
@@ -209,23 +215,20 @@ int main(int argc, char** argv) {
         return answer(res, 400, json_string(e.what()));
       }
     }
-    struct Answer {
-      bool found;
-      bool ok;
-      std::string json_text;
-    };
-    auto promise = std::make_shared<std::promise<Answer>>();
-    std::future<Answer> future = promise->get_future();
+    // Nothing: no command has the name.
+    auto promise = std::make_shared<std::promise<std::optional<dispatch::Outcome>>>();
+    std::future<std::optional<dispatch::Outcome>> future = promise->get_future();
     main_loop.post([&executor, name, payload = std::move(payload), promise]() mutable {
-      const bool taken =
-          executor.invoke(name, std::move(payload), [promise](bool ok, std::string text) {
-            promise->set_value({true, ok, std::move(text)});
-          });
-      if (!taken) promise->set_value({false, false, ""});
+      const bool taken = executor.invoke(name, std::move(payload), [promise](dispatch::Outcome a) {
+        promise->set_value(std::move(a));
+      });
+      if (!taken) promise->set_value(std::nullopt);
     });
-    const Answer a = future.get();
-    if (!a.found) return answer(res, 404, json_string("Command " + name + " not found"));
-    answer(res, a.ok ? 200 : 400, a.json_text);
+    const std::optional<dispatch::Outcome> a = future.get();
+    if (!a) return answer(res, 404, json_string("Command " + name + " not found"));
+    // The page asks again the reads of the tables the call wrote.
+    res.set_header(kWrittenHeader, fmt::format("{}", fmt::join(a->written, ",")));
+    answer(res, a->ok ? 200 : 400, a->json_text);
   });
   server.Post("/__test/dialog", [&](const httplib::Request& req, httplib::Response& res) {
     try {

@@ -1,5 +1,5 @@
 // Writes the front-end's declarations of the back end's commands, of the
-// records they take and answer with and of the tables they read and write;
+// records they take and answer with and of the tables the reads read;
 // or checks that the front-end's copies hold what was written:
 //   zarn_vocabulary COMMANDS.ts RECORDS.ts TABLES.ts
 //   zarn_vocabulary --check WRITTEN_DIR COMMANDS.ts RECORDS.ts TABLES.ts
@@ -60,7 +60,7 @@ int main(int argc, char** argv) try {
   const CommandTable table = zarn::host::build_command_table();
   const std::array<std::string, 3> declared = {
       script_vocabulary(table), script_records(table),
-      script_tables(table, zarn::testing::derive_command_tables(table))};
+      script_tables(table, zarn::testing::derive_tables_read(table))};
   for (std::size_t i = 0; i < declared.size(); ++i) {
     if (!write_file(argv[1 + i], declared[i])) return 1;
   }

@@ -88,7 +88,7 @@ export async function installBridge(page: Page): Promise<void> {
       inFlight += change;
       document.documentElement.dataset.callsInFlight = String(inFlight);
     };
-    const post = async (path: string, body: unknown): Promise<unknown> => {
+    const post = async (path: string, body: unknown, written?: (tables: readonly string[]) => void): Promise<unknown> => {
       count(1);
       try {
         const res = await fetch(path, {
@@ -96,6 +96,9 @@ export async function installBridge(page: Page): Promise<void> {
           headers: { 'Content-Type': 'application/json' },
           body: JSON.stringify(body),
         });
+        // The tables the call wrote, as the window's answer names them.
+        const tables = res.headers.get('X-Tables-Written');
+        if (tables !== null) written?.(tables === '' ? [] : tables.split(','));
         const value: unknown = await res.json();
         if (!res.ok) throw value;
         return value;
@@ -104,7 +107,7 @@ export async function installBridge(page: Page): Promise<void> {
       }
     };
     window.__ZARN_BRIDGE__ = {
-      invoke: (cmd, args) => post(`/ipc/${encodeURIComponent(cmd)}`, args ?? {}),
+      invoke: (cmd, args, written) => post(`/ipc/${encodeURIComponent(cmd)}`, args ?? {}, written),
     };
   });
 }

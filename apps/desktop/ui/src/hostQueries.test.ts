@@ -3,9 +3,15 @@ import { afterEach, describe, expect, it } from 'vitest';
 import { CommandFailure } from './errors';
 import { forgetDatabase, hostQuery, newQueryClient, sendWrite, type HostQueryKey } from './hostQueries';
 
-// A client holding answers of both databases; the bridge answers every write with `answer`.
-function keptAnswers(answer: unknown = null) {
-  window.__ZARN_BRIDGE__ = { invoke: () => Promise.resolve(answer) };
+// A client holding answers of both databases; the bridge answers every write
+// with `answer`, naming `written` as the tables it wrote (nothing: it does not say).
+function keptAnswers(written?: readonly string[], answer: unknown = null) {
+  window.__ZARN_BRIDGE__ = {
+    invoke: (_cmd, _args, heard) => {
+      if (written !== undefined) heard?.(written);
+      return Promise.resolve(answer);
+    },
+  };
   const client = newQueryClient();
   const keys: HostQueryKey[] = [];
   for (const source of ['Portfolio', 'Demo'] as const) {
@@ -31,51 +37,60 @@ afterEach(() => {
   delete window.__ZARN_BRIDGE__;
 });
 
-describe('a write marks stale the reads of the tables it writes', () => {
+describe('a write marks stale the reads of the tables its answer names', () => {
   it.each([
     // The snapshots are split by today's cash-like list: the Performance history follows it.
     [
-      'a symbol marked cash-like: the list and the history split by it',
+      'the cash-like list: the list and the history split by it',
       'add_cashlike_inclusion',
       { symbol: 'VTI', source: 'Portfolio' },
+      ['cashlike_inclusions'],
       ['Portfolio get_portfolio_history {"days":null}', 'Portfolio list_cashlike_inclusions {}'],
     ],
-    ['a cash flow: its list', 'add_manual_cash_flow', { source: 'Portfolio' }, ['Portfolio list_cash_flows {}']],
+    ['the cash flows: their list', 'add_manual_cash_flow', { source: 'Portfolio' }, ['cash_flows'], ['Portfolio list_cash_flows {}']],
     [
-      'a symbol moved between sleeves: the sleeves and their series',
+      'a sleeve\'s symbols: the sleeves and their series',
       'add_symbol_to_sleeve',
       { sleeveId: 'a', symbol: 'BND', source: 'Portfolio' },
+      ['sleeve_symbols'],
       ['Portfolio get_sleeves {}', 'Portfolio get_sleeve_transactions {"sleeveId":"a"}'],
     ],
     [
-      'a positions import without a source: the user database, the onboarding state too',
+      'without a source: the user database, the onboarding state too',
       'import_fidelity_csvs',
       { csvPaths: [] },
+      ['app_state', 'holdings'],
+      ['Portfolio get_sleeves {}', 'Portfolio get_portfolio_data {}', 'null get_onboarding_state {}'],
+    ],
+    ['nothing written: nothing', 'mark_export_done', {}, [], []],
+    [
+      'not said: every read of its database',
+      'reset_categories',
+      { source: 'Demo' },
+      undefined,
       [
-        'Portfolio get_sleeves {}',
-        'Portfolio get_portfolio_data {}',
-        'Portfolio get_portfolio_history {"days":null}',
-        'null get_onboarding_state {}',
+        'Demo get_sleeves {}',
+        'Demo get_sleeve_transactions {"sleeveId":"a"}',
+        'Demo get_portfolio_data {}',
+        'Demo get_portfolio_history {"days":null}',
+        'Demo list_cash_flows {}',
+        'Demo list_cashlike_inclusions {}',
       ],
     ],
-    ['the onboarding steps: their state only', 'mark_export_done', {}, ['null get_onboarding_state {}']],
-    ['the file dialog: nothing', 'plugin:dialog|open', { options: {} }, []],
-  ] as const)('%s', async (_, cmd, args, expected) => {
-    const { client, stale } = keptAnswers();
+  ] as const)('%s', async (_, cmd, args, written, expected) => {
+    const { client, stale } = keptAnswers(written);
     await sendWrite(client, cmd, args as never);
     expect(stale()).toEqual(expected);
   });
 
-  it('a restore: everything of the user database', async () => {
-    const { client, stale } = keptAnswers('restored');
-    await sendWrite(client, 'restore_database', { backupFilePath: '/b.db' });
-    expect(stale()).toHaveLength(7);
-    expect(stale().some((key) => key.startsWith('Demo '))).toBe(false);
-  });
-
-  it('refused, still marks stale what it may have changed, in its own database only', async () => {
+  it('refused, still marks stale what it wrote before, in its own database only', async () => {
     const { client, stale } = keptAnswers();
-    window.__ZARN_BRIDGE__ = { invoke: () => Promise.reject('disk full') };
+    window.__ZARN_BRIDGE__ = {
+      invoke: (_cmd, _args, heard) => {
+        heard?.(['symbols']);
+        return Promise.reject('disk full');
+      },
+    };
     await expect(sendWrite(client, 'update_symbol_category', { symbol: 'VTI', newCategory: 'Bonds', source: 'Demo' })).rejects.toEqual(CommandFailure.of('disk full'));
     expect(stale()).toEqual(['Demo get_sleeves {}', 'Demo get_portfolio_data {}', 'Demo get_portfolio_history {"days":null}']);
   });

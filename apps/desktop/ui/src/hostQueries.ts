@@ -2,13 +2,14 @@ import { QueryClient, queryOptions, type Query } from '@tanstack/react-query';
 import { invoke, withSource } from './bridge';
 import type { ArgsOf, CommandName, ResultOf } from './commands';
 import type { QueryCommand } from './hostCommands';
-import { tablesRead, tablesWritten } from './hostTables';
+import { tablesRead } from './hostTables';
 import type { DataSource } from './records';
 
 // The page's server state: every read is a query keyed by the database it
 // reads, the command and its arguments, kept until a write to one of the
-// tables it reads marks it stale (`hostTables.ts`, derived from the back
-// end). A key's database is null for the commands sent without a source,
+// tables it reads marks it stale (the tables each read reads are in
+// `hostTables.ts`, derived from the back end; those a write wrote come with
+// its answer). A key's database is null for the commands sent without a source,
 // which the host answers from the user's database.
 
 export type KeySource = DataSource | null;
@@ -44,12 +45,13 @@ export type WriteCommand = Exclude<CommandName, QueryCommand>;
 
 type KeyTest = (key: HostQueryKey) => boolean;
 
-// The file dialog and the shell are no commands of the back end: they write nothing.
-const written: Partial<Record<WriteCommand, readonly string[]>> = tablesWritten;
-
-/** The reads a write makes stale: those that read a table it writes. */
-function staleAfter(cmd: WriteCommand): KeyTest {
-  const tables = new Set(written[cmd] ?? []);
+/**
+ * The reads a write makes stale: those that read a table it wrote; every
+ * read when the answer did not say what it wrote (it never came back, say).
+ */
+export function staleAfter(written: readonly string[] | undefined): KeyTest {
+  if (written === undefined) return () => true;
+  const tables = new Set(written);
   return ([, read]) => tablesRead[read].some((table) => tables.has(table));
 }
 
@@ -68,15 +70,18 @@ function inDatabase(source: DataSource, test: KeyTest) {
 
 /**
  * Sends a command that may write (its arguments carry the source it acts
- * on) and marks stale the reads of the tables it writes, answered or
- * refused: a refused import may have kept part of its rows. Resolves once
- * the reads on screen have been asked again.
+ * on) and marks stale the reads of the tables its answer names as written,
+ * answered or refused: a refused import may have kept part of its rows.
+ * Resolves once the reads on screen have been asked again.
  */
 export async function sendWrite<C extends WriteCommand>(client: QueryClient, cmd: C, args: ArgsOf<C>): Promise<ResultOf<C>> {
+  let written: readonly string[] | undefined;
   try {
-    return await invoke(cmd, args);
+    return await invoke(cmd, args, (tables) => {
+      written = tables;
+    });
   } finally {
-    await client.invalidateQueries({ predicate: inDatabase(targetOf(args), staleAfter(cmd)) });
+    await client.invalidateQueries({ predicate: inDatabase(targetOf(args), staleAfter(written)) });
   }
 }
 

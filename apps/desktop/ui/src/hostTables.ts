@@ -1,10 +1,10 @@
 // Written by zarn_vocabulary from the back end's command declarations: do not
 // edit; `cmake --build build --target update_vocabulary` rewrites it.
-import type { HostCommands, QueryCommand } from './hostCommands';
+import type { QueryCommand } from './hostCommands';
 
-// The tables each command's statements read or write, as SQLite's authorizer
-// saw them while the command ran on a generated portfolio. A write makes
-// stale the answers of the reads that read a table it writes.
+// The tables each read command's statements read, as SQLite's authorizer saw
+// them while the command ran on a generated portfolio. A write's answer names
+// the tables it wrote; it makes stale the answers of the reads that read one.
 export const tablesRead: Record<QueryCommand, readonly string[]> = {
   health_check: [],
   get_portfolio_data: ['holdings', 'market_data', 'portfolio_summary', 'symbols'],
@@ -42,46 +42,4 @@ export const tablesRead: Record<QueryCommand, readonly string[]> = {
   get_snapshots_summary: ['cashlike_inclusions', 'holding_history', 'portfolio_snapshots', 'symbols'],
   get_symbol_price_history: ['holding_history', 'portfolio_snapshots'],
   get_onboarding_state: ['app_state'],
-};
-
-export const tablesWritten: Record<Exclude<keyof HostCommands, QueryCommand>, readonly string[]> = {
-  open_downloads_folder: [],
-  init_database: [],
-  import_transaction_csvs: ['cash_flows', 'transactions'],
-  add_manual_cash_flow: ['cash_flows'],
-  delete_cash_flow: ['cash_flows'],
-  toggle_cash_flow_performance: ['cash_flows'],
-  confirm_allocation_decision: ['allocation_decision_legs', 'allocation_decisions'],
-  dismiss_proposal: ['allocation_decision_legs', 'allocation_decisions'],
-  update_allocation_decision: ['allocation_decisions'],
-  delete_allocation_decision: ['allocation_decision_legs', 'allocation_decisions'],
-  fetch_current_price: ['counterfactual_prices'],
-  refresh_decision_source_prices: ['counterfactual_prices', 'market_data'],
-  create_sleeve: ['sleeves'],
-  update_sleeve: ['sleeves'],
-  delete_sleeve: ['sleeve_symbols', 'sleeves'],
-  reorder_sleeves: ['sleeves'],
-  add_symbol_to_sleeve: ['sleeve_symbols'],
-  remove_symbol_from_sleeve: ['sleeve_symbols'],
-  fetch_benchmark_data_cmd: ['market_index_history'],
-  backup_database: [],
-  restore_database: ['account_aliases', 'allocation_decision_legs', 'allocation_decisions', 'app_state', 'cash_flows', 'cashlike_inclusions', 'categories', 'counterfactual_prices', 'holding_history', 'holdings', 'import_metadata', 'market_data', 'market_index_history', 'portfolio_snapshots', 'schema_migrations', 'sleeve_symbols', 'sleeves', 'symbols', 'transactions'],
-  check_database_file: ['account_aliases', 'allocation_decision_legs', 'allocation_decisions', 'app_state', 'cash_flows', 'cashlike_inclusions', 'categories', 'counterfactual_prices', 'holding_history', 'holdings', 'import_metadata', 'market_data', 'market_index_history', 'portfolio_snapshots', 'schema_migrations', 'sleeve_symbols', 'sleeves', 'symbols', 'transactions'],
-  import_yields_from_csv: ['market_data'],
-  enrich_portfolio_with_categories: ['market_data', 'symbols'],
-  update_market_data_fields: ['market_data'],
-  create_category: ['categories'],
-  rename_category: ['categories', 'symbols'],
-  delete_category: ['categories'],
-  update_symbol_category: ['symbols'],
-  reset_categories: ['symbols'],
-  add_cashlike_inclusion: ['cashlike_inclusions'],
-  remove_cashlike_inclusion: ['cashlike_inclusions'],
-  set_account_alias: ['account_aliases'],
-  delete_account_alias: ['account_aliases'],
-  create_snapshot: ['holding_history', 'portfolio_snapshots'],
-  import_fidelity_csvs: ['app_state', 'categories', 'holding_history', 'holdings', 'import_metadata', 'market_data', 'portfolio_snapshots', 'sleeves', 'symbols'],
-  reconcile_onboarding_state: [],
-  complete_onboarding: ['app_state'],
-  mark_export_done: ['app_state'],
 };

@@ -1,3 +1,12 @@
+// The base schema: what the first version created, frozen. Every database of
+// this program was made from these statements, and the migrations
+// (apps/desktop/host/.../db/migrations.cpp) expect an older file to hold
+// exactly them plus the steps it records: a column added here is a column no
+// released file has, and each would be refused at start. A new column, table
+// or view goes in a new migration; only an index may be added here, with IF
+// NOT EXISTS, where start-up then makes it in older files too
+// (ReleasedFiles.TheBaseSchemaIsFrozen checks the tables against the files
+// released versions wrote).
 #include "zarn/core/schema.hpp"
 
 #include <string>

@@ -19,6 +19,8 @@ class CommandCaller {
 
   // The command's JSON answer; a rejection throws std::runtime_error with its text.
   std::string call(std::string_view name, const nlohmann::ordered_json& args);
+  // The whole answer, a rejection too; an unknown command throws.
+  host::dispatch::Outcome answer(std::string_view name, const nlohmann::ordered_json& args);
   const host::dispatch::CommandTable& table() const { return table_; }
 
  private:

@@ -1,7 +1,6 @@
 #include "zarn/testkit/table_access.hpp"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,40 +31,21 @@ constexpr PortfolioShape kShape{4, 6, 2, 160, 3, 3};
 constexpr text::Date kLastDay{std::chrono::year(2024), std::chrono::month(6), std::chrono::day(28)};
 constexpr text::Date kToday{std::chrono::year(2024), std::chrono::month(7), std::chrono::day(3)};
 
-int record_table(void* out, int action, const char* table, const char*, const char* database,
-                 const char*) {
+int record_read(void* out, int action, const char* table, const char*, const char* database,
+                const char*) {
   // Only the database itself: not the temporary one, nor a backup's target.
-  if (table == nullptr || std::string_view(table).starts_with("sqlite_") || database == nullptr ||
-      std::string_view(database) != "main") {
+  if (action != SQLITE_READ || table == nullptr || std::string_view(table).starts_with("sqlite_") ||
+      database == nullptr || std::string_view(database) != "main") {
     return SQLITE_OK;
   }
-  TableAccess& access = *static_cast<TableAccess*>(out);
-  switch (action) {
-    case SQLITE_READ:
-      access.read.emplace(table);
-      break;
-    case SQLITE_INSERT:
-    case SQLITE_UPDATE:
-    case SQLITE_DELETE:
-      access.written.emplace(table);
-      break;
-    default:
-      break;
-  }
+  static_cast<Tables*>(out)->emplace(table);
   return SQLITE_OK;
-}
-
-// The file the path names now: a file put in its place is another.
-ino_t file_identity(const fs::path& path) {
-  struct stat st{};
-  if (::stat(path.c_str(), &st) != 0) throw std::runtime_error("cannot stat " + path.string());
-  return st.st_ino;
 }
 
 // The last export holds only the money-market position and the traded
 // symbol: the others are sold out, so a valuation of one of them reads the
 // stored closes, not a held price.
-void sell_out(CommandCaller& caller, const fs::path& files) {
+void import_last_export(CommandCaller& caller, const fs::path& files) {
   const std::vector<std::string> symbols = portfolio_symbols(kShape);
   std::vector<PositionRow> rows;
   for (int a = 0; a < kShape.accounts; ++a) {
@@ -84,6 +64,7 @@ void sell_out(CommandCaller& caller, const fs::path& files) {
                     .last_price = 120,
                     .cost_basis = 3000});
   }
+  fs::create_directories(files);
   const fs::path file = write_positions_file(files, kLastDay, rows, noon_utc(kLastDay));
   caller.call("import_fidelity_csvs", {{"csvPaths", {file.string()}}});
 }
@@ -97,22 +78,26 @@ host::AppContext start_copy(const fs::path& dir, const fs::path& fixture) {
 
 TableRecorder::TableRecorder(host::ConnectionManager::Slot& slot)
     : slot_(slot), handle_(slot.conn->handle()) {
-  sqlite3_set_authorizer(handle_, &record_table, &access_);
+  sqlite3_set_authorizer(handle_, &record_read, &read_);
 }
 
 TableRecorder::~TableRecorder() {
-  if (slot_.conn && slot_.conn->handle() == handle_)
-    sqlite3_set_authorizer(handle_, nullptr, nullptr);
+  if (slot_.conn && slot_.conn->handle() == handle_) slot_.conn->table_writes().watch(handle_);
 }
 
 CommandFixture::CommandFixture()
     : chart_({.status = 200, .body = chart_body("1719835200", "101.5")}) {
-  fs::create_directories(folder_ / "files");
   start_program(empty_folder_, kToday);
+  {
+    fs::copy(empty_folder_, first_import_folder_, fs::copy_options::recursive);
+    host::AppContext app = start_program(first_import_folder_, kToday);
+    CommandCaller caller(app);
+    import_last_export(caller, root_ / "first-import-files");
+  }
   generate_portfolio(host::database_path(folder_), kShape, kLastDay);
   host::AppContext app = start_program(folder_, kToday);
   CommandCaller caller(app);
-  sell_out(caller, folder_ / "files");
+  import_last_export(caller, folder_ / "files");
   reads_ = read_calls(kShape, kLastDay);
   // A read no call names is asked without arguments.
   for (const host::dispatch::Command* command : caller.table().all()) {
@@ -123,9 +108,20 @@ CommandFixture::CommandFixture()
   writes_ = write_calls(caller, kShape, kLastDay, folder_ / "files");
 }
 
-FixtureProgram::FixtureProgram(const CommandFixture& fixture, bool empty)
-    : app_(start_copy(dir_ / "data", empty ? fixture.empty_folder() : fixture.folder())),
-      caller_(app_) {
+const fs::path& CommandFixture::folder(Start start) const {
+  switch (start) {
+    case Start::Empty:
+      return empty_folder_;
+    case Start::FirstImport:
+      return first_import_folder_;
+    case Start::Onboarded:
+      break;
+  }
+  return folder_;
+}
+
+FixtureProgram::FixtureProgram(const CommandFixture& fixture, Start start)
+    : app_(start_copy(dir_ / "data", fixture.folder(start))), caller_(app_) {
   app_.market_base_url = fixture.market_url();
   // As after the first screen: the start's check of the copied file has run,
   // so each call is recorded on the connection it then uses.
@@ -147,28 +143,21 @@ std::vector<host::ConnectionManager::Slot*> FixtureProgram::user_slots() {
   return out;
 }
 
-std::pair<TableAccess, bool> FixtureProgram::run(const CommandCall& call) {
-  const fs::path file = host::database_path(app_.data_dir);
-  const ino_t before = file_identity(file);
-  TableAccess access;
-  bool answered = true;
-  {
-    std::vector<std::unique_ptr<TableRecorder>> recorders;
-    for (host::ConnectionManager::Slot* slot : user_slots()) {
-      recorders.push_back(std::make_unique<TableRecorder>(*slot));
-    }
-    try {
-      caller_.call(call.command, call.args);
-    } catch (const std::runtime_error&) {
-      answered = false;
-    }
-    for (const auto& recorder : recorders) {
-      access.read.insert(recorder->access().read.begin(), recorder->access().read.end());
-      access.written.insert(recorder->access().written.begin(), recorder->access().written.end());
-    }
+std::pair<Tables, bool> FixtureProgram::run_read(const CommandCall& call) {
+  std::vector<std::unique_ptr<TableRecorder>> recorders;
+  for (host::ConnectionManager::Slot* slot : user_slots()) {
+    recorders.push_back(std::make_unique<TableRecorder>(*slot));
   }
-  if (file_identity(file) != before) access.written = schema_tables(user_connection());
-  return {access, answered};
+  bool answered = true;
+  try {
+    caller_.call(call.command, call.args);
+  } catch (const std::runtime_error&) {
+    answered = false;
+  }
+  Tables read;
+  for (const auto& recorder : recorders)
+    read.insert(recorder->read().begin(), recorder->read().end());
+  return {read, answered};
 }
 
 Tables schema_tables(db::Connection& conn) {
@@ -179,40 +168,26 @@ Tables schema_tables(db::Connection& conn) {
   return {names.begin(), names.end()};
 }
 
-CommandTables derive_command_tables(const host::dispatch::CommandTable& table) {
+std::map<std::string, Tables> derive_tables_read(const host::dispatch::CommandTable& table) {
   const CommandFixture fixture;
-  CommandTables out;
-  Tables every;
-  {
-    FixtureProgram reads(fixture);
-    every = schema_tables(reads.user_connection());
-    std::set<std::string> answered;
-    for (const CommandCall& call : fixture.reads()) {
-      // A refused read still read what it looked at before.
-      const auto [access, ok] = reads.run(call);
-      out.read[call.command].insert(access.read.begin(), access.read.end());
-      if (ok) answered.insert(call.command);
-    }
-    // Refused every time, a read is not known: it may read anything.
-    for (auto& [command, tables] : out.read) {
-      if (!answered.contains(command)) tables = every;
-    }
-  }
-  for (const CommandCall& call : fixture.writes()) {
-    const auto [access, answered] = FixtureProgram(fixture).run(call);
-    if (!answered) {
-      // The call finds nothing to change: fix it, or what it writes stays unknown.
-      throw std::runtime_error(call.command + " " + call.args.dump() + " was refused");
-    }
-    out.written[call.command].insert(access.written.begin(), access.written.end());
-    // What a first import seeds, say.
-    const TableAccess first = FixtureProgram(fixture, true).run(call).first;
-    out.written[call.command].insert(first.written.begin(), first.written.end());
+  FixtureProgram program(fixture);
+  const Tables every = schema_tables(program.user_connection());
+  std::map<std::string, Tables> out;
+  std::set<std::string> answered;
+  for (const CommandCall& call : fixture.reads()) {
+    // A refused read still read what it looked at before.
+    const auto [read, ok] = program.run_read(call);
+    out[call.command].insert(read.begin(), read.end());
+    if (ok) answered.insert(call.command);
   }
   for (const host::dispatch::Command* command : table.all()) {
-    if (out.read.contains(command->name) || out.written.contains(command->name)) continue;
-    auto& side = command->only_reads ? out.read : out.written;
-    side[command->name] = command->uses_database ? every : Tables{};
+    if (!command->only_reads) continue;
+    // Refused every time, a read is not known: it may read anything.
+    if (!command->uses_database) {
+      out[command->name] = {};
+    } else if (!answered.contains(command->name)) {
+      out[command->name] = every;
+    }
   }
   return out;
 }

@@ -21,14 +21,10 @@ namespace zarn::testing {
 // The tables of the database a statement reads or writes, by name.
 using Tables = std::set<std::string>;
 
-struct TableAccess {
-  Tables read;
-  Tables written;
-};
-
-// While one lives, SQLite's authorizer adds to `access()` the tables each
-// statement of `conn` reads and writes (views, triggers and foreign-key
-// actions resolved to their tables). Putting it in place expires the
+// While one lives, SQLite's authorizer adds to `read()` the tables each
+// statement of `conn` reads (views, triggers and foreign-key actions
+// resolved to their tables), in place of the connection's own authorizer,
+// which it puts back at its end. Putting either in place expires the
 // connection's prepared statements, so a cached one is prepared, and seen,
 // again at its next run. It watches the connection of a slot: a call that
 // closes or replaces that connection (a restore does) leaves it nothing to
@@ -40,16 +36,21 @@ class TableRecorder {
   TableRecorder(const TableRecorder&) = delete;
   TableRecorder& operator=(const TableRecorder&) = delete;
 
-  const TableAccess& access() const { return access_; }
+  const Tables& read() const { return read_; }
 
  private:
   host::ConnectionManager::Slot& slot_;
   sqlite3* handle_;
-  TableAccess access_;
+  Tables read_;
 };
 
 // The tables of the program's schema.
 Tables schema_tables(db::Connection& conn);
+
+// Where a copy of the fixture starts: the program's data folder after its
+// first start (a database without rows), after the first positions import
+// into it, or the generated portfolio.
+enum class Start { Empty, FirstImport, Onboarded };
 
 // A small generated portfolio with every kind of row, the read and write
 // calls made on it (the reads of `read_calls`, and every other read without
@@ -57,9 +58,7 @@ Tables schema_tables(db::Connection& conn);
 class CommandFixture {
  public:
   CommandFixture();
-  const std::filesystem::path& folder() const { return folder_; }
-  // The program's data folder after its first start: a database without rows.
-  const std::filesystem::path& empty_folder() const { return empty_folder_; }
+  const std::filesystem::path& folder(Start start) const;
   const std::vector<CommandCall>& reads() const { return reads_; }
   const std::vector<CommandCall>& writes() const { return writes_; }
   std::string market_url() const { return chart_.base_url(); }
@@ -68,24 +67,24 @@ class CommandFixture {
   TempDir root_;
   std::filesystem::path folder_ = root_ / "fixture";
   std::filesystem::path empty_folder_ = root_ / "empty";
+  std::filesystem::path first_import_folder_ = root_ / "first-import";
   std::vector<CommandCall> reads_;
   std::vector<CommandCall> writes_;
   FakeChartService chart_;
 };
 
-// A copy of the fixture's portfolio (or of its empty database) started as
-// the program.
+// A copy of one of the fixture's folders started as the program.
 class FixtureProgram {
  public:
-  explicit FixtureProgram(const CommandFixture& fixture, bool empty = false);
+  explicit FixtureProgram(const CommandFixture& fixture, Start start = Start::Onboarded);
   CommandCaller& caller() { return caller_; }
   db::Connection& user_connection();
   // The slots of the user database's connection that writes and of each of
   // its read connections, every one opened.
   std::vector<host::ConnectionManager::Slot*> user_slots();
-  // What the call's statements read and wrote, and whether it was answered;
-  // every table written when the database is another file after it.
-  std::pair<TableAccess, bool> run(const CommandCall& call);
+  // The tables the call's statements read, on any of them, and whether it
+  // was answered.
+  std::pair<Tables, bool> run_read(const CommandCall& call);
 
  private:
   TempDir dir_;
@@ -93,17 +92,11 @@ class FixtureProgram {
   CommandCaller caller_;
 };
 
-// What each command of `table` reads (a read command) or writes (any other),
-// found by running the calls of a CommandFixture with a TableRecorder in
-// place: every write on a fresh copy of its portfolio, and again on a copy of
-// its empty database (what a first import seeds, say). A read refused at
-// every call, and a write no call names, count as touching every table. A command given
-// no database touches none. A write after which the database is another file
-// (a restore) wrote every table.
-struct CommandTables {
-  std::map<std::string, Tables> read;
-  std::map<std::string, Tables> written;
-};
-CommandTables derive_command_tables(const host::dispatch::CommandTable& table);
+// What each read command of `table` reads, found by running the reads of a
+// CommandFixture on its portfolio with a TableRecorder in place. A read
+// refused at every call, or that no call names, counts as reading every
+// table; one given no database reads none. (What a write writes needs no
+// map: each answer names the tables its statements wrote.)
+std::map<std::string, Tables> derive_tables_read(const host::dispatch::CommandTable& table);
 
 }  // namespace zarn::testing

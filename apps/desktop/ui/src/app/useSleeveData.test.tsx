@@ -57,3 +57,19 @@ it('asks for the value histories at once, the performance histories once wanted,
     'get_sleeves',
   ]);
 });
+
+it('fills each sleeve\'s row as its own answers arrive, while another sleeve\'s are still on their way', async () => {
+  let answerBonds = () => {};
+  const bondsHeld = new Promise<void>((resolve) => (answerBonds = resolve));
+  window.__ZARN_BRIDGE__ = {
+    invoke: async (cmd, args) => {
+      if (cmd === 'get_sleeves') return [sleeve('core', ['VTI']), sleeve('bonds', ['BND'])];
+      if (cmd === 'get_sleeve_performance_history' && (args as { sleeveId: string }).sleeveId === 'bonds') await bondsHeld;
+      return points;
+    },
+  };
+  const { result } = renderHook(() => useSleeveData('Portfolio', true), { wrapper: withQueryClient() });
+  await waitFor(() => expect(result.current.sleevePerformanceHistory).toEqual({ core: points }));
+  answerBonds();
+  await waitFor(() => expect(result.current.sleevePerformanceHistory).toEqual({ core: points, bonds: points }));
+});

@@ -28,13 +28,12 @@ type SeriesOf<S extends Series> = Pick<SleeveSeries, S[number][1]>;
 const noSleeves: SleeveSummary[] = [];
 
 // By sleeve id, the answers of each of `series`' calls; a sleeve is in once
-// all of its calls have answered. The maps fill once no call is on its way,
-// so the screen is drawn again once, not once per answer.
+// all of its calls have answered, whatever the other sleeves' calls do: the
+// rows are drawn at once and each fills as its answers arrive.
 function seriesMaps<S extends Series>(series: S) {
   return (ids: readonly string[]) =>
     (results: UseQueryResult<unknown>[]): SeriesOf<S> => {
       const maps: Record<string, Record<string, unknown>> = Object.fromEntries(series.map(([, key]) => [key, {}]));
-      if (results.some((r) => r.isPending && r.fetchStatus === 'fetching')) return maps as unknown as SeriesOf<S>;
       ids.forEach((id, i) => {
         const answers = results.slice(series.length * i, series.length * (i + 1)).map((r) => r.data);
         if (answers.some((a) => !a)) return;

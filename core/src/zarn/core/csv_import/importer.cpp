@@ -106,22 +106,46 @@ std::string_view account_key(const PositionRecord& row) {
                                     : std::string_view(row.account_number);
 }
 
+// The numbers each account name of the set is written with.
+std::map<std::string, std::set<std::string>> numbers_of_names(const PositionsRead& read) {
+  std::map<std::string, std::set<std::string>> numbers;
+  for (const PositionsOfFile& file : read.files) {
+    for (const PositionRecord& row : file.rows) {
+      if (!row.account_number.empty()) numbers[row.account_name].insert(row.account_number);
+    }
+  }
+  return numbers;
+}
+
+// A row of a file without account numbers is of the one account of its name
+// that the other files number; of a name with several numbers it stays known
+// by its name.
+void number_unnumbered_rows(PositionsRead& read) {
+  const auto numbers = numbers_of_names(read);
+  for (PositionsOfFile& file : read.files) {
+    for (PositionRecord& row : file.rows) {
+      const auto of_name = numbers.find(row.account_name);
+      if (row.account_number.empty() && of_name != numbers.end() && of_name->second.size() == 1) {
+        row.account_number = *of_name->second.begin();
+      }
+    }
+  }
+}
+
 // The account each row's holding is stored under: its name, or where two
 // accounts of the set share a name, the name and the number, so that they are
 // never folded into one.
 std::map<std::string, std::string> account_labels(const PositionsRead& read) {
-  std::map<std::string_view, std::set<std::string_view>> numbers_of_name;
+  const auto numbers = numbers_of_names(read);
+  std::map<std::string, std::string> labels;
   for (const PositionsOfFile& file : read.files) {
     for (const PositionRecord& row : file.rows) {
-      numbers_of_name[row.account_name].insert(row.account_number);
-    }
-  }
-  std::map<std::string, std::string> labels;
-  for (const auto& [name, numbers] : numbers_of_name) {
-    for (const std::string_view number : numbers) {
-      const std::string key(number.empty() ? name : number);
-      labels[key] = numbers.size() > 1 && !number.empty() ? fmt::format("{} {}", name, number)
-                                                          : std::string(name);
+      const auto of_name = numbers.find(row.account_name);
+      const bool shared = of_name != numbers.end() && of_name->second.size() > 1;
+      labels.try_emplace(std::string(account_key(row)),
+                         shared && !row.account_number.empty()
+                             ? fmt::format("{} {}", row.account_name, row.account_number)
+                             : row.account_name);
     }
   }
   return labels;
@@ -281,6 +305,7 @@ DateImported import_date_rows(db::Connection& conn, const DatedRows& imported,
 HoldingsImportSummary import_holdings(db::Connection& conn,
                                       std::span<const std::filesystem::path> paths) {
   PositionsRead read = read_positions_files(paths);
+  number_unnumbered_rows(read);
   const std::map<std::string, std::string> labels = account_labels(read);
   const ChosenRows chosen = choose_rows(read, labels, read.tally, read.files_skipped);
   const std::vector<DatedRows> imports = dated_imports(chosen);

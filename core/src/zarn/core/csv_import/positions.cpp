@@ -85,7 +85,7 @@ bool is_pending_line(std::string_view symbol) {
   return text::to_lower(symbol) == text::to_lower(kPendingActivitySymbol);
 }
 
-// "the cost '($1.x)' is not a number, read as unknown" for each field of the
+// "the cost '1.2.3' is not a number, read as unknown" for each field of the
 // row that is there but does not read, apart from those it cannot stand without.
 std::vector<std::string> unread_fields(const PositionRecord& row) {
   using Reading = std::optional<double> (*)(std::string_view);

@@ -44,6 +44,7 @@ Connection Connection::open(std::string_view path, int flags) {
     throw Error(fmt::format("{}: {}", msg, p), rc & 0xff, ext);
   }
   sqlite3_extended_result_codes(raw, 1);
+  conn.writes_->watch(raw);
   // A view, trigger or default in a file from elsewhere must not reach the
   // functions that act beyond the statement (SQLite trusts them by default).
   sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -54,6 +55,8 @@ void Connection::execute_batch(std::string_view sql) {
   // Walk the text statement by statement so the first failure stops the batch.
   const char* cursor = sql.data();
   const char* end = sql.data() + sql.size();
+  TableWrites::Tables written;
+  const TableWrites::AtHand at_hand(*writes_, written);
   while (cursor < end) {
     sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
@@ -67,6 +70,7 @@ void Connection::execute_batch(std::string_view sql) {
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
     }
     sqlite3_finalize(raw);
+    writes_->add(written);
     if (rc != SQLITE_DONE) throw_last_error(db_.get());
   }
 }

@@ -12,6 +12,7 @@
 #include "zarn/core/sqlite/error.hpp"
 #include "zarn/core/sqlite/statement.hpp"
 #include "zarn/core/sqlite/statement_cache.hpp"
+#include "zarn/core/sqlite/table_writes.hpp"
 
 struct sqlite3;
 
@@ -20,7 +21,8 @@ namespace zarn::db {
 // Owns one SQLite handle. Foreign keys are switched on by the openers of the
 // host; extension loading stays off and the schema is never trusted
 // (trusted_schema=OFF). The queries below keep their statements
-// prepared for the next run of the same text.
+// prepared for the next run of the same text. What its statements write is
+// noted in table_writes().
 class Connection {
  public:
   // Opens with SQLite flags (SQLITE_OPEN_*). Failure: db::Error whose text is
@@ -33,7 +35,7 @@ class Connection {
   void execute_batch(std::string_view sql);
   // Runs one statement to completion; returns the number of changed rows.
   int execute(std::string_view sql, std::initializer_list<Value> params = {});
-  Statement prepare(std::string_view sql) { return Statement(db_.get(), sql); }
+  Statement prepare(std::string_view sql) { return Statement(db_.get(), sql, *writes_); }
   // The statement kept for `sql`, or a new one; it is kept again, reset,
   // when the lease ends.
   CachedStatement prepare_cached(std::string_view sql);
@@ -81,6 +83,8 @@ class Connection {
   // Rolls back whatever transaction is open; nothing when none is.
   void roll_back_open_transaction();
   void set_busy_timeout(int milliseconds);
+  // The tables of the database its statements wrote.
+  TableWrites& table_writes() { return *writes_; }
 
  private:
   struct Closer {
@@ -89,7 +93,11 @@ class Connection {
   // Plenty for the statements one screen of the program runs.
   static constexpr std::size_t kCachedStatements = 64;
 
-  explicit Connection(sqlite3* db) : db_(db), cache_(kCachedStatements) {}
+  explicit Connection(sqlite3* db)
+      : writes_(std::make_unique<TableWrites>()), db_(db), cache_(kCachedStatements) {}
+  // Before the handle, whose authorizer points at it until it closes; in a
+  // place of its own, as the connection moves.
+  std::unique_ptr<TableWrites> writes_;
   std::unique_ptr<sqlite3, Closer> db_;
   // Declared after the handle, so its statements are finalised before the
   // handle closes (a close with statements left open would be deferred).

@@ -10,9 +10,11 @@ void Statement::Finalizer::operator()(sqlite3_stmt* stmt) const {
   sqlite3_finalize(stmt);
 }
 
-Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
+Statement::Statement(sqlite3* db, std::string_view sql, TableWrites& writes)
+    : db_(db), writes_(&writes) {
   sqlite3_stmt* raw = nullptr;
   const char* tail = nullptr;
+  const TableWrites::AtHand at_hand(writes, written_);
   if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &raw, &tail) != SQLITE_OK) {
     throw_last_error(db);
   }
@@ -46,7 +48,12 @@ void Statement::bind_at(int index, const Value& value) {
 }
 
 bool Statement::step() {
-  const int rc = sqlite3_step(stmt_.get());
+  const int rc = [&] {
+    const TableWrites::AtHand at_hand(*writes_, written_);
+    return sqlite3_step(stmt_.get());
+  }();
+  // A failed step may have written before it failed.
+  writes_->add(written_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
   throw_last_error(db_);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "zarn/core/sqlite/row.hpp"
+#include "zarn/core/sqlite/table_writes.hpp"
 #include "zarn/core/sqlite/value.hpp"
 
 struct sqlite3;
@@ -12,10 +13,11 @@ struct sqlite3_stmt;
 
 namespace zarn::db {
 
-// One prepared statement, finalised when it goes out of scope.
+// One prepared statement, finalised when it goes out of scope. It adds the
+// tables it writes to `writes` each time it runs.
 class Statement {
  public:
-  Statement(sqlite3* db, std::string_view sql);
+  Statement(sqlite3* db, std::string_view sql, TableWrites& writes);
 
   // Binds 1-based positional parameters in order.
   Statement& bind(std::initializer_list<Value> values);
@@ -31,6 +33,8 @@ class Statement {
     void operator()(sqlite3_stmt* stmt) const;
   };
   sqlite3* db_;
+  TableWrites* writes_;
+  TableWrites::Tables written_;
   std::unique_ptr<sqlite3_stmt, Finalizer> stmt_;
 };
 

@@ -126,7 +126,7 @@ AppWindow::~AppWindow() {
 
 void AppWindow::receive(std::string request, const Answer& answer) {
   executor_.invoke_request(
-      std::move(request), [answer](bool ok, std::string json) { answer.send(ok, json); },
+      std::move(request), [answer](const host::dispatch::Outcome& a) { answer.send(a); },
       [this, answer](std::string name, nlohmann::ordered_json payload) {
         answer_here(name, payload, answer);
       });

@@ -22,7 +22,8 @@ constexpr const char* kWorld = "zarn-bridge";
 // The page's side of the bridge, run before any page script. The message is
 // JSON text so that the host reads exactly what JSON.stringify made of the
 // arguments; the answer is an envelope that tells a result from an error
-// text. Calls and answers cross to the bridge's world as DOM events whose
+// text and names the tables the call wrote, handed to the caller's `written`
+// before the promise settles. Calls and answers cross to the bridge's world as DOM events whose
 // detail is "ID TEXT": texts are all that pass between script worlds.
 constexpr const char* kPageScript = R"JS((() => {
   if (window.__ZARN_BRIDGE__) return;
@@ -36,9 +37,10 @@ constexpr const char* kPageScript = R"JS((() => {
     if (!call) return;
     pending.delete(id);
     const reply = JSON.parse(detail.slice(space + 1));
+    if (call.written && Array.isArray(reply.written)) call.written(reply.written);
     if (reply.ok) call.resolve(reply.value); else call.reject(reply.error);
   });
-  const invoke = (cmd, args) => {
+  const invoke = (cmd, args, written) => {
     let message;
     try {
       message = JSON.stringify({ cmd: String(cmd), args: args === undefined ? {} : args });
@@ -46,7 +48,7 @@ constexpr const char* kPageScript = R"JS((() => {
       return Promise.reject(String(e));
     }
     const id = ++last;
-    const answer = new Promise((resolve, reject) => pending.set(id, { resolve, reject }));
+    const answer = new Promise((resolve, reject) => pending.set(id, { resolve, reject, written }));
     document.dispatchEvent(new CustomEvent('zarn-bridge-call', { detail: id + ' ' + message }));
     return answer;
   };
@@ -94,13 +96,16 @@ Answer::Answer(WebKitScriptMessageReply* reply, JSCContext* context)
     : reply_(webkit_script_message_reply_ref(reply), webkit_script_message_reply_unref),
       context_(JSC_CONTEXT(g_object_ref(context)), g_object_unref) {}
 
-std::string answer_envelope(bool ok, std::string_view json_text) {
-  return ok ? fmt::format("{{\"ok\":true,\"value\":{}}}", json_text)
-            : fmt::format("{{\"ok\":false,\"error\":{}}}", json_text);
+std::string answer_envelope(const host::dispatch::Outcome& answer) {
+  const std::string written = host::json::text(nlohmann::ordered_json(answer.written));
+  return answer.ok
+             ? fmt::format("{{\"ok\":true,\"value\":{},\"written\":{}}}", answer.json_text, written)
+             : fmt::format("{{\"ok\":false,\"error\":{},\"written\":{}}}", answer.json_text,
+                           written);
 }
 
-void Answer::send(bool ok, std::string_view json_text) const {
-  const std::string envelope = answer_envelope(ok, json_text);
+void Answer::send(const host::dispatch::Outcome& answer) const {
+  const std::string envelope = answer_envelope(answer);
   // From bytes of known length, not a C string: the C-string form measures the
   // text and widens it to UTF-16 on its way, which cost a 570 kB answer 3-5 ms
   // more of the window's main thread.
@@ -110,11 +115,11 @@ void Answer::send(bool ok, std::string_view json_text) const {
 }
 
 void Answer::resolve(const nlohmann::ordered_json& value) const {
-  send(true, host::json::text(value));
+  send({.ok = true, .json_text = host::json::text(value), .written = {}});
 }
 
 void Answer::reject(std::string_view text) const {
-  send(false, host::json::text(nlohmann::ordered_json(text)));
+  send({.ok = false, .json_text = host::json::text(nlohmann::ordered_json(text)), .written = {}});
 }
 
 Bridge::Bridge(WebKitUserContentManager* manager, WebKitWebView* view, Handler handler)

@@ -8,19 +8,21 @@
 #include <string>
 #include <string_view>
 
+#include "zarn/host/dispatch/executor.hpp"
+
 namespace zarn::shell {
 
-// The text the page's bridge reads for an answer: `json_text` is the result,
-// or when not `ok` the error text as a JSON string.
-std::string answer_envelope(bool ok, std::string_view json_text);
+// The text the page's bridge reads for an answer: the result, or the error
+// text, and the tables the call wrote.
+std::string answer_envelope(const host::dispatch::Outcome& answer);
 
 // The page's pending promise of one bridge call.
 class Answer {
  public:
   Answer(WebKitScriptMessageReply* reply, JSCContext* context);
 
-  // `json_text` is JSON either way: the result, or the error text as a JSON string.
-  void send(bool ok, std::string_view json_text) const;
+  void send(const host::dispatch::Outcome& answer) const;
+  // The window's own answers: they write no table.
   void resolve(const nlohmann::ordered_json& value) const;
   void reject(std::string_view text) const;
 

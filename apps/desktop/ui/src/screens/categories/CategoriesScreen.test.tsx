@@ -34,3 +34,18 @@ it('counts symbols, and names them so, in the total card, the breakdown and both
     'Pending Activity',
   ]);
 });
+
+it('draws a long list only as far as it is in view, the pending line still closing it', () => {
+  const holdings = Array.from({ length: 200 }, (_, i) =>
+    holdingRow({ symbol: `S${i}`, category: 'U.S. Equity', totalValue: 1000 + i, rows: [accountRow('Brokerage', 1000 + i)] }),
+  );
+  const capital = splitCapital(holdings, cashLikeTest([]), -250);
+  const { container } = render(<CategoriesScreen capital={capital} breakdown={categoryBreakdown(holdings)} />);
+  const inMarket = [...container.querySelectorAll('section')][1];
+  const firsts = [...(inMarket?.querySelectorAll('tbody tr') ?? [])].map((r) => r.firstElementChild?.textContent ?? '');
+  const drawn = firsts.filter((t) => t.startsWith('S'));
+  expect(drawn.length).toBeGreaterThan(10);
+  expect(drawn.length).toBeLessThan(100);
+  expect(firsts.at(-1)).toBe('Pending Activity');
+  expect(inMarket?.querySelector('h3')?.textContent).toBe('In Market Holdings (200 symbols)');
+});

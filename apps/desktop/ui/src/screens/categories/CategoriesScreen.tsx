@@ -1,11 +1,21 @@
 import type { CSSProperties } from 'react';
 import { symbolCount } from '../../categories/categoryText';
 import type { BreakdownEntry, CapitalSplit, ValuedHolding } from '../../categories/groupings';
+import { WindowedTableRows } from '../../components/WindowedRows';
 import { formatDollars, percentOf } from '../../format';
+import { useRowWindow } from '../../windowing/useRowWindow';
 import './categories.css';
 
-/** A table of holdings; a pending-activity line other than 0 closes it as a row of its own, not counted as a symbol. */
+// A holding row's height before it is measured, and the rows drawn beyond the view on each side.
+const rowEstimate = 37;
+const rowOverscan = 20;
+
+/**
+ * A table of holdings, drawn as far as it is in view; a pending-activity line
+ * other than 0 closes it as a row of its own, not counted as a symbol.
+ */
 function HoldingsTable({ title, holdings, pending = 0 }: { title: string; holdings: readonly ValuedHolding[]; pending?: number }) {
+  const win = useRowWindow<HTMLTableSectionElement>(holdings.length, rowEstimate, rowOverscan);
   return (
     <section className="portfolio-section">
       <h3>
@@ -19,14 +29,22 @@ function HoldingsTable({ title, holdings, pending = 0 }: { title: string; holdin
             <th>Value</th>
           </tr>
         </thead>
-        <tbody>
-          {holdings.map((h) => (
-            <tr key={h.symbol}>
-              <td>{h.symbol}</td>
-              <td>{h.description}</td>
-              <td className="numeric">{formatDollars(h.value)}</td>
-            </tr>
-          ))}
+        <tbody ref={win.listRef} onFocus={win.onFocus} onBlur={win.onBlur}>
+          <WindowedTableRows
+            win={win}
+            columns={3}
+            rowKey={(i) => holdings[i]?.symbol ?? i}
+            row={(i, ref) => {
+              const h = holdings[i] as ValuedHolding;
+              return (
+                <tr ref={ref}>
+                  <td>{h.symbol}</td>
+                  <td>{h.description}</td>
+                  <td className="numeric">{formatDollars(h.value)}</td>
+                </tr>
+              );
+            }}
+          />
           {pending !== 0 && (
             <tr className="categories-pending-row">
               <td>Pending Activity</td>

@@ -10,12 +10,21 @@ import { useDecisions } from './useDecisions';
 
 type Answer = (args: Record<string, unknown>) => unknown;
 
+// The tables the host names as written by the writes below.
+const decisionTables = ['allocation_decision_legs', 'allocation_decisions'];
+const written: Record<string, readonly string[]> = {
+  confirm_allocation_decision: decisionTables,
+  dismiss_proposal: decisionTables,
+  refresh_decision_source_prices: ['counterfactual_prices', 'market_data'],
+};
+
 // A bridge that answers each command from a table and logs the calls.
 function installBridge(answers: Record<string, Answer>): { cmd: string; args: Record<string, unknown> }[] {
   const calls: { cmd: string; args: Record<string, unknown> }[] = [];
   window.__ZARN_BRIDGE__ = {
-    invoke: async (cmd, args) => {
+    invoke: async (cmd, args, heard) => {
       calls.push({ cmd, args });
+      heard?.(written[cmd] ?? []);
       const answer = answers[cmd];
       if (!answer) throw `Command ${cmd} not found`;
       return answer(args);

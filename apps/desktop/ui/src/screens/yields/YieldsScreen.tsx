@@ -1,5 +1,6 @@
 import { useMemo, useState } from 'react';
 import { SortHeader } from '../../components/SortHeader';
+import { WindowedTableRows } from '../../components/WindowedRows';
 import { compactMoney, formatDollars, formatDollarsCents, formatPercent } from '../../format';
 import type { PortfolioSymbolRow } from '../../records';
 import {
@@ -14,6 +15,7 @@ import {
   type YieldsSort,
   type YieldsSortKey,
 } from './yields';
+import { useRowWindow } from '../../windowing/useRowWindow';
 import './yields.css';
 
 interface Props {
@@ -66,6 +68,10 @@ function EditCell({ holding, field, stored, onEdit }: { holding: PortfolioSymbol
   );
 }
 
+// A row's height before it is measured, and the rows drawn beyond the view on each side.
+const rowEstimate = 45;
+const rowOverscan = 20;
+
 const sortHeaders: { key: YieldsSortKey | null; label: string }[] = [
   { key: 'symbol', label: 'Symbol' },
   { key: null, label: 'Shares' },
@@ -80,6 +86,7 @@ export function YieldsScreen({ holdings, totalPortfolioValue, onEdit }: Props) {
   const [sort, setSort] = useState<YieldsSort>(defaultYieldsSort);
   const s = useMemo(() => yieldSummary(holdings, totalPortfolioValue), [holdings, totalPortfolioValue]);
   const rows = useMemo(() => sortYields(holdings, sort), [holdings, sort]);
+  const win = useRowWindow<HTMLTableSectionElement>(rows.length, rowEstimate, rowOverscan);
   const nonYielding = compactMoney(s.nonYieldingAssetsValue);
   return (
     <section className="portfolio-section yields-screen">
@@ -142,25 +149,31 @@ export function YieldsScreen({ holdings, totalPortfolioValue, onEdit }: Props) {
             )}
           </tr>
         </thead>
-        <tbody>
+        <tbody ref={win.listRef} onFocus={win.onFocus} onBlur={win.onBlur}>
           {rows.length === 0 ? (
             <tr>
               <td colSpan={7}>No assets found in your portfolio.</td>
             </tr>
           ) : (
-            rows.map((h) => (
-              <tr key={h.symbol}>
-                <td title={h.rows[0]?.description}>{h.symbol}</td>
-                <td className="numeric">{figureOrDash(h.number_of_shares)}</td>
-                <td className="numeric">{figureOrDash(h.current_price, 'money')}</td>
-                <EditCell holding={h} field="trailing_pe" stored={h.trailing_pe} onEdit={onEdit} />
-                <EditCell holding={h} field="yield_12_month_trailing" stored={h.yield_12_month_trailing} onEdit={onEdit} />
-                <td className="numeric">{formatDollarsCents(h.totalValue ?? 0)}</td>
-                <td className="numeric">
-                  {formatDollarsCents(h.estimatedAnnualIncome_high ?? 0)}
-                </td>
-              </tr>
-            ))
+            <WindowedTableRows
+              win={win}
+              columns={7}
+              rowKey={(i) => rows[i]?.symbol ?? i}
+              row={(i, ref) => {
+                const h = rows[i] as PortfolioSymbolRow;
+                return (
+                  <tr ref={ref}>
+                    <td title={h.rows[0]?.description}>{h.symbol}</td>
+                    <td className="numeric">{figureOrDash(h.number_of_shares)}</td>
+                    <td className="numeric">{figureOrDash(h.current_price, 'money')}</td>
+                    <EditCell holding={h} field="trailing_pe" stored={h.trailing_pe} onEdit={onEdit} />
+                    <EditCell holding={h} field="yield_12_month_trailing" stored={h.yield_12_month_trailing} onEdit={onEdit} />
+                    <td className="numeric">{formatDollarsCents(h.totalValue ?? 0)}</td>
+                    <td className="numeric">{formatDollarsCents(h.estimatedAnnualIncome_high ?? 0)}</td>
+                  </tr>
+                );
+              }}
+            />
           )}
         </tbody>
       </table>

@@ -446,6 +446,8 @@ std::string restore_database(ConnectionManager& mgr, const fs::path& data_dir,
   if (rename_error) {
     throw AppError::io("Failed to restore database: " + os_error_message(rename_error.value()));
   }
+  // No statement wrote the new file: all of it is new to the page.
+  WrittenTables::gather(program_tables());
   // The damaged file, if it was, is gone; the one in place was judged.
   mgr.refuse_writes(std::nullopt);
   mgr.judged_note().judged_sound();

@@ -12,6 +12,7 @@ namespace {
 constexpr int kBusyTimeoutMs = 5000;
 
 thread_local bool query_only_steps = false;
+thread_local WrittenTables* written_tables = nullptr;
 thread_local std::optional<std::size_t> read_lane;
 
 // A database in write-ahead form is read through its index file (-shm),
@@ -84,6 +85,23 @@ QueryOnlySteps::~QueryOnlySteps() {
 
 bool QueryOnlySteps::active() {
   return query_only_steps;
+}
+
+WrittenTables::WrittenTables() : outer_(written_tables) {
+  written_tables = this;
+}
+
+WrittenTables::~WrittenTables() {
+  written_tables = outer_;
+}
+
+void WrittenTables::gather(db::Connection& conn) {
+  std::set<std::string> written = conn.table_writes().take();
+  if (written_tables != nullptr) written_tables->tables_.merge(written);
+}
+
+void WrittenTables::gather(const std::set<std::string>& tables) {
+  if (written_tables != nullptr) written_tables->tables_.insert(tables.begin(), tables.end());
 }
 
 namespace detail {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -138,7 +139,41 @@ class QueryOnlySteps {
   bool outer_;
 };
 
+// While one lives, it gathers the tables of the database that the steps its
+// thread runs write, as their statements ran: what a call changed, for the
+// page to ask again.
+class WrittenTables {
+ public:
+  WrittenTables();
+  ~WrittenTables();
+  WrittenTables(const WrittenTables&) = delete;
+  WrittenTables& operator=(const WrittenTables&) = delete;
+
+  // Adds what `conn`'s statements wrote since last asked to the one living
+  // on this thread, if any.
+  static void gather(db::Connection& conn);
+  // Adds `tables`, which no statement was seen to write.
+  static void gather(const std::set<std::string>& tables);
+  const std::set<std::string>& tables() const { return tables_; }
+
+ private:
+  WrittenTables* outer_;
+  std::set<std::string> tables_;
+};
+
 namespace detail {
+
+// Gathers what the step's statements wrote, and only that.
+class GatheredStep {
+ public:
+  explicit GatheredStep(db::Connection& conn) : conn_(conn) { conn_.table_writes().take(); }
+  ~GatheredStep() { WrittenTables::gather(conn_); }
+  GatheredStep(const GatheredStep&) = delete;
+  GatheredStep& operator=(const GatheredStep&) = delete;
+
+ private:
+  db::Connection& conn_;
+};
 
 // query_only on for one step of a writable connection while QueryOnlySteps
 // is active, and off again after it; the demo's connection keeps it always.
@@ -164,6 +199,7 @@ auto run_locked(ConnectionManager::Slot& slot, F&& work)
     throw AppError::message("database connection is unusable after an earlier failure");
   }
   db::Connection& conn = *slot.conn;
+  const GatheredStep gathered(conn);
   const auto roll_back_open_transaction = [&] {
     try {
       conn.roll_back_open_transaction();

@@ -1,3 +1,19 @@
+// The steps that bring a user's database to this build's schema, and the
+// judge of where a file stands. Every user's file depends on the rules they
+// keep; each is checked by a test:
+// - A migration gets a new name, never a changed one: a file records the
+//   names it ran, and a name this build does not know marks a newer
+//   version's file, refused (tests/desktop/released_files_test.cpp, on the
+//   files released versions wrote).
+// - The base schema is frozen (core/.../schema.cpp): a file's expected schema
+//   is the base schema plus the steps it records, so a column added there is
+//   missing from every released file. A new column goes in a new step
+//   (ReleasedFiles.TheBaseSchemaIsFrozen).
+// - A step's objects use IF NOT EXISTS forms and run again on every migration
+//   of a file; what a step does to rows is its backfill, run only on a file
+//   that does not record the step yet (migrations_test.cpp, and every row of
+//   the released files kept).
+// - A file that records every step is only read (Migrations.ACurrentDatabaseIsOnlyRead).
 #include "zarn/host/db/migrations.hpp"
 
 #include <fmt/format.h>
@@ -96,6 +112,11 @@ void holding_history_cost_basis(db::Connection& conn) {
   add_column(conn, "ALTER TABLE holding_history ADD COLUMN cost_basis REAL");
   add_column(conn,
              "ALTER TABLE holding_history ADD COLUMN is_cost_basis_approximate INTEGER DEFAULT 0");
+}
+
+// A history row stored before its cost was kept gets today's cost of its
+// symbol, marked approximate.
+void holding_history_cost_backfill(db::Connection& conn) {
   conn.execute(R"sql(UPDATE holding_history
 SET cost_basis = (SELECT ps.total_cost_basis FROM portfolio_summary ps
                   WHERE ps.symbol = holding_history.symbol),
@@ -222,9 +243,14 @@ void account_date_index(db::Connection& conn) {
 
 void nothing(db::Connection&) {}
 
+// `apply` creates what the step adds, with IF NOT EXISTS forms, and runs on
+// every migration of a file; `backfill` changes rows, and runs only on a file
+// that does not record the step yet: run again, it would rewrite rows the
+// user's later work made.
 struct Migration {
   std::string_view name;
   void (*apply)(db::Connection&);
+  void (*backfill)(db::Connection&) = nullptr;
 };
 
 constexpr std::string_view kBaseSchema = "001_create_base_schema";
@@ -236,10 +262,10 @@ constexpr Migration kNamedMigrations[] = {
     {"006_create_sleeves_tables", sleeves},
     {"007_create_categories_table", categories},
     {"008_create_app_state_table", app_state},
-    {"009_holding_history_cost_basis", holding_history_cost_basis},
+    {"009_holding_history_cost_basis", holding_history_cost_basis, holding_history_cost_backfill},
     {"010_allocation_decisions", allocation_decisions},
     {"011_allocation_decision_destination_type", destination_type},
-    {"012_allocation_decision_backfill_cash_type", backfill_cash_type},
+    {"012_allocation_decision_backfill_cash_type", nothing, backfill_cash_type},
     {"013_account_aliases", account_aliases},
     {"014_linear_read_indexes", linear_read_indexes},
     {"015_history_snapshot_index", history_snapshot_index},
@@ -251,9 +277,18 @@ bool is_known(std::string_view name) {
   return std::ranges::find(names, name) != names.end();
 }
 
-// Every step, each repeatable on a database that has it already.
+std::set<std::string> texts_of(db::Connection& conn, std::string_view sql) {
+  std::set<std::string> out;
+  conn.for_each_row(sql, {}, [&](const db::Row& r) { out.insert(r.get_text(0)); });
+  return out;
+}
+
+// Every step's objects, each repeatable on a database that has them already,
+// and the backfills of the steps not recorded yet.
 void apply_all(db::Connection& conn) {
   create_record_table(conn);
+  const std::set<std::string> recorded =
+      texts_of(conn, "SELECT name FROM schema_migrations WHERE typeof(name) = 'text'");
   try {
     apply_base_schema(conn);
   } catch (const CoreError& e) {
@@ -262,31 +297,14 @@ void apply_all(db::Connection& conn) {
   record(conn, kBaseSchema);
   for (const Migration& m : kNamedMigrations) {
     m.apply(conn);
+    if (m.backfill != nullptr && !recorded.contains(std::string(m.name))) m.backfill(conn);
     record(conn, m.name);
   }
-}
-
-std::set<std::string> texts_of(db::Connection& conn, std::string_view sql) {
-  std::set<std::string> out;
-  conn.for_each_row(sql, {}, [&](const db::Row& r) { out.insert(r.get_text(0)); });
-  return out;
 }
 
 std::set<std::string> table_names(db::Connection& conn) {
   return texts_of(
       conn, "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'");
-}
-
-// The tables of a database of this program, read from a fresh one.
-const std::set<std::string>& program_tables() {
-  static const std::set<std::string> tables = [] {
-    db::Connection fresh = db::Connection::open(":memory:", SQLITE_OPEN_READWRITE);
-    apply_all(fresh);
-    std::set<std::string> names = table_names(fresh);
-    names.erase("schema_migrations");
-    return names;
-  }();
-  return tables;
 }
 
 // The names in schema_migrations, a table known to be the one this build writes.
@@ -348,7 +366,7 @@ SchemaState read_schema_state(db::Connection& conn) {
   const bool records_ours = recorded && std::ranges::any_of(*recorded, is_known);
   // Before migrations were recorded a database had only tables of ours.
   const bool ours = records_ours || std::ranges::any_of(tables, [](const std::string& t) {
-                      return program_tables().contains(t);
+                      return t != "schema_migrations" && program_tables().contains(t);
                     });
   if (!ours) return {.kind = SchemaState::Kind::Foreign};
   if (recorded) {
@@ -372,6 +390,16 @@ SchemaState read_schema_state(db::Connection& conn) {
                           return recorded->contains(std::string(m.name));
                         });
   return {.kind = complete ? SchemaState::Kind::Current : SchemaState::Kind::Older};
+}
+
+// Read from a fresh database.
+const std::set<std::string>& program_tables() {
+  static const std::set<std::string> tables = [] {
+    db::Connection fresh = db::Connection::open(":memory:", SQLITE_OPEN_READWRITE);
+    apply_all(fresh);
+    return table_names(fresh);
+  }();
+  return tables;
 }
 
 std::span<const std::string_view> migration_names() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@ struct SchemaState {
 // Every migration this build knows, by name in the order they run: a current
 // database records each once.
 std::span<const std::string_view> migration_names();
+
+// The tables of a current database of this program, schema_migrations
+// among them.
+const std::set<std::string>& program_tables();
 
 // Reads, never writes: the header and sqlite_schema first, the record of
 // migrations only once it is known to be this build's table. Throws

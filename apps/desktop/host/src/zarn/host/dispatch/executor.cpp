@@ -72,22 +72,27 @@ Executor::~Executor() {
   app_.transfers.request_stop();
 }
 
-Executor::Outcome Executor::run(const Command& command, std::optional<Json> payload) {
+Outcome Executor::run(const Command& command, std::optional<Json> payload) {
+  const WrittenTables written;
+  Outcome result;
   try {
     std::optional<QueryOnlySteps> only_reads;
     if (command.only_reads) only_reads.emplace();
     Args args(command.name, command.keys, payload ? &*payload : nullptr, app_);
     json::Writer out;
     command.body(args, out);
-    return {true, std::move(out).text()};
+    result.json_text = std::move(out).text();
+    result.ok = true;
   } catch (...) {
-    return {false, json::text(current_error_text())};
+    result.json_text = json::text(current_error_text());
   }
+  result.written.assign(written.tables().begin(), written.tables().end());
+  return result;
 }
 
 void Executor::post_answer(Reply reply, Outcome outcome) {
   post_to_main_([reply = std::move(reply), outcome = std::move(outcome)]() mutable {
-    reply(outcome.ok, std::move(outcome.json_text));
+    reply(std::move(outcome));
   });
 }
 
@@ -148,7 +153,9 @@ void Executor::invoke_request(std::string request, Reply reply, OtherCall other)
     try {
       call = read_request(request);
     } catch (const std::invalid_argument& e) {
-      return post_answer(std::move(reply), {false, json::text(std::string(e.what()))});
+      return post_answer(
+          std::move(reply),
+          {.ok = false, .json_text = json::text(std::string(e.what())), .written = {}});
     }
     if (const Command* command = table_.find(call.name)) {
       return start(*command, std::move(call.args), std::move(reply), true);

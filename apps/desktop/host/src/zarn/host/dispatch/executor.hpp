@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zarn/host/app_context.hpp"
 #include "zarn/host/db/connection_manager.hpp"
@@ -17,9 +18,17 @@
 
 namespace zarn::host::dispatch {
 
-// Answers one call exactly once, on the main thread. `json_text` is JSON
-// text either way: the result when ok, the error text as a JSON string otherwise.
-using Reply = std::function<void(bool ok, std::string json_text)>;
+// What one call answers: `json_text` is JSON text either way, the result when
+// ok, the error text as a JSON string otherwise; `written` the tables of the
+// database its statements wrote, answered or refused (a refused import may
+// have kept part of its rows).
+struct Outcome {
+  bool ok = false;
+  std::string json_text;
+  std::vector<std::string> written;
+};
+// Answers one call exactly once, on the main thread.
+using Reply = std::function<void(Outcome outcome)>;
 // Runs `work` on the main thread (the GTK main loop, the test host's own thread).
 using PostToMain = std::function<void(std::function<void()> work)>;
 // Runs on the main thread a call whose name no command has (the window's
@@ -52,10 +61,6 @@ class Executor {
   void invoke_request(std::string request, Reply reply, OtherCall other);
 
  private:
-  struct Outcome {
-    bool ok = false;
-    std::string json_text;
-  };
   // On the sync thread: a write runs at once once no read runs, a read goes to a free lane.
   void run_in_order(const Command& command, std::optional<nlohmann::ordered_json> payload,
                     Reply reply);
