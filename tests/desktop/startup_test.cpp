@@ -65,6 +65,14 @@ struct Profile {
   }
 };
 
+std::vector<std::string> notice_texts(Profile& p) {
+  std::vector<std::string> out;
+  for (const auto& notice : commands::check_database_file(*p.app.conn_mgr, p.app)) {
+    out.push_back(notice.text);
+  }
+  return out;
+}
+
 std::int64_t migrations_recorded(const std::filesystem::path& db) {
   zarn::db::Connection conn = open_write_connection(db);
   return conn.query_row<std::int64_t>("SELECT COUNT(*) FROM schema_migrations", {},
@@ -213,9 +221,6 @@ TEST(Startup, DatabasesItDoesNotOwnAreLeftUntouched) {
     run_migrations(conn);
     conn.execute_batch(sql);
   };
-  const std::string rows =
-      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-      "INSERT INTO symbols (symbol, description) SELECT 'S' || i, printf('%.200c', 'x') FROM n";
   const struct {
     const char* name;
     std::function<void(const std::filesystem::path&)> prepare;
@@ -234,12 +239,6 @@ TEST(Startup, DatabasesItDoesNotOwnAreLeftUntouched) {
          ours(db, "INSERT INTO schema_migrations (name) VALUES ('014_future_table')");
        },
        newer_database_text("014_future_table")},
-      {"truncated",
-       [&](const auto& db) {
-         ours(db, rows);
-         std::filesystem::resize_file(db, std::filesystem::file_size(db) / 2);
-       },
-       "database error: database disk image is malformed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -252,6 +251,83 @@ TEST(Startup, DatabasesItDoesNotOwnAreLeftUntouched) {
     EXPECT_EQ(zarn::testing::error_of([&] { setup_app(p.app); }), c.error);
     EXPECT_TRUE(folder_contents(p.app.data_dir) == before);
     EXPECT_EQ(p.app.conn_mgr, nullptr);
+  }
+}
+
+// A file the program cannot open (cut short, its header or its schema page
+// broken) still starts, untouched: the notice says it is damaged and names
+// the newest backup and safety copy beside it, every write is refused, and a
+// restore of one of them puts it back in one step, the damaged file kept
+// aside as it was.
+TEST(Startup, AFileThatCannotBeOpenedStillLeavesAWayBack) {
+  const zarn::testing::TempDir work;
+  const std::filesystem::path real = work / "real.db";
+  zarn::testing::make_real_database(real);
+  const auto overwritten = [](const std::filesystem::path& db, std::streamoff at,
+                              std::string_view bytes) {
+    std::fstream out(db, std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(at);
+    out << bytes;
+  };
+  const struct {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> damage;
+  } cases[] = {
+      {"cut short",
+       [](const auto& db) {
+         std::filesystem::resize_file(db, std::filesystem::file_size(db) / 3);
+       }},
+      {"a broken header", [&](const auto& db) { overwritten(db, 0, "SQLite format 2"); }},
+      {"a broken schema page",
+       [&](const auto& db) { overwritten(db, 100, std::string(400, '\x07')); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Profile p(true);
+    std::filesystem::create_directories(p.app.data_dir);
+    const std::filesystem::path db = database_path(p.app.data_dir);
+    std::filesystem::copy_file(real, db);
+    c.damage(db);
+    const std::string damaged = read_file(db);
+    const std::filesystem::path backup = p.app.data_dir / "zarn_backup_20240101_000000.db";
+    const std::filesystem::path older = p.app.data_dir / "zarn_backup_20230101_000000.db";
+    const std::filesystem::path safety = p.app.data_dir / "zarn_pre_restore_20230601_000000.db";
+    for (const auto& copy : {older, safety, backup}) std::filesystem::copy_file(real, copy);
+    std::filesystem::last_write_time(
+        older, std::filesystem::last_write_time(backup) - std::chrono::hours(24));
+
+    setup_app(p.app);
+    const auto notices = commands::check_database_file(*p.app.conn_mgr, p.app);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(notices[0].text.starts_with("The database file " + db.string() + " is damaged ("))
+        << notices[0].text;
+    EXPECT_NE(notices[0].text.find("It cannot be opened"), std::string::npos) << notices[0].text;
+    EXPECT_NE(notices[0].text.find("Beside it: " + backup.filename().string() + ", " +
+                                   safety.filename().string() + "."),
+              std::string::npos)
+        << notices[0].text;
+    EXPECT_EQ(notices[0].restorable, (std::vector<std::string>{backup.string(), safety.string()}));
+    EXPECT_EQ(zarn::testing::error_of(
+                  [&] { commands::create_category(*p.app.conn_mgr, "Bonds", std::nullopt); }),
+              std::string(kDamagedWritesText));
+    EXPECT_EQ(read_file(db), damaged);
+
+    const std::string answer = commands::restore_database(*p.app.conn_mgr, p.app.data_dir,
+                                                          notices[0].restorable[0], p.app.clock());
+    const std::string told = "Database restored successfully. Previous database backed up to: ";
+    ASSERT_TRUE(answer.starts_with(told)) << answer;
+    EXPECT_EQ(read_file(answer.substr(told.size())), damaged);
+    EXPECT_TRUE(notice_texts(p).empty());
+    EXPECT_EQ(with_connection(*p.app.conn_mgr, DataSource::Portfolio, Access::Read,
+                              [](zarn::db::Connection& conn) {
+                                return conn.query_row<std::int64_t>(
+                                    "SELECT count(*) FROM transactions", {},
+                                    [](const zarn::db::Row& r) { return r.get_i64(0); });
+                              }),
+              200);
+    EXPECT_EQ(zarn::testing::error_of(
+                  [&] { commands::create_category(*p.app.conn_mgr, "Bonds", std::nullopt); }),
+              "");
   }
 }
 
@@ -268,12 +344,11 @@ TEST(Startup, AnEmptyFileIsKeptAsideAndNamed) {
   const std::filesystem::path aside =
       p.app.data_dir / ("portfolio_empty_" + commands::backup_stamp(p.app.clock()) + ".db");
   EXPECT_EQ(std::filesystem::file_size(aside), 0u);
-  EXPECT_EQ(
-      commands::check_database_file(*p.app.conn_mgr, p.app),
-      std::vector<std::string>{"The database file " + db.string() +
-                               " was empty (0 bytes), so it was kept aside as " + aside.string() +
-                               " and a new, empty portfolio was made. If your data belongs "
-                               "there, restore a backup in Settings."});
+  EXPECT_EQ(notice_texts(p), std::vector<std::string>{
+                                 "The database file " + db.string() +
+                                 " was empty (0 bytes), so it was kept aside as " + aside.string() +
+                                 " and a new, empty portfolio was made. If your data belongs "
+                                 "there, restore a backup in Settings."});
 }
 
 // A damaged file starts, so the data it still holds shows; once the first
@@ -293,14 +368,15 @@ TEST(Startup, ADamagedFileIsNamedAfterTheStartAndTakesNoWrite) {
         [&] { commands::create_category(*p.app.conn_mgr, "Bonds", std::nullopt); });
   };
 
-  const std::vector<std::string> notices = commands::check_database_file(*p.app.conn_mgr, p.app);
+  const std::vector<std::string> notices = notice_texts(p);
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_TRUE(notices[0].starts_with("The database file " + db.string() + " is damaged ("))
       << notices[0];
-  EXPECT_TRUE(
-      notices[0].ends_with("restore a backup in Settings, or one of the safety copies "
-                           "(zarn_pre_restore_...) beside it in " +
-                           p.app.data_dir.string() + "."))
+  EXPECT_NE(notices[0].find("Changes are not saved until it is replaced: restore a backup in "
+                            "Settings, or one of the safety copies (zarn_pre_restore_...) beside "
+                            "it in " +
+                            p.app.data_dir.string() + ". No backup or safety copy lies beside it."),
+            std::string::npos)
       << notices[0];
   EXPECT_EQ(add_category(), std::string(kDamagedWritesText));
 
@@ -371,7 +447,7 @@ TEST(Startup, AFileIsJudgedOncePerState) {
 
   zarn::testing::damage_a_table_page(db);
   setup_app(p.app);
-  const std::vector<std::string> notices = commands::check_database_file(*p.app.conn_mgr, p.app);
+  const std::vector<std::string> notices = notice_texts(p);
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_TRUE(notices[0].starts_with("The database file " + db.string() + " is damaged ("))
       << notices[0];
@@ -404,7 +480,7 @@ TEST(Startup, FilesFromElsewhereAreNotTakenOver) {
     const std::string bytes = read_file(db);
     setup_app(p.app);
     EXPECT_EQ(commands::get_portfolio_data(*p.app.conn_mgr, std::nullopt).size(), 0u);
-    const std::vector<std::string> notices = commands::check_database_file(*p.app.conn_mgr, p.app);
+    const std::vector<std::string> notices = notice_texts(p);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_NE(notices[0].find(c.reason), std::string::npos) << notices[0];
     EXPECT_EQ(zarn::testing::error_of(

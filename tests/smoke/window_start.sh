@@ -2,10 +2,13 @@
 # How the program starts beside itself and when it cannot start, under Xvfb
 # with a session bus: a second launch on the same data folder exits 0 and
 # raises the running window instead of opening another, a launch on another
-# folder runs beside it; a damaged portfolio.db is named in a dialog whose
-# button opens the data folder, the program exits 1 once it is closed, the
-# file stays byte for byte as it was and the web view made nothing beside it.
-# Writes a screenshot of that dialog.
+# folder runs beside it; a portfolio.db cut short still opens the window,
+# whose notice names the damage and the backup beside it and restores that
+# backup in one step, the damaged file kept aside as it was; another
+# program's portfolio.db is named in a dialog whose button opens the data
+# folder, the program exits 1 once it is closed, the file stays byte for byte
+# as it was and the web view made nothing beside it. Writes a screenshot of
+# that dialog.
 #
 #   window_start.sh PROBE ZARN_FINANCE SCREENSHOT_PNG
 set -uo pipefail
@@ -52,12 +55,37 @@ kill "$other_pid"
 wait "$other_pid" 2>/dev/null
 close_probe
 
+# --- a start on a file the program cannot open
+demo_db="$(dirname "$app")/resources/demo.db"
+cut="$work/cut/dev.pellwick.zarnfinance"
+mkdir -p "$cut"
+# The first pages of a real database: its header promises pages that are gone.
+head -c 16384 "$demo_db" >"$cut/portfolio.db"
+cp "$cut/portfolio.db" "$work/cut.before"
+cp "$demo_db" "$cut/zarn_backup_20240101_000000.db"
+start_probe cut XDG_DATA_HOME="$work/cut" "$probe" "damaged start"
+said() { sed -n "s/^probe $1: //p" "$work/cut.out"; }
+notice=$(said "damage notice")
+[[ $notice == *"is damaged"* && $notice == *"It cannot be opened"* ]] ||
+  fail "the notice does not say the file is damaged: $notice"
+[[ $notice == *"Restore zarn_backup_20240101_000000.db"* ]] ||
+  fail "the notice offers no restore of the backup beside it: $notice"
+[[ $(said "restore from the notice") == '"Database restored successfully. Previous database backed up to: '* ]] ||
+  fail "the restore from the notice: $(said "restore from the notice")"
+[[ $(said "notice buttons after the restore") == 0 ]] || fail "the notice still offers a restore"
+[[ $(said health_check) == true ]] || fail "the restored window does not answer"
+kept=("$cut"/zarn_pre_restore_*.db)
+[[ ${#kept[@]} -eq 1 ]] && cmp -s "$work/cut.before" "${kept[0]}" ||
+  fail "the damaged file was not kept aside as it was"
+close_probe
+
 # --- a start-up that fails
 data="$work/broken"
 folder="$data/dev.pellwick.zarnfinance"
 mkdir -p "$folder" "$data/applications"
-# The first pages of a real database: its header promises pages that are gone.
-head -c 16384 "$(dirname "$app")/resources/demo.db" >"$folder/portfolio.db"
+# A real database stamped with another program's application id.
+cp "$demo_db" "$folder/portfolio.db"
+printf 'ZARX' | dd of="$folder/portfolio.db" bs=1 seek=68 conv=notrunc status=none
 cp "$folder/portfolio.db" "$work/portfolio.db.before"
 
 # A file browser that writes down what it was asked to show.

@@ -412,6 +412,37 @@ constexpr Step kEmptyPage[] = {
     {.name = "memory first screen", .native = memory},
 };
 
+// window.__waitFor(find): what `find` returns once it returns something,
+// polled for up to 60 s (null after that).
+constexpr const char* kWaitFor = R"JS(
+  window.__waitFor = async (find) => {
+    for (let i = 0; i < 600; i++) {
+      const found = find();
+      if (found) return found;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    return null;
+  };)JS";
+
+// A start on a file the program cannot open: the notice above the screens,
+// a restore from its first button, and what the notice says after it.
+constexpr Step kDamagedStart[] = {
+    {"damage notice", R"JS(
+      return await window.__waitFor(() => {
+        const notice = document.querySelector('section[aria-label="Database"]');
+        return notice && notice.querySelector('button') ? notice.innerText : null;
+      });)JS"},
+    {"restore from the notice", R"JS(
+      document.querySelector('section[aria-label="Database"] button').click();
+      return await window.__waitFor(() => {
+        const told = document.querySelector('section[aria-label="Database"] [role="status"]');
+        return told ? told.innerText : null;
+      });)JS"},
+    {"notice buttons after the restore",
+     "return document.querySelectorAll('section[aria-label=\"Database\"] button').length;"},
+    {"health_check", kHealthCheck},
+};
+
 // The window up and answering, for the tests that start a second program beside it.
 constexpr Step kServing[] = {
     {"health_check", kHealthCheck},
@@ -428,6 +459,7 @@ constexpr std::array kScenarios = {
     std::pair{"bridge cost", Scenario{.steps = kBridgeCost, .at_document_start = kLoadWatch}},
     std::pair{"empty page", Scenario{.steps = kEmptyPage, .at_document_start = kStopLoading}},
     std::pair{"serving", Scenario{.steps = kServing}},
+    std::pair{"damaged start", Scenario{.steps = kDamagedStart, .at_document_start = kWaitFor}},
 };
 
 }  // namespace

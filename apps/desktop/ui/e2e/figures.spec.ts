@@ -40,13 +40,13 @@ test('with a pending line in the file, the card, the list and the sleeve shares 
   await page.getByRole('button', { name: 'Structure', exact: true }).click();
   const rows = page.locator('table.sleeves tr.sleeve-group-start');
   await expect(rows).toHaveCount(3);
-  // Column 5 holds the share of the 10,000 in holdings: everything is sleeved,
-  // so the sleeves make 100.0 %; the pending line is a line of its own, in no sleeve.
-  await expect(rows.locator('td:nth-child(5)')).toHaveText(['50.0%', '30.0%', '20.0%']);
+  // Column 5 holds the share of the $9,750 the card shows: everything is
+  // sleeved, so the sleeves make 102.6 % beside the pending line's −2.6 %.
+  await expect(rows.locator('td:nth-child(5)')).toHaveText(['51.3%', '30.8%', '20.5%']);
   const footer = page.locator('tr.sleeves-total');
-  await expect(footer.locator('td:nth-child(5)')).toHaveText('100.0%');
+  await expect(footer.locator('td:nth-child(5)')).toHaveText('102.6%');
   await expect(page.locator('.capital-drop-zone__heading')).toHaveText('Unsleeved Capital: $0.00 (0.0%)');
-  await expect(page.locator('.structure-pending-line')).toHaveText(/^Pending activity −\$250\.00: not yet settled/);
+  await expect(page.locator('.structure-pending-line')).toHaveText(/^Pending activity −\$250\.00 \(−2\.6% of the portfolio\): not yet settled/);
   await expect(footer.getByRole('cell', { name: 'Total Sleeved' })).toHaveCSS('font-weight', '700');
 });
 

@@ -204,12 +204,13 @@ test('the labels say what their figures are, and the Markdown report reads as th
 
   await page.getByRole('button', { name: 'Structure', exact: true }).click();
   const sleeveRow = page.locator('table.sleeves tr.sleeve-group-start').first();
-  await expect(sleeveRow.locator('td:nth-child(5)')).toHaveText('100.0%');
-  await expect(page.locator('tr.sleeves-total td:nth-child(5)')).toHaveText('100.0%');
+  // shares of the $4,700 shown: the sleeve's $4,950 and the pending line's −$250
+  await expect(sleeveRow.locator('td:nth-child(5)')).toHaveText('105.3%');
+  await expect(page.locator('tr.sleeves-total td:nth-child(5)')).toHaveText('105.3%');
   await expect(page.locator('.capital-drop-zone__heading')).toHaveText('Unsleeved Capital: $0.00 (0.0%)');
-  await expect(page.locator('.structure-pending-line')).toHaveText(/^Pending activity −\$250\.00: not yet settled/);
-  // the first snapshot is of March 2022
-  await expect(page.locator('table.sleeves select option[value="all"]')).toHaveText('Since 03/22');
+  await expect(page.locator('.structure-pending-line')).toHaveText(/^Pending activity −\$250\.00 \(−5\.3% of the portfolio\): not yet settled/);
+  // the whole history is named by the first snapshot's day
+  await expect(page.locator('table.sleeves select option[value="all"]')).toHaveText('Since Mar 15, 2022');
   await sleeveRow.getByRole('button', { name: first!.name, exact: true }).click();
   await expect(page.locator('tr.sleeve-holding-row').first().locator('td:nth-child(5)')).toHaveText(/^\d+\.\d%of sleeve$/);
   await page.screenshot({ path: screenshotPath('user-words-structure'), fullPage: true });

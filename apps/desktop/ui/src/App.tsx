@@ -47,7 +47,7 @@ function Shell() {
           />
         }
       />
-      <DatabaseNotices notices={databaseNotices} />
+      <DatabaseNotices {...databaseNotices} />
       {activeTab === 'portfolio' && session.appState === 'HAS_DATA' && dataSource === 'Portfolio' && (
         <FirstStepsBanner
           steps={onboarding.onboardingSteps}

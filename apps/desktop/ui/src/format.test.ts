@@ -158,7 +158,9 @@ describe('a gain with its percent', () => {
   it.each([
     [1_234.4, 5, '+$1,234 (+5.00%)'],
     [-50, -2.444, '−$50 (−2.44%)'],
-    [0, 0, '+$0 (+0.00%)'],
+    // a cash position: known to be nothing, read as the account table reads it
+    [0, 0, '$0.00'],
+    [0.3, 0.01, '+$0 (+0.01%)'],
     [154, null, '+$154'],
     // No cost, so no gain: unknown, never a gain of nothing.
     [null, null, '--'],

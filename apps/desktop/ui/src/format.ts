@@ -298,9 +298,13 @@ export function formatSignedPercent(x: number, decimals = 2): string {
 /** What a gain that is not known reads (a holding whose file gave no cost). */
 export const unknownGain = '--';
 
-/** A gain and its percent: "+$1,234 (+5.00%)", the percent left out when there is none; unknown, "--". */
+/** What a gain of exactly nothing reads (a cash position): a known figure, neither "--" nor a green "+$0". */
+export const zeroGain = '$0.00';
+
+/** A gain and its percent: "+$1,234 (+5.00%)", the percent left out when there is none; unknown, "--"; none, "$0.00". */
 export function formatGain(gain: number | null, percent: number | null, locale?: string): string {
   if (gain === null) return unknownGain;
+  if (formatMoney(gain, { cents: true }) === zeroGain) return zeroGain;
   const dollars = formatSignedDollars(gain, locale);
   return percent === null ? dollars : `${dollars} (${formatSignedPercent(percent)})`;
 }

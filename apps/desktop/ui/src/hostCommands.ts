@@ -1,6 +1,6 @@
 // Written by zarn_vocabulary from the back end's command declarations: do not
 // edit; `cmake --build build --target update_vocabulary` rewrites it.
-import type { AccountAlias, AccountIdSummary, AggregatedTransaction, AllocationDecision, AllocationProposal, BenchmarkStatus, CashFlow, CashLikeHolding, ConfirmDecisionInput, CounterfactualResult, CreatedSnapshot, DataSource, EnrichmentResult, FetchedPrice, HoldingsImportResult, IndexPricePoint, MarketDataUpdate, MarketDataUpdateResult, ModifiedDietzResult, NetFlowBySymbol, OnboardingState, PortfolioChanges, PortfolioSymbolRow, PricePoint, PriceRefreshResult, SetAccountAliasInput, SleeveFlowPeriod, SleevePerformancePoint, SleeveSummary, SleeveSymbolValuePoint, SleeveTransaction, SleeveValuePoint, SnapshotSummary, SnapshotWithHoldings, SnapshotsSummary, TransactionImportResult, TransactionRow } from './hostRecords';
+import type { AccountAlias, AccountIdSummary, AggregatedTransaction, AllocationDecision, AllocationProposal, BenchmarkStatus, CashFlow, CashLikeHolding, ConfirmDecisionInput, CounterfactualResult, CreatedSnapshot, DataSource, DatabaseNotice, EnrichmentResult, FetchedPrice, HoldingsImportResult, IndexPricePoint, MarketDataUpdate, MarketDataUpdateResult, ModifiedDietzResult, NetFlowBySymbol, OnboardingState, PortfolioChanges, PortfolioSymbolRow, PricePoint, PriceRefreshResult, SetAccountAliasInput, SleeveFlowPeriod, SleevePerformancePoint, SleeveSummary, SleeveSymbolValuePoint, SleeveTransaction, SleeveValuePoint, SnapshotSummary, SnapshotWithHoldings, SnapshotsSummary, TransactionImportResult, TransactionRow } from './hostRecords';
 
 // Every command of the back end: where it runs (on the main thread, as a task
 // or as a task waiting on the network), its arguments and the JSON it answers
@@ -51,7 +51,7 @@ export interface HostCommands {
   backup_database: { kind: 'sync'; args: { backupPath?: string | null }; result: string };
   check_backup_file: { kind: 'task'; args: { backupFilePath: string }; result: null };
   restore_database: { kind: 'task'; args: { backupFilePath: string }; result: string };
-  check_database_file: { kind: 'task'; args: Record<string, never>; result: string[] };
+  check_database_file: { kind: 'task'; args: Record<string, never>; result: DatabaseNotice[] };
   import_yields_from_csv: { kind: 'sync'; args: { yieldsCsvPath: string; source?: DataSource | null }; result: EnrichmentResult };
   enrich_portfolio_with_categories: { kind: 'sync'; args: { lookupCsvPath: string; source?: DataSource | null }; result: EnrichmentResult };
   update_market_data_fields: { kind: 'sync'; args: { updates: MarketDataUpdate[]; source?: DataSource | null }; result: MarketDataUpdateResult };

@@ -146,6 +146,11 @@ export interface CreatedSnapshot {
   holdings_count: number;
 }
 
+export interface DatabaseNotice {
+  text: string;
+  restorable: string[];
+}
+
 export interface DecisionLeg {
   id: number;
   transaction_id: number;

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { holdingRow } from '../test/holdingFixture';
 import {
+  accountLabel,
   deltaTone,
   gainClass,
   leadingSleeve,
@@ -14,7 +15,7 @@ import {
   summarize,
   type SnapshotDeltas,
 } from './portfolio';
-import type { PortfolioSymbolRow, SleeveSummary, SnapshotHolding, SnapshotSummary } from './records';
+import type { PortfolioAccountRow, PortfolioSymbolRow, SleeveSummary, SnapshotHolding, SnapshotSummary } from './records';
 
 const holding = (symbol: string, totalValue: number, quantity: number | null, currentPrice: number | null): SnapshotHolding => ({
   symbol,
@@ -137,6 +138,7 @@ describe('holdings order', () => {
 describe('search and summary', () => {
   const ira = row('VTI', {
     totalValue: 1000,
+    yield_30_day_sec: 1.25,
     estimatedAnnualIncome_high: 12.5,
     rows: [
       { account: 'Rollover Ira', description: '', currentValue: 600, quantity: '', lastPrice: '', gainLoss: '', gainLossPercent: '', costBasis: '', purchasePrice: '' },
@@ -160,9 +162,23 @@ describe('search and summary', () => {
     expect(matchesSearch(other, search)).toBe(bnd);
   });
 
+  it.each([
+    ['retire', true],
+    ['Z123', true],
+    ['z12345', true],
+    ['nowhere', false],
+  ])('%j finds the account by its label or its number: %s', (search, found) => {
+    const numbered = row('FXAIX', { rows: [{ ...(ira.rows[0] as PortfolioAccountRow), account: 'Z12345678' }] });
+    expect(matchesSearch(numbered, search, { Z12345678: 'Retirement' })).toBe(found);
+    expect(accountLabel('Z12345678', { Z12345678: 'Retirement' })).toBe('Retirement');
+    expect(accountLabel('Brokerage', {})).toBe('Brokerage');
+  });
+
   it('sums values and income and counts distinct accounts; empty shows the placeholder', () => {
     expect(summarize([ira, other])).toEqual({ totalSymbols: 2, totalAccounts: 2, totalValue: 1000, estimatedIncome: 12.5 });
     expect(summarize([])).toBe(previewSummary);
+    // without any yield the income is unknown, not $0
+    expect(summarize([other]).estimatedIncome).toBeNull();
   });
 
   it("counts the broker's pending line in the total, not as a symbol, so the list adds up to the card", () => {

@@ -11,7 +11,16 @@ export interface PortfolioSummary {
   totalSymbols: number;
   totalAccounts: number;
   totalValue: number;
-  estimatedIncome: number;
+  /** Null while no holding has a yield to estimate from: unknown, not none. */
+  estimatedIncome: number | null;
+}
+
+/** Where a reader finds the yields an unknown income waits for. */
+export const incomeUnknownNote = 'no yields yet: Settings › Import Yields Data';
+
+/** The income estimate is known once any holding has the 30-day SEC yield it is computed from. */
+export function incomeKnown(holdings: ReadonlyArray<Pick<PortfolioSymbolRow, 'yield_30_day_sec'>>): boolean {
+  return holdings.some((h) => h.yield_30_day_sec != null);
 }
 
 /** Shown while there are no holdings, and in the web preview. */
@@ -51,7 +60,7 @@ export function summarize(holdings: readonly PortfolioSymbolRow[], pending = 0):
     totalValue += num(h.totalValue);
     estimatedIncome += num(h.estimatedAnnualIncome_high);
   }
-  return { totalSymbols: holdings.length, totalAccounts: accounts.size, totalValue, estimatedIncome };
+  return { totalSymbols: holdings.length, totalAccounts: accounts.size, totalValue, estimatedIncome: incomeKnown(holdings) ? estimatedIncome : null };
 }
 
 export interface PortfolioDelta {
@@ -165,13 +174,22 @@ export function sortHoldings(
   return [...holdings].sort(compare[sort]);
 }
 
-export function matchesSearch(holding: PortfolioSymbolRow, search: string): boolean {
+/** Account labels set in Settings, by the account as the broker names it. */
+export type AccountAliases = Readonly<Record<string, string>>;
+
+/** The name an account is shown by: its label when one is set. */
+export function accountLabel(account: string, aliases: AccountAliases): string {
+  return aliases[account] ?? account;
+}
+
+/** A holding matches by its symbol, its description, or an account's number or label. */
+export function matchesSearch(holding: PortfolioSymbolRow, search: string, aliases: AccountAliases = {}): boolean {
   if (search === '') return true;
   const needle = search.toLowerCase();
   return (
     holding.symbol.toLowerCase().includes(needle) ||
     holding.description.toLowerCase().includes(needle) ||
-    holding.rows.some((row) => row.account.toLowerCase().includes(needle))
+    holding.rows.some((row) => row.account.toLowerCase().includes(needle) || accountLabel(row.account, aliases).toLowerCase().includes(needle))
   );
 }
 
@@ -180,8 +198,9 @@ export function visibleHoldings(
   sort: HoldingsSort,
   search: string,
   deltas: SnapshotDeltas,
+  aliases: AccountAliases = {},
 ): PortfolioSymbolRow[] {
-  return sortHoldings(holdings, sort, deltas).filter((h) => matchesSearch(h, search));
+  return sortHoldings(holdings, sort, deltas).filter((h) => matchesSearch(h, search, aliases));
 }
 
 /** Class of a signed text: "+…" gains, "-…" losses, nothing for "" and "--". */

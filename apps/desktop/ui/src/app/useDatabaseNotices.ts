@@ -1,13 +1,29 @@
-import { useEffect, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { hasBridge, invoke } from '../bridge';
+import type { DatabaseNotice } from '../hostRecords';
+import { useHostWrite } from './hostHooks';
+
+/** What the notices above every screen show and do. */
+export interface DatabaseNotices {
+  notices: DatabaseNotice[];
+  /** The copy being restored, while its restore runs. */
+  restoring: string | null;
+  /** What the last restore from a notice answered. */
+  outcome: string;
+  restore: (file: string) => void;
+}
 
 /**
- * What the user must know of the user database (a damaged file, an empty one
- * kept aside), asked once `ready`: the check reads the whole file, so it waits
- * for the first screen. A check that fails tells nothing.
+ * What the user must know of the user database (a damaged file with the
+ * copies that can replace it, an empty one kept aside), asked once `ready`:
+ * the check reads the whole file, so it waits for the first screen. A check
+ * that fails tells nothing. A restore from a notice asks again afterwards.
  */
-export function useDatabaseNotices(ready: boolean): string[] {
-  const [notices, setNotices] = useState<string[]>([]);
+export function useDatabaseNotices(ready: boolean): DatabaseNotices {
+  const [notices, setNotices] = useState<DatabaseNotice[]>([]);
+  const [restoring, setRestoring] = useState<string | null>(null);
+  const [outcome, setOutcome] = useState('');
+  const writeUser = useHostWrite(null);
   useEffect(() => {
     if (!ready || !hasBridge()) return;
     let current = true;
@@ -21,5 +37,22 @@ export function useDatabaseNotices(ready: boolean): string[] {
       current = false;
     };
   }, [ready]);
-  return notices;
+
+  const restore = useCallback(
+    (file: string) => {
+      setRestoring(file);
+      setOutcome('');
+      writeUser('restore_database', { backupFilePath: file })
+        .then(
+          async (message) => {
+            setOutcome(message);
+            setNotices(await invoke('check_database_file', {}));
+          },
+          (error: unknown) => setOutcome(`Restore failed: ${String(error)}`),
+        )
+        .finally(() => setRestoring(null));
+    },
+    [writeUser],
+  );
+  return { notices, restoring, outcome, restore };
 }

@@ -14,7 +14,8 @@ describe('holdings CSV', () => {
 
   it.each([
     [['+$100.50', '-$30.25'], '+$70.25'],
-    [['--', '--'], '+$0.00'],
+    [['--', '--'], '$0.00'],
+    [['$0.00'], '$0.00'],
     [['-$1,200.00'], '-$1,200.00'],
   ])('gains %o sum to %s', (gains, text) => {
     expect(gainLossText({ rows: gains.map((g, i) => accountRow(`A${i}`, 0, g)), totalGainLoss: 0 })).toBe(text);
@@ -36,6 +37,15 @@ describe('holdings CSV', () => {
     ]);
     expect(csv).toBe('Symbol,Description,Category,Accounts,Gain/Loss,Value\nVTI,"Vanguard, Total",Equity,"Joint, IRA",+$1.00,"$1,234,567.89"');
     expect(holdingsCsv([])).toBe('Symbol,Description,Category,Accounts,Gain/Loss,Value');
+  });
+
+  it('writes the pending line and a short position with their minus, so the values add up to the total', () => {
+    const csv = holdingsCsv([
+      holdingRow({ symbol: 'VTI', totalValue: 1000, rows: [accountRow('IRA', 1000, '$0.00')] }),
+      holdingRow({ symbol: 'SHRT', totalValue: -80, totalGainLoss: null, rows: [accountRow('IRA', -80)] }),
+      holdingRow({ symbol: 'Pending Activity', totalValue: -120, totalGainLoss: null, pending: true, rows: [accountRow('IRA', -120)] }),
+    ]);
+    expect(csv.split('\n').slice(1)).toEqual(['VTI,,,IRA,$0.00,"$1,000.00"', 'SHRT,,,IRA,--,-$80.00', 'Pending Activity,,,IRA,--,-$120.00']);
   });
 
   it('names the file by the UTC date', () => {

@@ -1,5 +1,6 @@
-import { countText, formatFileMoney, minus, unknownGain } from '../format';
+import { countText, formatFileMoney, minus, unknownGain, zeroGain } from '../format';
 import type { PortfolioSymbolRow } from '../records';
+import { accountLabel, type AccountAliases } from '../portfolio';
 
 // The holdings CSV file: built here, handed to the webview as a download.
 
@@ -16,16 +17,17 @@ export function gainLossText(holding: Pick<PortfolioSymbolRow, 'rows' | 'totalGa
     const n = Number(row.gainLoss.replace(/[$+,]/g, '').replace(minus, '-'));
     return s + (row.gainLoss.trim() !== '' && Number.isFinite(n) ? n : 0);
   }, 0);
-  return formatFileMoney(sum, { signed: true });
+  return formatFileMoney(sum, { signed: formatFileMoney(sum) !== zeroGain });
 }
 
-export function holdingsCsv(holdings: readonly PortfolioSymbolRow[]): string {
+/** One line per row of the list, the pending activity and short positions included: the values add up to the portfolio's total. */
+export function holdingsCsv(holdings: readonly PortfolioSymbolRow[], aliases: AccountAliases = {}): string {
   const header = ['Symbol', 'Description', 'Category', 'Accounts', 'Gain/Loss', 'Value'];
   const lines = holdings.map((h) => [
     h.symbol,
     h.description ?? '',
     h.category ?? '',
-    h.rows.map((r) => r.account).join(', '),
+    h.rows.map((r) => accountLabel(r.account, aliases)).join(', '),
     gainLossText(h),
     formatFileMoney(h.totalValue ?? 0),
   ]);

@@ -1,16 +1,19 @@
 import { useCallback } from 'react';
 import type { ShowMessage } from '../app/useMessageBar';
 import { invoke } from '../bridge';
-import { matchesSearch } from '../portfolio';
+import { matchesSearch, type AccountAliases } from '../portfolio';
 import type { PortfolioSymbolRow } from '../records';
 import { exportFileName, exportMessage, holdingsCsv } from './exportCsv';
 
-/** The Export CSV button: the filtered holdings in loaded order, and a message for 15 seconds. */
-export function useHoldingsExport(holdings: readonly PortfolioSymbolRow[], search: string, showMessage: ShowMessage) {
-
+/**
+ * The Export CSV button: the filtered list in loaded order (the pending line
+ * with it, as the screen lists it, while nothing is searched), and a message
+ * for 15 seconds.
+ */
+export function useHoldingsExport(rows: readonly PortfolioSymbolRow[], search: string, aliases: AccountAliases, showMessage: ShowMessage) {
   const exportHoldingsCsv = useCallback(() => {
-    const shown = holdings.filter((h) => matchesSearch(h, search));
-    const url = URL.createObjectURL(new Blob([holdingsCsv(shown)], { type: 'text/csv;charset=utf-8;' }));
+    const shown = rows.filter((h) => (h.pending ? search === '' : matchesSearch(h, search, aliases)));
+    const url = URL.createObjectURL(new Blob([holdingsCsv(shown, aliases)], { type: 'text/csv;charset=utf-8;' }));
     const link = document.createElement('a');
     link.href = url;
     link.download = exportFileName(new Date());
@@ -20,8 +23,8 @@ export function useHoldingsExport(holdings: readonly PortfolioSymbolRow[], searc
     link.remove();
     // The webview reads the blob after the click returns; release it a moment later.
     window.setTimeout(() => URL.revokeObjectURL(url), 1000);
-    showMessage(exportMessage(shown.length), 15_000);
-  }, [holdings, search, showMessage]);
+    showMessage(exportMessage(shown.filter((h) => !h.pending).length), 15_000);
+  }, [rows, search, aliases, showMessage]);
 
   return { exportHoldingsCsv };
 }

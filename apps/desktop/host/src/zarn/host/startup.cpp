@@ -31,46 +31,52 @@ bool force_demo_extract() {
   return v != nullptr && std::strcmp(v, "1") == 0;
 }
 
-// Where the user database stands by its schema alone, read without turning
-// it to write-ahead form, so a database that is refused, or that cannot be
-// read, is left as it was.
-SchemaState user_schema_state(const std::filesystem::path& path) {
-  db::Connection conn = open_write_connection(path);
-  return schema_state(conn);
-}
-
 void migrate_user_database(const std::filesystem::path& path) {
   db::Connection conn = open_write_connection(path);
   run_migrations(conn);
 }
 
-// Prepares the user database and says how it opens: a new or older file is
-// judged whole first (the steps write into it), a current one is judged
-// after the first screen unless it is known unchanged since it was last
-// judged sound and closed cleanly. Throws AppError for a file that is
-// another program's, a newer version's, or damaged where steps are to run.
-UserOpen prepare_user_database(const std::filesystem::path& path) {
+// How the user database opens, and for one that cannot be used, why.
+struct Prepared {
+  UserOpen open;
+  std::optional<std::string> damage{};
+};
+
+// Prepares the user database: a new or older file is judged whole first (the
+// steps write into it), a current one after the first screen unless it is
+// known unchanged since it was last judged sound and closed cleanly; one
+// that cannot be read (a broken header or schema, a damaged older file) is
+// not opened at all, so that the window still offers a way back. Nothing is
+// written into a file before it is judged. Throws AppError for a file that is
+// another program's or a newer version's.
+Prepared prepare_user_database(const std::filesystem::path& path) {
   if (!metadata_readable(path)) {
     migrate_user_database(path);
-    return UserOpen::Working;
+    return {UserOpen::Working};
   }
-  const SchemaState state = user_schema_state(path);
-  switch (state.kind) {
-    case SchemaState::Kind::Foreign:
-      throw AppError::message(foreign_database_text(state.reason));
-    case SchemaState::Kind::Newer:
-      throw AppError::message(newer_database_text(state.unknown));
-    case SchemaState::Kind::Current:
-      return JudgedNote(path).holds() ? UserOpen::Working : UserOpen::ReadOnly;
-    case SchemaState::Kind::Empty:
-    case SchemaState::Kind::Older:
+  const Verdict verdict = judge_schema_of_file(path);
+  switch (verdict.kind) {
+    case Verdict::Kind::Foreign:
+      throw AppError::message(foreign_database_text(verdict.detail));
+    case Verdict::Kind::Newer:
+      throw AppError::message(newer_database_text(verdict.detail));
+    case Verdict::Kind::NotADatabase:
+      return {UserOpen::Closed, "file is not a database"};
+    case Verdict::Kind::Damaged:
+      return {UserOpen::Closed, verdict.detail};
+    case Verdict::Kind::OutOfTime:
+      return {UserOpen::Closed, std::string(kNotJudgedInTimeText)};
+    case Verdict::Kind::Current:
+      return {JudgedNote(path).holds() ? UserOpen::Working : UserOpen::ReadOnly};
+    case Verdict::Kind::Empty:
+    case Verdict::Kind::Older:
       break;
   }
-  if (const std::optional<std::string> damage = damage_of_file(path)) {
-    throw AppError::message(damaged_database_notice(path, *damage));
+  if (std::optional<std::string> damage = damage_of_file(path)) {
+    return {UserOpen::Closed, std::move(damage)};
   }
   migrate_user_database(path);
-  return UserOpen::Working;
+  return {UserOpen::Working};
 }
 
 // Copies the shipped demo database beside the user database under a
@@ -124,7 +130,7 @@ std::optional<std::string> judge_user_database(ConnectionManager& mgr,
   if (const std::optional<std::string> damage = damage_of_file(path)) {
     mgr.judged_note().unknown();
     mgr.refuse_writes(std::string(kDamagedWritesText));
-    return damaged_database_notice(path, *damage);
+    return damaged_database_notice(path, *damage, true);
   }
   try {
     start_working(mgr, path);
@@ -194,20 +200,30 @@ void setup_app(AppContext& app) {
   // never depends on it.
   commands::remove_unfinished_copies(user_path);
   keep_aside_empty_file(app, user_path);
-  const UserOpen user_open = prepare_user_database(user_path);
+  const Prepared prepared = prepare_user_database(user_path);
 
   const std::filesystem::path demo_path = demo_copy_path(app.data_dir);
   if (force_demo_extract() || !metadata_readable(demo_path)) {
     place_demo_copy(app.resource_dir, demo_path);
   }
 
-  auto mgr =
-      std::make_shared<ConnectionManager>(demo_path, user_path, std::move(folder_lock), user_open);
-  if (user_open == UserOpen::Working) {
-    mgr->judged_note().judged_sound();
-    reconcile_unless_disk_full(*mgr);
-  } else {
-    mgr->defer_check([&m = *mgr, user_path] { return judge_user_database(m, user_path); });
+  auto mgr = std::make_shared<ConnectionManager>(demo_path, user_path, std::move(folder_lock),
+                                                 prepared.open);
+  switch (prepared.open) {
+    case UserOpen::Working:
+      mgr->judged_note().judged_sound();
+      reconcile_unless_disk_full(*mgr);
+      break;
+    case UserOpen::ReadOnly:
+      mgr->defer_check([&m = *mgr, user_path] { return judge_user_database(m, user_path); });
+      break;
+    case UserOpen::Closed:
+      // Left as it is until a restore replaces it.
+      mgr->refuse_writes(std::string(kDamagedWritesText));
+      mgr->defer_check([notice = damaged_database_notice(user_path, *prepared.damage, false)] {
+        return std::optional<std::string>(notice);
+      });
+      break;
   }
   app.conn_mgr = std::move(mgr);
 }

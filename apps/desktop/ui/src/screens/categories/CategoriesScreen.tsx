@@ -2,7 +2,7 @@ import type { CSSProperties } from 'react';
 import { symbolCount } from '../../categories/categoryText';
 import type { BreakdownEntry, CapitalSplit, ValuedHolding } from '../../categories/groupings';
 import { WindowedTableRows } from '../../components/WindowedRows';
-import { formatDollars, percentOf } from '../../format';
+import { formatDollars, formatPercent, sharesOf } from '../../format';
 import { useRowWindow } from '../../windowing/useRowWindow';
 import './categories.css';
 
@@ -61,6 +61,8 @@ function HoldingsTable({ title, holdings, pending = 0 }: { title: string; holdin
 /** In-market capital against ballast, and the value per category; computed, never sent. */
 export function CategoriesScreen({ capital, breakdown }: { capital: CapitalSplit; breakdown: readonly BreakdownEntry[] }) {
   const total = capital.inMarketTotal + capital.ballastTotal;
+  // Rounded once, so the two cards' shares add up to 100.0 %.
+  const [inMarketShare = 0, ballastShare = 0] = sharesOf([capital.inMarketTotal, capital.ballastTotal], total);
   const count = capital.inMarketHoldings.length + capital.ballastHoldings.length;
   const amounts = [total, capital.inMarketTotal, capital.ballastTotal, ...breakdown.map((b) => b.value)];
   // The grid's columns are made wide enough for its longest amount.
@@ -78,12 +80,12 @@ export function CategoriesScreen({ capital, breakdown }: { capital: CapitalSplit
           <div className="summary-card summary-card-in-market">
             <div className="label">In Market</div>
             <div className="metric">{formatDollars(capital.inMarketTotal)}</div>
-            <div className="summary-card-note">{percentOf(capital.inMarketTotal, total)}% of total</div>
+            <div className="summary-card-note">{formatPercent(inMarketShare)} of total</div>
           </div>
           <div className="summary-card summary-card-ballast">
             <div className="label">Ballast</div>
             <div className="metric">{formatDollars(capital.ballastTotal)}</div>
-            <div className="summary-card-note">{percentOf(capital.ballastTotal, total)}% of total</div>
+            <div className="summary-card-note">{formatPercent(ballastShare)} of total</div>
           </div>
           <h4 className="category-breakdown-heading">Category Breakdown</h4>
           {breakdown.map((b) => (

@@ -123,6 +123,15 @@ describe('compareSnapshotHoldings', () => {
     expect([...r.capitalDeclines, ...r.addedPositions, ...r.reducedPositions].map((x) => x.symbol)).not.toContain('Pending Activity');
   });
 
+  it('never counts a cash sweep filled by a deposit, or emptied, as a gain or a decline', () => {
+    const sweep = (totalValue: number) => holding('SPAXX**', { totalValue, quantity: totalValue, currentPrice: 1, gainLossDollar: 0, cash: true });
+    const stock = (price: number) => holding('VTI', { quantity: 10, currentPrice: price, gainLossDollar: price * 10 - 1000 });
+    const filled = compareSnapshotHoldings([sweep(3500), stock(120)], [sweep(9900), stock(150)], '2024-02-01');
+    expect(filled.gainers.map((g) => [g.symbol, g.dollarChange])).toEqual([['VTI', 300]]);
+    const emptied = compareSnapshotHoldings([sweep(9900), stock(150)], [sweep(100), stock(120)], '2024-02-01');
+    expect(emptied.capitalDeclines.map((d) => [d.symbol, d.dollarImpact])).toEqual([['VTI', -300]]);
+  });
+
   it('values opened and reduced positions, falling back to value per share without a price', () => {
     const older = [
       holding('SOLD', { quantity: 10, currentPrice: null, totalValue: 400 }),

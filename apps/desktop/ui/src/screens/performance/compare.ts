@@ -125,8 +125,12 @@ export function compareSnapshotHoldings(
   const newer = newerRows.filter((h) => !h.pending);
   const newerBySymbol = firstBySymbol(newer);
   const olderBySymbol = firstBySymbol(older);
+  // A cash position's cost is its value: a deposit or a sale's proceeds
+  // swept into it are neither a gain nor a decline.
+  const invested = (h: SnapshotHolding) => !h.cash;
 
   const firstPass = older
+    .filter(invested)
     .map((o) => {
       const n = newerBySymbol.get(o.symbol);
       const oldValue = num(o.totalValue);
@@ -155,7 +159,7 @@ export function compareSnapshotHoldings(
   const splitSymbols = new Set(splitCandidates.map((s) => s.symbol));
 
   const declines: DeclineRow[] = [];
-  for (const h of newer) {
+  for (const h of newer.filter(invested)) {
     const o = olderBySymbol.get(h.symbol);
     if (!o || splitSymbols.has(h.symbol)) continue;
     const startGain = o.gainLossDollar ?? 0;

@@ -85,6 +85,11 @@ describe('value cards', () => {
     expect([cards.inMarketShare, cards.ballastShare]).toEqual(['', '']);
     expect(valueCards(snap(1, 1000, 750, 250), null).inMarketShare).toBe('75.0% of total');
   });
+
+  it('rounds the two shares once, so they add up to 100.0 % (0.05 % and 99.95 % alone read 0.1 and 100.0)', () => {
+    const cards = valueCards(snap(1, 2000, 1, 1999), null);
+    expect([cards.inMarketShare, cards.ballastShare]).toEqual(['0.1% of total', '99.9% of total']);
+  });
 });
 
 describe('flow-adjusted cards', () => {

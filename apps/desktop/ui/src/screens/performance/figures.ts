@@ -1,4 +1,4 @@
-import { countText, formatDollars, formatSignedDollars, formatSignedPercent, groupedNumber, percentOf } from '../../format';
+import { countText, formatDollars, formatPercent, formatSignedDollars, formatSignedPercent, groupedNumber, sharesOf } from '../../format';
 import type { ModifiedDietzResult, PortfolioChanges, SnapshotSummary, SnapshotsSummary } from '../../records';
 import { num } from './range';
 
@@ -18,8 +18,8 @@ export function cornerArrow(x: number): Arrow {
   return null;
 }
 
-export function shareCaption(part: number, total: number): string {
-  return total === 0 ? '' : `${percentOf(part, total)}% of total`;
+export function shareCaption(share: number, total: number): string {
+  return total === 0 ? '' : `${formatPercent(share)} of total`;
 }
 
 export interface ValueCards {
@@ -35,13 +35,15 @@ export function valueCards(newest: SnapshotSummary, summary: SnapshotsSummary | 
   const total = num(newest.total_value);
   const inMarket = num(newest.in_market_value);
   const ballast = num(newest.ballast_value);
+  // Rounded once, so the two captions add up to 100.0 %.
+  const [inMarketShare = 0, ballastShare = 0] = sharesOf([inMarket, ballast], total);
   return {
     total,
     inMarket,
     ballast,
     asOf: `as of ${summary?.to_date ?? ''}`,
-    inMarketShare: shareCaption(inMarket, total),
-    ballastShare: shareCaption(ballast, total),
+    inMarketShare: shareCaption(inMarketShare, total),
+    ballastShare: shareCaption(ballastShare, total),
   };
 }
 

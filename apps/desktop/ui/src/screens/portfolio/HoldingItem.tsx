@@ -10,7 +10,7 @@ import {
   formatSignedPercent,
   withTrueMinus,
 } from '../../format';
-import { deltaTone, gainClass, type SnapshotDelta } from '../../portfolio';
+import { accountLabel, deltaTone, gainClass, type AccountAliases, type SnapshotDelta } from '../../portfolio';
 import type { PortfolioSymbolRow } from '../../records';
 
 function DeltaBlock({ delta }: { delta: SnapshotDelta | undefined }) {
@@ -43,7 +43,7 @@ const accountColumns = [
   'Cost Basis',
 ];
 
-function AccountsTable({ holding }: { holding: PortfolioSymbolRow }) {
+function AccountsTable({ holding, aliases }: { holding: PortfolioSymbolRow; aliases: AccountAliases }) {
   return (
     <div className="portfolio-details-table">
       <table className="zarn-table">
@@ -57,7 +57,7 @@ function AccountsTable({ holding }: { holding: PortfolioSymbolRow }) {
         <tbody>
           {holding.rows.map((row, i) => (
             <tr key={`${row.account}-${i}`}>
-              <td>{row.account}</td>
+              <td>{accountLabel(row.account, aliases)}</td>
               <td className="numeric">{formatDollarsCents(row.currentValue)}</td>
               <td className="numeric">{row.quantity}</td>
               <td className="numeric">{row.lastPrice}</td>
@@ -77,6 +77,8 @@ interface Props {
   /** Measures the drawn row for the list's window. */
   rowRef: (el: HTMLElement | null) => void;
   holding: PortfolioSymbolRow;
+  /** Account labels set in Settings: the accounts are named by them. */
+  aliases: AccountAliases;
   delta: SnapshotDelta | undefined;
   open: boolean;
   onToggle: (symbol: string) => void;
@@ -85,7 +87,7 @@ interface Props {
 }
 
 // Kept from one render of the list to the next: the window redraws only the rows whose props changed.
-export const HoldingItem = memo(function HoldingItem({ rowRef, holding, delta, open, onToggle, detail }: Props) {
+export const HoldingItem = memo(function HoldingItem({ rowRef, holding, aliases, delta, open, onToggle, detail }: Props) {
   const toggle = () => onToggle(holding.symbol);
   return (
     <div ref={rowRef} className="portfolio-holding-item">
@@ -124,7 +126,7 @@ export const HoldingItem = memo(function HoldingItem({ rowRef, holding, delta, o
           </div>
         </div>
       </div>
-      {open && holding.rows.length > 0 && <AccountsTable holding={holding} />}
+      {open && holding.rows.length > 0 && <AccountsTable holding={holding} aliases={aliases} />}
       {open && detail}
     </div>
   );

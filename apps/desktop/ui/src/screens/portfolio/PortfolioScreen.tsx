@@ -4,6 +4,8 @@ import { countText, formatDollars } from '../../format';
 import { actionMessageTone } from '../../holding/exportCsv';
 import {
   holdingsSorts,
+  incomeUnknownNote,
+  type AccountAliases,
   type HoldingsSort,
   type LeadingSleeve,
   type PortfolioDelta,
@@ -35,6 +37,7 @@ interface Props {
   delta: PortfolioDelta | null;
   rotation: RotationView;
   holdings: readonly PortfolioSymbolRow[];
+  aliases: AccountAliases;
   /** The pending-activity line's value, listed below the holdings so that the list adds up to the card; 0 hides it. */
   pending: number;
   deltas: SnapshotDeltas;
@@ -56,10 +59,10 @@ interface Props {
 const holdingEstimate = 76;
 const holdingOverscan = 6;
 
-type ListProps = Pick<Props, 'holdings' | 'deltas' | 'expanded' | 'onToggle' | 'renderDetail'>;
+type ListProps = Pick<Props, 'holdings' | 'aliases' | 'deltas' | 'expanded' | 'onToggle' | 'renderDetail'>;
 
 /** The holdings near the view; the rest stand as empty space of their height. */
-function HoldingsList({ holdings, deltas, expanded, onToggle, renderDetail }: ListProps) {
+function HoldingsList({ holdings, aliases, deltas, expanded, onToggle, renderDetail }: ListProps) {
   const win = useRowWindow<HTMLDivElement>(holdings.length, holdingEstimate, holdingOverscan);
   const at = (i: number) => holdings[i] as PortfolioSymbolRow;
   return (
@@ -72,6 +75,7 @@ function HoldingsList({ holdings, deltas, expanded, onToggle, renderDetail }: Li
           <HoldingItem
             rowRef={ref}
             holding={h}
+            aliases={aliases}
             delta={deltas[h.symbol]}
             open={expanded === h.symbol}
             onToggle={onToggle}
@@ -95,8 +99,8 @@ export function PortfolioScreen(props: Props) {
         </div>
         <div className="summary-card">
           <div className="label">Est. Annual Income</div>
-          <div className="metric">{formatDollars(summary.estimatedIncome)}</div>
-          <div className="summary-card-note">estimated annual yield</div>
+          <div className="metric">{summary.estimatedIncome === null ? '—' : formatDollars(summary.estimatedIncome)}</div>
+          <div className="summary-card-note">{summary.estimatedIncome === null ? incomeUnknownNote : 'estimated annual yield'}</div>
         </div>
         <ChangeCard delta={props.delta} onOpenStructure={props.onOpenStructure} {...rotation} />
       </div>
@@ -144,6 +148,7 @@ export function PortfolioScreen(props: Props) {
         <div className="holdings-list">
           <HoldingsList
             holdings={props.holdings}
+            aliases={props.aliases}
             deltas={props.deltas}
             expanded={props.expanded}
             onToggle={props.onToggle}

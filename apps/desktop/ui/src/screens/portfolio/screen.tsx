@@ -14,15 +14,16 @@ export function usePortfolioScreen(session: Session) {
   const [sort, setSort] = useState<HoldingsSort>('value');
   const [search, setSearch] = useState('');
   const rotation = useLeadingSleeve(sleeves.sleeveList, sleeves.firstScreenValues);
-  const holdingsExport = useHoldingsExport(listed.holdings, search, session.messageBar.showMessage);
+  const { aliases } = session.labels;
+  const holdingsExport = useHoldingsExport(portfolio.holdings, search, aliases, session.messageBar.showMessage);
   const toggleHolding = useCallback(
     (symbol: string) => setExpandedHolding((open) => (open === symbol ? null : symbol)),
     [setExpandedHolding],
   );
   const holdingDetails = useHoldingDetails(dataSource, expandedHolding);
   const shownHoldings = useMemo(
-    () => visibleHoldings(listed.holdings, sort, search, portfolio.snapshotDeltas),
-    [listed.holdings, sort, search, portfolio.snapshotDeltas],
+    () => visibleHoldings(listed.holdings, sort, search, portfolio.snapshotDeltas, aliases),
+    [listed.holdings, sort, search, portfolio.snapshotDeltas, aliases],
   );
   return { sort, setSort, search, setSearch, rotation, holdingsExport, toggleHolding, holdingDetails, shownHoldings };
 }
@@ -53,6 +54,7 @@ export function renderPortfolio(state: PortfolioState, session: Session) {
           delta={portfolio.portfolioDelta}
           rotation={state.rotation}
           holdings={state.shownHoldings}
+          aliases={session.labels.aliases}
           pending={state.search === '' ? listed.pending : 0}
           deltas={portfolio.snapshotDeltas}
           sort={state.sort}

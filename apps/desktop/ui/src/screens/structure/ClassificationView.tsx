@@ -231,6 +231,14 @@ export function ClassificationView({ state, explicitCategories, accountRows, key
             ))}
           </tbody>
           <tfoot>
+            {state.capital.pending !== 0 && (
+              <tr className="categories-pending">
+                <td>Pending activity</td>
+                <td className="numeric">{formatDollarsCents(state.capital.pending)}</td>
+                <td className="numeric">{formatPercent(shares.pending)}</td>
+                <td className="numeric">—</td>
+              </tr>
+            )}
             <tr className="categories-total">
               <td>Total</td>
               <td className="numeric">{formatDollarsCents(total)}</td>
@@ -249,6 +257,7 @@ export function ClassificationView({ state, explicitCategories, accountRows, key
         title="Uncategorized Capital"
         portfolioTotal={total}
         items={state.uncategorized}
+        percent={shares.categories.get(uncategorizedKey) ?? 0}
         emptyCopy="All symbols are categorized."
         target={{ kind: 'uncategorize' }}
         renderChip={(item) => (

@@ -1,6 +1,6 @@
 import type { CSSProperties } from 'react';
 import { formatMoneyShort, formatShortDate, monoFontStack } from '../../format';
-import { changeColor, shareChangeText, shareLabelSize, shareText, tagTextColor, type FlowLayout, type FlowNode } from './flow';
+import { changeColor, shareChangeText, shareLabelSize, shareText, sleevedShareText, tagTextColor, type FlowLayout, type FlowNode } from './flow';
 
 // The texts drawn on the flow diagram: the sleeves' name tags, the share on
 // each band, each sleeve's figures beside the first and last columns, and
@@ -78,7 +78,7 @@ export function SideLabels({ layout: { nodes, columnShares }, lastCol, highlight
               {formatMoneyShort(n.value)}
             </text>
             <text x={n.x0 - 10} y={n.y0 + u(12) + u(14)} fontSize={u(10)} fill="#94a3b8" fontWeight={500}>
-              ({shareText(columnShares[0]?.[n.name] ?? 0)})
+              ({sleevedShareText(columnShares[0]?.[n.name] ?? 0)})
             </text>
           </g>
         ))}
@@ -97,7 +97,7 @@ export function SideLabels({ layout: { nodes, columnShares }, lastCol, highlight
                 {first && <tspan fill={changeColor(change)}>{`  ${formatMoneyShort(change, { signed: true })}`}</tspan>}
               </text>
               <text x={n.x1 + 12} y={n.y0 + u(12) + u(14)} fontSize={u(10)} fill="#94a3b8" fontWeight={500}>
-                ({shareText(share)})
+                ({sleevedShareText(share)})
                 {first && rounded(share) !== rounded(firstShare) && (
                   <tspan fill={changeColor(shareChange)}>{`  ${shareChangeText(shareChange)}`}</tspan>
                 )}

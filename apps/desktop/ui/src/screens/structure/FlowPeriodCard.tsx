@@ -1,5 +1,5 @@
 import type { CSSProperties } from 'react';
-import { formatMoneyMagnitude, formatMoneyShort, monoFontStack } from '../../format';
+import { formatDollars, formatMoneyShort, monoFontStack } from '../../format';
 import { flowDateText, scaled, type FlowNode, type PeriodRecord } from './flow';
 import { cardPosition, periodCardRows, periodCardTitle, periodFigures } from './flowCard';
 
@@ -83,7 +83,7 @@ export function FlowPeriodCard({
       ))}
       <div style={{ display: 'flex', justifyContent: 'space-between', borderTop: '2px solid #334155', marginTop: u(3), paddingTop: u(5) }}>
         <span style={{ fontWeight: 700 }}>End</span>
-        <span style={{ color: '#0F172A' }}>{formatMoneyMagnitude(record.endValue)}</span>
+        <span style={{ color: '#0F172A' }}>{formatDollars(record.endValue)}</span>
       </div>
     </div>
   );

@@ -39,11 +39,12 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
   const firstDate = firstHistoryDate(histories);
   const sleeved = sleeves.flatMap((s) => sleeveHoldings(holdings, s));
   const unsleevedValue = unsleevedTotal(state.unsleeved);
+  const pending = state.capital.pending;
   const shares = sleeveShares(
     sleeves.map((s) => s.totalValue ?? 0),
     unsleevedValue,
+    pending,
   );
-  const pending = state.capital.pending;
   const total = allTimeGain(sleeved);
   const selected = new Set(state.selectedSymbols);
   const [deleting, setDeleting] = useState<SleeveSummary | null>(null);
@@ -178,8 +179,8 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
       )}
       {pending !== 0 && (
         <p className="structure-pending-line">
-          Pending activity {formatDollarsCents(pending)}: not yet settled, counted in the account total, in no sleeve and not in
-          the shares above.
+          Pending activity {formatDollarsCents(pending)} ({formatPercent(shares.pending)} of the portfolio): not yet settled, counted
+          in the account total and its shares, in no sleeve.
         </p>
       )}
       {state.unsleeved.length > 0 && <p className="structure-hint">{unsleevedHint(state.unsleeved.length, keyLabel)}</p>}

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { SleeveSummary, SleeveValuePoint } from '../../records';
-import { type FlowNode, layoutFlow, nameTagAnchors, shareLabelSize } from './flow';
+import { type FlowNode, layoutFlow, nameTagAnchors, shareChangeText, shareLabelSize } from './flow';
 import { periodCardRows } from './flowCard';
 
 const sleeve = (sleeveId: string, name: string, totalValue: number): SleeveSummary =>
@@ -115,13 +115,13 @@ describe('the period card', () => {
     expect(rows.map((r) => r.label)).toEqual(labels);
   });
 
-  it('writes sells negative, and the market impact as a percent or, from zero, as a compact number', () => {
-    const base = { endValue: 0, netBuys: 0, cashFlow: -150, netSells: 12_345 };
-    const rows = periodCardRows({ ...base, startValue: 2000, marketImpact: 50 });
-    expect(rows.find((r) => r.label === 'Net Sells')).toMatchObject({ text: '−12k', color: '#b91c1c' });
-    expect(rows.find((r) => r.label === 'Cash Flow')).toMatchObject({ text: '−150', color: '#b91c1c' });
-    expect(rows.at(-1)).toMatchObject({ text: '+2.5%', color: '#15803d' });
-    expect(periodCardRows({ ...base, startValue: 0, marketImpact: 1500 }).at(-1)?.text).toBe('+1.5k');
+  it('writes every amount in whole dollars, sells negative, and the market impact as a percent or, from zero, in dollars', () => {
+    const base = { endValue: 0, netBuys: 23_400, cashFlow: -812, netSells: 12_345 };
+    const rows = periodCardRows({ ...base, startValue: 822_065, marketImpact: 20_551.6 }, 'en-US');
+    expect(rows.map((r) => r.text)).toEqual(['$822,065', '+$23,400', '−$12,345', '−$812', '+2.5%']);
+    expect(rows.find((r) => r.label === 'Net Sells')?.color).toBe('#b91c1c');
+    expect(rows.at(-1)?.color).toBe('#15803d');
+    expect(periodCardRows({ ...base, startValue: 0, marketImpact: 1500 }, 'en-US').at(-1)?.text).toBe('+$1,500');
   });
 });
 
@@ -132,6 +132,12 @@ describe('flow labels', () => {
     [10, 12],
     [20, 14],
   ])('share %d%% labels at %s', (share, size) => expect(shareLabelSize(share)).toBe(size));
+
+  it.each([
+    [-10.1, '−10.1 pts'],
+    [2.3, '+2.3 pts'],
+    [0, '0.0 pts'],
+  ])('a change of share %d reads %s', (change, text) => expect(shareChangeText(change)).toBe(text));
 });
 
 describe('name tags', () => {

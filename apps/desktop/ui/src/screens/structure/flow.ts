@@ -1,5 +1,5 @@
 import { sankey } from 'd3-sankey';
-import { chartPalette, formatDollarsCents, formatPercent, formatShortDate, localDate, localeDateText, minus, sampleEvenly } from '../../format';
+import { chartPalette, formatDollarsCents, formatPercent, formatShortDate, localDate, localeDateText, minus, sampleEvenly, sharesOf } from '../../format';
 import type { FlowFigures, SleeveFlowPeriod, SleeveSummary, SleeveValuePoint } from '../../records';
 
 type Series<T> = Readonly<Record<string, readonly T[]>>;
@@ -127,9 +127,13 @@ export function layoutFlow(
     [x0, y0],
     [x1, y1],
   ]);
+  // Shares of the sleeved capital at each date, rounded once per column.
   const columnShares = columns.map((column) => {
-    const sum = column.reduce((s, node) => s + node.value, 0);
-    return Object.fromEntries(column.map((node) => [node.name, sum > 0 ? (node.value / sum) * 100 : 0]));
+    const shares = sharesOf(
+      column.map((node) => node.value),
+      column.reduce((s, node) => s + node.value, 0),
+    );
+    return Object.fromEntries(column.map((node, i) => [node.name, shares[i] ?? 0]));
   });
   const intervalZones: IntervalZone[] = [];
   for (let k = 0; k + 1 < n; k++) {
@@ -225,10 +229,13 @@ export function changeColor(x: number): string {
 /** A share of a column as the sleeve table writes it: one decimal. */
 export const shareText = (share: number): string => formatPercent(share);
 
-/** A change of share in points, signed: "+1.2%", "−0.4%". */
+/** A column's share with the base it is of: the sleeved capital, not the portfolio. */
+export const sleevedShareText = (share: number): string => `${shareText(share)} of sleeved`;
+
+/** A change of share in points, signed: "+1.2 pts", "−0.4 pts". */
 export function shareChangeText(change: number): string {
-  const text = formatPercent(change);
-  return text.startsWith(minus) || text === formatPercent(0) ? text : `+${text}`;
+  const text = formatPercent(change).replace('%', ' pts');
+  return text.startsWith(minus) || Math.abs(change) < 0.05 ? text : `+${text}`;
 }
 
 /** True when the dates fall in more than one year: then every date carries its year. */

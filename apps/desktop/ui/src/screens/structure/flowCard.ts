@@ -1,4 +1,4 @@
-import { formatMoneyMagnitude, formatPercent, formatSignedCompact } from '../../format';
+import { formatDollars, formatPercent, formatSignedDollars } from '../../format';
 import type { FlowRecord, PeriodRecord } from './flow';
 
 export interface CardRow {
@@ -16,16 +16,16 @@ function signColor(x: number): string {
   return ink;
 }
 
-/** The rows of the period card; small cash flows (within $100) are left out. */
+/** The rows of the period card, every amount in whole dollars; small cash flows (within $100) are left out. */
 export function periodCardRows(r: FlowRecord, locale?: string): CardRow[] {
-  const rows: CardRow[] = [{ label: 'Start', text: formatMoneyMagnitude(r.startValue, locale), color: ink }];
-  if (r.netBuys > 0) rows.push({ label: 'Net Buys', text: formatSignedCompact(r.netBuys), color: signColor(1) });
-  if (r.netSells > 0) rows.push({ label: 'Net Sells', text: formatSignedCompact(-r.netSells), color: signColor(-1) });
-  if (Math.abs(r.cashFlow) > 100) rows.push({ label: 'Cash Flow', text: formatSignedCompact(r.cashFlow), color: signColor(r.cashFlow) });
+  const rows: CardRow[] = [{ label: 'Start', text: formatDollars(r.startValue, locale), color: ink }];
+  if (r.netBuys > 0) rows.push({ label: 'Net Buys', text: formatSignedDollars(r.netBuys, locale), color: signColor(1) });
+  if (r.netSells > 0) rows.push({ label: 'Net Sells', text: formatSignedDollars(-r.netSells, locale), color: signColor(-1) });
+  if (Math.abs(r.cashFlow) > 100) rows.push({ label: 'Cash Flow', text: formatSignedDollars(r.cashFlow, locale), color: signColor(r.cashFlow) });
   const impact =
     r.startValue !== 0
       ? `${r.marketImpact > 0 ? '+' : ''}${formatPercent((r.marketImpact / r.startValue) * 100)}`
-      : formatSignedCompact(r.marketImpact);
+      : formatSignedDollars(r.marketImpact, locale);
   rows.push({ label: 'Market Impact', text: impact, color: signColor(r.marketImpact), estimated: true });
   return rows;
 }
@@ -47,5 +47,5 @@ export function periodFigures(period: PeriodRecord, sleeveName: string | null): 
 export function periodCardText(sleeveName: string | null, range: string, r: FlowRecord, isNew: boolean, locale?: string): string {
   const rows = periodCardRows(r, locale).map((row) => `${row.label}${row.estimated ? ' (est.)' : ''} ${row.text}`);
   const title = `${periodCardTitle(sleeveName)}${isNew ? ' (New sleeve)' : ''}`;
-  return `${title}, ${range}: ${[...rows, `End ${formatMoneyMagnitude(r.endValue, locale)}`].join(', ')}.`;
+  return `${title}, ${range}: ${[...rows, `End ${formatDollars(r.endValue, locale)}`].join(', ')}.`;
 }

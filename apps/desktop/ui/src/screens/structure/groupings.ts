@@ -32,22 +32,23 @@ export function unsleevedTotal(unsleeved: ReadonlyArray<{ value: number }>): num
 export interface SleeveShares {
   sleeves: number[];
   unsleeved: number;
+  pending: number;
   /** The sleeves' shares added: the "Total Sleeved" line. */
   sleeved: number;
 }
 
 /**
- * The shares of the sleeves and the unsleeved capital in the holdings they
- * make up together, rounded once, so that they add up to 100.0 %; the
- * pending activity belongs to no sleeve and is no holding.
+ * The shares of the sleeves, the unsleeved capital and the pending activity
+ * in the portfolio's total they make up together, rounded once, so that they
+ * add up to 100.0 %.
  */
-export function sleeveShares(sleeveValues: readonly number[], unsleevedValue: number): SleeveShares {
-  const whole = sleeveValues.reduce((a, b) => a + b, unsleevedValue);
-  const shares = sharesOf([...sleeveValues, unsleevedValue], whole);
+export function sleeveShares(sleeveValues: readonly number[], unsleevedValue: number, pending: number): SleeveShares {
+  const whole = sleeveValues.reduce((a, b) => a + b, unsleevedValue + pending);
+  const shares = sharesOf([...sleeveValues, unsleevedValue, pending], whole);
   const sleeves = shares.slice(0, sleeveValues.length);
   // Added in tenths: the sum of the rounded shares, without a float's residue.
   const sleeved = sleeves.reduce((a, b) => a + Math.round(b * 10), 0) / 10;
-  return { sleeves, unsleeved: shares[sleeveValues.length] ?? 0, sleeved };
+  return { sleeves, unsleeved: shares[sleeveValues.length] ?? 0, pending: shares[sleeveValues.length + 1] ?? 0, sleeved };
 }
 
 /** The current holdings among a sleeve's members, by value descending; members no longer held are left out. */

@@ -1,5 +1,6 @@
 import { basisAdjustedGain, type BasisAdjustedGain } from '../../gain';
 import type { SleevePerformancePoint } from '../../records';
+import { sinceText } from './sleeveChartModel';
 
 export const sleeveRangeOptions = [
   { value: 'ytd', label: 'YTD' },
@@ -9,10 +10,10 @@ export const sleeveRangeOptions = [
   { value: 'all', label: 'All history' },
 ] as const;
 
-/** The label of a range; the whole history is named by the month and year of its real first date ("Since 11/21"). */
+/** The label of a range; the whole history is named by its real first date ("Since Nov 30, 2026"). */
 export function sleeveRangeLabel(option: (typeof sleeveRangeOptions)[number], firstDate: string | null): string {
   if (option.value !== 'all' || firstDate === null) return option.label;
-  return `Since ${firstDate.slice(5, 7)}/${firstDate.slice(2, 4)}`;
+  return `Since ${sinceText(firstDate)}`;
 }
 
 /** The first date of any sleeve's history, or null without one. */

@@ -67,14 +67,17 @@ describe('sleeve groupings', () => {
     expect(rows.reduce((s, r) => s + Number(r), 0).toFixed(1)).toBe(percentOf(sleevedTotal(values.map((totalValue) => ({ totalValue }) as SleeveSummary)), 10000));
   });
 
-  it('leaves the pending line out of the unsleeved capital and the shares, which add up to 100.0 %', () => {
+  it('counts the pending line as a share of its own, so the shares of the one total add up to 100.0 %', () => {
     expect(unsleevedTotal([{ value: 400 }, { value: 100 }])).toBe(500);
     expect(unsleevedTotal([])).toBe(0);
-    // everything sleeved: 100.0 %, whatever the pending line
-    expect(sleeveShares([20_000, 5_000], 0)).toEqual({ sleeves: [80, 20], unsleeved: 0, sleeved: 100 });
+    // everything sleeved beside a −$150 pending line: of $24,850, not of the holdings' $25,000
+    expect(sleeveShares([20_000, 5_000], 0, -150)).toEqual({ sleeves: [80.5, 20.1], unsleeved: 0, pending: -0.6, sleeved: 100.6 });
     // thirds, each read 33.3 alone
-    expect(sleeveShares([1, 1], 1)).toEqual({ sleeves: [33.4, 33.3], unsleeved: 33.3, sleeved: 66.7 });
-    expect(sleeveShares([], 0)).toEqual({ sleeves: [], unsleeved: 0, sleeved: 0 });
+    expect(sleeveShares([1, 1], 1, 0)).toEqual({ sleeves: [33.4, 33.3], unsleeved: 33.3, pending: 0, sleeved: 66.7 });
+    expect(sleeveShares([], 0, 0)).toEqual({ sleeves: [], unsleeved: 0, pending: 0, sleeved: 0 });
+    for (const shares of [sleeveShares([7_660, 11_500], 600, -120), sleeveShares([20_000, 5_000], 0, -150)]) {
+      expect(Math.round((shares.sleeved + shares.unsleeved + shares.pending) * 10)).toBe(1000);
+    }
   });
 
   it('zone totals prefer the given figures and read 0 % of an empty portfolio', () => {
@@ -281,8 +284,8 @@ describe('the whole history range', () => {
     const first = firstHistoryDate([[point('2023-05-01'), point('2024-01-01')], undefined, [point('2021-11-15')], []]);
     expect(first).toBe('2021-11-15');
     const all = sleeveRangeOptions.find((o) => o.value === 'all')!;
-    expect(sleeveRangeLabel(all, first)).toBe('Since 11/21');
-    expect(sleeveRangeLabel(all, '2025-06-15')).toBe('Since 06/25');
+    expect(sleeveRangeLabel(all, first)).toBe('Since Nov 15, 2021');
+    expect(sleeveRangeLabel(all, '2026-11-30')).toBe('Since Nov 30, 2026');
     expect(sleeveRangeLabel(all, null)).toBe('All history');
     expect(sleeveRangeLabel(sleeveRangeOptions[0], first)).toBe('YTD');
   });

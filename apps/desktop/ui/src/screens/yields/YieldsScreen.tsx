@@ -2,6 +2,7 @@ import { useMemo, useState } from 'react';
 import { SortHeader } from '../../components/SortHeader';
 import { WindowedTableRows } from '../../components/WindowedRows';
 import { compactMoney, formatDollars, formatDollarsCents, formatPercent } from '../../format';
+import { incomeUnknownNote } from '../../portfolio';
 import type { PortfolioSymbolRow } from '../../records';
 import {
   defaultYieldsSort,
@@ -78,6 +79,7 @@ const sortHeaders: { key: YieldsSortKey | null; label: string }[] = [
   { key: null, label: 'Price' },
   { key: null, label: 'PE(TTM)' },
   { key: 'yield', label: '12M Yield' },
+  { key: null, label: '30-Day SEC Yield' },
   { key: 'value', label: 'Value' },
   { key: 'income', label: 'Annual Income' },
 ];
@@ -92,9 +94,15 @@ export function YieldsScreen({ holdings, totalPortfolioValue, onEdit }: Props) {
     <section className="portfolio-section yields-screen">
       <h3>Yields</h3>
       <div className="summary-grid screen-cards">
-        <Money label="Annual Income" x={s.totalAnnualIncome}>
-          Based on available yield data
-        </Money>
+        {s.totalAnnualIncome === null ? (
+          <Card label="Annual Income" value="—">
+            {incomeUnknownNote}
+          </Card>
+        ) : (
+          <Money label="Annual Income" x={s.totalAnnualIncome}>
+            From 30-day SEC yields
+          </Money>
+        )}
         <Money label="Yielding Assets" x={s.yieldingAssetsValue}>
           {formatPercent(s.yieldingAssetsPercent)} of portfolio
         </Money>
@@ -152,12 +160,12 @@ export function YieldsScreen({ holdings, totalPortfolioValue, onEdit }: Props) {
         <tbody ref={win.listRef} onFocus={win.onFocus} onBlur={win.onBlur}>
           {rows.length === 0 ? (
             <tr>
-              <td colSpan={7}>No assets found in your portfolio.</td>
+              <td colSpan={sortHeaders.length}>No assets found in your portfolio.</td>
             </tr>
           ) : (
             <WindowedTableRows
               win={win}
-              columns={7}
+              columns={sortHeaders.length}
               rowKey={(i) => rows[i]?.symbol ?? i}
               row={(i, ref) => {
                 const h = rows[i] as PortfolioSymbolRow;
@@ -168,6 +176,7 @@ export function YieldsScreen({ holdings, totalPortfolioValue, onEdit }: Props) {
                     <td className="numeric">{figureOrDash(h.current_price, 'money')}</td>
                     <EditCell holding={h} field="trailing_pe" stored={h.trailing_pe} onEdit={onEdit} />
                     <EditCell holding={h} field="yield_12_month_trailing" stored={h.yield_12_month_trailing} onEdit={onEdit} />
+                    <td className="numeric">{h.yield_30_day_sec == null ? '—' : formatPercent(h.yield_30_day_sec, 2)}</td>
                     <td className="numeric">{formatDollarsCents(h.totalValue ?? 0)}</td>
                     <td className="numeric">{formatDollarsCents(h.estimatedAnnualIncome_high ?? 0)}</td>
                   </tr>
@@ -178,7 +187,7 @@ export function YieldsScreen({ holdings, totalPortfolioValue, onEdit }: Props) {
         </tbody>
       </table>
       <div className="screen-note">
-        <strong>Note:</strong> Income estimates are based on 12-month trailing yields and current portfolio values. Actual
+        <strong>Note:</strong> Income estimates are based on 30-day SEC yields and current portfolio values. Actual
         income may vary based on reinvestment, market conditions, and distribution schedules.
       </div>
     </section>

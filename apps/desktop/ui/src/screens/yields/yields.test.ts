@@ -3,28 +3,34 @@ import { holdingRow } from '../../../test/holdingFixture';
 import { bondType, marketDataUpdate, nextYieldsSort, parseEditValue, sortYields, storedEditText, yieldSummary } from './yields';
 
 const holdings = [
-  holdingRow({ symbol: 'VTI', totalValue: 10_000, yield_12_month_trailing: 1.5, estimatedAnnualIncome_high: 130 }),
-  holdingRow({ symbol: 'BND', totalValue: 5_000, yield_12_month_trailing: 3, estimatedAnnualIncome_high: 170, category: 'Bond' }),
-  holdingRow({ symbol: 'SGOV', totalValue: 3_000, yield_12_month_trailing: 5, estimatedAnnualIncome_high: 150, category: 'Treasuries' }),
-  // 30-day yield without a 12-month one: not yielding, its income left out
-  holdingRow({ symbol: 'AMZN', totalValue: 2_000, yield_12_month_trailing: 0, estimatedAnnualIncome_high: 40, category: 'Treasury Bill' }),
-  holdingRow({ symbol: 'AAPL', totalValue: 1_000, yield_12_month_trailing: null }),
+  holdingRow({ symbol: 'VTI', totalValue: 10_000, yield_12_month_trailing: 1.5, yield_30_day_sec: 1.3, estimatedAnnualIncome_high: 130 }),
+  holdingRow({ symbol: 'BND', totalValue: 5_000, yield_12_month_trailing: 3, yield_30_day_sec: 3.4, estimatedAnnualIncome_high: 170, category: 'Bond' }),
+  holdingRow({ symbol: 'SGOV', totalValue: 3_000, yield_12_month_trailing: 5, yield_30_day_sec: 5, estimatedAnnualIncome_high: 150, category: 'Treasuries' }),
+  // a 30-day yield without a 12-month one: its income counts, so it is yielding
+  holdingRow({ symbol: 'AMZN', totalValue: 2_000, yield_12_month_trailing: 0, yield_30_day_sec: 2, estimatedAnnualIncome_high: 40, category: 'Treasury Bill' }),
+  // a 12-month yield without an income: not yielding
+  holdingRow({ symbol: 'AAPL', totalValue: 1_000, yield_12_month_trailing: 0.5 }),
   holdingRow({ symbol: 'NEG', totalValue: 500, yield_12_month_trailing: -1, category: 'Municipal Bond Fund' }),
 ];
 
 describe('yield summary', () => {
-  it('counts yielding holdings by the 12-month yield and takes income from the 30-day estimate', () => {
+  it('counts as yielding the holdings with an income, every figure from the 30-day SEC yield the income is computed from', () => {
     const s = yieldSummary(holdings, 21_500);
     expect(s).toMatchObject({
-      yieldingSymbolsCount: 3,
-      nonYieldingSymbols: ['AAPL', 'AMZN'],
-      totalAnnualIncome: 450,
-      yieldingAssetsValue: 18_000,
-      nonYieldingAssetsValue: 3_000,
-      weightedAvgYield: 2.5,
+      yieldingSymbolsCount: 4,
+      nonYieldingSymbols: ['AAPL', 'NEG'],
+      totalAnnualIncome: 490,
+      yieldingAssetsValue: 20_000,
+      nonYieldingAssetsValue: 1_500,
+      weightedAvgYield: 2.45,
     });
-    expect(s.yieldingAssetsPercent).toBeCloseTo((18_000 / 21_500) * 100);
-    expect(s.totalPortfolioYield).toBeCloseTo((450 / 21_500) * 100);
+    expect(s.yieldingAssetsPercent).toBeCloseTo((20_000 / 21_500) * 100);
+    expect(s.totalPortfolioYield).toBeCloseTo((490 / 21_500) * 100);
+  });
+
+  it('reads the income as unknown, not as none, while no holding has a 30-day SEC yield', () => {
+    const unyielded = [holdingRow({ symbol: 'VTI', totalValue: 10_000, yield_12_month_trailing: 1.5 })];
+    expect(yieldSummary(unyielded, 10_000)).toMatchObject({ totalAnnualIncome: null, yieldingSymbolsCount: 0 });
   });
 
   it('groups bonds by type, largest first', () => {

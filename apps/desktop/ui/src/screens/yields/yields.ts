@@ -1,4 +1,5 @@
 import { formatDollarsCents, groupedNumber } from '../../format';
+import { incomeKnown } from '../../portfolio';
 import type { MarketDataUpdate, PortfolioSymbolRow } from '../../records';
 
 // Income and yield figures of the Yields screen, from the holdings list.
@@ -15,7 +16,8 @@ export interface YieldSummary {
   yieldingSymbolsCount: number;
   nonYieldingSymbols: string[];
   nonYieldingSymbolsCount: number;
-  totalAnnualIncome: number;
+  /** Null while no holding has a 30-day SEC yield: unknown, not none. */
+  totalAnnualIncome: number | null;
   yieldingAssetsValue: number;
   nonYieldingAssetsValue: number;
   totalPortfolioValue: number;
@@ -38,9 +40,13 @@ export function bondType(category: string | null | undefined): string | null {
 
 const share = (part: number, whole: number): number => (whole > 0 ? (part / whole) * 100 : 0);
 
+/**
+ * The income figures, every one from the 30-day SEC yield the back end
+ * estimates the income from: a holding is yielding when it has an income.
+ */
 export function yieldSummary(holdings: readonly PortfolioSymbolRow[], totalPortfolioValue: number): YieldSummary {
-  const yielding = holdings.filter((h) => num(h.yield_12_month_trailing) > 0);
-  const nonYielding = holdings.filter((h) => num(h.yield_12_month_trailing) === 0);
+  const yielding = holdings.filter((h) => num(h.estimatedAnnualIncome_high) > 0);
+  const nonYielding = holdings.filter((h) => num(h.estimatedAnnualIncome_high) <= 0);
   const nonYieldingSymbols = nonYielding.map((h) => h.symbol).sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
   const totalAnnualIncome = yielding.reduce((s, h) => s + num(h.estimatedAnnualIncome_high), 0);
   const yieldingAssetsValue = yielding.reduce((s, h) => s + num(h.totalValue), 0);
@@ -61,7 +67,7 @@ export function yieldSummary(holdings: readonly PortfolioSymbolRow[], totalPortf
     yieldingSymbolsCount: yielding.length,
     nonYieldingSymbols,
     nonYieldingSymbolsCount: nonYieldingSymbols.length,
-    totalAnnualIncome,
+    totalAnnualIncome: incomeKnown(holdings) ? totalAnnualIncome : null,
     yieldingAssetsValue,
     nonYieldingAssetsValue,
     totalPortfolioValue,

@@ -316,6 +316,22 @@ void remove_unfinished_copies(const fs::path& live) {
   }
 }
 
+std::vector<fs::path> newest_copies(const fs::path& data_dir) {
+  std::vector<fs::path> out;
+  for (const std::string_view prefix : {"zarn_backup_", "zarn_pre_restore_"}) {
+    std::optional<std::pair<fs::file_time_type, fs::path>> newest;
+    std::error_code ec;
+    for (fs::directory_iterator it(data_dir, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      if (!name.starts_with(prefix) || !name.ends_with(".db") || !it->is_regular_file(ec)) continue;
+      const fs::file_time_type written = it->last_write_time(ec);
+      if (!ec && (!newest || written > newest->first)) newest.emplace(written, it->path());
+    }
+    if (newest) out.push_back(newest->second);
+  }
+  return out;
+}
+
 std::string backup_stamp(std::chrono::system_clock::time_point now) {
   const std::time_t t = std::chrono::system_clock::to_time_t(now);
   std::tm local{};

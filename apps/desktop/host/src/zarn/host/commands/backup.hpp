@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zarn/host/fwd.hpp"
 
@@ -41,6 +42,10 @@ void check_backup_file(ConnectionManager& mgr, const std::filesystem::path& data
 std::string restore_database(ConnectionManager& mgr, const std::filesystem::path& data_dir,
                              std::string_view backup_file,
                              std::chrono::system_clock::time_point now);
+
+// The newest backup ("zarn_backup_...") and the newest safety copy
+// ("zarn_pre_restore_...") in `data_dir`, those of the two there are.
+std::vector<std::filesystem::path> newest_copies(const std::filesystem::path& data_dir);
 
 // Removes what a restore or a backup that never finished left beside `live`.
 void remove_unfinished_copies(const std::filesystem::path& live);

@@ -33,10 +33,10 @@ bool index_file_cannot_grow(db::Connection& conn) {
   }
 }
 
-db::Connection open_connection(const std::filesystem::path& path, bool index_in_memory) {
-  db::Connection conn =
-      db::Connection::open(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
-                                              SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
+db::Connection open_connection(const std::filesystem::path& path, bool index_in_memory,
+                               int create = SQLITE_OPEN_CREATE) {
+  db::Connection conn = db::Connection::open(
+      path.string(), SQLITE_OPEN_READWRITE | create | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX);
   conn.set_busy_timeout(kBusyTimeoutMs);
   if (index_in_memory) conn.execute_batch("PRAGMA locking_mode = EXCLUSIVE;");
   conn.execute_batch("PRAGMA foreign_keys = ON;");
@@ -153,6 +153,12 @@ db::Connection open_user_connection(const std::filesystem::path& path) {
   return conn;
 }
 
+db::Connection open_existing_connection(const std::filesystem::path& path) {
+  db::Connection conn = open_connection(path, false, 0);
+  if (!index_file_cannot_grow(conn)) return conn;
+  return open_connection(path, true, 0);
+}
+
 db::Connection open_user_read_only(const std::filesystem::path& path) {
   return translate_db_errors([&] {
     db::Connection conn =
@@ -185,8 +191,8 @@ ConnectionManager::ConnectionManager(const std::filesystem::path& demo_path,
       judged_note_(user_path) {
   demo_.conn.emplace(open_demo_connection(demo_path));
   try {
-    user_.conn.emplace(user_open == UserOpen::Working ? open_user_connection(user_path)
-                                                      : open_user_read_only(user_path));
+    if (user_open == UserOpen::Working) user_.conn.emplace(open_user_connection(user_path));
+    if (user_open == UserOpen::ReadOnly) user_.conn.emplace(open_user_read_only(user_path));
   } catch (const CoreError& e) {
     demo_.conn.reset();
     throw AppError::core(e);

@@ -31,14 +31,18 @@ db::Connection open_write_connection(const std::filesystem::path& path);
 // disk, in the form the file has) with
 // synchronous=NORMAL. Throws as open_write_connection.
 db::Connection open_user_connection(const std::filesystem::path& path);
+// As open_write_connection on a file that exists, never creating it;
+// throws SQLite's own db::Error.
+db::Connection open_existing_connection(const std::filesystem::path& path);
 // The user database read-only, in the form it has. Throws CoreError::Database.
 db::Connection open_user_read_only(const std::filesystem::path& path);
 // Read-only and query-only, foreign keys on. Throws AppError::Database.
 db::Connection open_demo_connection(const std::filesystem::path& path);
 
-// How the user database is opened: in its working form, or read-only in the
-// form it has (nothing written into it) until the start's check has passed.
-enum class UserOpen { Working, ReadOnly };
+// How the user database is opened: in its working form, read-only in the
+// form it has (nothing written into it) until the start's check has passed,
+// or not at all (a file that cannot be read, until a restore replaces it).
+enum class UserOpen { Working, ReadOnly, Closed };
 
 // How many reads of one database run side by side, each on a read
 // connection of its own beside the connection that writes.

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "zarn/host/db/connection_manager.hpp"
+
 namespace zarn::host {
 
 namespace {
@@ -154,11 +156,24 @@ Verdict failed_read(const db::Error& e) {
   return {.kind = Verdict::Kind::Damaged, .detail = e.what()};
 }
 
-Verdict judged(db::Connection& conn) {
-  // The header and the schema's first page: one that is no database is told at once.
+// The header and the schema alone: a file that is no database is told at
+// once, by its first page.
+Verdict schema_verdict(db::Connection& conn) {
   conn.query_row<std::int64_t>("SELECT count(*) FROM sqlite_schema", {},
                                [](const db::Row& r) { return r.get_i64(0); });
-  Verdict verdict = verdict_of(read_schema_state(conn));
+  return verdict_of(read_schema_state(conn));
+}
+
+// Read-write, so that SQLite reads the CHECK constraints, and query_only, so
+// that nothing is written; the file must exist.
+db::Connection open_for_judging(const std::filesystem::path& path) {
+  db::Connection conn = open_existing_connection(path);
+  conn.execute_batch("PRAGMA query_only = ON;");
+  return conn;
+}
+
+Verdict judged(db::Connection& conn) {
+  Verdict verdict = schema_verdict(conn);
   if (verdict.kind != Verdict::Kind::Older && verdict.kind != Verdict::Kind::Current) {
     return verdict;
   }
@@ -185,15 +200,24 @@ Verdict judge_database(db::Connection& conn, Clock::time_point deadline) {
   }
 }
 
+Verdict judge_schema_of_file(const std::filesystem::path& path) {
+  try {
+    db::Connection conn = open_for_judging(path);
+    const DeadlineGuard guard(conn, Clock::now() + judging_time(0));
+    return schema_verdict(conn);
+  } catch (const db::Error& e) {
+    if (e.code() == SQLITE_INTERRUPT) return {.kind = Verdict::Kind::OutOfTime};
+    if (tells_nothing_of_the_file(e)) throw;
+    return failed_read(e);
+  }
+}
+
 Verdict judge_database_file(const std::filesystem::path& path) {
   std::error_code ec;
   const std::uintmax_t bytes = std::filesystem::file_size(path, ec);
   const Clock::time_point deadline = Clock::now() + judging_time(ec ? 0 : bytes);
   try {
-    db::Connection conn =
-        db::Connection::open(path.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
-    conn.set_busy_timeout(5000);
-    conn.execute_batch("PRAGMA query_only = ON;");
+    db::Connection conn = open_for_judging(path);
     return judge_database(conn, deadline);
   } catch (const db::Error& e) {
     if (tells_nothing_of_the_file(e)) throw;
@@ -219,11 +243,15 @@ std::optional<std::string> damage_of_file(const std::filesystem::path& path) {
   }
 }
 
-std::string damaged_database_notice(const std::filesystem::path& path, std::string_view damage) {
+std::string damaged_database_notice(const std::filesystem::path& path, std::string_view damage,
+                                    bool opened) {
   return fmt::format(
-      "The database file {} is damaged ({}). Changes are not saved until it is replaced: restore a "
-      "backup in Settings, or one of the safety copies (zarn_pre_restore_...) beside it in {}.",
-      path.string(), damage, path.parent_path().string());
+      "The database file {} is damaged ({}). {}: restore a backup in Settings, or one of the "
+      "safety copies (zarn_pre_restore_...) beside it in {}.",
+      path.string(), damage,
+      opened ? "Changes are not saved until it is replaced"
+             : "It cannot be opened, so your portfolio is not shown until it is replaced",
+      path.parent_path().string());
 }
 
 }  // namespace zarn::host

@@ -53,6 +53,11 @@ Verdict judge_database(db::Connection& conn, std::chrono::steady_clock::time_poi
 // judges it within judging_time of its size. Throws as judge_database.
 Verdict judge_database_file(const std::filesystem::path& path);
 
+// The first half of the judge on `path` (opened as for judging): its header and
+// schema alone, so what it says of a file of ours is Older or Current, not
+// yet that it is sound. Throws as judge_database.
+Verdict judge_schema_of_file(const std::filesystem::path& path);
+
 // What is wrong with the database file at `path`, judged whole on a
 // connection of its own (so the program's reads go on meanwhile); nothing
 // when it is sound, or when it cannot be read beside the program's own
@@ -60,8 +65,9 @@ Verdict judge_database_file(const std::filesystem::path& path);
 std::optional<std::string> damage_of_file(const std::filesystem::path& path);
 
 // What the user is told when the user database at `path` is damaged: what
-// was found, and what to do.
-std::string damaged_database_notice(const std::filesystem::path& path, std::string_view damage);
+// was found, whether the program could open it at all, and what to do.
+std::string damaged_database_notice(const std::filesystem::path& path, std::string_view damage,
+                                    bool opened);
 
 // The refusal of every write while the user database is known damaged.
 inline constexpr std::string_view kDamagedWritesText =
