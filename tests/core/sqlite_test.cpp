@@ -189,4 +189,14 @@ CREATE TEMP TABLE scratch(n);
   EXPECT_EQ(conn.table_writes().take(), Tables{});
   conn.execute_batch("INSERT INTO log VALUES (0); UPDATE child SET parent_id = NULL;");
   EXPECT_EQ(conn.table_writes().take(), (Tables{"child", "log"}));
+
+  // A trigger added since: SQLite prepares the kept statement anew as it
+  // runs, and what it writes now counts at that run and the next.
+  conn.execute_batch(
+      "CREATE TRIGGER counted AFTER INSERT ON child BEGIN INSERT INTO log VALUES (1); END;");
+  conn.table_writes().take();
+  for (int run = 0; run < 2; ++run) {
+    conn.execute("INSERT INTO child SELECT max(id) FROM parent");
+    EXPECT_EQ(conn.table_writes().take(), (Tables{"child", "log"}));
+  }
 }

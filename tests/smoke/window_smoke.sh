@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the shell under Xvfb with fresh HOME and XDG folders and checks,
 # through the test-only probe build of it, that the window comes up, the
-# bridge answers the page and no frame in it, the page's confirm and alert
+# bridge answers the page (naming the tables a call wrote) and no frame in it, the page's confirm and alert
 # are the program's own dialogs, downloads land in Downloads (or are reported
 # when they cannot), never replace the page, navigation away is refused and
 # local storage survives a restart; and that the real zarn_finance, after a
@@ -24,6 +24,7 @@ expect_line() {
 start_probe run1 "$probe"
 wait_for_page "$shot"
 expect_line 1 'probe health_check: true'
+expect_line 1 'probe written tables: [["categories"],[]]'
 expect_line 1 'probe unknown command: "string: Command no_such_command not found"'
 expect_line 1 'probe frame call: "no handler"'
 expect_line 1 'probe shell open refused: "string: only http, https, mailto and tel addresses can be opened"'

@@ -21,6 +21,14 @@ namespace {
 constexpr const char* kHealthCheck =
     "return await window.__ZARN_BRIDGE__.invoke('health_check', {});";
 
+// The tables a write and a read name as written, heard before each answer.
+constexpr const char* kWritten =
+    "const heard = [];"
+    "await window.__ZARN_BRIDGE__.invoke('create_category', { name: 'Probe' },"
+    " (tables) => heard.push(tables));"
+    "await window.__ZARN_BRIDGE__.invoke('list_categories', {}, (tables) => heard.push(tables));"
+    "return heard;";
+
 constexpr const char* kDownload =
     "const a = document.createElement('a');"
     "a.href = URL.createObjectURL(new Blob(['a,b\\n1,2\\n'], { type: 'text/csv' }));"
@@ -78,10 +86,11 @@ std::optional<std::string> restore(GtkWindow* window, WebKitWebView*) {
   return std::nullopt;
 }
 
-// The bridge, the page's policy, downloads, the file chooser, a refused
-// navigation, local storage and the window size.
+// The bridge and what its answers name as written, the page's policy, downloads, the file chooser,
+// a refused navigation, local storage and the window size.
 constexpr Step kWindow[] = {
     {"health_check", kHealthCheck},
+    {"written tables", kWritten},
     {"unknown command",
      "try { await window.__ZARN_BRIDGE__.invoke('no_such_command', {}); return 'resolved'; }"
      " catch (e) { return typeof e + ': ' + e; }"},

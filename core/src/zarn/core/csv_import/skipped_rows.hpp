@@ -55,7 +55,6 @@ class RowTally {
   // Adds another tally, naming its rows' file when they name none yet.
   void add(const RowTally& other, std::string_view file = {});
 
-  std::size_t count(RowOutcome outcome) const { return counts_[index(outcome)]; }
   std::size_t read() const;                                          // the rows kept
   std::size_t skipped() const;                                       // the rows left out
   double money_kept() const;                                         // to the cent
