@@ -231,26 +231,21 @@ describe('leading sleeve', () => {
     updatedAt: '',
   });
   const sleeves = [sleeve('a', 'Core'), sleeve('b', 'Defense'), sleeve('c', 'Conviction')];
+  const point = (snapshotDate: string, totalValue: number, totalCostBasis: number) => ({ snapshotDate, totalValue, totalCostBasis, gainLossPercent: null, isApproximate: 0 });
   const history = {
-    a: [
-      { snapshotDate: '2024-01-01', totalValue: 100 },
-      { snapshotDate: '2024-01-02', totalValue: 110 },
-    ],
-    b: [
-      { snapshotDate: '2024-01-01', totalValue: 1 },
-      { snapshotDate: '2024-01-02', totalValue: 0 },
-      { snapshotDate: '2024-01-03', totalValue: 50 },
-    ],
-    c: [{ snapshotDate: '2024-01-02', totalValue: 999 }],
+    a: [point('2024-01-01', 100, 80), point('2024-01-02', 110, 80)],
+    // a $2,000 deposit into the sleeve's money market, which gains nothing: its cost is its value
+    b: [point('2024-01-01', 1, 1), point('2024-01-02', 500, 450), point('2024-01-03', 2505, 2450)],
+    c: [point('2024-01-02', 999, 900)],
   };
 
-  it('takes the last two points and orders by the size of the move', () => {
+  it('takes the change of gain between the last two points and orders by the size of the move', () => {
     const changes = leadingSleeveChanges(sleeves, history);
     expect(changes).toEqual([
-      { sleeveId: 'b', name: 'Defense', dollarChange: 50, percentChange: null, previousDate: '2024-01-02' },
       { sleeveId: 'a', name: 'Core', dollarChange: 10, percentChange: 10, previousDate: '2024-01-01' },
+      { sleeveId: 'b', name: 'Defense', dollarChange: 5, percentChange: 1, previousDate: '2024-01-02' },
     ]);
-    expect(leadingSleeve(sleeves, changes, 5)).toMatchObject({ state: 'ok', sleeveId: 'a' });
+    expect(leadingSleeve(sleeves, changes, 5)).toMatchObject({ state: 'ok', sleeveId: 'b' });
   });
 
   it('tells no sleeves from no history', () => {

@@ -1,11 +1,5 @@
 import { minus } from './format';
-import type {
-  PortfolioSymbolRow,
-  SleeveSummary,
-  SleeveValuePoint,
-  SnapshotHolding,
-  SnapshotSummary,
-} from './records';
+import type { PortfolioSymbolRow, SleevePerformancePoint, SleeveSummary, SnapshotHolding, SnapshotSummary } from './records';
 
 export interface PortfolioSummary {
   totalSymbols: number;
@@ -218,18 +212,25 @@ export interface SleeveChange {
   previousDate: string;
 }
 
+/**
+ * Each sleeve's change of gain between its last two snapshots, against cost
+ * as the cost-basis return counts it, so money put into or taken out of a
+ * sleeve (a deposit into its money market, a purchase) is no move; its
+ * percent is of the value before.
+ */
 export function leadingSleeveChanges(
   sleeves: readonly SleeveSummary[],
-  valueHistory: Readonly<Record<string, readonly SleeveValuePoint[]>>,
+  performance: Readonly<Record<string, readonly SleevePerformancePoint[]>>,
 ): SleeveChange[] {
   const changes: SleeveChange[] = [];
   for (const sleeve of sleeves) {
-    const points = valueHistory[sleeve.sleeveId];
+    const points = performance[sleeve.sleeveId];
     if (!points || points.length < 2) continue;
-    const last = points[points.length - 1] as SleeveValuePoint;
-    const before = points[points.length - 2] as SleeveValuePoint;
+    const last = points[points.length - 1] as SleevePerformancePoint;
+    const before = points[points.length - 2] as SleevePerformancePoint;
+    const gain = (p: SleevePerformancePoint) => num(p.totalValue) - num(p.totalCostBasis);
+    const change = gain(last) - gain(before);
     const base = num(before.totalValue);
-    const change = num(last.totalValue) - base;
     changes.push({
       sleeveId: sleeve.sleeveId,
       name: sleeve.name,

@@ -1,11 +1,11 @@
 import { useEffect, useMemo, useState } from 'react';
 import { leadingSleeve, leadingSleeveChanges } from '../portfolio';
-import type { SleeveSummary, SleeveValuePoint } from '../records';
+import type { SleevePerformancePoint, SleeveSummary } from '../records';
 
 const rotationMs = 4000;
 
-export function useLeadingSleeve(sleeves: SleeveSummary[], valueHistory: Record<string, SleeveValuePoint[]>) {
-  const changes = useMemo(() => leadingSleeveChanges(sleeves, valueHistory), [sleeves, valueHistory]);
+export function useLeadingSleeve(sleeves: SleeveSummary[], performance: Record<string, SleevePerformancePoint[]>) {
+  const changes = useMemo(() => leadingSleeveChanges(sleeves, performance), [sleeves, performance]);
   const [index, setIndex] = useState(0);
   // The rotation waits while the pointer is over the card or the focus is in
   // it, and stays stopped once the user stops it.

@@ -38,8 +38,8 @@ it('asks for the value histories at once, the performance histories once wanted,
     ({ wanted, expanded }) => ({ rows: useSleeveData('Portfolio', wanted), chart: useSleeveChartSeries('Portfolio', expanded, wanted) }),
     { initialProps: { wanted: false, expanded: ['core'] }, wrapper: withQueryClient() },
   );
-  await waitFor(() => expect(result.current.rows.firstScreenValues).toEqual({ core: points, bonds: points }));
-  expect(calls.sort()).toEqual(['get_sleeve_value_history bonds', 'get_sleeve_value_history core', 'get_sleeves']);
+  await waitFor(() => expect(result.current.rows.firstScreenPerformance).toEqual({ core: points, bonds: points }));
+  expect(calls.sort()).toEqual(['get_sleeve_performance_history bonds', 'get_sleeve_performance_history core', 'get_sleeves']);
   expect(result.current.rows.sleeveValueHistory).toEqual({});
 
   rerender({ wanted: true, expanded: ['core'] });

@@ -48,13 +48,13 @@ function seriesMaps<S extends Series>(series: S) {
 const rowMaps = seriesMaps(sleeveRowSeries);
 const chartMaps = seriesMaps(sleeveChartSeries);
 
-// By sleeve id, each value history that has answered.
-function valueMaps(ids: readonly string[]) {
-  return (results: UseQueryResult<unknown>[]): SeriesMap<SleeveValuePoint> => {
-    const map: SeriesMap<SleeveValuePoint> = {};
+// By sleeve id, each performance history that has answered.
+function performanceMaps(ids: readonly string[]) {
+  return (results: UseQueryResult<unknown>[]): SeriesMap<SleevePerformancePoint> => {
+    const map: SeriesMap<SleevePerformancePoint> = {};
     ids.forEach((id, i) => {
       const points = results[i]?.data;
-      if (points) map[id] = points as SleeveValuePoint[];
+      if (points) map[id] = points as SleevePerformancePoint[];
     });
     return map;
   };
@@ -66,23 +66,23 @@ function seriesQueries(source: DataSource, ids: readonly string[], series: Serie
 }
 
 /**
- * The sleeve list and every filled sleeve's row series. The value histories
- * are asked for at once: the first screen draws its leading sleeve from them
- * (`firstScreenValues`). The performance histories are asked for once
- * `seriesWanted` (the first screen is drawn and the page idle, or the
+ * The sleeve list and every filled sleeve's row series. The performance
+ * histories are asked for at once: the first screen draws its leading sleeve
+ * from their gains (`firstScreenPerformance`). The value histories are asked
+ * for once `seriesWanted` (the first screen is drawn and the page idle, or the
  * Structure screen opens); a visit after that draws from what is kept.
  */
 export function useSleeveData(source: DataSource, seriesWanted: boolean) {
   const listQuery = useHostQuery(source, 'get_sleeves', {});
   const sleeveList = Array.isArray(listQuery.data) && listQuery.status !== 'error' ? listQuery.data : noSleeves;
   const ids = sleevesToLoad(sleeveList, {}).map((s) => s.sleeveId);
-  const firstScreenValues = useQueries({
-    queries: ids.map((sleeveId) => ({ ...hostQuery(source, 'get_sleeve_value_history', { sleeveId }), enabled: hasBridge() })),
-    combine: useCombine(ids, valueMaps),
+  const firstScreenPerformance = useQueries({
+    queries: ids.map((sleeveId) => ({ ...hostQuery(source, 'get_sleeve_performance_history', { sleeveId }), enabled: hasBridge() })),
+    combine: useCombine(ids, performanceMaps),
   });
   const wanted = hasBridge() && seriesWanted;
   const series = useQueries({ queries: seriesQueries(source, ids, sleeveRowSeries, wanted), combine: useCombine(ids, rowMaps) });
-  return { sleeveList, firstScreenValues, seriesWanted: wanted, ...series };
+  return { sleeveList, firstScreenPerformance, seriesWanted: wanted, ...series };
 }
 
 /**

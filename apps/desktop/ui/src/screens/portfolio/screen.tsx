@@ -13,7 +13,7 @@ export function usePortfolioScreen(session: Session) {
   const { dataSource, portfolio, listed, sleeves, expandedHolding, setExpandedHolding } = session;
   const [sort, setSort] = useState<HoldingsSort>('value');
   const [search, setSearch] = useState('');
-  const rotation = useLeadingSleeve(sleeves.sleeveList, sleeves.firstScreenValues);
+  const rotation = useLeadingSleeve(sleeves.sleeveList, sleeves.firstScreenPerformance);
   const { aliases } = session.labels;
   const holdingsExport = useHoldingsExport(portfolio.holdings, search, aliases, session.messageBar.showMessage);
   const toggleHolding = useCallback(
