@@ -1,5 +1,6 @@
 import { BusyButton } from '../../components/BusyButton';
 import { ConfirmDialog } from '../../components/ConfirmDialog';
+import { OutcomeRegion } from '../../components/ImportOutcomeStatus';
 import { ActionButton, MessageStatus, Section } from './SettingsParts';
 import type { ResetQuestion, RestoreQuestion } from './useDatabaseActions';
 import type { SettingsActions } from './useSettingsActions';
@@ -37,12 +38,16 @@ export function BackupSection({ actions }: { actions: SettingsActions }) {
           Export Backup...
         </BusyButton>
       </div>
-      <MessageStatus status={s.backup} />
+      <OutcomeRegion>
+        <MessageStatus status={s.backup} inRegion />
+      </OutcomeRegion>
       <div className="settings-block">
         <h4>Restore Database</h4>
         <p>Restore your database from a backup file. Your current database will be preserved as a safety backup.</p>
         <ActionButton status={s.restore} idle="Restore from Backup" busy="Restoring..." onClick={() => void actions.restore()} />
-        <MessageStatus status={s.restore} />
+        <OutcomeRegion>
+          <MessageStatus status={s.restore} inRegion />
+        </OutcomeRegion>
         {actions.restoreQuestion && <RestoreQuestionDialog question={actions.restoreQuestion} />}
       </div>
     </Section>
@@ -68,7 +73,9 @@ export function ResetSection({ actions }: { actions: SettingsActions }) {
         className="zarn-btn zarn-btn--accent"
         onClick={() => void actions.resetCategories()}
       />
-      <MessageStatus status={s.reset} />
+      <OutcomeRegion>
+        <MessageStatus status={s.reset} inRegion />
+      </OutcomeRegion>
       {actions.resetQuestion && <ResetQuestionDialog question={actions.resetQuestion} />}
     </Section>
   );

@@ -1,3 +1,4 @@
+import { OutcomeRegion } from '../../components/ImportOutcomeStatus';
 import { ActionButton, MessageStatus, Section, Status } from './SettingsParts';
 import type { SettingsActions } from './useSettingsActions';
 
@@ -17,7 +18,9 @@ export function SnapshotsSection({ actions }: { actions: SettingsActions }) {
         className="zarn-btn zarn-btn--accent"
         onClick={() => void actions.createSnapshot()}
       />
-      <MessageStatus status={s.snapshot} failWord="Failed" />
+      <OutcomeRegion>
+        <MessageStatus status={s.snapshot} failWord="Failed" inRegion />
+      </OutcomeRegion>
       {s.snapshot.result && s.snapshot.result.totalSnapshots > 0 && (
         <Status
           colour="#2d3748"

@@ -1,6 +1,17 @@
 import type { CSSProperties } from 'react';
-import { formatMoneyShort, formatShortDate, monoFontStack } from '../../format';
-import { changeColor, shareChangeText, shareLabelSize, shareText, sleevedShareText, tagTextColor, type FlowLayout, type FlowNode } from './flow';
+import { formatShortDate, monoFontStack } from '../../format';
+import {
+  changeColor,
+  clearLabelTops,
+  shareLabelSize,
+  shareText,
+  sideLabelGap,
+  sideLabelSizes,
+  tagTextColor,
+  type FlowLayout,
+  type FlowNode,
+  type SideLabel,
+} from './flow';
 
 // The texts drawn on the flow diagram: the sleeves' name tags, the share on
 // each band, each sleeve's figures beside the first and last columns, and
@@ -60,51 +71,44 @@ export function ShareLabels({ layout: { links, columnShares }, highlighted, u }:
   });
 }
 
-const rounded = (share: number) => Math.round(share * 10) / 10;
-
 /**
  * Each sleeve's value and share beside the first column, and beside the last
- * with what changed since the first.
+ * with what changed since the first, each clear of the others and of the
+ * dates under the columns.
  */
-export function SideLabels({ layout: { nodes, columnShares }, lastCol, highlighted, u }: LabelProps & { lastCol: number }) {
-  const firstNodes = new Map(nodes.filter((n) => n.colIdx === 0).map((n) => [n.name, n]));
+export function SideLabels({ layout: { nodes }, labels, lastCol, dateBaseline, highlighted, u }: LabelProps & { labels: { left: SideLabel[]; right: SideLabel[] }; lastCol: number; dateBaseline: number }) {
+  const labelHeight = u(12) + u(14) + u(4);
+  const datesTop = dateBaseline - u(12) - u(2);
+  const labelTop = new Map<string, number>();
+  for (const col of [0, lastCol]) {
+    const side = nodes.filter((n) => n.colIdx === col);
+    clearLabelTops(side.map((n) => n.y0), labelHeight, datesTop).forEach((top, i) => labelTop.set((side[i] as FlowNode).id, top));
+  }
+  const topOf = (n: FlowNode) => labelTop.get(n.id) ?? n.y0;
   return (
     <>
-      {nodes
-        .filter((n) => n.colIdx === 0)
-        .map((n) => (
-          <g key={`left-${n.id}`} opacity={faded(highlighted, n.name, 0.15)} textAnchor="end">
-            <text x={n.x0 - 10} y={n.y0 + u(12)} fontSize={u(12)} fill="#64748b" fontWeight={600} style={mono}>
-              {formatMoneyShort(n.value)}
-            </text>
-            <text x={n.x0 - 10} y={n.y0 + u(12) + u(14)} fontSize={u(10)} fill="#94a3b8" fontWeight={500}>
-              ({sleevedShareText(columnShares[0]?.[n.name] ?? 0)})
-            </text>
-          </g>
-        ))}
-      {nodes
-        .filter((n) => n.colIdx === lastCol)
-        .map((n) => {
-          const first = firstNodes.get(n.name);
-          const share = columnShares[lastCol]?.[n.name] ?? 0;
-          const firstShare = columnShares[0]?.[n.name] ?? 0;
-          const change = first ? n.value - first.value : 0;
-          const shareChange = rounded(share) - rounded(firstShare);
-          return (
-            <g key={`right-${n.id}`} opacity={faded(highlighted, n.name, 0.15)}>
-              <text x={n.x1 + 12} y={n.y0 + u(12)} fontSize={u(12)} fill="#64748b" fontWeight={600} style={mono}>
-                {formatMoneyShort(n.value)}
-                {first && <tspan fill={changeColor(change)}>{`  ${formatMoneyShort(change, { signed: true })}`}</tspan>}
-              </text>
-              <text x={n.x1 + 12} y={n.y0 + u(12) + u(14)} fontSize={u(10)} fill="#94a3b8" fontWeight={500}>
-                ({sleevedShareText(share)})
-                {first && rounded(share) !== rounded(firstShare) && (
-                  <tspan fill={changeColor(shareChange)}>{`  ${shareChangeText(shareChange)}`}</tspan>
-                )}
-              </text>
-            </g>
-          );
-        })}
+      {labels.left.map(({ node: n, value, share }) => (
+        <g key={`left-${n.id}`} opacity={faded(highlighted, n.name, 0.15)} textAnchor="end">
+          <text x={n.x0 - sideLabelGap.left} y={topOf(n) + u(12)} fontSize={u(sideLabelSizes[0])} fill="#64748b" fontWeight={600} style={mono}>
+            {value}
+          </text>
+          <text x={n.x0 - sideLabelGap.left} y={topOf(n) + u(12) + u(14)} fontSize={u(sideLabelSizes[1])} fill="#94a3b8" fontWeight={500}>
+            {share}
+          </text>
+        </g>
+      ))}
+      {labels.right.map(({ node: n, value, change, share, shareChange }) => (
+        <g key={`right-${n.id}`} opacity={faded(highlighted, n.name, 0.15)}>
+          <text x={n.x1 + sideLabelGap.right} y={topOf(n) + u(12)} fontSize={u(sideLabelSizes[0])} fill="#64748b" fontWeight={600} style={mono}>
+            {value}
+            {change && <tspan fill={changeColor(change.amount)}>{change.text}</tspan>}
+          </text>
+          <text x={n.x1 + sideLabelGap.right} y={topOf(n) + u(12) + u(14)} fontSize={u(sideLabelSizes[1])} fill="#94a3b8" fontWeight={500}>
+            {share}
+            {shareChange && <tspan fill={changeColor(shareChange.amount)}>{shareChange.text}</tspan>}
+          </text>
+        </g>
+      ))}
     </>
   );
 }

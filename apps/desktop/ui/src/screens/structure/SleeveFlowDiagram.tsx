@@ -1,7 +1,20 @@
 import { useEffect, useId, useMemo, useRef, useState } from 'react';
 import { chartTextScale } from '../../format';
 import type { SleeveSummary, SleeveValuePoint } from '../../records';
-import { bandPath, flowDateText, flowDiagramText, flowMargin, layoutFlow, nameTagAnchors, scaled, spansYears, type PeriodRecord } from './flow';
+import {
+  bandPath,
+  flowDateText,
+  flowDiagramText,
+  flowMargin,
+  layoutFlow,
+  nameTagAnchors,
+  scaled,
+  sideLabelLines,
+  sideLabels,
+  sideMargins,
+  spansYears,
+  type PeriodRecord,
+} from './flow';
 import { periodCardText, periodFigures } from './flowCard';
 import { DateLabels, NameTags, ShareLabels, SideLabels } from './FlowLabels';
 import { FlowPeriodCard, NodeTooltip } from './FlowPeriodCard';
@@ -39,7 +52,15 @@ export function SleeveFlowDiagram(props: Props) {
   const { ref, width: W } = useMeasuredWidth(props.width);
   const H = height;
   const { sleevesData, sleeveValueHistory, periods } = props;
-  const layout = useMemo(() => layoutFlow(sleevesData, sleeveValueHistory, W, H), [sleevesData, sleeveValueHistory, W, H]);
+  // Laid out once to know each side's figures, then again with the room they need beside the columns.
+  const layout = useMemo(() => {
+    const first = layoutFlow(sleevesData, sleeveValueHistory, W, H);
+    if (!first) return null;
+    const { left, right } = sideLabels(first);
+    const sides = sideMargins(left.map(sideLabelLines), right.map(sideLabelLines), s);
+    const laid = sides.left === flowMargin.left && sides.right === flowMargin.right ? first : layoutFlow(sleevesData, sleeveValueHistory, W, H, sides);
+    return laid && { ...laid, sides, labels: sideLabels(laid) };
+  }, [sleevesData, sleeveValueHistory, W, H, s]);
   const { hover, setHover, move, leave, focusPeriod, stepSleeve } = useFlowHover();
   const keysHintId = useId();
 
@@ -50,11 +71,11 @@ export function SleeveFlowDiagram(props: Props) {
       </div>
     );
   }
-  const { nodes, links, colorMap, intervalZones, sampledDates } = layout;
+  const { nodes, links, colorMap, intervalZones, sampledDates, sides } = layout;
   const dim = (name: string, normal: number, faded: number, strong = normal) =>
     hover.highlighted === null ? normal : hover.highlighted === name ? strong : faded;
   const lastCol = sampledDates.length - 1;
-  const tagAnchors = nameTagAnchors(nodes, lastCol, W - flowMargin.right);
+  const tagAnchors = nameTagAnchors(nodes, lastCol, W - sides.right);
   const period = hover.interval === null ? undefined : periods[hover.interval];
   const withYear = spansYears(sampledDates);
   const periodText = (p: (typeof periods)[number], sleeve: string | null) => {
@@ -64,7 +85,7 @@ export function SleeveFlowDiagram(props: Props) {
     return periodCardText(sleeve, range, figures, figures.isNew === true);
   };
   const steppedPeriod = hover.stepped && period ? periodText(period, hover.zoneSleeve) : '';
-  const labels = { layout, highlighted: hover.highlighted, u };
+  const labelProps = { layout, highlighted: hover.highlighted, u };
 
   return (
     <div ref={ref} className="flow-diagram">
@@ -100,7 +121,7 @@ export function SleeveFlowDiagram(props: Props) {
             onMouseLeave={leave}
           />
         ))}
-        <ShareLabels {...labels} />
+        <ShareLabels {...labelProps} />
         {intervalZones.map((z) => (
           <g key={`zone-${z.intervalIdx}`} onMouseMove={move} onMouseLeave={leave}>
             <rect
@@ -124,7 +145,7 @@ export function SleeveFlowDiagram(props: Props) {
             ))}
           </g>
         ))}
-        <SideLabels {...labels} lastCol={lastCol} />
+        <SideLabels {...labelProps} labels={layout.labels} lastCol={lastCol} dateBaseline={H - 20} />
         <DateLabels layout={layout} withYear={withYear} bottom={H - 20} u={u} />
       </svg>
       {intervalZones.map((z) => {
