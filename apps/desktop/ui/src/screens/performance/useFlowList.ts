@@ -4,7 +4,11 @@ import type { DataSource, ModifiedDietzResult } from '../../records';
 import type { RowRange } from '../../windowing/rowWindow';
 import { flowAtRow, flowPageOffsets, flowPageSize } from './flowPages';
 
-/** The Dietz result's flow list a page at a time: the pages of the rows its table draws. */
+/**
+ * The Dietz result's flow list a page at a time: the pages of the rows its
+ * table draws, and the next or the previous page once they come within half
+ * a page of it, so that a row scrolled or tabbed into is read before it is drawn.
+ */
 export function useFlowList(dataSource: DataSource, dietz: ModifiedDietzResult | null, flowDays: number | null, enabled: boolean) {
   const [flowRows, setFlowRows] = useState<RowRange>({ start: 0, end: flowPageSize });
   const showFlowRows = useCallback(
@@ -13,7 +17,12 @@ export function useFlowList(dataSource: DataSource, dietz: ModifiedDietzResult |
   );
   const flowCount = dietz?.flow_count ?? 0;
   const flowPageArgs = useMemo(
-    () => flowPageOffsets(flowRows, flowCount).map((offset) => ({ days: flowDays, offset, limit: flowPageSize })),
+    () =>
+      flowPageOffsets({ start: flowRows.start - flowPageSize / 2, end: flowRows.end + flowPageSize / 2 }, flowCount).map((offset) => ({
+        days: flowDays,
+        offset,
+        limit: flowPageSize,
+      })),
     [flowRows, flowCount, flowDays],
   );
   const flowPages = useHostQueries(dataSource, 'get_modified_dietz_flows', flowPageArgs, enabled && flowCount > 0);
