@@ -1,5 +1,5 @@
 import { expect, type Locator, type Page } from '@playwright/test';
-import { chooseMyPortfolio, historyCsv, importPositions, positionsCsv, writeFile } from './data';
+import { call, chooseMyPortfolio, historyCsv, importPositions, positionsCsv, writeFile } from './data';
 import { calledCommands, callsAnswered, queueDialogAnswer, screenshotPath, type TestHost, testWithFreshPrices } from './host';
 
 const test = testWithFreshPrices;
@@ -265,4 +265,87 @@ test('Settings and First Steps keep the focus where the user acted, say import o
   await page.keyboard.press('Enter');
   await expect(page.locator('nav.tabs .tab.active')).toHaveText('Structure');
   await expect(page.locator('nav.tabs .tab.active')).toBeFocused();
+});
+
+test('each outcome is heard, and the focus goes on where the work does, never to the page or another item', async ({ page, host }) => {
+  test.setTimeout(120_000);
+  const heard = page.locator('[data-announcer]');
+  const bar = page.locator('.action-message-region');
+  const press = async (control: Locator) => {
+    await control.focus();
+    await page.keyboard.press('Enter');
+  };
+  await page.goto(host.url);
+  await chooseMyPortfolio(page);
+
+  // First Steps: the step marked done gives way to the next step's button; the upload's outcome is heard
+  // though the checklist that started it is gone.
+  await press(page.getByRole('button', { name: 'Mark as done' }));
+  await expect(page.getByRole('button', { name: 'Upload CSVs' })).toBeFocused();
+  await expect(heard).toHaveText(/^Step 1 done: positions exported/);
+  await queueDialogAnswer(host, [writeFile(host, 'Portfolio_Positions.csv', positionsCsv)]);
+  await press(page.getByRole('button', { name: 'Upload CSVs' }));
+  await expect(heard).toHaveText('Positions imported: 2 symbols, 3 holdings.');
+  await expect(page.locator('.onboarding-banner')).toBeVisible();
+  expect(await page.evaluate(() => document.activeElement !== document.body)).toBe(true);
+
+  // Structure: a new sleeve is heard on the bar, a live region from the start.
+  await page.getByRole('button', { name: 'Structure', exact: true }).click();
+  await expect(bar).toHaveAttribute('role', 'status');
+  await press(page.getByRole('button', { name: '+ New sleeve' }));
+  await page.keyboard.type('Growth');
+  await page.keyboard.press('Enter');
+  await expect(bar).toHaveText(/^✓ Created sleeve 'Growth'/);
+
+  // The sleeve's only symbol removed by its ✕: the focus goes to the sleeve's own toggle.
+  const [growth] = (await call(host, 'get_sleeves', { source: 'Portfolio' })).filter((s) => s.name === 'Growth');
+  await call(host, 'add_symbol_to_sleeve', { sleeveId: growth!.sleeveId, symbol: 'BND', source: 'Portfolio' });
+  await page.reload();
+  await page.getByRole('button', { name: 'Structure', exact: true }).click();
+  const toggle = page.getByRole('button', { name: 'Growth', exact: true });
+  if ((await toggle.getAttribute('aria-expanded')) !== 'true') await press(toggle);
+  await press(page.locator('button.row-delete[aria-label="Remove BND from Growth"]'));
+  await expect(page.getByRole('button', { name: 'Remove BND from Growth' })).toHaveCount(0);
+  await expect(toggle).toBeFocused();
+  await expect(bar).toHaveText('✓ Removed BND from Growth');
+
+  // A category made by Enter in its prompt is heard.
+  await page.getByRole('button', { name: 'Categories (Classification)' }).click();
+  await press(page.getByRole('button', { name: '+ New category' }));
+  await page.keyboard.type('Equity');
+  await page.keyboard.press('Enter');
+  await expect(bar).toHaveText(/^Created category 'Equity'/);
+
+  // Finish Setup goes with the setup: the notice that says so takes the focus, its words read with it.
+  await press(page.getByRole('button', { name: 'Finish Setup' }));
+  const viewSleeves = page.getByRole('button', { name: 'View Sleeves' });
+  await expect(viewSleeves).toBeFocused();
+  await expect(viewSleeves).toHaveAccessibleDescription('Setup complete. Your portfolio now has structure.');
+  await page.getByRole('button', { name: 'Dismiss' }).click();
+
+  // A Yields edit is heard, and the field the user went on to keeps the focus though the rows move.
+  await page.getByRole('button', { name: 'Yields', exact: true }).click();
+  const peField = page.getByLabel('BND price-to-earnings ratio');
+  const yieldField = page.getByLabel('BND 12-month yield (%)');
+  await peField.fill('12');
+  await page.keyboard.press('Tab');
+  await expect(heard).toHaveText('Saved BND price-to-earnings ratio: 12.00.');
+  await expect(yieldField).toBeFocused();
+  const firstRow = page.locator('.yields-table tbody tr').first();
+  await expect(firstRow).not.toContainText('BND');
+  await yieldField.fill('4.5');
+  await page.keyboard.press('Shift+Tab');
+  await expect(heard).toHaveText('Saved BND 12-month yield (%): 4.50.');
+  // the highest yield now leads the table: the row moved, the focus with it
+  await expect(firstRow).toContainText('BND');
+  await expect(peField).toBeFocused();
+
+  // Reset All Categories, once confirmed, is heard where it was asked.
+  await call(host, 'update_symbol_category', { symbol: 'VTI', newCategory: 'Equity', source: 'Portfolio' });
+  await page.getByRole('button', { name: 'Settings' }).click();
+  const reset = page.getByRole('button', { name: 'Reset All Categories' });
+  await press(reset);
+  await page.getByRole('dialog', { name: 'Reset all categories?' }).getByRole('button', { name: 'Reset All Categories' }).click();
+  await expect(page.locator('[role="status"]', { hasText: /^Reset \d+ symbol categories/ })).toBeVisible();
+  await expect(reset).toBeFocused();
 });

@@ -2,7 +2,8 @@ import { expect } from '@playwright/test';
 import { call, positionsCsv, positionsHeader, writeFile } from './data';
 import { testWithHost as test } from './host';
 
-const flowCount = 40;
+// More than one page of the flow list, so that the walk crosses into a page read later.
+const flowCount = 130;
 // One flow a day from 2024-02-01, listed newest first.
 const flowDate = (i: number) => new Date(Date.UTC(2024, 1, 1 + i)).toISOString().slice(0, 10);
 

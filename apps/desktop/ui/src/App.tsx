@@ -2,6 +2,7 @@ import { QueryClientProvider, type QueryClient } from '@tanstack/react-query';
 import { useState } from 'react';
 import { newQueryClient } from './hostQueries';
 import { useDatabaseNotices } from './app/useDatabaseNotices';
+import { Announcer } from './components/Announcer';
 import { AppHeader } from './components/AppHeader';
 import { DatabaseNotices } from './components/DatabaseNotices';
 import { DemoReadOnlyDialog } from './components/DemoReadOnlyDialog';
@@ -62,6 +63,7 @@ function Shell() {
       </main>
       {onboarding.setupToastVisible && <SetupToast session={session} />}
       <Overlays session={session} />
+      <Announcer text={session.announcer.announcement} />
     </div>
   );
 }

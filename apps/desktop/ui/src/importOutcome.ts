@@ -74,3 +74,10 @@ export function transactionsOutcome(r: TransactionImportResult): ImportOutcome {
   const read = r.total_transactions_imported + r.duplicates_skipped + r.flows_imported + r.flows_duplicates_skipped;
   return { ...outcomeLine(transactionsSummaryLine(r), r, read === 0), notes: leftOutNotes(r) };
 }
+
+/** A positions import's outcome as a screen reader hears it where its line is not read out: what came in, and how many notes stand under it. */
+export function importHeardText(r: HoldingsImportResult): string {
+  const { notes } = positionsOutcome(r);
+  const came = `Positions imported: ${countText(r.symbols, 'symbol')}, ${countText(r.holdings, 'holding')}.`;
+  return notes.length === 0 ? came : `${came} ${countText(notes.length, 'note')} under First Steps.`;
+}

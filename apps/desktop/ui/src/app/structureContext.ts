@@ -1,5 +1,6 @@
 import type { ActionDialogKind } from '../errors';
 import type { DataSource, PortfolioSymbolRow } from '../records';
+import type { Announce } from './useAnnouncer';
 import type { ShowFailure, ShowMessage } from './useMessageBar';
 
 /** What the Structure screen's actions share with the root component. */
@@ -11,4 +12,6 @@ export interface StructureContext {
   showActionDialog: (kind: ActionDialogKind) => void;
   showMessage: ShowMessage;
   showFailure: ShowFailure;
+  /** Says an outcome that has no live region where it is shown. */
+  announce: Announce;
 }

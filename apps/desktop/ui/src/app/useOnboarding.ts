@@ -11,23 +11,27 @@ export function useOnboarding() {
     if (state.error) console.error('get_onboarding_state failed', state.error);
   }, [state.error]);
 
+  /** Resolves with whether the step was stored. */
   const markExportDone = useCallback(async () => {
     try {
       await write('mark_export_done', {});
+      return true;
     } catch (error) {
       console.error('mark_export_done failed', error);
+      return false;
     }
   }, [write]);
 
-  /** "Finish Setup" of the Structure screen. */
+  /** "Finish Setup" of the Structure screen; resolves with whether it was stored. */
   const finishSetup = useCallback(async () => {
     try {
       await write('complete_onboarding', {});
     } catch (error) {
       console.error('complete_onboarding failed', error);
-      return;
+      return false;
     }
     setSetupToastVisible(true);
+    return true;
   }, [write]);
 
   const closeSetupToast = useCallback(() => setSetupToastVisible(false), []);

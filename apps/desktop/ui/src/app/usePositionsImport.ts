@@ -33,25 +33,27 @@ export function usePositionsImport({ dataSource, showActionDialog, afterImport }
   const [status, setStatus] = useState<PositionsImportStatus>(idle);
   const write = useHostWrite(null);
 
-  const importPositions = useCallback(async () => {
+  /** Resolves with what the import stored, else null. */
+  const importPositions = useCallback(async (): Promise<HoldingsImportResult | null> => {
     if (dataSource === 'Demo') {
       showActionDialog('demo_readonly');
-      return;
+      return null;
     }
     if (!hasBridge()) {
       setStatus(message('Desktop build required for CSV import.'));
-      return;
+      return null;
     }
+    let summary: HoldingsImportResult;
     try {
       const selection = await openFileDialog({ multiple: true, filters: [{ name: 'CSV Files', extensions: ['csv'] }] });
       console.info('Import CSV selection:', selection);
       const csvPaths = chosenPaths(selection);
       if (csvPaths.length === 0) {
         setStatus(message('No CSV files selected.'));
-        return;
+        return null;
       }
       setStatus({ busy: true, summary: null, message: 'Importing CSVs…' });
-      const summary = await write('import_fidelity_csvs', { csvPaths });
+      summary = await write('import_fidelity_csvs', { csvPaths });
       setStatus({ busy: false, summary, message: '' });
     } catch (error) {
       console.error('import_fidelity_csvs failed', error);
@@ -62,9 +64,10 @@ export function usePositionsImport({ dataSource, showActionDialog, afterImport }
       } else {
         setStatus({ ...message('CSV import failed:'), failure: CommandFailure.of(error) });
       }
-      return;
+      return null;
     }
     afterImport();
+    return summary;
   }, [dataSource, showActionDialog, write, afterImport]);
 
   /** Forgets the last outcome (a restore replaced the database it told of). */

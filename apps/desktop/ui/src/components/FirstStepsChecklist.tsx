@@ -10,6 +10,8 @@ import './onboarding.css';
 
 // After an import the checklist gives way to the portfolio and its banner, which leads on.
 const firstStepsBanner = () => document.querySelector<HTMLElement>('.onboarding-banner');
+// Once step 1 is marked done its button is gone: the next step's goes on.
+const uploadButton = () => document.querySelector<HTMLElement>('.onboarding-upload');
 
 interface Props {
   steps: OnboardingSteps;
@@ -17,7 +19,7 @@ interface Props {
   /** The upload's outcome, said here as well as on the Settings screen. */
   importStatus: PositionsImportStatus;
   onViewInstructions: () => void;
-  onMarkExportDone: () => void;
+  onMarkExportDone: () => Promise<void>;
   onUpload: () => Promise<void>;
   onStartSetup: () => void;
   onViewDemo: () => void;
@@ -48,14 +50,21 @@ export function FirstStepsChecklist(props: Props) {
             View instructions
           </button>
           {!steps.stepExportDone && (
-            <button type="button" className="zarn-btn zarn-btn--secondary zarn-btn--sm" onClick={props.onMarkExportDone}>
+            <button
+              type="button"
+              className="zarn-btn zarn-btn--secondary zarn-btn--sm"
+              onClick={(e) => {
+                const refocus = holdFocusPlace(e.currentTarget, uploadButton);
+                void props.onMarkExportDone().then(refocus);
+              }}
+            >
               Mark as done
             </button>
           )}
         </Step>
         <Step n={2} done={steps.stepImportDone} label="Upload CSVs to ZARN" desc="Upload all account CSVs at once. We'll merge and normalize.">
           <BusyButton
-            className="zarn-btn zarn-btn--accent zarn-btn--sm"
+            className="zarn-btn zarn-btn--accent zarn-btn--sm onboarding-upload"
             busy={props.importBusy}
             onClick={(button) => {
               const refocus = holdFocusPlace(button, firstStepsBanner);

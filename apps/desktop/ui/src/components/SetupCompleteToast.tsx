@@ -1,4 +1,8 @@
+import { useId } from 'react';
 import './onboarding.css';
+
+/** The notice's first button: where the focus goes once "Finish Setup" is gone; it is described by the notice's words. */
+export const setupCompleteNotice = () => document.querySelector<HTMLElement>('.onboarding-toast button');
 
 interface Props {
   onViewSleeves: () => void;
@@ -7,11 +11,12 @@ interface Props {
 }
 
 export function SetupCompleteToast({ onViewSleeves, onViewCategories, onDismiss }: Props) {
+  const textId = useId();
   return (
     <div className="onboarding-toast" role="status">
-      <p>Setup complete. Your portfolio now has structure.</p>
+      <p id={textId}>Setup complete. Your portfolio now has structure.</p>
       <div className="onboarding-toast-actions">
-        <button type="button" className="zarn-btn zarn-btn--sm" onClick={onViewSleeves}>
+        <button type="button" className="zarn-btn zarn-btn--sm" aria-describedby={textId} onClick={onViewSleeves}>
           View Sleeves
         </button>
         <button type="button" className="zarn-btn zarn-btn--sm" onClick={onViewCategories}>

@@ -2,6 +2,7 @@ import { useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useIdleAfterStart, useNewDayMakesAnswersStale } from '../app/hostHooks';
 import { useAccountLabels } from '../app/useAccountLabels';
+import { useAnnouncer } from '../app/useAnnouncer';
 import { useMessageBar } from '../app/useMessageBar';
 import { useOnboarding } from '../app/useOnboarding';
 import { usePortfolioData } from '../app/usePortfolioData';
@@ -49,6 +50,7 @@ export function useSession() {
 
   const showActionDialog = useCallback((kind: ActionDialogKind) => setActionDialog(kind), []);
   const messageBar = useMessageBar();
+  const announcer = useAnnouncer();
   const { showMessage } = messageBar;
   const setActiveTab = useCallback(
     (tab: TabId) => {
@@ -107,6 +109,7 @@ export function useSession() {
     listed,
     summary,
     messageBar,
+    announcer,
     positionsImport,
     labels,
     pastFirstScreen,
@@ -118,7 +121,7 @@ export function useSession() {
 export type Session = ReturnType<typeof useSession>;
 
 /** What the categories' and the sleeves' writes work on: the listed holdings and how to answer. */
-export function holdingsContext({ dataSource, listed, showActionDialog, messageBar }: Session) {
+export function holdingsContext({ dataSource, listed, showActionDialog, messageBar, announcer }: Session) {
   return {
     dataSource,
     holdings: listed.holdings,
@@ -126,5 +129,6 @@ export function holdingsContext({ dataSource, listed, showActionDialog, messageB
     showActionDialog,
     showMessage: messageBar.showMessage,
     showFailure: messageBar.showFailure,
+    announce: announcer.announce,
   };
 }

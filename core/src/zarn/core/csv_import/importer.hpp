@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "zarn/core/csv_import/skipped_rows.hpp"
+#include "zarn/core/csv_import/row_outcomes.hpp"
 #include "zarn/core/sqlite/connection.hpp"
 
 namespace zarn::csv_import {

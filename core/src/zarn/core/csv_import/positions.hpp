@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "zarn/core/csv_import/skipped_rows.hpp"
+#include "zarn/core/csv_import/row_outcomes.hpp"
 #include "zarn/core/text/numbers.hpp"
 
 namespace zarn::csv_import {

@@ -9,7 +9,7 @@
 
 #include "zarn/core/csv_import/csv_reader.hpp"
 #include "zarn/core/csv_import/header.hpp"
-#include "zarn/core/csv_import/skipped_rows.hpp"
+#include "zarn/core/csv_import/row_outcomes.hpp"
 #include "zarn/core/error.hpp"
 
 namespace zarn::csv {

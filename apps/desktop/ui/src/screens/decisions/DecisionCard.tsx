@@ -1,4 +1,6 @@
+import { useRef } from 'react';
 import { FailureNotice } from '../../components/FailureNotice';
+import { refocusWhenLost } from '../../components/focusPlace';
 import type { AllocationDecision, DecisionLeg, Valuation } from '../../decisionRecords';
 import { formatSignedPercent } from '../../format';
 import { AccountLabelChip } from './AccountLabelChip';
@@ -13,7 +15,8 @@ interface Props {
   fetchingSymbols: Record<string, boolean>;
   onConfigureLabel: () => void;
   onToggleLineage: () => void;
-  onFetchPrice: (symbol: string) => void;
+  /** Resolves once the price is fetched and the card valued again, or the failure shown. */
+  onFetchPrice: (symbol: string) => Promise<void>;
 }
 
 function LineageRows({ legs }: { legs: DecisionLeg[] }) {
@@ -36,8 +39,10 @@ export function DecisionCard({ decision: d, valuation: v, ...props }: Props) {
   const days = idleDays(d);
   const needed = v?.price_needed_symbols ?? [];
   const figure = (text: string) => (v === undefined ? loadingFigure : text);
+  const card = useRef<HTMLDivElement>(null);
   return (
-    <div className="portfolio-section decision-card">
+    // Focusable from the page only: it takes the focus once its fetch button is gone.
+    <div ref={card} className="portfolio-section decision-card" tabIndex={-1}>
       <div className="decision-card__headline" style={{ color: deltaColour(v?.decision_delta) }}>
         <span className="decision-card__delta">{figure(signedMoney(v?.decision_delta))}</span>
         {pct != null && (
@@ -57,8 +62,13 @@ export function DecisionCard({ decision: d, valuation: v, ...props }: Props) {
               key={symbol}
               type="button"
               className="zarn-btn zarn-btn--sm"
-              disabled={!!props.fetchingSymbols[symbol]}
-              onClick={() => props.onFetchPrice(symbol)}
+              // Kept focusable while fetching: a disabled button would drop the focus to the page.
+              aria-disabled={!!props.fetchingSymbols[symbol]}
+              onClick={() => {
+                if (props.fetchingSymbols[symbol]) return;
+                // Once the price is in, the button is gone: its card keeps the focus, never another card.
+                void props.onFetchPrice(symbol).then(() => refocusWhenLost(() => card.current));
+              }}
             >
               {props.fetchingSymbols[symbol] ? `Fetching ${symbol}…` : `Fetch ${symbol} price`}
             </button>

@@ -11,9 +11,10 @@ interface Props {
   onConfigureLabel: () => void;
   readOnly: boolean;
   onReadOnly: () => void;
+  announce: (text: string) => void;
 }
 
-export function DecisionsScreen({ state, aliases, onConfigureLabel, readOnly, onReadOnly }: Props) {
+export function DecisionsScreen({ state, aliases, onConfigureLabel, readOnly, onReadOnly, announce }: Props) {
   const confirmed = state.decisions.filter((d) => d.status === 'confirmed');
   return (
     <section className="portfolio-section decisions-screen">
@@ -41,6 +42,7 @@ export function DecisionsScreen({ state, aliases, onConfigureLabel, readOnly, on
         onConfigureLabel={onConfigureLabel}
         readOnly={readOnly}
         onReadOnly={onReadOnly}
+        announce={announce}
       />
       {state.deleteTarget && (
         <DeleteDecisionDialog

@@ -37,7 +37,7 @@ it('draws a window of the proposal cards, newest first, and each card confirms i
   vi.spyOn(HTMLDivElement.prototype, 'getBoundingClientRect').mockImplementation(() => new DOMRect(0, boxTop, 800, 0));
   const openConfirm = vi.fn();
   const state = { proposals, decisions: [], valuations: {}, loading: false, error: null, inboxTab: 'proposed', openConfirm } as unknown as DecisionsState;
-  const { container } = render(<ProposalInbox state={state} confirmed={[]} aliases={{}} onConfigureLabel={() => {}} readOnly={false} onReadOnly={() => {}} />);
+  const { container } = render(<ProposalInbox state={state} confirmed={[]} aliases={{}} onConfigureLabel={() => {}} readOnly={false} onReadOnly={() => {}} announce={() => {}} />);
   const titles = () => [...container.querySelectorAll('.proposal-card__head strong')].map((t) => t.textContent);
 
   expect(titles().length).toBeLessThan(12);
@@ -61,7 +61,7 @@ it('refuses Dismiss all on the demo before its question', () => {
   const dismissAll = vi.fn();
   const onReadOnly = vi.fn();
   const state = { proposals: proposals.slice(0, 2), decisions: [], valuations: {}, loading: false, error: null, inboxTab: 'proposed', dismissAll } as unknown as DecisionsState;
-  const { getByRole } = render(<ProposalInbox state={state} confirmed={[]} aliases={{}} onConfigureLabel={() => {}} readOnly onReadOnly={onReadOnly} />);
+  const { getByRole } = render(<ProposalInbox state={state} confirmed={[]} aliases={{}} onConfigureLabel={() => {}} readOnly onReadOnly={onReadOnly} announce={() => {}} />);
   fireEvent.click(getByRole('button', { name: 'Dismiss all' }));
   expect(onReadOnly).toHaveBeenCalledTimes(1);
   expect(dismissAll).not.toHaveBeenCalled();

@@ -6,6 +6,7 @@ import { WindowedCards } from '../../components/WindowedRows';
 import type { AllocationDecision } from '../../decisionRecords';
 import { useRowWindow } from '../../windowing/useRowWindow';
 import { DecisionCard } from './DecisionCard';
+import { priceFetchedText } from './ledger';
 import { ProposalCard } from './ProposalCard';
 import { byIdleStartNewestFirst, dismissalDates, dismissalTitle, proposalsNewestFirst } from './proposals';
 import type { DecisionsState } from './useDecisions';
@@ -23,6 +24,8 @@ interface Props {
   /** The demo is shown: what would write is refused before it asks anything. */
   readOnly: boolean;
   onReadOnly: () => void;
+  /** Says an outcome whose control is gone. */
+  announce: (text: string) => void;
 }
 
 function Count({ n }: { n: number }) {
@@ -69,7 +72,7 @@ const inboxStatus = () => document.querySelector<HTMLElement>('.proposal-inbox [
 /** The sub-tab shown: a confirmation moves on to the confirmed decisions, whose count it tells. */
 export const shownInboxTab = () => document.querySelector<HTMLElement>('.proposal-inbox .inbox-tabs .tab.active');
 
-export function ProposalInbox({ state, confirmed, aliases, onConfigureLabel, readOnly, onReadOnly }: Props) {
+export function ProposalInbox({ state, confirmed, aliases, onConfigureLabel, readOnly, onReadOnly, announce }: Props) {
   const dismissed = state.decisions.filter((d) => d.status === 'dismissed');
   const tabs: { id: InboxTab; label: string; n: number }[] = [
     { id: 'proposed', label: 'Proposed', n: state.proposals.length },
@@ -146,7 +149,10 @@ export function ProposalInbox({ state, confirmed, aliases, onConfigureLabel, rea
               fetchingSymbols={state.fetchingSymbols}
               onConfigureLabel={onConfigureLabel}
               onToggleLineage={() => state.toggleLineage(d.id)}
-              onFetchPrice={(symbol) => void state.fetchPrice(d.id, symbol)}
+              onFetchPrice={async (symbol) => {
+                const valued = await state.fetchPrice(d.id, symbol);
+                if (valued) announce(priceFetchedText(symbol, valued));
+              }}
             />
           ))
         ))}

@@ -250,3 +250,9 @@ export function ledgerTotals(rows: readonly AllocationDecision[], valuations: Va
     deltaPercent: valued > 0 && sumHeld > 0 ? (delta / sumHeld) * 100 : null,
   };
 }
+
+/** What a card's price fetch is said to have done: the decision valued again. */
+export function priceFetchedText(symbol: string, v: Valuation): string {
+  if (priceNeeded(v)) return `${symbol} price fetched; the decision still needs ${v.price_needed_symbols?.join(', ')}.`;
+  return `${symbol} price fetched. Held Course ${money(heldCourse(v))}, delta ${signedMoney(v.decision_delta)}.`;
+}

@@ -17,6 +17,7 @@ export function renderDecisions(decisions: DecisionsState, session: Session) {
       onConfigureLabel={() => session.setActiveTab('settings')}
       readOnly={session.dataSource === 'Demo'}
       onReadOnly={() => session.showActionDialog('demo_readonly')}
+      announce={session.announcer.announce}
     />
   );
 }

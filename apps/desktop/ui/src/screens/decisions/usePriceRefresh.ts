@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { HostRead, HostWrite } from '../../app/hostHooks';
 import { CommandFailure } from '../../errors';
+import type { Valuation } from '../../decisionRecords';
 import type { DataSource } from '../../records';
 import { readStored, writeStored } from '../../storage';
 import { isPriceRefreshDue, noPriceNews, parseStoredTime, priceRefreshNews, pricesUpdatedAtKey, type PriceRefreshNews } from './ledger';
@@ -61,14 +62,17 @@ export function usePriceRefresh(dataSource: DataSource, shown: boolean, read: Ho
   }, [shown, dataSource, loadDecisions, refreshDecisionPrices]);
 
   const fetchPrice = useCallback(
-    async (decisionId: number, symbol: string) => {
+    /** Resolves with the decision's valuation after the fetch, else null (its failure is on the card). */
+    async (decisionId: number, symbol: string): Promise<Valuation | null> => {
       setFetchingSymbols((m) => ({ ...m, [symbol]: true }));
       try {
         await write('fetch_current_price', { symbol });
         const v = await read('get_counterfactual', { decisionId });
         setValuations((all) => ({ ...all, [decisionId]: v }));
+        return v;
       } catch (e) {
         setValuations((all) => ({ ...all, [decisionId]: { ...all[decisionId], failure: CommandFailure.of(e) } }));
+        return null;
       } finally {
         setFetchingSymbols((m) => ({ ...m, [symbol]: false }));
       }

@@ -205,7 +205,9 @@ export function usePerformance({ dataSource, shown, holdings, showActionDialog }
 
   const loading = enabled && (rangeData.fetching || !rangeData.complete) && !rangeData.failed;
 
-  // The flow list a page at a time: the pages of the rows its table draws.
+  // The flow list a page at a time: the pages of the rows its table draws, and
+  // the next or the previous page once they come within half a page of it, so
+  // that a row scrolled or tabbed into is read before it is drawn.
   const [flowRows, setFlowRows] = useState<RowRange>({ start: 0, end: flowPageSize });
   const showFlowRows = useCallback(
     (rows: RowRange) => setFlowRows((r) => (r.start === rows.start && r.end === rows.end ? r : rows)),
@@ -214,7 +216,12 @@ export function usePerformance({ dataSource, shown, holdings, showActionDialog }
   const flowCount = screenData.dietz?.flow_count ?? 0;
   const flowDays = screenData.days;
   const flowPageArgs = useMemo(
-    () => flowPageOffsets(flowRows, flowCount).map((offset) => ({ days: flowDays, offset, limit: flowPageSize })),
+    () =>
+      flowPageOffsets({ start: flowRows.start - flowPageSize / 2, end: flowRows.end + flowPageSize / 2 }, flowCount).map((offset) => ({
+        days: flowDays,
+        offset,
+        limit: flowPageSize,
+      })),
     [flowRows, flowCount, flowDays],
   );
   const flowPages = useHostQueries(dataSource, 'get_modified_dietz_flows', flowPageArgs, enabled && flowCount > 0);

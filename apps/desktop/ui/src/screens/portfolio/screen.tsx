@@ -2,6 +2,7 @@ import { useCallback, useMemo, useState } from 'react';
 import { useLeadingSleeve } from '../../app/useLeadingSleeve';
 import { FirstStepsChecklist } from '../../components/FirstStepsChecklist';
 import { openDownloads, useHoldingsExport } from '../../holding/useHoldingsExport';
+import { importHeardText } from '../../importOutcome';
 import { visibleHoldings, type HoldingsSort } from '../../portfolio';
 import type { Session } from '../session';
 import { HoldingDetail } from './HoldingDetail';
@@ -33,6 +34,7 @@ export type PortfolioState = ReturnType<typeof usePortfolioScreen>;
 /** The first steps while there is nothing to show, then (or while it loads) the holdings. */
 export function renderPortfolio(state: PortfolioState, session: Session) {
   const { dataSource, portfolio, listed, onboarding, positionsImport, setActiveTab } = session;
+  const { announce } = session.announcer;
   const shown = dataSource === 'Demo' || portfolio.holdings.length > 0 || portfolio.portfolioStatus.includes('Loading');
   return (
     <>
@@ -42,8 +44,14 @@ export function renderPortfolio(state: PortfolioState, session: Session) {
           importBusy={positionsImport.status.busy}
           importStatus={positionsImport.status}
           onViewInstructions={() => session.setGuide('positions')}
-          onMarkExportDone={() => void onboarding.markExportDone()}
-          onUpload={positionsImport.importPositions}
+          onMarkExportDone={async () => {
+            if (await onboarding.markExportDone()) announce('Step 1 done: positions exported. Next, upload the CSVs.');
+          }}
+          onUpload={async () => {
+            // The checklist gives way to the portfolio: its outcome is said here.
+            const imported = await positionsImport.importPositions();
+            if (imported) announce(importHeardText(imported));
+          }}
           onStartSetup={() => setActiveTab('structure')}
           onViewDemo={() => session.chooseSource('Demo')}
         />

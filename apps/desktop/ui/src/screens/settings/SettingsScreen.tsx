@@ -289,7 +289,9 @@ export function SettingsScreen(props: Props) {
           className="zarn-btn zarn-btn--accent"
           onClick={() => void actions.createSnapshot()}
         />
-        <MessageStatus status={s.snapshot} failWord="Failed" />
+        <OutcomeRegion>
+          <MessageStatus status={s.snapshot} failWord="Failed" inRegion />
+        </OutcomeRegion>
         {s.snapshot.result && s.snapshot.result.totalSnapshots > 0 && (
           <Status
             colour="#2d3748"
@@ -327,12 +329,16 @@ export function SettingsScreen(props: Props) {
             Export Backup...
           </BusyButton>
         </div>
-        <MessageStatus status={s.backup} />
+        <OutcomeRegion>
+          <MessageStatus status={s.backup} inRegion />
+        </OutcomeRegion>
         <div className="settings-block">
           <h4>Restore Database</h4>
           <p>Restore your database from a backup file. Your current database will be preserved as a safety backup.</p>
           <ActionButton status={s.restore} idle="Restore from Backup" busy="Restoring..." onClick={() => void actions.restore()} />
-          <MessageStatus status={s.restore} />
+          <OutcomeRegion>
+            <MessageStatus status={s.restore} inRegion />
+          </OutcomeRegion>
           {actions.restoreQuestion && <RestoreQuestionDialog question={actions.restoreQuestion} />}
         </div>
       </Section>
@@ -351,7 +357,9 @@ export function SettingsScreen(props: Props) {
           className="zarn-btn zarn-btn--accent"
           onClick={() => void actions.resetCategories()}
         />
-        <MessageStatus status={s.reset} />
+        <OutcomeRegion>
+          <MessageStatus status={s.reset} inRegion />
+        </OutcomeRegion>
         {actions.resetQuestion && <ResetQuestionDialog question={actions.resetQuestion} />}
       </Section>
       <Section title="Enrich with Categories & Market Data">

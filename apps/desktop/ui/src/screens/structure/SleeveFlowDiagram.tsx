@@ -1,19 +1,23 @@
 import { useEffect, useId, useMemo, useRef, useState, type CSSProperties, type KeyboardEvent } from 'react';
-import { chartTextScale, formatMoneyShort, formatShortDate, monoFontStack } from '../../format';
+import { chartTextScale, formatShortDate, monoFontStack } from '../../format';
 import type { SleeveSummary, SleeveValuePoint } from '../../records';
 import {
   bandPath,
   changeColor,
+  clearLabelTops,
+  sideLabelGap,
+  sideLabelLines,
+  sideLabels,
+  sideLabelSizes,
+  sideMargins,
   flowDateText,
   flowDiagramText,
   flowMargin,
   layoutFlow,
   scaled,
   nameTagAnchors,
-  shareChangeText,
   shareLabelSize,
   shareText,
-  sleevedShareText,
   spansYears,
   tagTextColor,
   type FlowNode,
@@ -67,7 +71,15 @@ export function SleeveFlowDiagram(props: Props) {
   const { ref, width: W } = useMeasuredWidth(props.width);
   const H = height;
   const { sleevesData, sleeveValueHistory, periods } = props;
-  const layout = useMemo(() => layoutFlow(sleevesData, sleeveValueHistory, W, H), [sleevesData, sleeveValueHistory, W, H]);
+  // Laid out once to know each side's figures, then again with the room they need beside the columns.
+  const layout = useMemo(() => {
+    const first = layoutFlow(sleevesData, sleeveValueHistory, W, H);
+    if (!first) return null;
+    const { left, right } = sideLabels(first);
+    const sides = sideMargins(left.map(sideLabelLines), right.map(sideLabelLines), s);
+    const laid = sides.left === flowMargin.left && sides.right === flowMargin.right ? first : layoutFlow(sleevesData, sleeveValueHistory, W, H, sides);
+    return laid && { ...laid, sides, labels: sideLabels(laid) };
+  }, [sleevesData, sleeveValueHistory, W, H, s]);
   const [hover, setHover] = useState<Hover>(noHover);
   const keysHintId = useId();
 
@@ -78,19 +90,26 @@ export function SleeveFlowDiagram(props: Props) {
       </div>
     );
   }
-  const { nodes, links, colorMap, columnShares, intervalZones, sampledDates } = layout;
+  const { nodes, links, colorMap, columnShares, intervalZones, sampledDates, sides, labels } = layout;
   const dim = (name: string, normal: number, faded: number, strong = normal) =>
     hover.highlighted === null ? normal : hover.highlighted === name ? strong : faded;
   const lastCol = sampledDates.length - 1;
-  const firstNodes = new Map(nodes.filter((n) => n.colIdx === 0).map((n) => [n.name, n]));
   const columnsWithNodes = [...new Set(nodes.map((n) => n.colIdx))];
-  const tagAnchors = nameTagAnchors(nodes, lastCol, W - flowMargin.right);
+  const tagAnchors = nameTagAnchors(nodes, lastCol, W - sides.right);
+  // Each side's figures (a value line and a share line) clear of one another and of the dates under them.
+  const labelHeight = u(12) + u(14) + u(4);
+  const datesTop = H - 20 - u(12) - u(2);
+  const labelTop = new Map<string, number>();
+  for (const col of [0, lastCol]) {
+    const side = nodes.filter((n) => n.colIdx === col);
+    clearLabelTops(side.map((n) => n.y0), labelHeight, datesTop).forEach((top, i) => labelTop.set((side[i] as FlowNode).id, top));
+  }
+  const topOf = (n: FlowNode) => labelTop.get(n.id) ?? n.y0;
   const move = (e: React.MouseEvent) => setHover((h) => ({ ...h, x: e.clientX, y: e.clientY }));
   const leave = () => setHover(noHover);
   const mono: CSSProperties = { fontFamily: monoFontStack };
   const period = hover.interval === null ? undefined : periods[hover.interval];
   const withYear = spansYears(sampledDates);
-  const rounded = (share: number) => Math.round(share * 10) / 10;
   const periodText = (p: (typeof periods)[number], sleeve: string | null) => {
     const figures = periodFigures(p, sleeve);
     if (!figures) return '';
@@ -201,41 +220,28 @@ export function SleeveFlowDiagram(props: Props) {
             ))}
           </g>
         ))}
-        {nodes
-          .filter((n) => n.colIdx === 0)
-          .map((n) => (
-            <g key={`left-${n.id}`} opacity={hover.highlighted !== null && hover.highlighted !== n.name ? 0.15 : 1} textAnchor="end">
-              <text x={n.x0 - 10} y={n.y0 + u(12)} fontSize={u(12)} fill="#64748b" fontWeight={600} style={mono}>
-                {formatMoneyShort(n.value)}
-              </text>
-              <text x={n.x0 - 10} y={n.y0 + u(12) + u(14)} fontSize={u(10)} fill="#94a3b8" fontWeight={500}>
-                ({sleevedShareText(columnShares[0]?.[n.name] ?? 0)})
-              </text>
-            </g>
-          ))}
-        {nodes
-          .filter((n) => n.colIdx === lastCol)
-          .map((n) => {
-            const first = firstNodes.get(n.name);
-            const share = columnShares[lastCol]?.[n.name] ?? 0;
-            const firstShare = columnShares[0]?.[n.name] ?? 0;
-            const change = first ? n.value - first.value : 0;
-            const shareChange = rounded(share) - rounded(firstShare);
-            return (
-              <g key={`right-${n.id}`} opacity={hover.highlighted !== null && hover.highlighted !== n.name ? 0.15 : 1}>
-                <text x={n.x1 + 12} y={n.y0 + u(12)} fontSize={u(12)} fill="#64748b" fontWeight={600} style={mono}>
-                  {formatMoneyShort(n.value)}
-                  {first && <tspan fill={changeColor(change)}>{`  ${formatMoneyShort(change, { signed: true })}`}</tspan>}
-                </text>
-                <text x={n.x1 + 12} y={n.y0 + u(12) + u(14)} fontSize={u(10)} fill="#94a3b8" fontWeight={500}>
-                  ({sleevedShareText(share)})
-                  {first && rounded(share) !== rounded(firstShare) && (
-                    <tspan fill={changeColor(shareChange)}>{`  ${shareChangeText(shareChange)}`}</tspan>
-                  )}
-                </text>
-              </g>
-            );
-          })}
+        {labels.left.map(({ node: n, value, share }) => (
+          <g key={`left-${n.id}`} opacity={hover.highlighted !== null && hover.highlighted !== n.name ? 0.15 : 1} textAnchor="end">
+            <text x={n.x0 - sideLabelGap.left} y={topOf(n) + u(12)} fontSize={u(sideLabelSizes[0])} fill="#64748b" fontWeight={600} style={mono}>
+              {value}
+            </text>
+            <text x={n.x0 - sideLabelGap.left} y={topOf(n) + u(12) + u(14)} fontSize={u(sideLabelSizes[1])} fill="#94a3b8" fontWeight={500}>
+              {share}
+            </text>
+          </g>
+        ))}
+        {labels.right.map(({ node: n, value, change, share, shareChange }) => (
+          <g key={`right-${n.id}`} opacity={hover.highlighted !== null && hover.highlighted !== n.name ? 0.15 : 1}>
+            <text x={n.x1 + sideLabelGap.right} y={topOf(n) + u(12)} fontSize={u(sideLabelSizes[0])} fill="#64748b" fontWeight={600} style={mono}>
+              {value}
+              {change && <tspan fill={changeColor(change.amount)}>{change.text}</tspan>}
+            </text>
+            <text x={n.x1 + sideLabelGap.right} y={topOf(n) + u(12) + u(14)} fontSize={u(sideLabelSizes[1])} fill="#94a3b8" fontWeight={500}>
+              {share}
+              {shareChange && <tspan fill={changeColor(shareChange.amount)}>{shareChange.text}</tspan>}
+            </text>
+          </g>
+        ))}
         {columnsWithNodes.map((k) => {
           const first = nodes.find((n) => n.colIdx === k) as FlowNode;
           return (

@@ -1,6 +1,6 @@
 import { useDroppable } from '@dnd-kit/core';
-import type { KeyboardEvent, ReactNode } from 'react';
-import { holdFocusPlace } from '../../components/focusPlace';
+import { useRef, type KeyboardEvent, type ReactNode } from 'react';
+import { holdFocusPlace, refocusWhenLost } from '../../components/focusPlace';
 import { formatDollarsCents, formatPercent } from '../../format';
 import type { PortfolioSymbolRow, SleeveSummary } from '../../records';
 import { allTimeGainCell, holdingGainCell, type GainCell } from './cells';
@@ -42,7 +42,15 @@ export function SleeveGroup({ state, sleeve, index, holdings, series, share, ran
   const gain = allTimeGain(own);
   const sleeveValue = sleeve.totalValue ?? 0;
   const mode = chartModes.find((m) => m.mode === state.sleeveChartMode);
-  const removeFrom = (symbol: string) => () => state.sleeveActions.removeSymbolFromSleeve(sleeve.sleeveId, symbol);
+  const toggle = useRef<HTMLButtonElement>(null);
+  // Once its last symbol is gone the sleeve's rows are too: its own toggle goes
+  // on, never a button of another sleeve (nor its own Delete).
+  const removeFrom = (symbol: string) => async () => {
+    const last = own.length === 1;
+    const removed = await state.sleeveActions.removeSymbolFromSleeve(sleeve.sleeveId, symbol);
+    if (removed && last) await refocusWhenLost(() => toggle.current);
+    return removed;
+  };
   const edit = (field: Field) =>
     state.setEditingSleeve({
       sleeveId: sleeve.sleeveId,
@@ -96,6 +104,7 @@ export function SleeveGroup({ state, sleeve, index, holdings, series, share, ran
             <td>
               <button
                 type="button"
+                ref={toggle}
                 className="row-toggle"
                 aria-expanded={expanded}
                 aria-label={sleeve.name}

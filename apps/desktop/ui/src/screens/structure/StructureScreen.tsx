@@ -4,7 +4,8 @@ import type { SleeveSeries } from '../../app/useSleeveData';
 import type { BarFailure } from '../../app/useMessageBar';
 import { categorySummaryMarkdown, summaryExportMessage, summaryFileName } from '../../categories/summaryExport';
 import { FailureNotice } from '../../components/FailureNotice';
-import { refocusWhenLost } from '../../components/focusPlace';
+import { holdFocusPlace, refocusWhenLost } from '../../components/focusPlace';
+import { setupCompleteNotice } from '../../components/SetupCompleteToast';
 import { downloadText } from '../../download';
 import { actionMessageTone } from '../../holding/exportCsv';
 import type { PortfolioSymbolRow, SleeveSummary } from '../../records';
@@ -36,7 +37,7 @@ interface Props {
   actionFailure: BarFailure | null;
   onOpenDownloads: () => void;
   showFinishSetup: boolean;
-  onFinishSetup: () => void;
+  onFinishSetup: () => Promise<void>;
   textSize: string;
 }
 
@@ -137,23 +138,39 @@ export function StructureScreen(props: Props) {
               </>
             )}
             {props.showFinishSetup && (
-              <button type="button" className="zarn-btn zarn-btn--accent zarn-btn--sm" onClick={props.onFinishSetup}>
+              <button
+                type="button"
+                className="zarn-btn zarn-btn--accent zarn-btn--sm"
+                onClick={(e) => {
+                  // The button goes with the setup; the notice that says it is done leads on.
+                  const refocus = holdFocusPlace(e.currentTarget, setupCompleteNotice);
+                  void props.onFinishSetup().then(refocus);
+                }}
+              >
                 Finish Setup
               </button>
             )}
           </div>
         </div>
-        {props.actionFailure && (
-          <FailureNotice failure={props.actionFailure.failure} lead={props.actionFailure.lead} className="action-message action-message--error" />
-        )}
-        {props.actionMessage !== '' && (
-          <div
-            className={`action-message action-message--${actionMessageTone(props.actionMessage)}`}
-            onClick={props.actionMessage.includes('Downloaded') ? props.onOpenDownloads : undefined}
-          >
-            {props.actionMessage}
-          </div>
-        )}
+        {/* In the page from the start: each outcome on the bar is heard as it comes. */}
+        <div role="status" className="action-message-region">
+          {props.actionFailure && (
+            <FailureNotice
+              failure={props.actionFailure.failure}
+              lead={props.actionFailure.lead}
+              className="action-message action-message--error"
+              announce={false}
+            />
+          )}
+          {props.actionMessage !== '' && (
+            <div
+              className={`action-message action-message--${actionMessageTone(props.actionMessage)}`}
+              onClick={props.actionMessage.includes('Downloaded') ? props.onOpenDownloads : undefined}
+            >
+              {props.actionMessage}
+            </div>
+          )}
+        </div>
         {view === 'sleeves' && (
           <SleevesView state={state} sleeves={props.sleeves} holdings={props.holdings} series={props.series} keyLabel={state.keyLabel} />
         )}

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { SleeveSummary, SleeveValuePoint } from '../../records';
-import { type FlowNode, layoutFlow, nameTagAnchors, shareChangeText, shareLabelSize } from './flow';
+import { clearLabelTops, sideMargins, type FlowNode, layoutFlow, nameTagAnchors, shareChangeText, shareLabelSize } from './flow';
 import { periodCardRows } from './flowCard';
 
 const sleeve = (sleeveId: string, name: string, totalValue: number): SleeveSummary =>
@@ -138,6 +138,26 @@ describe('flow labels', () => {
     [2.3, '+2.3 pts'],
     [0, '0.0 pts'],
   ])('a change of share %d reads %s', (change, text) => expect(shareChangeText(change)).toBe(text));
+
+  // Labels 30 high, the dates beginning at 300.
+  it.each([
+    ['far apart: each beside its block', [40, 120, 200], [40, 120, 200]],
+    ['two close blocks: the lower pushed down', [40, 55, 200], [40, 70, 200]],
+    ['the lowest near the dates: lifted above them', [40, 120, 290], [40, 120, 270]],
+    ['lifted into the one above: both lifted', [40, 250, 285], [40, 240, 270]],
+    ['given in any order', [290, 40, 250], [270, 40, 240]],
+  ])('%s', (_, wanted, tops) => expect(clearLabelTops(wanted, 30, 300)).toEqual(tops));
+
+  it('widens a side only as far as its widest figure needs, more at a larger text size', () => {
+    expect(sideMargins([['$512k', '(4.0%)']], [['$1.2M  +$80k', '(9.0%)']], 1)).toEqual({ left: 80, right: 140 });
+    const wide = [['$12.35M', '(59.7% of sleeved)']];
+    const standard = sideMargins(wide, [['$3.70M  +$1.85M', '(74.3% of sleeved)  +14.6 pts']], 1);
+    expect(standard.left).toBeGreaterThan(80);
+    expect(standard.right).toBeGreaterThan(140);
+    const comfortable = sideMargins(wide, [], 1.125);
+    expect(comfortable.left).toBeGreaterThan(standard.left);
+    expect(comfortable.right).toBe(140);
+  });
 });
 
 describe('name tags', () => {

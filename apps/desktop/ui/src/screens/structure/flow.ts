@@ -1,5 +1,5 @@
 import { sankey } from 'd3-sankey';
-import { chartPalette, formatDollarsCents, formatPercent, formatShortDate, localDate, localeDateText, minus, sampleEvenly, sharesOf } from '../../format';
+import { chartPalette, formatDollarsCents, formatMoneyShort, formatPercent, formatShortDate, localDate, localeDateText, minus, sampleEvenly, sharesOf } from '../../format';
 import type { FlowFigures, SleeveFlowPeriod, SleeveSummary, SleeveValuePoint } from '../../records';
 
 type Series<T> = Readonly<Record<string, readonly T[]>>;
@@ -33,6 +33,12 @@ export function flowDates(sleeves: readonly SleeveSummary[], valueHistory: Serie
 }
 
 export const flowMargin = { top: 28, right: 140, bottom: 52, left: 80 } as const;
+
+/** The room left and right of the columns, for each side's figures. */
+export interface SideMargins {
+  left: number;
+  right: number;
+}
 const nodeWidth = 5;
 const nodePadding = 38;
 const relaxations = 6;
@@ -91,6 +97,7 @@ export function layoutFlow(
   valueHistory: Series<SleeveValuePoint>,
   width: number,
   height: number,
+  sides: SideMargins = flowMargin,
 ): FlowLayout | null {
   const sampledDates = flowDates(sleeves, valueHistory);
   if (sleeves.length === 0 || sampledDates.length < 2) return null;
@@ -100,7 +107,7 @@ export function layoutFlow(
   orderedNames.forEach((name, i) => (colorMap[name] = chartPalette[i % chartPalette.length] as string));
 
   const n = sampledDates.length;
-  const [x0, y0, x1, y1] = [flowMargin.left, flowMargin.top, width - flowMargin.right, height - flowMargin.bottom];
+  const [x0, y0, x1, y1] = [sides.left, flowMargin.top, width - sides.right, height - flowMargin.bottom];
   // Too narrow for the margins (a container not laid out yet): nothing to draw.
   if (x1 - x0 - nodeWidth <= 0 || y1 <= y0) return null;
   const step = (x1 - x0 - nodeWidth) / (n - 1);
@@ -238,6 +245,46 @@ export function shareChangeText(change: number): string {
   return text.startsWith(minus) || Math.abs(change) < 0.05 ? text : `+${text}`;
 }
 
+/** A figure beside a column, and how it changed since the first column (drawn in its colour). */
+export interface SideLabel {
+  node: FlowNode;
+  value: string;
+  change: { text: string; amount: number } | null;
+  share: string;
+  shareChange: { text: string; amount: number } | null;
+}
+
+const oneDecimal = (share: number) => Math.round(share * 10) / 10;
+
+/** The figures of the first column (left) and the last (right, with their changes since the first). */
+export function sideLabels(layout: FlowLayout): { left: SideLabel[]; right: SideLabel[] } {
+  const { nodes, columnShares, sampledDates } = layout;
+  const lastCol = sampledDates.length - 1;
+  const firstNodes = new Map(nodes.filter((n) => n.colIdx === 0).map((n) => [n.name, n]));
+  const left = nodes
+    .filter((n) => n.colIdx === 0)
+    .map((node) => ({ node, value: formatMoneyShort(node.value), change: null, share: `(${sleevedShareText(columnShares[0]?.[node.name] ?? 0)})`, shareChange: null }));
+  const right = nodes
+    .filter((n) => n.colIdx === lastCol)
+    .map((node) => {
+      const first = firstNodes.get(node.name);
+      const share = oneDecimal(columnShares[lastCol]?.[node.name] ?? 0);
+      const firstShare = oneDecimal(columnShares[0]?.[node.name] ?? 0);
+      const change = first ? node.value - first.value : 0;
+      return {
+        node,
+        value: formatMoneyShort(node.value),
+        change: first ? { text: `  ${formatMoneyShort(change, { signed: true })}`, amount: change } : null,
+        share: `(${sleevedShareText(columnShares[lastCol]?.[node.name] ?? 0)})`,
+        shareChange: first && share !== firstShare ? { text: `  ${shareChangeText(share - firstShare)}`, amount: share - firstShare } : null,
+      };
+    });
+  return { left, right };
+}
+
+/** A side label's lines as drawn, for the room they need. */
+export const sideLabelLines = (l: SideLabel): string[] => [l.value + (l.change?.text ?? ''), l.share + (l.shareChange?.text ?? '')];
+
 /** True when the dates fall in more than one year: then every date carries its year. */
 export function spansYears(dates: readonly string[]): boolean {
   return new Set(dates.map((d) => d.slice(0, 4))).size > 1;
@@ -273,6 +320,49 @@ export function nameTagAnchors(nodes: readonly FlowNode[], lastCol: number, righ
     anchors.set(name, ongoing ? { right: rightEdge, bottom: (highest.get(name) as FlowNode).y0 } : { right: end.x1, bottom: end.y0 });
   }
   return anchors;
+}
+
+// The gap between a column and its figures, and the figures' font sizes (a value line, a share line).
+export const sideLabelGap = { left: 10, right: 12 } as const;
+export const sideLabelSizes = [12, 10] as const;
+
+/** A text's width at a font size, a little over the fonts' average, so that what is sized by it holds the text. */
+const textWidth = (text: string, size: number) => text.length * size * 0.62;
+
+/**
+ * Margins wide enough for each side's figures at the text scale (each label
+ * its lines, sized as `sideLabelSizes`), never narrower than the diagram's own.
+ */
+export function sideMargins(left: readonly string[][], right: readonly string[][], scale: number): SideMargins {
+  const widest = (labels: readonly string[][]) =>
+    Math.max(0, ...labels.flatMap((lines) => lines.map((line, i) => textWidth(line, scaled(sideLabelSizes[i] ?? 10, scale)))));
+  const room = 6;
+  return {
+    left: Math.ceil(Math.max(flowMargin.left, widest(left) + sideLabelGap.left + room)),
+    right: Math.ceil(Math.max(flowMargin.right, widest(right) + sideLabelGap.right + room)),
+  };
+}
+
+/**
+ * The tops of a column's figure labels, each `height` high: as near to where
+ * they are wanted (beside their blocks) as they can be without covering one
+ * another or reaching below `bottom` (where the dates begin). Given in the
+ * order of `wanted`.
+ */
+export function clearLabelTops(wanted: readonly number[], height: number, bottom: number): number[] {
+  const order = wanted.map((_, i) => i).sort((a, b) => (wanted[a] as number) - (wanted[b] as number));
+  const tops = [...wanted];
+  let end = -Infinity;
+  for (const i of order) {
+    tops[i] = Math.max(wanted[i] as number, end);
+    end = (tops[i] as number) + height;
+  }
+  let start = bottom;
+  for (const i of [...order].reverse()) {
+    tops[i] = Math.min(tops[i] as number, start - height);
+    start = tops[i] as number;
+  }
+  return tops;
 }
 
 /** The flow diagram's text alternative: the dates it spans and each sleeve's latest value. */

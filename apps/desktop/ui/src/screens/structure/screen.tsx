@@ -29,7 +29,9 @@ export function renderStructure({ structure, categories }: StructureState, sessi
       actionFailure={session.messageBar.failure}
       onOpenDownloads={openDownloads}
       showFinishSetup={session.appState === 'HAS_DATA'}
-      onFinishSetup={() => void onboarding.finishSetup()}
+      onFinishSetup={async () => {
+        await onboarding.finishSetup();
+      }}
       textSize={session.text.textSize}
     />
   );

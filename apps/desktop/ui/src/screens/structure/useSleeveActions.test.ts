@@ -24,7 +24,7 @@ const core: SleeveSummary = {
 
 function useScreen(source: DataSource) {
   const bar = useMessageBar();
-  const context = { dataSource: source, holdings: [], pending: 0, showActionDialog: () => {}, showMessage: bar.showMessage, showFailure: bar.showFailure };
+  const context = { dataSource: source, holdings: [], pending: 0, showActionDialog: () => {}, showMessage: bar.showMessage, showFailure: bar.showFailure, announce: () => {} };
   const actions = useSleeveActions(context, { sleeveList: [core] });
   return { message: bar.message, failure: bar.failure, actions };
 }

@@ -49,16 +49,19 @@ export function useSleeveActions(ctx: StructureContext, store: SleeveStore) {
   );
 
   const createSleeve = useCallback(
-    (name: string, role: string, notes: string) =>
-      run((call) =>
+    async (name: string, role: string, notes: string) => {
+      const created = await run((call) =>
         call('create_sleeve', {
           sleeveId: crypto.randomUUID(),
           name,
           role: role === '' ? null : role,
           notesMarkdown: notes === '' ? null : notes,
         }),
-      ),
-    [run],
+      );
+      if (created) showMessage(`✓ Created sleeve '${name.trim()}'. Drag symbols onto it to fill it.`, 4000);
+      return created;
+    },
+    [run, showMessage],
   );
 
   const updateSleeve = useCallback(
@@ -85,8 +88,13 @@ export function useSleeveActions(ctx: StructureContext, store: SleeveStore) {
   );
 
   const removeSymbolFromSleeve = useCallback(
-    (sleeveId: string, symbol: string, report = true) => run((call) => call('remove_symbol_from_sleeve', { sleeveId, symbol }), report),
-    [run],
+    async (sleeveId: string, symbol: string, report = true) => {
+      const name = sleeveList.find((s) => s.sleeveId === sleeveId)?.name ?? 'the sleeve';
+      const removed = await run((call) => call('remove_symbol_from_sleeve', { sleeveId, symbol }), report);
+      if (removed && report) showMessage(`✓ Removed ${symbol} from ${name}`, 2000);
+      return removed;
+    },
+    [run, showMessage, sleeveList],
   );
 
   return { refuseDemo, createSleeve, updateSleeve, deleteSleeve, addSymbolToSleeve, removeSymbolFromSleeve };

@@ -1,12 +1,15 @@
 import { useMemo, useState } from 'react';
+import { FailureNotice } from '../../components/FailureNotice';
+import { refocusWhenLost } from '../../components/focusPlace';
 import { SortHeader } from '../../components/SortHeader';
 import { WindowedTableRows } from '../../components/WindowedRows';
+import type { CommandFailure } from '../../errors';
 import { compactMoney, formatDollars, formatDollarsCents, formatPercent } from '../../format';
 import { incomeUnknownNote } from '../../portfolio';
 import type { PortfolioSymbolRow } from '../../records';
 import {
   defaultYieldsSort,
-  editFieldWords,
+  editFieldLabel,
   figureOrDash,
   nextYieldsSort,
   sortYields,
@@ -17,13 +20,13 @@ import {
   type YieldsSortKey,
 } from './yields';
 import { useRowWindow } from '../../windowing/useRowWindow';
+import type { EditOutcome } from './useMarketDataEdit';
 import './yields.css';
 
 interface Props {
   holdings: readonly PortfolioSymbolRow[];
   totalPortfolioValue: number;
-  /** Resolves false when the figure was not saved. */
-  onEdit: (symbol: string, field: EditField, text: string) => Promise<boolean>;
+  onEdit: (symbol: string, field: EditField, text: string) => Promise<EditOutcome>;
 }
 
 function Card({ label, value, title, children }: { label: string; value: string; title?: string; children?: React.ReactNode }) {
@@ -47,7 +50,17 @@ function Money({ label, x, children }: { label: string; x: number; children?: Re
   );
 }
 
-function EditCell({ holding, field, stored, onEdit }: { holding: PortfolioSymbolRow; field: EditField; stored: number | null } & Pick<Props, 'onEdit'>) {
+/** A field found by its accessible name, wherever the table now draws it. */
+const fieldNamed = (label: string | null) => (label ? document.querySelector<HTMLElement>(`.yields-table [aria-label="${CSS.escape(label)}"]`) : null);
+
+interface EditCellProps extends Pick<Props, 'onEdit'> {
+  holding: PortfolioSymbolRow;
+  field: EditField;
+  stored: number | null;
+  onFailure: (failure: EditFailure | null) => void;
+}
+
+function EditCell({ holding, field, stored, onEdit, onFailure }: EditCellProps) {
   return (
     <td className="numeric">
       <input
@@ -55,18 +68,28 @@ function EditCell({ holding, field, stored, onEdit }: { holding: PortfolioSymbol
         step="0.01"
         className="market-data-input"
         placeholder="—"
-        aria-label={`${holding.symbol} ${editFieldWords[field]}`}
+        aria-label={editFieldLabel(holding.symbol, field)}
         defaultValue={storedEditText(stored)}
         onBlur={(e) => {
           const input = e.currentTarget;
           if (input.value === storedEditText(stored)) return;
-          void onEdit(holding.symbol, field, input.value).then((saved) => {
-            if (!saved) input.value = storedEditText(stored);
+          // A saved figure can move its row: the field the user went on to is found again.
+          const next = e.relatedTarget instanceof HTMLElement ? e.relatedTarget.getAttribute('aria-label') : null;
+          void onEdit(holding.symbol, field, input.value).then((outcome) => {
+            if (outcome !== 'saved') input.value = storedEditText(stored);
+            onFailure(typeof outcome === 'string' ? null : { symbol: holding.symbol, field, failure: outcome });
+            return refocusWhenLost(() => fieldNamed(next));
           });
         }}
       />
     </td>
   );
+}
+
+interface EditFailure {
+  symbol: string;
+  field: EditField;
+  failure: CommandFailure;
 }
 
 // A row's height before it is measured, and the rows drawn beyond the view on each side.
@@ -86,6 +109,7 @@ const sortHeaders: { key: YieldsSortKey | null; label: string }[] = [
 
 export function YieldsScreen({ holdings, totalPortfolioValue, onEdit }: Props) {
   const [sort, setSort] = useState<YieldsSort>(defaultYieldsSort);
+  const [editFailure, setEditFailure] = useState<EditFailure | null>(null);
   const s = useMemo(() => yieldSummary(holdings, totalPortfolioValue), [holdings, totalPortfolioValue]);
   const rows = useMemo(() => sortYields(holdings, sort), [holdings, sort]);
   const win = useRowWindow<HTMLTableSectionElement>(rows.length, rowEstimate, rowOverscan);
@@ -137,6 +161,13 @@ export function YieldsScreen({ holdings, totalPortfolioValue, onEdit }: Props) {
           )}
         </Money>
       </div>
+      {editFailure && (
+        <FailureNotice
+          failure={editFailure.failure}
+          lead={`${editFieldLabel(editFailure.symbol, editFailure.field)} not saved:`}
+          className="yields-edit-failure"
+        />
+      )}
       <table className="zarn-table yields-table">
         <thead>
           <tr>
@@ -174,8 +205,8 @@ export function YieldsScreen({ holdings, totalPortfolioValue, onEdit }: Props) {
                     <td title={h.rows[0]?.description}>{h.symbol}</td>
                     <td className="numeric">{figureOrDash(h.number_of_shares)}</td>
                     <td className="numeric">{figureOrDash(h.current_price, 'money')}</td>
-                    <EditCell holding={h} field="trailing_pe" stored={h.trailing_pe} onEdit={onEdit} />
-                    <EditCell holding={h} field="yield_12_month_trailing" stored={h.yield_12_month_trailing} onEdit={onEdit} />
+                    <EditCell holding={h} field="trailing_pe" stored={h.trailing_pe} onEdit={onEdit} onFailure={setEditFailure} />
+                    <EditCell holding={h} field="yield_12_month_trailing" stored={h.yield_12_month_trailing} onEdit={onEdit} onFailure={setEditFailure} />
                     <td className="numeric">{h.yield_30_day_sec == null ? '—' : formatPercent(h.yield_30_day_sec, 2)}</td>
                     <td className="numeric">{formatDollarsCents(h.totalValue ?? 0)}</td>
                     <td className="numeric">{formatDollarsCents(h.estimatedAnnualIncome_high ?? 0)}</td>

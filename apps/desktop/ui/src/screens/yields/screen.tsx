@@ -4,7 +4,7 @@ import { YieldsScreen } from './YieldsScreen';
 
 /** The yields' one write: a holding's market data edited. */
 export function useYieldsScreen(session: Session) {
-  return { editMarketData: useMarketDataEdit(session.dataSource, session.showActionDialog) };
+  return { editMarketData: useMarketDataEdit(session.dataSource, session.showActionDialog, session.announcer.announce) };
 }
 
 export type YieldsState = ReturnType<typeof useYieldsScreen>;

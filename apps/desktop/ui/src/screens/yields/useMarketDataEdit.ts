@@ -1,36 +1,42 @@
 import { useCallback } from 'react';
 import { useHostWrite } from '../../app/hostHooks';
 import { hasBridge } from '../../bridge';
-import { classifyCommandError, type ActionDialogKind } from '../../errors';
+import { classifyCommandError, CommandFailure, type ActionDialogKind } from '../../errors';
 import type { DataSource } from '../../records';
-import { marketDataUpdate, parseEditValue, type EditField } from './yields';
+import { editSavedText, marketDataUpdate, parseEditValue, type EditField } from './yields';
+
+/** What became of an edit: saved, not saved (the demo's dialog or the field said why), or failed for a cause. */
+export type EditOutcome = 'saved' | 'notSaved' | CommandFailure;
 
 /**
  * Writes one typed figure to the selected database's market data (the write
- * has the holdings read again); false when it was not saved, so that the field
- * shows the stored figure again (the demo's refusal opens its dialog).
+ * has the holdings read again); anything but 'saved' has the field show the
+ * stored figure again (the demo's refusal opens its dialog). A saved figure is
+ * announced: its field is drawn again where the new order puts it.
  */
-export function useMarketDataEdit(source: DataSource, showActionDialog: (kind: ActionDialogKind) => void) {
+export function useMarketDataEdit(source: DataSource, showActionDialog: (kind: ActionDialogKind) => void, announce: (text: string) => void) {
   const write = useHostWrite(source);
   return useCallback(
-    async (symbol: string, field: EditField, text: string): Promise<boolean> => {
-      if (!hasBridge()) return false;
+    async (symbol: string, field: EditField, text: string): Promise<EditOutcome> => {
+      if (!hasBridge()) return 'notSaved';
       const parsed = parseEditValue(text);
       if (parsed === null) {
         console.error(`Invalid number for ${field}: ${text}`);
-        return false;
+        return 'notSaved';
       }
       try {
         const result = await write('update_market_data_fields', { updates: [marketDataUpdate(symbol, field, parsed.value)] });
         console.info(`Updated ${symbol} ${field}:`, result?.message);
-        return true;
+        announce(editSavedText(symbol, field, parsed.value));
+        return 'saved';
       } catch (error) {
         console.error(`Failed to update ${symbol} ${field}:`, error);
         const kind = classifyCommandError(error);
-        if (kind) showActionDialog(kind);
-        return false;
+        if (!kind) return CommandFailure.of(error);
+        showActionDialog(kind);
+        return 'notSaved';
       }
     },
-    [write, showActionDialog],
+    [write, showActionDialog, announce],
   );
 }

@@ -117,6 +117,14 @@ export function storedEditText(value: number | null | undefined): string {
   return value == null || value === 0 ? '' : value.toFixed(2);
 }
 
+/** The accessible name of a holding's edit field; the focus finds the field again by it. */
+export const editFieldLabel = (symbol: string, field: EditField): string => `${symbol} ${editFieldWords[field]}`;
+
+/** What a saved edit is said to have done. */
+export function editSavedText(symbol: string, field: EditField, value: number | null): string {
+  return value === null ? `Cleared ${editFieldLabel(symbol, field)}.` : `Saved ${editFieldLabel(symbol, field)}: ${storedEditText(value)}.`;
+}
+
 /** None for an empty text, a number, or invalid. */
 export function parseEditValue(text: string): { value: number | null } | null {
   if (text.trim() === '') return { value: null };

@@ -14,7 +14,7 @@ namespace zarn::host::commands {
 // the newest safety copy, for a damaged file).
 struct DatabaseNotice {
   std::string text;
-  std::vector<std::string> restorable;
+  std::vector<std::string> restorable{};
 };
 
 constexpr auto fields(json::Of<DatabaseNotice>) {

@@ -2,7 +2,7 @@
 
 #include <tuple>
 
-#include "zarn/core/csv_import/skipped_rows.hpp"
+#include "zarn/core/csv_import/row_outcomes.hpp"
 #include "zarn/host/json/fields.hpp"
 
 // The field list of the core's record of a row an import left out or kept

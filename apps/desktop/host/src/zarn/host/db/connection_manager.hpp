@@ -145,7 +145,9 @@ class QueryOnlySteps {
 
 // While one lives, it gathers the tables of the database that the steps its
 // thread runs write, as their statements ran: what a call changed, for the
-// page to ask again.
+// page to ask again. A call that changes a database other than through its
+// steps' statements (a restore puts another file in place) gathers what it
+// changed itself, or the page keeps answers of the file before.
 class WrittenTables {
  public:
   WrittenTables();

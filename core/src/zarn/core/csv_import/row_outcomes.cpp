@@ -1,4 +1,4 @@
-#include "zarn/core/csv_import/skipped_rows.hpp"
+#include "zarn/core/csv_import/row_outcomes.hpp"
 
 #include <fmt/format.h>
 
