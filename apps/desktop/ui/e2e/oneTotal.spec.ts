@@ -25,7 +25,7 @@ const positions = (sweep: string) =>
 const total = 11_230;
 
 /** A money or percent text as the page writes it ("−$1,234.50", "−0.6%") as a number. */
-const figure = (text: string): number => Number(text.replace(/[$,%\s]|of the portfolio|\(|\)/g, '').replace('\u2212', '-'));
+const figure = (text: string): number => Number(text.replace(/[$,%\s()]|of the portfolio|of total/g, '').replace('\u2212', '-'));
 
 const texts = async (page: Page, selector: string): Promise<number[]> => (await page.locator(selector).allTextContents()).map(figure);
 
@@ -116,8 +116,18 @@ const walks: Walk[] = [
       await openTab(page, 'Categories');
       await expect(page.locator('.summary-card-total .metric')).toHaveText('$11,230');
       const cards = (part: string) => `.summary-card-in-market ${part}, .summary-card-ballast ${part}`;
-      const notes = (await page.locator(cards('.summary-card-note')).allTextContents()).map((t) => figure(t.replace(' of total', '')));
+      const notes = (await page.locator(cards('.summary-card-note')).allTextContents()).map(figure);
       return { values: await texts(page, cards('.metric')), shares: notes };
+    },
+  },
+  {
+    where: 'Performance, the newest snapshot in market and as ballast',
+    read: async (page) => {
+      await openTab(page, 'Performance');
+      const card = (kind: string, part: string) => page.locator(`.performance-screen .summary-card-${kind} ${part}`);
+      await expect(card('total', '.summary-card-value')).toHaveText('$11,230');
+      const read = async (part: string) => [figure((await card('in-market', part).textContent()) ?? ''), figure((await card('ballast', part).textContent()) ?? '')];
+      return { values: await read('.summary-card-value'), shares: await read('.perf-card-caption') };
     },
   },
 ];
@@ -172,4 +182,9 @@ test('a deposit into a sleeve\'s money market is no return, and the range is nam
   await expect(sweep.locator('.portfolio-details-table tbody td')).toHaveText(['Individual', '$2,150.00', '2,150', '$1.00', '$1.00', '$0.00', '+0.00%', '$2,150.00']);
   // no yields imported: the income is unknown, with where to get it
   await expect(page.locator('.summary-card', { hasText: 'Est. Annual Income' }).locator('.metric')).toHaveText('—');
+  // the deposit is no gain on Performance either: VTI's price stood still, so nothing gained
+  await openTab(page, 'Performance');
+  await page.locator('.performance-screen').getByLabel('Range').selectOption('all');
+  await expect(page.locator('.perf-footer')).toHaveText(/^Showing 2 snapshots from 2026-11-30 to \d{4}-\d\d-\d\d$/);
+  await expect(page.locator('.perf-lists-heading')).toHaveCount(0);
 });

@@ -55,17 +55,12 @@ void write_symbols(db::Connection& conn, const std::map<std::string, std::string
   }
 }
 
+// Into the emptied table: the totals hold each (symbol, account) once.
 void write_holdings(db::Connection& conn, const PositionMap& totals) {
   db::Statement stmt = conn.prepare(
       "INSERT INTO holdings (symbol, account_name, quantity, cost_basis, current_value, "
       "last_price, total_gain_loss_dollars, total_gain_loss_percent) "
-      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) "
-      "ON CONFLICT(symbol, account_name) DO UPDATE SET quantity = excluded.quantity, "
-      "cost_basis = excluded.cost_basis, current_value = excluded.current_value, "
-      "last_price = excluded.last_price, "
-      "total_gain_loss_dollars = excluded.total_gain_loss_dollars, "
-      "total_gain_loss_percent = excluded.total_gain_loss_percent, "
-      "updated_at = CURRENT_TIMESTAMP");
+      "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
   for (const auto& [key, t] : totals) {
     const std::optional<double> gain = gain_in_dollars(key.first, t);
     std::optional<double> percent;
