@@ -60,13 +60,26 @@ test('a holding dragged into a new sleeve and into a category shows on both scre
   const renamed = page.locator('tr.sleeve-group-start', { hasText: 'Growth Core' });
   await expect(renamed).toBeVisible();
 
-  // A name of blanks passes the form and is refused by the command; the dialog stays.
+  // A name of blanks passes the form and is refused by the command, a taken name
+  // likewise: the refusal is said in the dialog that asked, what was typed stays.
   await page.getByRole('button', { name: '+ New sleeve' }).click();
-  await page.getByPlaceholder('e.g., Core Market Exposure').fill('   ');
-  await page.getByRole('button', { name: 'Create Sleeve' }).click();
-  await expect(page.locator('.action-message .failure-notice__sentence')).toHaveText('✗ Sleeve names cannot be empty. Type a name, then try again.');
-  await expect(page.getByRole('heading', { name: 'Create Sleeve' })).toBeVisible();
-  await page.getByRole('button', { name: 'Cancel' }).click();
+  const dialog = page.getByRole('dialog', { name: 'Create Sleeve' });
+  const nameField = dialog.getByPlaceholder('e.g., Core Market Exposure');
+  for (const [typed, said] of [
+    ['   ', '✗ Sleeve names cannot be empty. Type a name, then try again.'],
+    [' Growth Core ', "✗ A sleeve named 'Growth Core' already exists. Choose another name."],
+  ] as const) {
+    await nameField.fill(typed);
+    await dialog.getByRole('button', { name: 'Create Sleeve' }).click();
+    await expect(dialog.locator('[role="alert"] .failure-notice__sentence')).toHaveText(said);
+    await expect(nameField).toHaveValue(typed);
+  }
+  await expect(page.locator('.action-message .failure-notice')).toHaveCount(0);
+  await dialog.getByRole('button', { name: 'Cancel' }).click();
+  // Opened again, the dialog starts without the old refusal.
+  await page.getByRole('button', { name: '+ New sleeve' }).click();
+  await expect(dialog.locator('.failure-notice')).toHaveCount(0);
+  await dialog.getByRole('button', { name: 'Cancel' }).click();
 
   // Back out of the sleeve through the unsleeved zone, then in again.
   await drag(page, page.locator('tr.sleeve-holding-row .symbol-chip__symbol', { hasText: 'VTI' }), unsleeved);

@@ -1,14 +1,19 @@
 import { useState, type FormEvent } from 'react';
 import { Modal } from '../../components/Modal';
+import { FailureNotice } from '../../components/FailureNotice';
+import type { CommandFailure } from '../../errors';
 import type { SleeveEdits } from './useSleeveActions';
 import type { EditingSleeve } from './useStructure';
 
 export function CreateSleeveDialog({
   onCancel,
   onCreate,
+  failure = null,
 }: {
   onCancel: () => void;
   onCreate: (name: string, role: string, notes: string) => void;
+  /** Why the last Create Sleeve was refused: said here, above the buttons, while what was typed stays. */
+  failure?: CommandFailure | null;
 }) {
   const [name, setName] = useState('');
   const [role, setRole] = useState('');
@@ -38,6 +43,7 @@ export function CreateSleeveDialog({
             onChange={(e) => setNotes(e.target.value)}
           />
         </label>
+        {failure && <FailureNotice failure={failure} lead="✗" className="sleeve-form__failure" />}
         <div className="modal-actions">
           <button type="button" className="zarn-btn zarn-btn--sm" onClick={onCancel}>
             Cancel

@@ -180,7 +180,11 @@ export function StructureScreen(props: Props) {
         )}
       </section>
       {state.createSleeveOpen && (
-        <CreateSleeveDialog onCancel={() => state.setCreateSleeveOpen(false)} onCreate={(n, r, notes) => void state.createSleeve(n, r, notes)} />
+        <CreateSleeveDialog
+          onCancel={() => state.setCreateSleeveOpen(false)}
+          onCreate={(n, r, notes) => void state.createSleeve(n, r, notes)}
+          failure={state.createSleeveFailure}
+        />
       )}
       {state.editingSleeve && (
         <EditSleeveDialog sleeve={state.editingSleeve} onCancel={() => state.setEditingSleeve(null)} onSave={state.saveSleeveEdits} />

@@ -31,9 +31,13 @@ export function useSleeveActions(ctx: StructureContext, store: SleeveStore) {
     return true;
   }, [dataSource, showActionDialog]);
 
-  /** Runs one sleeve command; false when it was refused or failed (already reported). */
+  /**
+   * Runs one sleeve command; false when it was refused or failed (already
+   * reported: on the Structure bar, or to `report` when the form that asked
+   * is still open and says it beside its own fields).
+   */
   const run = useCallback(
-    async (send: (call: HostWrite) => Promise<SleeveSummary[]>, report = true): Promise<boolean> => {
+    async (send: (call: HostWrite) => Promise<SleeveSummary[]>, report: boolean | ((failure: CommandFailure) => void) = true): Promise<boolean> => {
       if (refuseDemo()) return false;
       try {
         await send(write);
@@ -41,6 +45,7 @@ export function useSleeveActions(ctx: StructureContext, store: SleeveStore) {
       } catch (error) {
         if (!report) return false;
         if (classifyCommandError(error)) showActionDialog('demo_readonly');
+        else if (typeof report === 'function') report(CommandFailure.of(error));
         else showFailure('✗', CommandFailure.of(error));
         return false;
       }
@@ -49,14 +54,16 @@ export function useSleeveActions(ctx: StructureContext, store: SleeveStore) {
   );
 
   const createSleeve = useCallback(
-    async (name: string, role: string, notes: string) => {
-      const created = await run((call) =>
-        call('create_sleeve', {
-          sleeveId: crypto.randomUUID(),
-          name,
-          role: role === '' ? null : role,
-          notesMarkdown: notes === '' ? null : notes,
-        }),
+    async (name: string, role: string, notes: string, onFailure?: (failure: CommandFailure) => void) => {
+      const created = await run(
+        (call) =>
+          call('create_sleeve', {
+            sleeveId: crypto.randomUUID(),
+            name,
+            role: role === '' ? null : role,
+            notesMarkdown: notes === '' ? null : notes,
+          }),
+        onFailure ?? true,
       );
       if (created) showMessage(`✓ Created sleeve '${name.trim()}'. Drag symbols onto it to fill it.`, 4000);
       return created;

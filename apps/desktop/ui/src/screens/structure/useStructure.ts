@@ -4,6 +4,7 @@ import { useHostQuery } from '../../app/hostHooks';
 import { sleevesToLoad } from '../../app/sleeveSeries';
 import type { StructureContext } from '../../app/structureContext';
 import { useSleeveChartSeries } from '../../app/useSleeveData';
+import type { CommandFailure } from '../../errors';
 import { symbolsLabel } from '../../format';
 import type { SleeveSummary, SleeveValuePoint } from '../../records';
 import { isDropTarget, isMac, movedSymbols, multiSelectKeyLabel, sleeveOf, toggleSelection } from './drops';
@@ -45,7 +46,13 @@ export function useStructure(inputs: Inputs) {
   const [notesExpanded, setNotesExpanded] = useState<Flags>({});
   const [selectedSymbols, setSelectedSymbols] = useState<string[]>([]);
   const [draggedSymbol, setDraggedSymbol] = useState<string | null>(null);
-  const [createSleeveOpen, setCreateSleeveOpen] = useState(false);
+  const [createSleeveOpen, openCreateSleeve] = useState(false);
+  // The refusal of the last Create Sleeve, said in the dialog that asked.
+  const [createSleeveFailure, setCreateSleeveFailure] = useState<CommandFailure | null>(null);
+  const setCreateSleeveOpen = useCallback((open: boolean) => {
+    setCreateSleeveFailure(null);
+    openCreateSleeve(open);
+  }, []);
   const [editingSleeve, setEditingSleeve] = useState<EditingSleeve | null>(null);
 
   const unsleeved = useMemo(() => unsleevedHoldings(holdings, sleeveList), [holdings, sleeveList]);
@@ -151,9 +158,10 @@ export function useStructure(inputs: Inputs) {
 
   const createSleeve = useCallback(
     async (name: string, role: string, notes: string) => {
-      if (await sleeveActions.createSleeve(name, role, notes)) setCreateSleeveOpen(false);
+      setCreateSleeveFailure(null);
+      if (await sleeveActions.createSleeve(name, role, notes, setCreateSleeveFailure)) setCreateSleeveOpen(false);
     },
-    [sleeveActions],
+    [sleeveActions, setCreateSleeveOpen],
   );
 
   return {
@@ -176,6 +184,7 @@ export function useStructure(inputs: Inputs) {
     draggedSymbol,
     createSleeveOpen,
     setCreateSleeveOpen,
+    createSleeveFailure,
     createSleeve,
     editingSleeve,
     setEditingSleeve,
