@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/commands/portfolio.hpp"
 #include "zarn/host/db/connection_manager.hpp"
@@ -32,51 +34,6 @@ INSERT INTO holdings (symbol, account_name, quantity, cost_basis, current_value,
   ('Pending Activity', 'Brokerage', 0, NULL, -250, NULL, NULL, NULL);
 )sql";
 
-constexpr std::string_view kGolden =
-    R"([{"symbol":"SPAXX**","description":"Money market","category":"Cash",)"
-    R"("totalValue":5150.0,"totalQuantity":5150.0,"totalCostBasis":5150.0,"totalGainLoss":0.0,)"
-    R"("gainLossPercent":0.0,"numAccounts":1,"current_price":null,"trailing_pe":null,)"
-    R"("number_of_shares":null,"yield_30_day_sec":null,"yield_12_month_trailing":null,)"
-    R"("estimatedAnnualIncome_high":0.0,"estimatedAnnualIncome_low":0.0,)"
-    R"("rows":[{"account":"Brokerage","description":"Money market","currentValue":5150.0,)"
-    R"("quantity":"5,150","lastPrice":"$1.00","gainLoss":"$0.00","gainLossPercent":"+0.00%",)"
-    R"("costBasis":"$5,150.00","purchasePrice":"$1.00"}],"pending":false,"cash":true},)"
-    R"({"symbol":"VTI","description":"Total Stock","category":"Equity","totalValue":3125.456,)"
-    R"("totalQuantity":12.5,"totalCostBasis":2000.0,"totalGainLoss":1125.456,)"
-    R"("gainLossPercent":56.27,"numAccounts":2,"current_price":250.0,"trailing_pe":null,)"
-    R"("number_of_shares":null,"yield_30_day_sec":null,"yield_12_month_trailing":1.5,)"
-    R"("estimatedAnnualIncome_high":0.0,"estimatedAnnualIncome_low":46.88,)"
-    R"("rows":[{"account":"Rollover IRA","description":"Total Stock","currentValue":3125.46,)"
-    R"("quantity":"12.5","lastPrice":"$250.00","gainLoss":"+$1,125.46",)"
-    R"("gainLossPercent":"+56.27%","costBasis":"$2,000.00","purchasePrice":"$160.00"},)"
-    R"({"account":"Brokerage","description":"Total Stock","currentValue":0.0,"quantity":"",)"
-    R"("lastPrice":"--","gainLoss":"--","gainLossPercent":"--","costBasis":"--",)"
-    R"("purchasePrice":"--"}],"pending":false,"cash":false},{"symbol":"BND",)"
-    R"("description":"Total Bond","category":"","totalValue":100.0,"totalQuantity":10.0,)"
-    R"("totalCostBasis":null,"totalGainLoss":null,"gainLossPercent":null,"numAccounts":1,)"
-    R"("current_price":null,"trailing_pe":null,"number_of_shares":null,)"
-    R"("yield_30_day_sec":null,"yield_12_month_trailing":null,)"
-    R"("estimatedAnnualIncome_high":0.0,"estimatedAnnualIncome_low":0.0,)"
-    R"("rows":[{"account":"Brokerage","description":"Total Bond","currentValue":100.0,)"
-    R"("quantity":"10","lastPrice":"−$4.20","gainLoss":"--","gainLossPercent":"--",)"
-    R"("costBasis":"--","purchasePrice":"--"}],"pending":false,"cash":false},{"symbol":"SHRT",)"
-    R"("description":"Sold short","category":"","totalValue":-80.0,"totalQuantity":-2.0,)"
-    R"("totalCostBasis":null,"totalGainLoss":null,"gainLossPercent":null,"numAccounts":1,)"
-    R"("current_price":null,"trailing_pe":null,"number_of_shares":null,)"
-    R"("yield_30_day_sec":null,"yield_12_month_trailing":null,)"
-    R"("estimatedAnnualIncome_high":0.0,"estimatedAnnualIncome_low":0.0,)"
-    R"("rows":[{"account":"Brokerage","description":"Sold short","currentValue":-80.0,)"
-    R"("quantity":"-2","lastPrice":"$40.00","gainLoss":"--","gainLossPercent":"--",)"
-    R"("costBasis":"--","purchasePrice":"--"}],"pending":false,"cash":false},)"
-    R"({"symbol":"Pending Activity","description":"","category":"","totalValue":-250.0,)"
-    R"("totalQuantity":0.0,"totalCostBasis":null,"totalGainLoss":null,"gainLossPercent":null,)"
-    R"("numAccounts":1,"current_price":null,"trailing_pe":null,"number_of_shares":null,)"
-    R"("yield_30_day_sec":null,"yield_12_month_trailing":null,)"
-    R"("estimatedAnnualIncome_high":0.0,"estimatedAnnualIncome_low":0.0,)"
-    R"("rows":[{"account":"Brokerage","description":"","currentValue":-250.0,"quantity":"",)"
-    R"("lastPrice":"--","gainLoss":"--","gainLossPercent":"--","costBasis":"--",)"
-    R"("purchasePrice":"--"}],"pending":true,"cash":false}])";
-
 struct Databases : zarn::testing::ManagedDatabases {
   explicit Databases(bool with_fixture) {
     if (with_fixture) on_user([](zarn::db::Connection& c) { c.execute_batch(kFixture); });
@@ -87,10 +44,54 @@ struct Databases : zarn::testing::ManagedDatabases {
   }
 };
 
-TEST(PortfolioData, HoldingRowsMatchTheirJsonForm) {
+// What each listed symbol answers, in the list's order (by value, the pending
+// line last); the answer's whole form is the recorded answers' business.
+struct Listed {
+  std::string_view symbol;
+  double total_value;
+  std::optional<double> gain;  // none: unknown
+  std::string_view first_account_gain;
+  bool pending;
+  bool cash;
+};
+
+TEST(PortfolioData, ListsEveryHoldingWithItsKnownGainsOnly) {
   Databases dbs(true);
-  EXPECT_EQ(dbs.answer(std::nullopt), kGolden);
-  EXPECT_EQ(dbs.answer(DataSource::Portfolio), kGolden);
+  const std::vector<Listed> expected = {
+      {"SPAXX**", 5150, 0.0, "$0.00", false, true},
+      {"VTI", 3125.456, 1125.456, "+$1,125.46", false, false},
+      {"BND", 100, std::nullopt, "--", false, false},
+      {"SHRT", -80, std::nullopt, "--", false, false},
+      {"Pending Activity", -250, std::nullopt, "--", true, false},
+  };
+  for (const std::optional<DataSource> source :
+       {std::optional<DataSource>{}, std::optional{DataSource::Portfolio}}) {
+    const nlohmann::json rows = nlohmann::json::parse(dbs.answer(source));
+    ASSERT_EQ(rows.size(), expected.size()) << rows.dump();
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      const nlohmann::json& row = rows[i];
+      const Listed& want = expected[i];
+      SCOPED_TRACE(want.symbol);
+      EXPECT_EQ(row["symbol"], want.symbol);
+      EXPECT_NEAR(row["totalValue"].get<double>(), want.total_value, 1e-9);
+      if (want.gain) {
+        EXPECT_NEAR(row["totalGainLoss"].get<double>(), *want.gain, 1e-9);
+      } else {
+        EXPECT_TRUE(row["totalGainLoss"].is_null()) << row.dump();
+      }
+      EXPECT_EQ(row["rows"][0]["gainLoss"], want.first_account_gain);
+      EXPECT_EQ(row["pending"], want.pending);
+      EXPECT_EQ(row["cash"], want.cash);
+    }
+  }
+  // A position of no shares is listed under its symbol with nothing to say.
+  const nlohmann::json vti = nlohmann::json::parse(dbs.answer(std::nullopt))[1];
+  EXPECT_EQ(vti["rows"][1],
+            nlohmann::json::parse(R"({"account":"Brokerage",)"
+                                  R"("description":"Total Stock","currentValue":0.0,)"
+                                  R"("quantity":"","lastPrice":"--","gainLoss":"--",)"
+                                  R"("gainLossPercent":"--","costBasis":"--",)"
+                                  R"("purchasePrice":"--"})"));
   EXPECT_EQ(dbs.answer(DataSource::Demo), "[]");
 }
 

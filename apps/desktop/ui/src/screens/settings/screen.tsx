@@ -1,6 +1,7 @@
 import type { Session } from '../session';
 import { SettingsScreen } from './SettingsScreen';
-import { useAccountLabelEdits, useSettingsActions } from './useSettingsActions';
+import { useAccountLabelEdits } from './useAccountLabelEdits';
+import { useSettingsActions } from './useSettingsActions';
 
 /** Settings' writes: backups, restores, resets, account labels. */
 export function useSettingsScreen(session: Session) {
