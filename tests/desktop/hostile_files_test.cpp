@@ -155,4 +155,11 @@ TEST(HostileFiles, AJudgeThatRunsPastItsDeadlineSaysSo) {
   EXPECT_EQ(conn.query_row<std::int64_t>("SELECT count(*) FROM transactions", {},
                                          [](const zarn::db::Row& r) { return r.get_i64(0); }),
             200);
+  // Out of time is no finding: the notice does not call the file damaged.
+  const std::string late =
+      zarn::host::damaged_database_notice(file, zarn::host::kNotJudgedInTimeText, true);
+  EXPECT_TRUE(late.find("could not be checked in time") != std::string::npos) << late;
+  EXPECT_EQ(late.find("damaged"), std::string::npos) << late;
+  EXPECT_TRUE(zarn::host::damaged_database_notice(file, "page 3 is broken", true)
+                  .find("is damaged (page 3 is broken)") != std::string::npos);
 }

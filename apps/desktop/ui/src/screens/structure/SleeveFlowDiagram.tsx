@@ -167,7 +167,7 @@ export function SleeveFlowDiagram(props: Props) {
         );
       })}
       <div className="flow-caption" style={{ fontSize: u(11) }}>
-        Sampled snapshots. Hover between columns for period attribution.
+        Sampled snapshots; each share is of the sleeved capital at its date. Hover between columns for period attribution.
       </div>
       <span id={keysHintId} className="visually-hidden">
         Up and down arrows step through the sleeves of the period.

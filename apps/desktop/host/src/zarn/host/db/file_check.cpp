@@ -245,10 +245,16 @@ std::optional<std::string> damage_of_file(const std::filesystem::path& path) {
 
 std::string damaged_database_notice(const std::filesystem::path& path, std::string_view damage,
                                     bool opened) {
+  // A check that ran out of time found nothing: it says so, not that the file is damaged.
+  const std::string what = damage == kNotJudgedInTimeText
+                               ? std::string(
+                                     "could not be checked in time, so it is not known "
+                                     "to be sound")
+                               : fmt::format("is damaged ({})", damage);
   return fmt::format(
-      "The database file {} is damaged ({}). {}: restore a backup in Settings, or one of the "
+      "The database file {} {}. {}: restore a backup in Settings, or one of the "
       "safety copies (zarn_pre_restore_...) beside it in {}.",
-      path.string(), damage,
+      path.string(), what,
       opened ? "Changes are not saved until it is replaced"
              : "It cannot be opened, so your portfolio is not shown until it is replaced",
       path.parent_path().string());
