@@ -35,8 +35,9 @@ function startPriceService(answer: () => Answer): Promise<Server> {
       case 'cut off': {
         // A length promised and not sent: the connection closes mid-answer.
         res.writeHead(200, { 'Content-Type': 'application/json', 'Content-Length': '4096' });
-        res.write(chart(asked, 100).slice(0, 40));
-        return void setImmediate(() => res.socket?.destroy());
+        // Closed once the start is handed to the system: a close before that could
+        // drop it, and the program would hear nothing instead of half an answer.
+        return void res.write(chart(asked, 100).slice(0, 40), () => res.socket?.destroy());
       }
       case 'no chart':
         return json(JSON.stringify({ finance: { result: null } }));
