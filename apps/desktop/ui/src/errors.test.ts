@@ -93,6 +93,7 @@ describe('CommandFailure', () => {
     ['Nothing to record: no holding has a value', 'nothingToRecord', /^No holding has a value/],
     ['Yahoo Finance request failed: Timeout was reached', 'priceStalled', /^The price service did not answer in time\. Try again later\.$/],
     ['Yahoo Finance request failed: transfer closed with 113 bytes remaining to read', 'priceCutOff', /^The price service's answer was cut off/],
+    ['Failed to parse Yahoo Finance response: the answer was cut off before its end (end of response with 4056 bytes missing)', 'priceCutOff', /^The price service's answer was cut off/],
     ['Failed to parse Yahoo Finance response: the answer was a web page, not price data', 'priceNotData', /^The price service answered with a web page instead of price data\. Try again later/],
     ['Failed to parse Yahoo Finance response: missing field `chart`', 'priceNotData', /^The price service's answer held no price data\. Try again later/],
     ['Yahoo Finance returned no close prices', 'priceNotData', /held no price data/],

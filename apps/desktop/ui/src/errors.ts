@@ -210,7 +210,7 @@ const causes: readonly Cause[] = [
   },
   {
     cause: 'priceCutOff',
-    test: /transfer closed with \d+ bytes remaining|cut off or malformed|Transferred a partial file/,
+    test: /cut off before its end|transfer closed with \d+ bytes remaining|cut off or malformed|Transferred a partial file/,
     say: () => 'The price service\'s answer was cut off before its end. Try again later.',
   },
   {

@@ -127,6 +127,10 @@ HttpAnswer http_get(const std::string& url, const ChartLimits& limits) {
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   if (rc != CURLE_OK) {
     const std::string description = errbuf[0] != '\0' ? errbuf : curl_easy_strerror(rc);
+    // curl words a cut answer differently from one release to the next; its code says it.
+    if (rc == CURLE_PARTIAL_FILE) {
+      answer_unreadable(fmt::format("the answer was cut off before its end ({})", description));
+    }
     // With the response head in, the failure lies in reading the body.
     if (status != 0) answer_unreadable(description);
     throw AppError::message("Yahoo Finance request failed: " + description);
