@@ -11,7 +11,6 @@ import { numberTextRule } from './lint-rules/numberText.js';
 const notMoney = {
   'src/screens/decisions/proposals.ts': [
     'confidenceBadge', // the proposal's scores, 0 to 1
-    'legProblem', // the bound in the host's own words
     'lineageTrade', // units traded
   ],
   'src/screens/performance/dietz.ts': ['scrubberBounds'], // the slider's bounds, as its input takes them

@@ -268,6 +268,11 @@ export function formatDollars(x: number, locale?: string): string {
   return formatMoney(x, { locale });
 }
 
+/** An amount with cents, ungrouped and without "$": "259.98", as the host writes it in its refusals. */
+export function formatPlainCents(x: number): string {
+  return x.toFixed(2);
+}
+
 /** Dollars and cents, grouped: "$1,234.50", "−$7.50". */
 export function formatDollarsCents(x: number, locale?: string): string {
   return formatMoney(x, { cents: true, locale });

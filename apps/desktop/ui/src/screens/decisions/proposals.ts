@@ -5,7 +5,7 @@ import type {
   ConfirmLegInput,
   ProposalLeg,
 } from '../../decisionRecords';
-import { formatDollars, formatDollarsCents, groupedNumber } from '../../format';
+import { formatDollars, formatDollarsCents, formatPlainCents, groupedNumber } from '../../format';
 
 // Texts of the proposal inbox and the inputs it sends for a proposal.
 
@@ -126,8 +126,8 @@ export function legProblem(l: DraftLeg): string | null {
   if (amount !== null && amount > 0 && amount <= bound + centTolerance) return null;
   const what = `the ${l.symbol} ${l.action_type === 'SELL' ? 'sale' : 'purchase'} of ${l.order_date}`;
   return amount === null
-    ? `Enter the amount attributed to ${what}: above 0 and at most ${bound.toFixed(2)}.`
-    : `The amount attributed to ${what} must be above 0 and at most ${bound.toFixed(2)}.`;
+    ? `Enter the amount attributed to ${what}: above 0 and at most ${formatPlainCents(bound)}.`
+    : `The amount attributed to ${what} must be above 0 and at most ${formatPlainCents(bound)}.`;
 }
 
 /** The first leg's problem, or null when every leg can be stored. */
