@@ -1,7 +1,7 @@
 import { useDroppable } from '@dnd-kit/core';
 import { useState } from 'react';
 import { byValueDescending, categoryShares, type CategoryNode, type TypeNode } from '../../categories/groupings';
-import { formatDollars, formatDollarsCents, formatPercent, uncategorizedKey } from '../../format';
+import { formatCount, formatDollars, formatDollarsCents, formatPercent, uncategorizedKey } from '../../format';
 import { CapitalDropZone } from './CapitalDropZone';
 import { multiSelectKeyHeld } from './dnd';
 import { dropTargetId, type DropTarget } from './drops';
@@ -147,7 +147,7 @@ function CategoryGroupRows({
         </td>
         <td className="numeric">{formatDollarsCents(data.value)}</td>
         <td className="numeric">{formatPercent(percentage)}</td>
-        <td className="numeric">{data.count}</td>
+        <td className="numeric">{formatCount(data.count)}</td>
       </tr>
       {expanded &&
         byValueDescending(data.types).map(([type, typeData]) => (
@@ -157,7 +157,7 @@ function CategoryGroupRows({
             </td>
             <td className="numeric">{formatDollarsCents(typeData.value)}</td>
             <td className="numeric">{formatPercent(typeShares.get(type) ?? 0)}</td>
-            <td className="numeric">{typeData.count}</td>
+            <td className="numeric">{formatCount(typeData.count)}</td>
           </tr>
         ))}
       {expanded && (
@@ -243,7 +243,7 @@ export function ClassificationView({ state, explicitCategories, accountRows, key
               <td>Total</td>
               <td className="numeric">{formatDollarsCents(total)}</td>
               <td className="numeric">100.0%</td>
-              <td className="numeric">{accountRows}</td>
+              <td className="numeric">{formatCount(accountRows)}</td>
             </tr>
           </tfoot>
         </table>

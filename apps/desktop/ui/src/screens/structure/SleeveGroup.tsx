@@ -1,7 +1,7 @@
 import { useDroppable } from '@dnd-kit/core';
 import { useRef, type KeyboardEvent, type ReactNode } from 'react';
 import { holdFocusPlace, refocusWhenLost } from '../../components/focusPlace';
-import { formatDollarsCents, formatPercent } from '../../format';
+import { formatCount, formatDollarsCents, formatPercent } from '../../format';
 import type { PortfolioSymbolRow, SleeveSummary } from '../../records';
 import { allTimeGainCell, holdingGainCell, type GainCell } from './cells';
 import { dropTargetId } from './drops';
@@ -135,7 +135,7 @@ export function SleeveGroup({ state, sleeve, index, holdings, series, share, ran
               <Gain cell={allTimeGainCell(gain.gain, gain.percent)} />
             </td>
             <td className="numeric">{formatPercent(share)}</td>
-            <td className="numeric">{own.length}</td>
+            <td className="numeric">{formatCount(own.length)}</td>
             <td className="numeric">
               <Gain cell={rangeReturn} />
             </td>

@@ -1,6 +1,6 @@
 import { Fragment, useState } from 'react';
 import { ConfirmDialog } from '../../components/ConfirmDialog';
-import { formatDollars, formatDollarsCents, formatPercent } from '../../format';
+import { formatCount, formatDollars, formatDollarsCents, formatPercent } from '../../format';
 import type { PortfolioSymbolRow, SleevePerformancePoint, SleeveSummary } from '../../records';
 import { CapitalDropZone } from './CapitalDropZone';
 import { allTimeGainCell, rangeReturnCell } from './cells';
@@ -143,7 +143,7 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
               <Gain cell={allTimeGainCell(total.gain, total.percent)} />
             </td>
             <td className="numeric">{formatPercent(shares.sleeved)}</td>
-            <td className="numeric">{sleeved.length}</td>
+            <td className="numeric">{formatCount(sleeved.length)}</td>
             <td className="numeric">
               <Gain cell={rangeReturnCell(combinedRangeReturn(returns))} />
             </td>

@@ -1,6 +1,7 @@
 import { useDraggable } from '@dnd-kit/core';
 import type { KeyboardEventHandler, PointerEventHandler, ReactNode } from 'react';
 import { holdFocusPlace } from '../../components/focusPlace';
+import { formatCount } from '../../format';
 
 interface Props {
   symbol: string;
@@ -45,7 +46,7 @@ export function SymbolChip(props: Props) {
       <span ref={setActivatorNodeRef} className="symbol-chip__handle" {...attributes} onKeyDown={onKeyDown}>
         <span className="symbol-chip__symbol">{symbol}</span>
         {props.children}
-        {isDragging && selectedCount > 1 && <span className="selection-badge">{selectedCount}</span>}
+        {isDragging && selectedCount > 1 && <span className="selection-badge">{formatCount(selectedCount)}</span>}
       </span>
       {onRemove && !isDragging && (
         <button

@@ -4,7 +4,7 @@ import { refocusWhenLost } from '../../components/focusPlace';
 import { SortHeader } from '../../components/SortHeader';
 import { WindowedTableRows } from '../../components/WindowedRows';
 import type { CommandFailure } from '../../errors';
-import { compactMoney, formatDollars, formatDollarsCents, formatPercent } from '../../format';
+import { compactMoney, formatCount, formatDollars, formatDollarsCents, formatPercent } from '../../format';
 import { incomeUnknownNote } from '../../portfolio';
 import type { PortfolioSymbolRow } from '../../records';
 import {
@@ -133,15 +133,15 @@ export function YieldsScreen({ holdings, totalPortfolioValue, onEdit }: Props) {
         <Card label="Weighted Yield" value={formatPercent(s.weightedAvgYield, 2)}>
           Based on yielding assets only
         </Card>
-        <Card label="Yielding Symbols" value={String(s.yieldingSymbolsCount)}>
-          Out of {holdings.length} total symbols
+        <Card label="Yielding Symbols" value={formatCount(s.yieldingSymbolsCount)}>
+          Out of {formatCount(holdings.length)} total symbols
         </Card>
       </div>
       <div className="summary-grid screen-cards">
         <Money label="Total Assets" x={s.totalPortfolioValue}>
           Complete portfolio value
         </Money>
-        <Card label="Non-Yielding" value={String(s.nonYieldingSymbolsCount)}>
+        <Card label="Non-Yielding" value={formatCount(s.nonYieldingSymbolsCount)}>
           {nonYielding.display} ({formatPercent(s.nonYieldingAssetsPercent)})
           {s.nonYieldingSymbols.length > 0 && <div className="card-small">{s.nonYieldingSymbols.join(', ')}</div>}
         </Card>
