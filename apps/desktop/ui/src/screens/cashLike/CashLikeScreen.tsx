@@ -111,7 +111,9 @@ function Picker({ holdings, summary, picker, onPicker, onAdd }: Pick<Props, 'hol
   );
 }
 
-const pct = (x: number) => formatPercent(x, 2);
+const pct = (x: number | null) => (x === null ? '—' : formatPercent(x, 2));
+const dollars = (x: number | null) => (x === null ? '—' : tableDollars(x));
+const compact = (x: number | null) => (x === null ? { display: '—', full: 'unknown' } : compactMoney(x));
 
 /** A range whose line may break between its two figures, never inside one. */
 function RangeFigures({ low, high }: { low: string; high: string }) {
@@ -125,8 +127,8 @@ function RangeFigures({ low, high }: { low: string; high: string }) {
 export function CashLikeScreen(props: Props) {
   const { holdings, cashLike, picker, onPicker } = props;
   const summary = useMemo(() => cashLikeSummary(holdings, cashLike), [holdings, cashLike]);
-  const inc12 = compactMoney(summary.totalAnnualIncome12m);
-  const inc30 = compactMoney(summary.totalAnnualIncome30day);
+  const inc12 = compact(summary.totalAnnualIncome12m);
+  const inc30 = compact(summary.totalAnnualIncome30day);
   const [removeFailure, setRemoveFailure] = useState<{ symbol: string; failure: CommandFailure } | null>(null);
   const remove = async (symbol: string) => {
     const outcome = await props.onRemove(symbol);
@@ -199,7 +201,7 @@ export function CashLikeScreen(props: Props) {
                   <td className="numeric income-green">{pct(e.yield12m)}</td>
                   <td className="numeric income-green">{pct(e.yield30day)}</td>
                   <td className="numeric income-green">
-                    <RangeFigures low={tableDollars(e.annualIncome12m)} high={tableDollars(e.annualIncome30day)} />
+                    <RangeFigures low={dollars(e.annualIncome12m)} high={dollars(e.annualIncome30day)} />
                   </td>
                   <td>
                     {e.isUserIncluded && (
@@ -235,7 +237,7 @@ export function CashLikeScreen(props: Props) {
               <td className="numeric">{pct(summary.weightedAvgYield12m)}</td>
               <td className="numeric">{pct(summary.weightedAvgYield30day)}</td>
               <td className="numeric income-green">
-                <RangeFigures low={tableDollars(summary.totalAnnualIncome12m)} high={tableDollars(summary.totalAnnualIncome30day)} />
+                <RangeFigures low={dollars(summary.totalAnnualIncome12m)} high={dollars(summary.totalAnnualIncome30day)} />
               </td>
               <td />
             </tr>
