@@ -1,3 +1,4 @@
+import { readFileSync } from 'node:fs';
 import { expect, type Page } from '@playwright/test';
 import { formatPercent, formatSignedDollars, formatSignedPercent } from '../src/format';
 import { annualIncome } from '../src/income';
@@ -18,7 +19,7 @@ const call_ = '-QQQ261218C500';
 const positions = (downloaded: string, sweep: string, bondPrice: string, bondValue: string, callPrice: string, callValue: string) =>
   [
     positionsHeader,
-    `Individual,SPAXX**,HELD IN MONEY MARKET,,,"${sweep}",,,`,
+    `Individual,FCASH**,CASH,,,"${sweep}",,,`,
     `Individual,BND,Vanguard Total Bond Market ETF,200,${bondPrice},"${bondValue}",,,"$14,000.00"`,
     'Individual,FUNDX,Treasury Income Fund,100,$50.00,"$5,000.00",,,"$5,000.00"',
     `Individual,${call_},CALL (QQQ) INVESCO QQQ TR DEC 18 26 $500,-1,${callPrice},${callValue},,,`,
@@ -41,15 +42,15 @@ async function twoMonths(page: Page, host: TestHost): Promise<PortfolioSymbolRow
   // The broker's 30-day SEC yield of the sweep; the bond fund's 12-month yield alone.
   await call(host, 'update_market_data_fields', {
     updates: [
-      { symbol: 'SPAXX**', trailing_yield: 4.0, yield_30_day_sec: 4.02 },
+      { symbol: 'FCASH**', trailing_yield: 4.0, yield_30_day_sec: 4.02 },
       { symbol: 'BND', trailing_yield: 3.1 },
     ],
     source: 'Portfolio',
   });
-  for (const symbol of ['SPAXX**', 'FUNDX']) await call(host, 'add_cashlike_inclusion', { symbol, source: 'Portfolio' });
+  for (const symbol of ['FCASH**', 'FUNDX']) await call(host, 'add_cashlike_inclusion', { symbol, source: 'Portfolio' });
   await call(host, 'update_symbol_category', { symbol: 'BND', newCategory: 'Bonds', source: 'Portfolio' });
   const [sleeve] = await call(host, 'get_sleeves', { source: 'Portfolio' });
-  for (const symbol of ['SPAXX**', 'BND']) await call(host, 'add_symbol_to_sleeve', { sleeveId: sleeve!.sleeveId, symbol, source: 'Portfolio' });
+  for (const symbol of ['FCASH**', 'BND']) await call(host, 'add_symbol_to_sleeve', { sleeveId: sleeve!.sleeveId, symbol, source: 'Portfolio' });
   await page.goto(host.url);
   await chooseMyPortfolio(page);
   await expect(page.locator('.summary-card-total .metric')).toHaveText('$29,815');
@@ -76,7 +77,7 @@ test('a deposit into the sweep is a flow in the flow view, and the market move i
   await expect(page.locator('.change-main.change-mono')).toContainText(`▲ ${formatSignedDollars(move, 'en-US')}`);
   await openTab(page, 'Structure');
   await page.getByRole('button', { name: 'Sleeves (Flow)' }).click();
-  const period = page.getByRole('button', { name: /^All Sleeves, Oct 30, 2026 to Nov 30, 2026: / }).first();
+  const period = page.getByRole('button', { name: /^All Sleeves, Oct 30 to Nov 30: / }).first();
   await expect(period).toHaveAccessibleName(
     new RegExp(`Cash Flow \\+\\$5,000, Market Impact \\(est\\.\\) \\+${formatPercent((move / 20_000) * 100).replace('.', '\\.')}, End \\$25,090\\.$`),
   );
@@ -93,19 +94,19 @@ test('an unknown yield reads “—” on Yields and Cash-like, and weighs nothi
   expect(annualIncome(bySymbol('BND'))).toBe(467.79);
   await expect(row('FUNDX').locator('td').nth(7)).toHaveText('—');
   await expect(page.locator('.summary-card', { hasText: 'Non-Yielding' }).locator('.metric')).toHaveText('0');
-  await expect(page.locator('.summary-card', { hasText: 'Yield Unknown' }).locator('.card-small')).toHaveText(`FUNDX, ${call_}`);
+  await expect(page.locator('.summary-card', { hasText: 'Yield Unknown' }).locator('.card-small')).toHaveText(`${call_}, FUNDX`);
 
   // typing a 12-month yield keeps the broker's 30-day SEC yield
-  const field = page.getByLabel('SPAXX** 12-month yield (%)');
+  const field = page.getByLabel('FCASH** 12-month yield (%)');
   await field.fill('4.1');
   await field.press('Tab');
-  await expect(page.getByText('Saved SPAXX** 12-month yield (%): 4.10.')).toBeAttached();
-  await expect(row('SPAXX**').locator('td').nth(5)).toHaveText('4.02%');
+  await expect(page.getByText('Saved FCASH** 12-month yield (%): 4.10.')).toBeAttached();
+  await expect(row('FCASH**').locator('td').nth(5)).toHaveText('4.02%');
 
   await openTab(page, 'Cash-like');
   const cash = (symbol: string) => page.locator('.cashlike-table tbody tr', { has: page.locator('td:first-child', { hasText: symbol }) });
   await expect(cash('FUNDX').locator('td').nth(6)).toHaveText('—');
-  await expect(cash('SPAXX**').locator('td').nth(6)).toHaveText('4.02%');
+  await expect(cash('FCASH**').locator('td').nth(6)).toHaveText('4.02%');
   // the reserve's 30-day yield is the sweep's alone, the fund of no known yield left out
   await expect(page.locator('.cashlike-total td').nth(5)).toHaveText('4.02%');
 });
@@ -115,8 +116,11 @@ test('the Yields and Categories cards add up to the total beside them, the pendi
   await openTab(page, 'Yields');
   const card = (label: string) => page.locator('.summary-card', { has: page.locator('.label', { hasText: new RegExp(`^${label}$`) }) });
   await expect(card('Total Assets').locator('.metric')).toHaveText('$29,815');
-  const groups = await Promise.all(['Non-Yielding', 'Yield Unknown'].map(async (l) => (await card(l).locator('.card-note').textContent()) ?? ''));
-  const [groupValues, groupShares] = [groups.map((g) => figure(g.split('(')[0]!)), groups.map((g) => figure(g.split('(')[1]!))];
+  // "$4,875 (16.4%)" before the group's symbols
+  const groups = await Promise.all(
+    ['Non-Yielding', 'Yield Unknown'].map(async (l) => /^(\S+) \((\S+)\)/.exec((await card(l).locator('.card-note').textContent()) ?? '') ?? []),
+  );
+  const [groupValues, groupShares] = [groups.map((g) => figure(g[1] ?? '')), groups.map((g) => figure(g[2] ?? ''))];
   const yielding = figure((await card('Yielding Assets').locator('.metric').textContent()) ?? '');
   const yieldingShare = figure((await card('Yielding Assets').locator('.card-note').textContent()) ?? '');
   const pending = figure((await card('Pending Activity').locator('.metric').textContent()) ?? '');
@@ -136,4 +140,25 @@ test('the Yields and Categories cards add up to the total beside them, the pendi
   expect(amounts.reduce((a, b) => a + b, 0)).toBeCloseTo(total, 0);
   const shares = (await breakdown.locator('.summary-card-note').allTextContents()).map((t) => figure(t.split('·')[1] ?? ''));
   expect(Math.round(shares.reduce((a, b) => a + b, 0) * 10)).toBe(1000);
+});
+
+test('an account of the positions is labelled once, and found and written by its label', async ({ page, host }) => {
+  await twoMonths(page, host);
+  await page.getByRole('button', { name: 'Settings' }).click();
+  const field = page.getByLabel('Label for Individual');
+  await field.fill('Household Core');
+  await field.press('Enter');
+  await expect(page.locator('.account-labels tr', { has: field }).getByRole('button', { name: 'Clear' })).toBeVisible();
+
+  await openTab(page, 'Portfolio');
+  await page.getByPlaceholder('Search by symbol, account...').fill('household');
+  const items = page.locator('.holdings-list .portfolio-holding-item');
+  await expect(items).toHaveCount(4);
+  await items.first().locator('.portfolio-holding-header').click();
+  await expect(items.first().locator('.portfolio-details-table tbody td').first()).toHaveText('Household Core');
+  const download = page.waitForEvent('download');
+  await page.getByRole('button', { name: 'Export CSV' }).click();
+  const csv = readFileSync((await (await download).path())!, 'utf8');
+  expect(csv).toContain(',Household Core,');
+  expect(csv).not.toContain('Individual');
 });

@@ -8,6 +8,7 @@ import {
   cashLikeSummary,
   moveHighlight,
   pickerCandidates,
+  pickerEmptyText,
   tableDollars,
   type CashLikeSummary,
 } from './cashlike';
@@ -89,7 +90,7 @@ function Picker({ holdings, summary, picker, onPicker, onAdd }: Pick<Props, 'hol
       <div id={listId} className="add-asset-picker__list" role="listbox" aria-label="Symbols to add" tabIndex={0}>
         {candidates.length === 0 ? (
           <div className="add-asset-picker__empty" role="option" aria-selected="false" aria-disabled="true">
-            No symbols found
+            {pickerEmptyText(summary, picker.search)}
           </div>
         ) : (
           candidates.map((h, i) => (

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { accountRow, holdingRow } from '../../../test/holdingFixture';
 import type { CashLikeHolding, PortfolioSymbolRow } from '../../records';
-import { cashLikeSummary, isRetirementAccount, moveHighlight, pickerCandidates } from './cashlike';
+import { cashLikeSummary, isRetirementAccount, moveHighlight, pickerCandidates, pickerEmptyText } from './cashlike';
 
 const holdings = [
   holdingRow({
@@ -87,6 +87,12 @@ describe('cash-like summary', () => {
     expect(pickerCandidates(holdings, s, '').map((h) => h.symbol)).toEqual(['fdlxx', 'VTI']);
     expect(pickerCandidates(holdings, s, 'total').map((h) => h.symbol)).toEqual(['VTI']);
     expect(pickerCandidates(holdings, s, 'zzz')).toEqual([]);
+  });
+
+  it('says a searched symbol is in the table already rather than that there is none', () => {
+    const s = cashLikeSummary(holdings, cashLike);
+    expect(pickerEmptyText(s, 'spax')).toBe('Already in the table: SPAXX');
+    expect(pickerEmptyText(s, 'ZZZ')).toBe('No symbols found');
   });
 
   it('keeps the highlight inside the list', () => {

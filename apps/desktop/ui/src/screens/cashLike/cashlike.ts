@@ -107,6 +107,13 @@ export function pickerCandidates(
     .sort((a, b) => a.symbol.localeCompare(b.symbol));
 }
 
+/** What the picker says when it offers nothing: a searched symbol may be in the table already. */
+export function pickerEmptyText(summary: CashLikeSummary, search: string): string {
+  const q = search.trim().toUpperCase();
+  const listed = q === '' ? [] : summary.symbols.filter((e) => e.symbol.toUpperCase().includes(q)).map((e) => e.symbol);
+  return listed.length > 0 ? `Already in the table: ${listed.join(', ')}` : 'No symbols found';
+}
+
 /** The highlight after a key: it never leaves the list. */
 export function moveHighlight(index: number, key: 'ArrowDown' | 'ArrowUp', count: number): number {
   if (key === 'ArrowDown') return Math.min(index + 1, Math.max(count - 1, 0));
