@@ -413,11 +413,12 @@ const std::set<std::string>& program_tables() {
     // Every step runs again on every migration of a file: run again, its
     // IF NOT EXISTS forms change nothing.
     const std::int64_t changes = sqlite3_total_changes64(fresh.handle());
-    const std::set<std::string> objects = texts_of(fresh, "SELECT sql FROM sqlite_schema");
+    constexpr std::string_view kObjects = "SELECT sql FROM sqlite_schema WHERE sql IS NOT NULL";
+    const std::set<std::string> objects = texts_of(fresh, kObjects);
     apply_all(fresh);
-    ZARN_INVARIANT(sqlite3_total_changes64(fresh.handle()) == changes &&
-                       texts_of(fresh, "SELECT sql FROM sqlite_schema") == objects,
-                   "a migration's step run again changes nothing");
+    ZARN_INVARIANT(
+        sqlite3_total_changes64(fresh.handle()) == changes && texts_of(fresh, kObjects) == objects,
+        "a migration's step run again changes nothing");
     return table_names(fresh);
   }();
   return tables;
