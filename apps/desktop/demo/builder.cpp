@@ -135,7 +135,8 @@ void decide(ConnectionManager& mgr) {
 // The decision prices and the benchmark, from the demo market instead of the
 // market-data service.
 void record_prices(ConnectionManager& mgr, const Market& market) {
-  const cmd::ChartFetch fetch = [&](const std::string& symbol, text::Date start, text::Date end) {
+  const cmd::ChartFetch fetch = [&](const std::string& symbol, text::Date start, text::Date end,
+                                    std::chrono::milliseconds) {
     return market.closes(symbol, start, end);
   };
   const cmd::PriceRefreshResult refreshed =

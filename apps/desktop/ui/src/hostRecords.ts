@@ -327,6 +327,12 @@ export interface ProposalLeg {
   amount_attributed: number;
 }
 
+export interface RefreshProgress {
+  running: boolean;
+  done: number;
+  total: number;
+}
+
 export interface SetAccountAliasInput {
   account_id: string;
   display_name: string;

@@ -28,6 +28,8 @@ export function DecisionsScreen({ state, aliases, onConfigureLabel, readOnly, on
         sort={state.ledgerSort}
         aliases={aliases}
         priceRefreshBusy={state.priceRefreshBusy}
+        refreshCount={state.refreshCount}
+        demo={readOnly}
         loading={state.loading}
         priceNews={state.priceNews}
         onSort={state.sortBy}
