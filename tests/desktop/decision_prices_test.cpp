@@ -311,7 +311,7 @@ TEST(DecisionPrices, RefreshAsksAFewAtATimeAndTellsItsProgress) {
 TEST(DecisionPrices, AStalledServiceEndsTheWholeRefreshAtItsDeadline) {
   PriceDatabases db;
   const std::vector<std::string> symbols = twelve_sold(db);
-  zarn::testing::FakeChartService service({.stall = true});
+  zarn::testing::FakeChartService service({.body = "", .delay = {}, .stall = true});
   const ChartFetch fetch = [&](const std::string& symbol, Date start, Date end,
                                std::chrono::milliseconds left) {
     return fetch_chart_closes(service.base_url(), symbol, start, end,

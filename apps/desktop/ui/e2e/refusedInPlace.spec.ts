@@ -48,3 +48,24 @@ test("a yield below 0 % or above 100 % is refused beside the table, the stored f
   await expect(page.locator('.yields-edit-failure')).toHaveCount(0);
   await expect.poll(() => calledCommands(host)).toContain('update_market_data_fields');
 });
+
+test('a taken category name is refused inside its dialog, the typed name kept', async ({ page, host }) => {
+  await call(host, 'import_fidelity_csvs', { csvPaths: [writeFile(host, 'Portfolio_Positions.csv', positionsCsv)] });
+  await call(host, 'create_category', { name: 'Growth', source: 'Portfolio' });
+  await page.goto(host.url);
+  await chooseMyPortfolio(page);
+  await page.getByRole('button', { name: 'Structure', exact: true }).click();
+  await page.getByRole('button', { name: 'Categories (Classification)' }).click();
+  await page.getByRole('button', { name: '+ New category' }).click();
+  const dialog = page.getByRole('dialog', { name: 'New category' });
+  const name = dialog.getByPlaceholder('e.g., Infrastructure, AI Platforms');
+  await name.fill('Growth');
+  await name.press('Enter');
+  await expect(dialog.locator('.failure-notice__sentence')).toHaveText(/^A category named 'Growth' already exists\. Choose another name\.$/);
+  await expect(name).toHaveValue('Growth');
+  await expect(page.locator('.action-message')).toHaveCount(0);
+  await name.fill('Growth Two');
+  await dialog.getByRole('button', { name: 'Add', exact: true }).click();
+  await expect(dialog).toHaveCount(0);
+  await expect(page.locator('.action-message')).toHaveText("Created category 'Growth Two'. Drag symbols here to populate it.");
+});
