@@ -355,7 +355,7 @@ TEST(DecisionPrices, ARefusedAnswerKeepsTheLastGoodPrice) {
       {zarn::testing::chart_body(yesterday, "9"), "far from its last good price of 500"},
       {zarn::testing::chart_body("631238400", "501"), "dated 1990-01-02, outside the days asked"},
       {zarn::testing::chart_body("1893542400", "501"), "dated 2030-01-02, outside the days asked"},
-      {zarn::testing::chart_body(days_before(today, {2, 1}), "501,25050"), "far from its close"},
+      {zarn::testing::chart_body(days_before(today, {2, 1}), "501,30000"), "far from its close"},
       {zarn::testing::chart_body(days_before(today, {2, 1}), "null,null"), "no prices returned"},
   };
   const Stored kept = db.stored();

@@ -1,7 +1,7 @@
 import { createServer, type ServerResponse } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { expect, test as base, type Page } from '@playwright/test';
-import { call, chooseMyPortfolio, historyHeader, usDate, daysAgo, writeFile } from './data';
+import { call, chooseMyPortfolio, daysAgo, historyHeader, positionsCsv, usDate, writeFile } from './data';
 import { installBridge, screenshotPath, startHost, type TestHost } from './host';
 
 // Refresh now against a price service of our own: the refresh's count on the
@@ -76,6 +76,7 @@ const test = base.extend<{ prices: PriceService; host: TestHost }>({
 
 /** Twelve symbols sold out of one account, all in one confirmed decision, prices not yet fetched. */
 async function twelveSold(host: TestHost): Promise<void> {
+  await call(host, 'import_fidelity_csvs', { csvPaths: [writeFile(host, 'Portfolio_Positions.csv', positionsCsv)] });
   const sold = usDate(daysAgo(40));
   const rows = symbols.map((s) => `${sold},YOU SOLD ${s} FUND,${s},${s} FUND,Cash,10,-100,,,,1000,,${sold}`);
   await call(host, 'import_transaction_csvs', { csvPaths: [writeFile(host, 'History_for_Account_Z1.csv', [historyHeader, ...rows].join('\n'))] });

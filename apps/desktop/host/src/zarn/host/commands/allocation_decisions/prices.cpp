@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "zarn/core/text/unicode.hpp"
@@ -154,20 +155,30 @@ PriceRefreshResult refresh_decision_source_prices(ConnectionManager& mgr,
   // Each worker takes the next symbol not yet asked, until none is left or the
   // deadline has passed; a symbol's outcome is written by its worker alone.
   std::atomic<std::size_t> next{0};
+  // What the workers' steps wrote, told to this thread's call at the end.
+  std::mutex written_mutex;
+  std::set<std::string> written;
   const auto work = [&] {
+    WrittenTables mine;
+    const auto hand_over = [&] {
+      const std::lock_guard lock(written_mutex);
+      written.insert(mine.tables().begin(), mine.tables().end());
+    };
     for (std::size_t i = next++; i < symbols.size(); i = next++) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - RefreshClock::now());
-      if (left <= std::chrono::milliseconds::zero()) return;
+      if (left <= std::chrono::milliseconds::zero()) break;
       outcomes[i] =
           refresh_one(mgr, source, symbols[i], today, std::min(left, kPriceRequestTime), fetch);
       board.step();
     }
+    hand_over();
   };
   {
     std::vector<std::jthread> workers;
     const std::size_t count = std::min(std::max<std::size_t>(bounds.at_once, 1), symbols.size());
     for (std::size_t w = 0; w < count; ++w) workers.emplace_back(work);
   }
+  WrittenTables::gather(written);
 
   for (std::size_t i = 0; i < symbols.size(); ++i) {
     if (outcomes[i]) {
