@@ -144,7 +144,9 @@ TEST(ChartClient, UndecodableAnswersAreParseFailures) {
            {"", "the answer was empty, not price data"},
            {"Too Many Requests", "the answer was plain text, not price data"},
            {R"({"chart":{"result":[)", "the answer was cut off before its end"},
-           {R"({"chart":{"result":[  )" "\n", "the answer was cut off before its end"},
+           {R"({"chart":{"result":[  )"
+            "\n",
+            "the answer was cut off before its end"},
            {R"({"chart":{"result":[]}}})", "the answer was malformed, not readable price data"},
        }) {
     EXPECT_EQ(error_of([&] { parse_chart_closes(body, "X"); }),
@@ -219,8 +221,7 @@ TEST(ChartClient, AnswersAreCheckedBeforeTheyAreBelieved) {
   const std::string day = std::to_string(kJan2);
   const std::string two_days = day + "," + std::to_string(kJan2 + 86400);
   const std::string not_used = ", so its prices were not used";
-  const std::string malformed =
-      "Failed to parse Yahoo Finance response: the answer was malformed";
+  const std::string malformed = "Failed to parse Yahoo Finance response: the answer was malformed";
   const struct {
     std::string body;
     std::string expected;  // the error text, or the number of closes
@@ -258,9 +259,10 @@ TEST(ChartClient, AnswersAreCheckedBeforeTheyAreBelieved) {
        "Yahoo Finance answered a close of 25000 for AAPL on 2024-01-03, far from its close of "
        "187.5 on 2024-01-02" +
            not_used},
-      {chart_body(two_days, "187.5,3.5"), "Yahoo Finance answered a close of 3.5 for AAPL on "
-                                          "2024-01-03, far from its close of 187.5 on 2024-01-02" +
-                                              not_used},
+      {chart_body(two_days, "187.5,3.5"),
+       "Yahoo Finance answered a close of 3.5 for AAPL on "
+       "2024-01-03, far from its close of 187.5 on 2024-01-02" +
+           not_used},
       {chart_body(two_days, "187.5,20"), "2"},
       {R"({"chart":{"result":[{"meta":{"symbol":null},"timestamp":[)" + day +
            R"(],"indicators":{"quote":[{"close":[187.5]}]}}]}})",

@@ -1,13 +1,12 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <ctime>
 #include <condition_variable>
+#include <ctime>
 #include <mutex>
 #include <regex>
 #include <thread>
-
-#include <fmt/format.h>
 
 #include "body_answer.hpp"
 #include "decisions_test_support.hpp"
@@ -220,8 +219,8 @@ TEST(DecisionPrices, CommandsAgainstChartService) {
   zarn::testing::FakeChartService service(
       {.body = zarn::testing::chart_body(days_before(today, {3, 2, 1}), "500,500.5,null")});
   EXPECT_EQ(db.call("fetch_current_price", {{"symbol", " spy "}}, service.base_url()).dump(),
-            R"({"symbol":"SPY","as_of_date":")" + zarn::text::format_date(zarn::text::add_days(today, -2)) +
-                R"(","price":500.5})");
+            R"({"symbol":"SPY","as_of_date":")" +
+                zarn::text::format_date(zarn::text::add_days(today, -2)) + R"(","price":500.5})");
   // A week up to the end of today's UTC date.
   ASSERT_EQ(service.seen().size(), 1u);
   EXPECT_EQ(service.seen()[0].target, "/v8/finance/chart/SPY?interval=1d&period1=" +

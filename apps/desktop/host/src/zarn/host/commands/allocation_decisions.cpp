@@ -17,11 +17,12 @@ ChartFetch chart_fetch(const AppContext& app) {
              const std::string& symbol, text::Date start, text::Date end,
              std::chrono::milliseconds time_left) {
     const ChartLimits defaults;
-    return fetch_chart_closes(base_url, symbol, start, end,
-                              ChartLimits{.connect_timeout = std::min(defaults.connect_timeout, time_left),
-                                          .total_timeout = time_left,
-                                          .max_body_bytes = defaults.max_body_bytes,
-                                          .stop = stop});
+    return fetch_chart_closes(
+        base_url, symbol, start, end,
+        ChartLimits{.connect_timeout = std::min(defaults.connect_timeout, time_left),
+                    .total_timeout = time_left,
+                    .max_body_bytes = defaults.max_body_bytes,
+                    .stop = stop});
   };
 }
 

@@ -51,8 +51,8 @@ std::optional<double> last_good_price(db::Connection& conn, const std::string& s
   }
   return conn
       .query_optional<std::optional<double>>(
-          "SELECT current_price FROM market_data WHERE symbol = ?1 AND current_price > 0",
-          {symbol}, [](const db::Row& r) { return r.get_opt_double(0); })
+          "SELECT current_price FROM market_data WHERE symbol = ?1 AND current_price > 0", {symbol},
+          [](const db::Row& r) { return r.get_opt_double(0); })
       .value_or(std::nullopt);
 }
 
@@ -104,8 +104,8 @@ std::vector<std::string> list_decision_source_symbols(ConnectionManager& mgr,
 using SymbolOutcome = std::optional<std::string>;
 
 SymbolOutcome refresh_one(ConnectionManager& mgr, std::optional<DataSource> source,
-                    const std::string& symbol, text::Date today,
-                    std::chrono::milliseconds time_left, const ChartFetch& fetch) {
+                          const std::string& symbol, text::Date today,
+                          std::chrono::milliseconds time_left, const ChartFetch& fetch) {
   try {
     const std::optional<FetchedPrice> price = last_close(symbol, today, time_left, fetch);
     if (!price) return "no prices returned";
@@ -165,7 +165,8 @@ PriceRefreshResult refresh_decision_source_prices(ConnectionManager& mgr,
       written.insert(mine.tables().begin(), mine.tables().end());
     };
     for (std::size_t i = next++; i < symbols.size(); i = next++) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - RefreshClock::now());
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - RefreshClock::now());
       if (left <= std::chrono::milliseconds::zero()) break;
       outcomes[i] =
           refresh_one(mgr, source, symbols[i], today, std::min(left, kPriceRequestTime), fetch);

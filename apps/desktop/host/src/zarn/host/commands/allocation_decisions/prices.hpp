@@ -20,8 +20,9 @@ namespace zarn::host::commands {
 // The daily closes of one symbol from `start` to `end`, in the service's
 // order (fetch_chart_closes in the program), given at most `time_left`;
 // failures throw AppError with their display text.
-using ChartFetch = std::function<std::vector<ChartClose>(
-    const std::string& symbol, text::Date start, text::Date end, std::chrono::milliseconds time_left)>;
+using ChartFetch =
+    std::function<std::vector<ChartClose>(const std::string& symbol, text::Date start,
+                                          text::Date end, std::chrono::milliseconds time_left)>;
 
 // The longest one request may take.
 inline constexpr std::chrono::milliseconds kPriceRequestTime{30'000};
