@@ -72,11 +72,11 @@ export function flowAmountText(amount: number | null): string {
 }
 
 /**
- * What to say after a flow was stored: nothing when the list shows it (it is
- * dated after the range's first snapshot and up to its last); else the list
- * leaves it out, so say so.
+ * What to say after a flow was stored: that it was, and when the list leaves
+ * it out (it is dated on or before the range's first snapshot, or after its
+ * last), why it is not there.
  */
 export function unlistedFlowMessage(added: Pick<CashFlow, 'effective_date'>, range: Pick<ModifiedDietzResult, 'start_date' | 'end_date'> | null): string {
-  if (range && added.effective_date > range.start_date && added.effective_date <= range.end_date) return '';
+  if (range && added.effective_date > range.start_date && added.effective_date <= range.end_date) return `✓ Flow saved for ${added.effective_date}.`;
   return `✓ Flow saved for ${added.effective_date}. It lies outside this range's snapshots, so it is not listed or counted here.`;
 }
