@@ -118,19 +118,19 @@ test('Refresh now asks a few symbols at a time and the page counts them; an answ
   prices.answer = good;
   prices.release(good);
   await expect(priceLine(page)).toHaveText(/^Prices updated: \S.*\d/);
-  const kept = '$12,000.00';
+  const kept = '$120,000.00';
   await expect(heldCourse(page)).toHaveText(kept);
 
   // Each answer that is no price: refused for every symbol, the last good price kept, the prices' day shown.
   for (const [what, body, sentence] of [
-    ['a close of 5,000,000,000', (s: string) => chart(s, [100, 5e9], [2, 1]), /^The price service's answer was malformed/],
-    ['a close of 1e308', (s: string) => chart(s, ['1e308'], [1]), /^The price service's answer was malformed/],
-    ['NaN', (s: string) => chart(s, ['NaN'], [1]), /^The price service's answer was malformed/],
-    ['1e400', (s: string) => chart(s, ['1e400'], [1]), /^The price service's answer was malformed/],
+    ['a close of 5,000,000,000', (s: string) => chart(s, [100, 5e9], [2, 1]), /^S01: The price service's answer was malformed/],
+    ['a close of 1e308', (s: string) => chart(s, ['1e308'], [1]), /^S01: The price service's answer was malformed/],
+    ['NaN', (s: string) => chart(s, ['NaN'], [1]), /^S01: The price service's answer was malformed/],
+    ['1e400', (s: string) => chart(s, ['1e400'], [1]), /^S01: The price service's answer was malformed/],
     ['a close far from the last good one', (s: string) => chart(s, [30_000, 30_000], [2, 1]), /far from its last good price of 100, so none was kept/],
     ['closes dated 1990', (s: string) => chart(s, [101], [Math.round((Date.now() / 1000 - 631_238_400) / dayS)]), /dated 1990-01-0\d, not of the days asked for/],
     ['closes dated 2030', (s: string) => chart(s, [101], [-Math.round((1_893_542_400 - Date.now() / 1000) / dayS)]), /dated 2030-01-0\d, not of the days asked for/],
-    ['every close null', (s: string) => chart(s, [null, null], [2, 1]), /^The price service had no closing price for this symbol in the past week/],
+    ['every close null', (s: string) => chart(s, [null, null], [2, 1]), /^S01: The price service had no closing price for this symbol in the past week/],
   ] as const) {
     prices.answer = body;
     await page.getByRole('button', { name: 'Refresh now' }).click();
