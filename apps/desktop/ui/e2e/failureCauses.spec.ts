@@ -143,7 +143,7 @@ test('each file the user chooses wrongly is said under its button, and a restore
   for (const [file, sentence, text] of [
     [join(host.dataDir, 'portfolio.db'), /^Restore failed: That is the portfolio the program has open now, not a backup of it\./, /is the live database/],
     [emptySqliteFile(join(host.dataDir, 'notes.db')), /^Restore failed: This file is not a backup of your portfolio\. .*zarn_backup_/, /notes\.db/],
-    [writeFile(host, 'zarn_backup_notes.db', 'notes, not a database\n'), /^Restore failed: This file is named like a backup but holds none: it is not a backup of your portfolio\./, /not a SQLite database/],
+    [writeFile(host, 'zarn_backup_notes.db', 'notes, not a database\n'), /^Restore failed: This file is not a backup of your portfolio\./, /not a SQLite database/],
   ] as const) {
     await queueDialogAnswer(host, file);
     await restore.click();

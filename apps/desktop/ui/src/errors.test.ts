@@ -91,11 +91,6 @@ describe('CommandFailure', () => {
     ['No portfolio snapshots found; nothing to fetch.', 'noSnapshots', /Import a positions file first\.$/],
     ['Need at least 2 snapshots to calculate changes', 'tooFewSnapshots', /^This needs two portfolio snapshots/],
     ['Nothing to record: no holding has a value', 'nothingToRecord', /^No holding has a value/],
-    [
-      'io error: Backup file is not a SQLite database: /home/u/zarn_backup_text.db',
-      'notBackup',
-      /^This file is named like a backup but holds none: it is not a backup of your portfolio\. Choose another file/,
-    ],
     ['Yahoo Finance request failed: Timeout was reached', 'priceStalled', /^The price service did not answer in time\. Try again later\.$/],
     ['Yahoo Finance request failed: transfer closed with 113 bytes remaining to read', 'priceCutOff', /^The price service's answer was cut off/],
     ['Failed to parse Yahoo Finance response: the answer was cut off before its end (end of response with 4056 bytes missing)', 'priceCutOff', /^The price service's answer was cut off/],

@@ -123,11 +123,7 @@ const causes: readonly Cause[] = [
   {
     cause: 'notBackup',
     test: /not a SQLite database|file is not a database|not a ZARN Terminal database/,
-    // A file named like a backup that holds none is told so, not told to be named like one.
-    say: (_, text) =>
-      /zarn_backup_/.test(text)
-        ? 'This file is named like a backup but holds none: it is not a backup of your portfolio. Choose another file that "Create Backup" or "Export Backup..." wrote.'
-        : `This file is not a backup of your portfolio. ${chooseBackup}`,
+    say: () => `This file is not a backup of your portfolio. ${chooseBackup}`,
   },
   {
     cause: 'diskFull',
