@@ -242,7 +242,7 @@ TEST(ChartClient, AnswersAreCheckedBeforeTheyAreBelieved) {
       {chart_body(day, "-Infinity"), malformed + ", not readable price data"},
       {chart_body(day, "1e308"), malformed + ": a close of 1e+308 for AAPL on 2024-01-02"},
       {chart_body(day, "5000000000"), malformed + ": a close of 5000000000 for AAPL on 2024-01-02"},
-      // A close dated outside the days asked for (a day of slack each side), or far
+      // A close dated outside the days asked for (a week of slack each side), or far
       // from the day before's, is no price of those days.
       {chart_body("631238400", "187.5"),
        "Yahoo Finance answered a close for AAPL dated 1990-01-02, outside the days asked for "

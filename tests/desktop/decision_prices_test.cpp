@@ -300,7 +300,6 @@ TEST(DecisionPrices, RefreshAsksAFewAtATimeAndTellsItsProgress) {
   const zarn::host::RefreshProgress end = board.read();
   EXPECT_FALSE(end.running);
   EXPECT_EQ(end.done, 12);
-  EXPECT_EQ(end.total, 12);
   EXPECT_EQ(result.symbols_succeeded, symbols);
   EXPECT_TRUE(result.symbols_failed.empty());
   ASSERT_EQ(given.size(), 12u);

@@ -140,7 +140,8 @@ void record_prices(ConnectionManager& mgr, const Market& market) {
     return market.closes(symbol, start, end);
   };
   const cmd::PriceRefreshResult refreshed =
-      cmd::refresh_decision_source_prices(mgr, std::nullopt, last_day(), fetch);
+      // One symbol at a time: the file is the same, byte for byte, on every run.
+      cmd::refresh_decision_source_prices(mgr, std::nullopt, last_day(), fetch, {.at_once = 1});
   if (!refreshed.symbols_failed.empty()) {
     throw std::runtime_error("decision price refresh failed for " +
                              refreshed.symbols_failed.front().first + ": " +

@@ -84,8 +84,11 @@ void register_allocation_decisions_commands(dispatch::CommandTable& table) {
                           db.mgr, source, text::utc_date_of(db.app.clock()), chart_fetch(db.app),
                           RefreshBounds{}, db.app.price_refresh.get());
                     }));
-  table.add(query("get_price_refresh_progress", Kind::Sync, params(),
-                  [](AppContext& app) { return app.price_refresh->read(); }));
+  table.add(query("get_price_refresh_progress", Kind::Sync, params(), [](AppContext& app) {
+    // A count is told only while a refresh runs; after it, none is under way.
+    const RefreshProgress now = app.price_refresh->read();
+    return now.running ? now : RefreshProgress{};
+  }));
 }
 
 }  // namespace zarn::host::commands

@@ -284,9 +284,10 @@ constexpr double kFarFromDayBefore = 50;
 
 void check_closes_plausible(const std::vector<ChartClose>& closes, std::string_view asked,
                             text::Date start, text::Date end) {
-  // A day of slack each side: an exchange's day can begin on the UTC day before.
-  const text::Date first = text::add_days(start, -1);
-  const text::Date last = text::add_days(end, 1);
+  // A week of slack each side: an exchange's day can begin on the UTC day
+  // before, and a service may round the span to its own weeks.
+  const text::Date first = text::add_days(start, -7);
+  const text::Date last = text::add_days(end, 7);
   for (const ChartClose& c : closes) {
     if (c.date < first || c.date > last) {
       throw AppError::message(fmt::format(
