@@ -51,6 +51,8 @@ class TestHost {
     host_.emplace(ZARN_TEST_HOST_EXE, std::move(args), data_.path());
   }
   const std::filesystem::path& data_dir() const { return data_dir_; }
+  // Sends `signal` and returns the host's exit status as waitpid gives it.
+  int end_with(int signal) { return host_->end_with(signal); }
 
   struct Reply {
     int status;
