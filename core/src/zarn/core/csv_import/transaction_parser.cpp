@@ -304,7 +304,7 @@ bool is_history_text(std::string_view text) {
 
 bool looks_like_trade(const TransactionRecord& record) {
   if (record.symbol.empty() || record.quantity.empty()) return false;
-  const std::optional<double> quantity = text::parse_f64(record.quantity);
+  const std::optional<double> quantity = text::parse_plain_text(record.quantity);
   return !quantity || *quantity != 0;
 }
 
@@ -336,7 +336,7 @@ std::expected<ParsedTransaction, std::string> trade_from_record(const Transactio
   }
   auto settlement_date = unsettled ? order_date : parse_us_date(record.settlement_date);
   if (!settlement_date) return std::unexpected(not_a_date(record.settlement_date));
-  const std::optional<double> quantity = text::parse_f64(record.quantity);
+  const std::optional<double> quantity = text::parse_plain_text(record.quantity);
   if (!quantity) return std::unexpected(not_a_number(record.quantity));
   if (*quantity == 0) return std::unexpected("no quantity");
   // A trade stands on its quantity and its price or amount; an unreadable
