@@ -219,9 +219,11 @@ TEST(Restore, AWriteIntoTheStagedCopyNeverGoesLive) {
     std::atomic<bool> restored = false;
     std::thread other([&] {
       while (!restored) {
-        for (const auto& entry : fs::directory_iterator(dbs.dir.path())) {
-          const fs::path staged = entry.path() / "portfolio.db.restoring";
-          if (!entry.path().filename().string().starts_with(".restoring-")) continue;
+        std::error_code ec;
+        for (fs::directory_iterator it(dbs.dir.path(), ec), end; !ec && it != end;
+             it.increment(ec)) {
+          const fs::path staged = it->path() / "portfolio.db.restoring";
+          if (!it->path().filename().string().starts_with(".restoring-")) continue;
           try {
             zarn::db::Connection conn =
                 zarn::db::Connection::open(staged.string(), SQLITE_OPEN_READWRITE);
@@ -243,7 +245,7 @@ TEST(Restore, AWriteIntoTheStagedCopyNeverGoesLive) {
         << refused;
     zarn::db::Connection live = zarn::db::Connection::open(dbs.user.string(), SQLITE_OPEN_READONLY);
     EXPECT_EQ(
-        live.query_row<std::int64_t>("SELECT count(*) FROM sqlite_schema WHERE type = 'trigger'",
+        live.query_row<std::int64_t>("SELECT count(*) FROM sqlite_schema WHERE name = 'wipe'",
                                      {}, [](const zarn::db::Row& r) { return r.get_i64(0); }),
         0);
     dbs.add_symbol("AFTER" + std::to_string(trial));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <functional>
@@ -100,11 +101,17 @@ TEST(Startup, OnlyExactlyOneForcesAFreshDemoCopy) {
     SCOPED_TRACE(value.value_or("<unset>"));
     Profile p;
     std::filesystem::create_directories(p.app.data_dir);
-    // Not a database: a start must not read the copy it keeps.
-    write_file(p.copy, "earlier copy");
+    // The shipped bytes: a copy that differs is laid again whatever the setting.
+    write_file(p.copy, "shipped demo");
+    const auto inode = [&] {
+      struct stat st{};
+      ::stat(p.copy.c_str(), &st);
+      return st.st_ino;
+    };
+    const ino_t before = inode();
     const ScopedEnv force("ZARN_FORCE_DEMO_EXTRACT", value);
     setup_app(p.app);
-    EXPECT_EQ(read_file(p.copy) == read_file(p.shipped), replaced);
+    EXPECT_EQ(inode() != before, replaced);
   }
 }
 
@@ -122,9 +129,9 @@ TEST(Startup, MissingShippedDemoFailsAfterTheUserDatabaseIsMigrated) {
   EXPECT_EQ(p.app.conn_mgr, nullptr);
   EXPECT_GT(migrations_recorded(p.app.data_dir / "portfolio.db"), 0);
 
-  // With a copy in place the shipped file is not needed.
+  // A copy in place cannot stand in for it: it is judged by the shipped bytes.
   write_file(p.copy, "earlier copy");
-  EXPECT_NO_THROW(setup_app(p.app));
+  EXPECT_THROW(setup_app(p.app), AppError);
 }
 
 TEST(Startup, FileFailuresCarryTheSystemErrorNumber) {
@@ -188,13 +195,16 @@ TEST(Startup, RemovesWhatARestoreOrBackupCutShortLeftBehind) {
       dir / ".unfinished_zarn_backup_20250314_093005.db",
       dir / ".unfinished_zarn_backup_20250314_093005.db-journal",
       dir / ".unfinished_zarn_pre_restore_20250314_093005.db",
+      dir / ".restoring-Xq3Zt1" / "portfolio.db.restoring",
   };
+  std::filesystem::create_directories(dir / ".restoring-Xq3Zt1");
   const std::filesystem::path kept[] = {dir / "zarn_pre_restore_20250314_093005.db",
                                         dir / "zarn_backup_20250314_093005.db"};
   for (const auto& path : leftovers) write_file(path, "half a copy");
   for (const auto& path : kept) write_file(path, "a whole copy");
   setup_app(p.app);
   for (const auto& path : leftovers) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+  EXPECT_FALSE(std::filesystem::exists(dir / ".restoring-Xq3Zt1"));
   for (const auto& path : kept) EXPECT_EQ(read_file(path), "a whole copy") << path;
 }
 
@@ -532,7 +542,9 @@ TEST(Startup, AnotherProgramsWriteIsJudgedBeforeTheNextWrite) {
       std::filesystem::copy_file(work / "real.db", db);
       const std::int64_t holdings = rows_of(db, "holdings");
       setup_app(p.app);
-      if (after_the_check) ASSERT_TRUE(notice_texts(p).empty());
+      if (after_the_check) {
+        ASSERT_TRUE(notice_texts(p).empty());
+      }
       other_program(db).execute_batch(c.sql);
       if (!after_the_check) {
         const std::vector<std::string> notices = notice_texts(p);

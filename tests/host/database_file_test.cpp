@@ -13,13 +13,13 @@
 
 namespace {
 
-std::string first_symbol(const std::string& body) {
+std::string symbol_first(const std::string& body) {
   const auto rows = nlohmann::json::parse(body);
   return rows.empty() ? "" : rows.at(0).at("symbol").get<std::string>();
 }
 
 // Another program's connection to `db`, as it writes between the host's steps.
-zarn::db::Connection other_program(const std::filesystem::path& db) {
+zarn::db::Connection another_program(const std::filesystem::path& db) {
   zarn::db::Connection conn = zarn::db::Connection::open(db.string(), SQLITE_OPEN_READWRITE);
   conn.set_busy_timeout(5000);
   return conn;
@@ -46,12 +46,12 @@ TEST(DatabaseFile, EveryWayOfEndingLeavesTheJudgedNote) {
 // calls' thread and the reads after the write go on answering.
 TEST(DatabaseFile, AWriteWaitsForTheCheckWhileReadsAnswer) {
   TestHost host;
-  zarn::db::Connection other = other_program(host.data_dir() / "portfolio.db");
+  zarn::db::Connection other = another_program(host.data_dir() / "portfolio.db");
   other.execute_batch("BEGIN IMMEDIATE");
   auto check = std::async(std::launch::async, [&] { return host.ipc("check_database_file"); });
   auto write = std::async(std::launch::async,
                           [&] { return host.ipc("create_category", R"({"name":"Bonds"})"); });
-  EXPECT_EQ(first_symbol(host.ipc("get_portfolio_data").body), "USER1");
+  EXPECT_EQ(symbol_first(host.ipc("get_portfolio_data").body), "USER1");
   EXPECT_EQ(host.ipc("health_check").body, "true");
   EXPECT_EQ(write.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
   other.execute_batch("ROLLBACK");
@@ -72,13 +72,13 @@ TEST(DatabaseFile, AReadThatNeverEndsIsStoppedAndHoldsNothingElse) {
     if (name.starts_with("demo-") && name.ends_with(".db")) demo = entry.path();
   }
   ASSERT_FALSE(demo.empty());
-  other_program(demo).execute_batch(
+  another_program(demo).execute_batch(
       "DROP TABLE categories; CREATE VIEW categories AS WITH RECURSIVE n(i) AS (SELECT 1 UNION "
       "ALL SELECT i + 1 FROM n) SELECT 'c' || i AS name FROM n");
   auto endless = std::async(std::launch::async,
                             [&] { return host.ipc("list_categories", R"({"source":"Demo"})"); });
   EXPECT_EQ(host.ipc("health_check").body, "true");
-  EXPECT_EQ(first_symbol(host.ipc("get_portfolio_data").body), "USER1");
+  EXPECT_EQ(symbol_first(host.ipc("get_portfolio_data").body), "USER1");
   EXPECT_EQ(endless.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
   const TestHost::Reply stopped = endless.get();
   EXPECT_EQ(stopped.status, 400);

@@ -61,6 +61,8 @@ class TestHost {
   Reply post(const std::string& path, const std::string& body,
              const char* content_type = "application/json") {
     httplib::Client client("127.0.0.1", host_->port());
+    // A read the host stops at its deadline answers only then.
+    client.set_read_timeout(std::chrono::seconds(60));
     const auto res = client.Post(path, body, content_type);
     if (!res) return {0, ""};
     return {res->status, res->body};

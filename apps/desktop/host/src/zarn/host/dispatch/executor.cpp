@@ -109,8 +109,6 @@ bool Executor::writes_wait_for_check() const {
 }
 
 void Executor::run_in_order(const Command& command, std::optional<Json> payload, Reply reply) {
-  // Nothing to read: answered at once, never behind a read.
-  if (!command.uses_database) return answer(command, std::move(payload), std::move(reply));
   if (!command.only_reads) {
     read_lanes_.wait_until_idle();
     if (!writes_wait_for_check()) return answer(command, std::move(payload), std::move(reply));
