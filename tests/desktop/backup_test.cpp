@@ -244,10 +244,9 @@ TEST(Restore, AWriteIntoTheStagedCopyNeverGoesLive) {
                 refused.starts_with("io error: Backup file is not a ZARN Terminal database ("))
         << refused;
     zarn::db::Connection live = zarn::db::Connection::open(dbs.user.string(), SQLITE_OPEN_READONLY);
-    EXPECT_EQ(
-        live.query_row<std::int64_t>("SELECT count(*) FROM sqlite_schema WHERE name = 'wipe'",
-                                     {}, [](const zarn::db::Row& r) { return r.get_i64(0); }),
-        0);
+    EXPECT_EQ(live.query_row<std::int64_t>("SELECT count(*) FROM sqlite_schema WHERE name = 'wipe'",
+                                           {}, [](const zarn::db::Row& r) { return r.get_i64(0); }),
+              0);
     dbs.add_symbol("AFTER" + std::to_string(trial));
     const std::vector<std::string> symbols = dbs.user_symbols();
     EXPECT_NE(std::ranges::find(symbols, "AFTER" + std::to_string(trial)), symbols.end());
