@@ -380,7 +380,7 @@ TEST(BrokerLayouts, GainsOfAFileWithoutCostAreUnknown) {
   const auto snapshot_gains = [&] {
     const Json history = call("get_portfolio_history", {{"days", nullptr}});
     const Json snapshot =
-        call("get_snapshot_holdings", {{"snapshotId", history.back()["snapshot_id"]}});
+        call("get_snapshot_holdings", {{"snapshotId", history.front()["snapshot_id"]}});
     Lines out;
     for (const Json& h : snapshot["holdings"]) {
       out.push_back(h["symbol"].get<std::string>() + "|" + h["gainLossDollar"].dump() + "|" +
@@ -393,13 +393,16 @@ TEST(BrokerLayouts, GainsOfAFileWithoutCostAreUnknown) {
   call("create_snapshot", {{"snapshotDate", "2026-12-17"}});
   EXPECT_EQ(snapshot_gains(), gains);
 
-  // A sleeve's return is that of its holdings with a cost: AAPL's 50 %.
+  // A sleeve's return is that of its holdings with a cost: AAPL's 50 %, on
+  // the 2021 file's date and, its account kept, on the other's.
   call("create_sleeve", {{"sleeveId", "s"}, {"name", "S"}});
   for (const char* symbol : {"VXUS", "AAPL"}) {
     call("add_symbol_to_sleeve", {{"sleeveId", "s"}, {"symbol", symbol}});
   }
   EXPECT_EQ(call("get_sleeve_performance_history", {{"sleeveId", "s"}}).dump(),
-            R"([{"snapshotDate":"2026-12-17","totalValue":3000.0,"totalCostBasis":2000.0,)"
+            R"([{"snapshotDate":"2021-06-30","totalValue":3000.0,"totalCostBasis":2000.0,)"
+            R"("gainLossPercent":50.0,"isApproximate":0},)"
+            R"({"snapshotDate":"2026-12-17","totalValue":3000.0,"totalCostBasis":2000.0,)"
             R"("gainLossPercent":50.0,"isApproximate":0}])");
 }
 
@@ -429,12 +432,15 @@ TEST(BrokerLayouts, TheEarlierLayouts) {
   EXPECT_EQ(program.holdings(), (Lines{"Individual - TOD|AAPL|20.0|3000.0|2000.0|1000.0",
                                        "Individual - TOD|IVV|5.0|2000.0|2100.0|-100.0"}));
 
-  // No cost column at all: said once, and the gains are unknown.
+  // No cost column at all: said once, and the gains are unknown; the account
+  // the file does not hold is kept.
   const Json no_cost =
       program.import("import_fidelity_csvs", {program.file("Portfolio_Positions_No_Cost.csv")});
   EXPECT_EQ(no_cost["files_without_cost"], Json::array({"Portfolio_Positions_No_Cost.csv"}));
   EXPECT_EQ(program.holdings(),
-            (Lines{"Rollover IRA|BND|10.0|720.0|-|-", "Rollover IRA|VXUS|30.0|1800.0|-|-"}));
+            (Lines{"Individual - TOD|AAPL|20.0|3000.0|2000.0|1000.0",
+                   "Individual - TOD|IVV|5.0|2000.0|2100.0|-100.0",
+                   "Rollover IRA|BND|10.0|720.0|-|-", "Rollover IRA|VXUS|30.0|1800.0|-|-"}));
 
   // The 2021 history of every account: the number ends `Account`.
   const Json history =
@@ -936,7 +942,7 @@ TEST(BrokerLayouts, TheSameDownloadsGiveOnePortfolioByEveryRoad) {
        {"Portfolio_Positions_Individual_Dec-18.csv", "Portfolio_Positions_Roth_Dec-18.csv",
         "Portfolio_Positions_Roth_Dec-19.csv"},
        13100.0,
-       {"2026-12-18|12000.0|2", "2026-12-19|13100.0|2"}},
+       {"2026-12-18|12000.0|2", "2026-12-19|13100.0|1"}},
   };
   for (const Case& c : cases) {
     std::vector<std::string> order = c.files;
@@ -967,7 +973,8 @@ TEST(BrokerLayouts, TheSameDownloadsGiveOnePortfolioByEveryRoad) {
 // replace its own, and the accounts it kept.
 TEST(BrokerLayouts, AnImportSaysWhatItReplacedAndKept) {
   Program program;
-  program.import("import_fidelity_csvs", {program.file("Portfolio_Positions_All_Dec-19.csv")});
+  const std::string all = program.file("Portfolio_Positions_All_Dec-19.csv");
+  program.import("import_fidelity_csvs", {all});
   const Json later =
       program.import("import_fidelity_csvs", {program.file("Portfolio_Positions_Roth_Dec-19.csv")});
   EXPECT_EQ(later["downloads_replaced"],
@@ -977,13 +984,14 @@ TEST(BrokerLayouts, AnImportSaysWhatItReplacedAndKept) {
   EXPECT_EQ(later["accounts_kept"],
             Json::parse(R"([{"account":"Individual","date":"2026-12-19",)"
                         R"("file":"Portfolio_Positions_All_Dec-19.csv"}])"));
-  const Json again =
-      program.import("import_fidelity_csvs", {program.file("Portfolio_Positions_All_Dec-19.csv")});
+  const Json again = program.import("import_fidelity_csvs", {all});
   EXPECT_EQ(again["downloads_replaced"],
             Json::parse(R"([{"file":"Portfolio_Positions_All_Dec-19.csv","account":"Roth IRA",)"
                         R"("date":"2026-12-19","by":"Portfolio_Positions_Roth_Dec-19.csv",)"
                         R"("same_moment":false}])"));
-  EXPECT_EQ(again["accounts_kept"], Json::array());
+  EXPECT_EQ(again["accounts_kept"],
+            Json::parse(R"([{"account":"Roth IRA","date":"2026-12-19",)"
+                        R"("file":"Portfolio_Positions_Roth_Dec-19.csv"}])"));
   EXPECT_EQ(named(again["skipped_rows"]),
             (Lines{"3:Roth IRA, VTI, VANGUARD TOTAL STOCK MARKET ETF:replaced by "
                    "Portfolio_Positions_Roth_Dec-19.csv, a later download of 2026-12-19:2900.0"}));

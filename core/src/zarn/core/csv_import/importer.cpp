@@ -310,7 +310,7 @@ HoldingsImportSummary import_holdings(db::Connection& conn,
       summary.total_value = listed.total_value;
       summary.snapshot_date = holdings.date;
       for (const auto& [key, source] : holdings.source) {
-        if (source->stored) {
+        if (source->stored || source->date != holdings.date) {
           summary.kept.push_back(
               {.account = labels.at(key), .date = source->date, .file = source->file_name});
         }

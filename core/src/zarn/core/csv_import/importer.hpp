@@ -21,8 +21,8 @@ struct ReplacedDownload {
   bool same_moment = false;  // downloaded at the same moment: the tie rule chose
 };
 
-// An account of the import's date that its files do not hold, kept as an
-// earlier import gave it.
+// An account of the import's snapshot that its files of that date do not
+// hold, kept as an earlier download gave it.
 struct KeptAccount {
   std::string account;
   std::string date;  // of the download that gives it
