@@ -1,5 +1,5 @@
 import type { ModifiedDietzResult, PortfolioChanges, SnapshotSummary, SnapshotsSummary } from '../../records';
-import { changeCards, comparisonChoices, cornerArrow, periodLine, shownComparison, signedUsd, type ChangeCard } from './figures';
+import { changeCards, comparisonChoices, cornerArrow, periodLine, rangeStartOption, shownComparison, signedUsd, type ChangeCard } from './figures';
 
 export function CornerArrow({ value }: { value: number }) {
   const arrow = cornerArrow(value);
@@ -73,7 +73,7 @@ export function ChangeBlock({ history, summary, comparison, rangeComparison, cho
               value={chosen === null ? '' : String(chosen)}
               onChange={(e) => onChoose(e.target.value === '' ? null : Number.parseInt(e.target.value, 10))}
             >
-              <option value="">Last snapshot</option>
+              <option value="">{rangeStartOption(rangeComparison)}</option>
               {comparisonChoices(history).map((s) => (
                 <option key={s.snapshot_id} value={String(s.snapshot_id)}>
                   {s.snapshot_date}
