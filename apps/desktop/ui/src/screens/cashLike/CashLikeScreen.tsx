@@ -2,7 +2,7 @@ import { Fragment, useEffect, useId, useMemo, useRef, useState } from 'react';
 import { FailureNotice } from '../../components/FailureNotice';
 import { holdFocusPlace } from '../../components/focusPlace';
 import type { CommandFailure } from '../../errors';
-import { compactMoney, formatPercent } from '../../format';
+import { compactMoney, formatPercent, machineText } from '../../format';
 import type { CashLikeHolding, PortfolioSymbolRow } from '../../records';
 import {
   cashLikeSummary,
@@ -71,7 +71,7 @@ function Picker({ holdings, summary, picker, onPicker, onAdd }: Pick<Props, 'hol
         role="combobox"
         aria-expanded="true"
         aria-controls={listId}
-        aria-activedescendant={candidates.length > 0 ? `${listId}-${picker.highlight}` : undefined}
+        aria-activedescendant={candidates.length > 0 ? `${listId}-${machineText(picker.highlight)}` : undefined}
         value={picker.search}
         onChange={(e) => onPicker({ ...picker, search: e.target.value, highlight: 0 })}
         onKeyDown={(e) => {
@@ -96,7 +96,7 @@ function Picker({ holdings, summary, picker, onPicker, onAdd }: Pick<Props, 'hol
           candidates.map((h, i) => (
             <div
               key={h.symbol}
-              id={`${listId}-${i}`}
+              id={`${listId}-${machineText(i)}`}
               role="option"
               aria-selected={i === picker.highlight}
               className="add-asset-picker__item"

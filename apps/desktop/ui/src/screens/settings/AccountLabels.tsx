@@ -1,6 +1,7 @@
 import { holdFocusPlace } from '../../components/focusPlace';
 import type { AccountIdSummary } from '../../decisionRecords';
 import type { AccountLabelEdits } from './useAccountLabelEdits';
+import { formatCount } from '../../format';
 
 interface Props {
   aliases: Record<string, string>;
@@ -63,7 +64,7 @@ export function AccountLabels({ aliases, accountSummaries, labelEdits }: Props) 
                       />
                     </td>
                     <td className="account-symbols">{a.top_symbols.slice(0, 5).join(', ')}</td>
-                    <td className="numeric">{a.txn_count}</td>
+                    <td className="numeric">{formatCount(a.txn_count)}</td>
                     <td className="account-last">{a.most_recent_date ?? '—'}</td>
                     <td>
                       <button type="button" className="zarn-btn zarn-btn--sm" aria-disabled={!savable} onClick={save}>

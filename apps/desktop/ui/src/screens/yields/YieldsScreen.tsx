@@ -4,7 +4,7 @@ import { refocusWhenLost } from '../../components/focusPlace';
 import { SortHeader } from '../../components/SortHeader';
 import { WindowedTableRows } from '../../components/WindowedRows';
 import type { CommandFailure } from '../../errors';
-import { compactMoney, formatDollars, formatDollarsCents, formatPercent } from '../../format';
+import { compactMoney, formatCount, formatDollars, formatDollarsCents, formatPercent } from '../../format';
 import { annualIncome } from '../../income';
 import { incomeUnknownNote } from '../../portfolio';
 import type { PortfolioSymbolRow } from '../../records';
@@ -114,7 +114,7 @@ const sortHeaders: { key: YieldsSortKey | null; label: string }[] = [
 /** A group of holdings by their yield: how many, their value and its share, and which. */
 function GroupCard({ label, group }: { label: string; group: YieldGroup }) {
   return (
-    <Card label={label} value={String(group.symbols.length)}>
+    <Card label={label} value={formatCount(group.symbols.length)}>
       {compactMoney(group.value).display} ({formatPercent(group.percent)})
       {group.symbols.length > 0 && <div className="card-small">{group.symbols.join(', ')}</div>}
     </Card>
@@ -154,8 +154,8 @@ export function YieldsScreen({ holdings, pending, totalPortfolioValue, onEdit }:
         <Card label="Weighted Yield" value={yieldText(s.weightedAvgYield)}>
           Based on yielding assets only
         </Card>
-        <Card label="Yielding Symbols" value={String(s.yielding.symbols.length)}>
-          Out of {holdings.length} total symbols
+        <Card label="Yielding Symbols" value={formatCount(s.yielding.symbols.length)}>
+          Out of {formatCount(holdings.length)} total symbols
         </Card>
       </div>
       <div className="summary-grid screen-cards">

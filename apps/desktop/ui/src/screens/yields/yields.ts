@@ -1,4 +1,4 @@
-import { formatDollarsCents, groupedNumber, sharesOf } from '../../format';
+import { formatDollarsCents, groupedNumber, inputNumber, sharesOf } from '../../format';
 import { annualIncome, knownSum } from '../../income';
 import type { MarketDataUpdate, PortfolioSymbolRow } from '../../records';
 
@@ -134,7 +134,7 @@ export const editFieldWords: Record<EditField, string> = {
 
 /** The text an edit field starts with, and the text an edit is compared to. */
 export function storedEditText(value: number | null | undefined): string {
-  return value == null || value === 0 ? '' : value.toFixed(2);
+  return value == null || value === 0 ? '' : inputNumber(value, 2);
 }
 
 /** The accessible name of a holding's edit field; the focus finds the field again by it. */
