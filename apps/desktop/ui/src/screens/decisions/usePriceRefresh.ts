@@ -15,6 +15,7 @@ import {
   type RefreshCount,
 } from './ledger';
 import type { DecisionReads } from './useDecisionReads';
+import { machineText } from '../../format';
 
 // How often the count of a refresh under way is asked.
 const countEveryMs = 400;
@@ -82,7 +83,7 @@ export function usePriceRefresh(dataSource: DataSource, shown: boolean, read: Ho
         // Nothing came through: the next visit tries again.
         if (!news.outage) {
           lastAtRef.current = Date.now();
-          writeStored(pricesUpdatedAtKey, String(lastAtRef.current));
+          writeStored(pricesUpdatedAtKey, machineText(lastAtRef.current));
         }
       } catch (e) {
         if (live()) setPriceNews({ ...noPriceNews, refused: CommandFailure.of(e) });
