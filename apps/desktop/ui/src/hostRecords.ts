@@ -334,6 +334,12 @@ export interface ProposalLeg {
   amount_attributed: number;
 }
 
+export interface RefreshProgress {
+  running: boolean;
+  done: number;
+  total: number;
+}
+
 export interface ReplacedDownload {
   file: string;
   account: string;

@@ -19,6 +19,7 @@ export const tablesRead: Record<QueryCommand, readonly string[]> = {
   propose_allocation_decisions: ['allocation_decision_legs', 'allocation_decisions', 'transactions'],
   get_counterfactual: ['allocation_decision_legs', 'allocation_decisions', 'counterfactual_prices', 'holdings', 'market_data', 'transactions'],
   get_counterfactuals: ['allocation_decision_legs', 'allocation_decisions', 'counterfactual_prices', 'holdings', 'market_data', 'transactions'],
+  get_price_refresh_progress: [],
   get_sleeves: ['holdings', 'market_data', 'portfolio_summary', 'sleeve_summary', 'sleeve_symbols', 'sleeves', 'symbols'],
   get_sleeve_value_history: ['holding_history', 'portfolio_snapshots', 'sleeve_symbols'],
   get_sleeve_transactions: ['sleeve_symbols', 'transactions'],
