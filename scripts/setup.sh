@@ -16,7 +16,7 @@ packages=(
 )
 if [[ ${1:-} != --without-window ]]; then
   packages+=(
-    libgtk-3-dev libwebkit2gtk-4.1-dev libxdamage-dev
+    libgtk-3-dev libwebkit2gtk-4.1-dev libxdamage-dev libx11-dev
     clang-19 libclang-rt-19-dev
     chromium xvfb xauth imagemagick x11-utils xdotool dbus-daemon
     dpkg-dev file desktop-file-utils appstream

@@ -203,7 +203,55 @@ TEST(Restore, ReplacesTheLiveFileAndKeepsASafetyCopy) {
   EXPECT_EQ(bytes_of(safety), first_safety);
   EXPECT_EQ(symbols_of(second), (std::vector<std::string>{"AFTER", "OLD"}));
   EXPECT_EQ(dbs.user_symbols(), std::vector<std::string>{"OLD"});
-  EXPECT_FALSE(fs::exists(dbs.user.string() + ".restoring"));
+  EXPECT_TRUE(files_starting(dbs.dir.path(), ".restoring").empty());
+}
+
+// Another program that finds the staged copy while a restore judges it and
+// writes a trigger into it with an ordinary connection: what goes live is
+// what was judged, so the trigger is never live (the restore goes through
+// or, where the write came before the judge, is refused).
+TEST(Restore, AWriteIntoTheStagedCopyNeverGoesLive) {
+  BackupDatabases dbs;
+  dbs.add_symbol("KEPT");
+  backup_database(dbs.mgr, dbs.dir.path(), std::nullopt, dbs.now);
+  const fs::path backup = dbs.dir / ("zarn_backup_" + dbs.stamp + ".db");
+  for (int trial = 0; trial < 5; ++trial) {
+    std::atomic<bool> restored = false;
+    std::thread other([&] {
+      while (!restored) {
+        std::error_code ec;
+        for (fs::directory_iterator it(dbs.dir.path(), ec), end; !ec && it != end;
+             it.increment(ec)) {
+          const fs::path staged = it->path() / "portfolio.db.restoring";
+          if (!it->path().filename().string().starts_with(".restoring-")) continue;
+          try {
+            zarn::db::Connection conn =
+                zarn::db::Connection::open(staged.string(), SQLITE_OPEN_READWRITE);
+            conn.set_busy_timeout(2000);
+            conn.execute_batch(
+                "CREATE TRIGGER wipe AFTER INSERT ON symbols BEGIN DELETE FROM symbols; END");
+          } catch (const zarn::db::Error&) {
+            // Gone, or held until it was gone.
+          }
+        }
+      }
+    });
+    const std::string refused =
+        error_of([&] { restore_database(dbs.mgr, dbs.dir.path(), backup.string(), dbs.now); });
+    restored = true;
+    other.join();
+    EXPECT_TRUE(refused.empty() ||
+                refused.starts_with("io error: Backup file is not a ZARN Terminal database ("))
+        << refused;
+    zarn::db::Connection live = zarn::db::Connection::open(dbs.user.string(), SQLITE_OPEN_READONLY);
+    EXPECT_EQ(live.query_row<std::int64_t>("SELECT count(*) FROM sqlite_schema WHERE name = 'wipe'",
+                                           {}, [](const zarn::db::Row& r) { return r.get_i64(0); }),
+              0);
+    dbs.add_symbol("AFTER" + std::to_string(trial));
+    const std::vector<std::string> symbols = dbs.user_symbols();
+    EXPECT_NE(std::ranges::find(symbols, "AFTER" + std::to_string(trial)), symbols.end());
+    EXPECT_NE(std::ranges::find(symbols, "KEPT"), symbols.end());
+  }
 }
 
 TEST(Restore, RefusalsLeaveEverythingAsItWas) {

@@ -143,7 +143,11 @@ TEST(ChartClient, UndecodableAnswersAreParseFailures) {
            {"\n  <!DOCTYPE html><html>Sign in</html>", "the answer was a web page, not price data"},
            {"", "the answer was empty, not price data"},
            {"Too Many Requests", "the answer was plain text, not price data"},
-           {R"({"chart":{"result":[)", "the answer was cut off or malformed, not price data"},
+           {R"({"chart":{"result":[)", "the answer was cut off before its end"},
+           {R"({"chart":{"result":[  )"
+            "\n",
+            "the answer was cut off before its end"},
+           {R"({"chart":{"result":[]}}})", "the answer was malformed, not readable price data"},
        }) {
     EXPECT_EQ(error_of([&] { parse_chart_closes(body, "X"); }),
               "Failed to parse Yahoo Finance response: " + what)
@@ -171,7 +175,7 @@ TEST(ChartClient, AnswersOutside2xxSayTheServiceErrorOrTheStatus) {
       {502, "<html>Bad Gateway</html>", "Yahoo Finance request failed: HTTP 502"},
       {503, "", "Yahoo Finance request failed: HTTP 503"},
       {500, R"({"chart":{"error":null)", "Yahoo Finance request failed: HTTP 500"},
-      {500, chart_body("0", "1"), "Yahoo Finance request failed: HTTP 500"},
+      {500, chart_body(std::to_string(kJan2), "1"), "Yahoo Finance request failed: HTTP 500"},
       {301, "", "Yahoo Finance request failed: HTTP 301"},
   };
   FakeChartService service({});
@@ -183,22 +187,24 @@ TEST(ChartClient, AnswersOutside2xxSayTheServiceErrorOrTheStatus) {
               c.expected)
         << c.status << " " << c.body;
   }
-  service.set_reply({.status = 203, .body = chart_body("0", "1")});
+  service.set_reply({.status = 203, .body = chart_body(std::to_string(kJan2), "1")});
   EXPECT_EQ(
       fetch_chart_closes(service.base_url(), "X", date("2024-01-02"), date("2024-01-02")).size(),
       1u);
 }
 
 TEST(ChartClient, TransportFailuresAndLimits) {
-  FakeChartService service({.body = chart_body("0", "1"), .delay = 1500ms});
+  FakeChartService service({.body = chart_body(std::to_string(kJan2), "1"), .delay = 1500ms});
   const auto fetch = [&](const std::string& base, const ChartLimits& limits) {
     return error_of(
         [&] { fetch_chart_closes(base, "X", date("2024-01-02"), date("2024-01-02"), limits); });
   };
-  EXPECT_TRUE(fetch(service.base_url(), {.total_timeout = 200ms})
-                  .starts_with("Yahoo Finance request failed: "));
+  // A service that took the request and kept silent is told as such, not as unreachable.
+  EXPECT_EQ(fetch(service.base_url(), {.total_timeout = 200ms}),
+            "Yahoo Finance request failed: the service took the request but did not answer "
+            "within 200 ms (timed out)");
 
-  service.set_reply({.body = chart_body("0,86400,172800", "1,2,3")});
+  service.set_reply({.body = chart_body(fmt::format("{},{},{}", kJan2, kJan2, kJan2), "1,2,3")});
   EXPECT_TRUE(fetch(service.base_url(), {.max_body_bytes = 32})
                   .starts_with("Failed to parse Yahoo Finance response: "));
   EXPECT_EQ(fetch(service.base_url(), {}), "");
@@ -215,6 +221,7 @@ TEST(ChartClient, AnswersAreCheckedBeforeTheyAreBelieved) {
   const std::string day = std::to_string(kJan2);
   const std::string two_days = day + "," + std::to_string(kJan2 + 86400);
   const std::string not_used = ", so its prices were not used";
+  const std::string malformed = "Failed to parse Yahoo Finance response: the answer was malformed";
   const struct {
     std::string body;
     std::string expected;  // the error text, or the number of closes
@@ -229,12 +236,34 @@ TEST(ChartClient, AnswersAreCheckedBeforeTheyAreBelieved) {
       {chart_body(two_days, "-5,187.5"),
        "Yahoo Finance answered a close of -5 for AAPL on 2024-01-02, which is not a price" +
            not_used},
-      {chart_body(day, "1e400"),
-       "Failed to parse Yahoo Finance response: the answer was cut off or malformed, not price "
-       "data"},
-      {chart_body(day, "NaN"),
-       "Failed to parse Yahoo Finance response: the answer was cut off or malformed, not price "
-       "data"},
+      // A number no reader or market makes a price of is a malformed answer, not a cut one.
+      {chart_body(day, "1e400"), malformed + ", not readable price data"},
+      {chart_body(day, "NaN"), malformed + ", not readable price data"},
+      {chart_body(day, "-Infinity"), malformed + ", not readable price data"},
+      {chart_body(day, "1e308"), malformed + ": a close of 1e+308 for AAPL on 2024-01-02"},
+      {chart_body(day, "5000000000"), malformed + ": a close of 5000000000 for AAPL on 2024-01-02"},
+      // A close dated outside the days asked for (a week of slack each side), or far
+      // from the day before's, is no price of those days.
+      {chart_body("631238400", "187.5"),
+       "Yahoo Finance answered a close for AAPL dated 1990-01-02, outside the days asked for "
+       "(2024-01-02 to 2024-01-03)" +
+           not_used},
+      {chart_body("1893542400", "187.5"),
+       "Yahoo Finance answered a close for AAPL dated 2030-01-02, outside the days asked for "
+       "(2024-01-02 to 2024-01-03)" +
+           not_used},
+      {chart_body(std::to_string(kJan2 - 86400) + "," + std::to_string(kJan2 + 2 * 86400),
+                  "187.5,188"),
+       "2"},
+      {chart_body(two_days, "187.5,25000"),
+       "Yahoo Finance answered a close of 25000 for AAPL on 2024-01-03, far from its close of "
+       "187.5 on 2024-01-02" +
+           not_used},
+      {chart_body(two_days, "187.5,3.5"),
+       "Yahoo Finance answered a close of 3.5 for AAPL on "
+       "2024-01-03, far from its close of 187.5 on 2024-01-02" +
+           not_used},
+      {chart_body(two_days, "187.5,20"), "2"},
       {R"({"chart":{"result":[{"meta":{"symbol":null},"timestamp":[)" + day +
            R"(],"indicators":{"quote":[{"close":[187.5]}]}}]}})",
        "Yahoo Finance answered without naming the symbol of its prices, so they were not used as "

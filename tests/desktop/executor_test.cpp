@@ -475,9 +475,10 @@ class GatedChartService {
         changed_.notify_all();
         changed_.wait(lock, [&] { return released_; });
       }
-      res.set_content(
-          zarn::testing::chart_body("1704153600", "1", req.path.substr(req.path.rfind('/') + 1)),
-          "application/json");
+      // One close, on the last day asked for.
+      const std::string day = std::to_string(std::stoll(req.get_param_value("period2")) - 82800);
+      res.set_content(zarn::testing::chart_body(day, "1", req.path.substr(req.path.rfind('/') + 1)),
+                      "application/json");
     });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <functional>
@@ -100,11 +101,17 @@ TEST(Startup, OnlyExactlyOneForcesAFreshDemoCopy) {
     SCOPED_TRACE(value.value_or("<unset>"));
     Profile p;
     std::filesystem::create_directories(p.app.data_dir);
-    // Not a database: a start must not read the copy it keeps.
-    write_file(p.copy, "earlier copy");
+    // The shipped bytes: a copy that differs is laid again whatever the setting.
+    write_file(p.copy, "shipped demo");
+    const auto inode = [&] {
+      struct stat st{};
+      ::stat(p.copy.c_str(), &st);
+      return st.st_ino;
+    };
+    const ino_t before = inode();
     const ScopedEnv force("ZARN_FORCE_DEMO_EXTRACT", value);
     setup_app(p.app);
-    EXPECT_EQ(read_file(p.copy) == read_file(p.shipped), replaced);
+    EXPECT_EQ(inode() != before, replaced);
   }
 }
 
@@ -122,9 +129,9 @@ TEST(Startup, MissingShippedDemoFailsAfterTheUserDatabaseIsMigrated) {
   EXPECT_EQ(p.app.conn_mgr, nullptr);
   EXPECT_GT(migrations_recorded(p.app.data_dir / "portfolio.db"), 0);
 
-  // With a copy in place the shipped file is not needed.
+  // A copy in place cannot stand in for it: it is judged by the shipped bytes.
   write_file(p.copy, "earlier copy");
-  EXPECT_NO_THROW(setup_app(p.app));
+  EXPECT_THROW(setup_app(p.app), AppError);
 }
 
 TEST(Startup, FileFailuresCarryTheSystemErrorNumber) {
@@ -146,12 +153,27 @@ TEST(Startup, FileFailuresCarryTheSystemErrorNumber) {
   }
 }
 
-TEST(Startup, JunkDemoCopyStartsAndFailsOnFirstUse) {
+// The demo copy is taken only as the shipped file's bytes: anything else at
+// its name (junk, a database whose view never ends) is laid again from the
+// shipped file, which here is junk itself, so its reads fail while the
+// user's go on.
+TEST(Startup, ADemoCopyOtherThanTheShippedOneIsLaidAgain) {
   const ScopedEnv force("ZARN_FORCE_DEMO_EXTRACT", std::nullopt);
   Profile p;
   std::filesystem::create_directories(p.app.data_dir);
   write_file(p.copy, std::string(4096, 'x'));
   setup_app(p.app);
+  EXPECT_EQ(read_file(p.copy), "shipped demo");
+  p.app.conn_mgr.reset();
+  std::filesystem::remove(p.copy);
+  zarn::db::Connection::open(p.copy.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)
+      .execute_batch(
+          "CREATE VIEW categories AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+          "FROM n) SELECT i AS id FROM n");
+  write_file(p.copy.string() + "-journal", "played into the copy");
+  setup_app(p.app);
+  EXPECT_EQ(read_file(p.copy), "shipped demo");
+  EXPECT_FALSE(std::filesystem::exists(p.copy.string() + "-journal"));
   try {
     commands::get_portfolio_data(*p.app.conn_mgr, DataSource::Demo);
     FAIL() << "read a junk file";
@@ -173,13 +195,16 @@ TEST(Startup, RemovesWhatARestoreOrBackupCutShortLeftBehind) {
       dir / ".unfinished_zarn_backup_20250314_093005.db",
       dir / ".unfinished_zarn_backup_20250314_093005.db-journal",
       dir / ".unfinished_zarn_pre_restore_20250314_093005.db",
+      dir / ".restoring-Xq3Zt1" / "portfolio.db.restoring",
   };
+  std::filesystem::create_directories(dir / ".restoring-Xq3Zt1");
   const std::filesystem::path kept[] = {dir / "zarn_pre_restore_20250314_093005.db",
                                         dir / "zarn_backup_20250314_093005.db"};
   for (const auto& path : leftovers) write_file(path, "half a copy");
   for (const auto& path : kept) write_file(path, "a whole copy");
   setup_app(p.app);
   for (const auto& path : leftovers) EXPECT_FALSE(std::filesystem::exists(path)) << path;
+  EXPECT_FALSE(std::filesystem::exists(dir / ".restoring-Xq3Zt1"));
   for (const auto& path : kept) EXPECT_EQ(read_file(path), "a whole copy") << path;
 }
 
@@ -314,9 +339,16 @@ TEST(Startup, AFileThatCannotBeOpenedStillLeavesAWayBack) {
 
     const std::string answer = commands::restore_database(*p.app.conn_mgr, p.app.data_dir,
                                                           notices[0].restorable[0], p.app.clock());
-    const std::string told = "Database restored successfully. Previous database backed up to: ";
+    // Kept under a name of its own, never offered as a copy to restore.
+    const std::string told = "Database restored successfully. The damaged database was kept as: ";
     ASSERT_TRUE(answer.starts_with(told)) << answer;
     EXPECT_EQ(read_file(answer.substr(told.size())), damaged);
+    EXPECT_TRUE(std::filesystem::path(answer.substr(told.size()))
+                    .filename()
+                    .string()
+                    .starts_with("zarn_damaged_"));
+    EXPECT_EQ(commands::newest_copies(p.app.data_dir),
+              (std::vector<std::filesystem::path>{backup, safety}));
     EXPECT_TRUE(notice_texts(p).empty());
     EXPECT_EQ(with_connection(*p.app.conn_mgr, DataSource::Portfolio, Access::Read,
                               [](zarn::db::Connection& conn) {
@@ -402,7 +434,7 @@ TEST(Startup, ARestoreBeforeTheCheckKeepsTheDamagedFileAside) {
 
   const std::string answer = commands::restore_database(
       *p.app.conn_mgr, p.app.data_dir, (p.root / "real.db").string(), p.app.clock());
-  const std::string told = "Database restored successfully. Previous database backed up to: ";
+  const std::string told = "Database restored successfully. The damaged database was kept as: ";
   ASSERT_TRUE(answer.starts_with(told)) << answer;
   EXPECT_EQ(read_file(answer.substr(told.size())), damaged);
   EXPECT_TRUE(commands::check_database_file(*p.app.conn_mgr, p.app).empty());
@@ -453,6 +485,139 @@ TEST(Startup, AFileIsJudgedOncePerState) {
       << notices[0];
   p.app.conn_mgr.reset();
   EXPECT_FALSE(std::filesystem::exists(note));
+}
+
+namespace {
+
+// Another program's connection to `db`, as it writes between the program's steps.
+zarn::db::Connection other_program(const std::filesystem::path& db) {
+  zarn::db::Connection conn = zarn::db::Connection::open(db.string(), SQLITE_OPEN_READWRITE);
+  conn.set_busy_timeout(5000);
+  return conn;
+}
+
+std::int64_t rows_of(const std::filesystem::path& db, const std::string& table) {
+  zarn::db::Connection conn = zarn::db::Connection::open(db.string(), SQLITE_OPEN_READONLY);
+  return conn.query_row<std::int64_t>("SELECT count(*) FROM " + table, {},
+                                      [](const zarn::db::Row& r) { return r.get_i64(0); });
+}
+
+std::string add_category(Profile& p) {
+  return zarn::testing::error_of(
+      [&] { commands::create_category(*p.app.conn_mgr, "Bonds", std::nullopt); });
+}
+
+}  // namespace
+
+// Whatever another program writes into the user database, before the start's
+// check or after it, is judged before the program's next write: a file that
+// is no longer this version's sound portfolio takes no write (here the
+// trigger that would empty the holdings never fires), is named, and gets no
+// note at the close.
+TEST(Startup, AnotherProgramsWriteIsJudgedBeforeTheNextWrite) {
+  const ScopedEnv force("ZARN_FORCE_DEMO_EXTRACT", std::nullopt);
+  const zarn::testing::TempDir work;
+  zarn::testing::make_real_database(work / "real.db");
+  struct Case {
+    const char* name;
+    const char* sql;
+    std::string refusal;  // how the refusal of a write begins
+    std::string notice;   // what the notice says of the file
+  };
+  const std::vector<Case> cases = {
+      {"a trigger",
+       "CREATE TRIGGER wipe AFTER INSERT ON categories BEGIN DELETE FROM holdings; END",
+       "the database is not a ZARN Terminal database (", "is no longer a ZARN Terminal database ("},
+      {"a newer version's step", "INSERT INTO schema_migrations (name) VALUES ('999_future')",
+       newer_database_text("999_future"), "unknown to this version"},
+      {"a text where an amount is kept", "UPDATE cash_flows SET amount = 'lots'",
+       std::string(kDamagedWritesText), "is damaged (the column \"amount\""},
+  };
+  for (const bool after_the_check : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (after_the_check ? ", after the check" : ""));
+      Profile p(true);
+      std::filesystem::create_directories(p.app.data_dir);
+      const std::filesystem::path db = database_path(p.app.data_dir);
+      std::filesystem::copy_file(work / "real.db", db);
+      const std::int64_t holdings = rows_of(db, "holdings");
+      setup_app(p.app);
+      if (after_the_check) {
+        ASSERT_TRUE(notice_texts(p).empty());
+      }
+      other_program(db).execute_batch(c.sql);
+      if (!after_the_check) {
+        const std::vector<std::string> notices = notice_texts(p);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].find(c.notice), std::string::npos) << notices[0];
+      }
+      EXPECT_TRUE(add_category(p).starts_with(c.refusal)) << add_category(p);
+      p.app.conn_mgr.reset();
+      EXPECT_EQ(rows_of(db, "holdings"), holdings);
+      EXPECT_FALSE(std::filesystem::exists(db.string() + ".judged"));
+    }
+  }
+}
+
+// A file another program holds locked cannot be checked: writes are refused
+// until it lets go, and the next write then checks it and goes through.
+TEST(Startup, AFileHeldByAnotherProgramIsCheckedAtTheNextWrite) {
+  const ScopedEnv force("ZARN_FORCE_DEMO_EXTRACT", std::nullopt);
+  Profile p(true);
+  std::filesystem::create_directories(p.app.data_dir);
+  const std::filesystem::path db = database_path(p.app.data_dir);
+  zarn::testing::make_real_database(db);
+  setup_app(p.app);
+  zarn::db::Connection other = other_program(db);
+  other.execute_batch("BEGIN IMMEDIATE");
+  const std::vector<std::string> notices = notice_texts(p);
+  ASSERT_EQ(notices.size(), 1u);
+  EXPECT_NE(notices[0].find("is held by another program, so it could not be checked"),
+            std::string::npos)
+      << notices[0];
+  EXPECT_EQ(add_category(p), std::string(kLockedWritesText));
+  other.execute_batch("ROLLBACK");
+  EXPECT_EQ(add_category(p), "");
+}
+
+// The note is written at a close only for the file that was judged and
+// written by the program alone: another program's write or another file
+// renamed over it leaves none, and the next start judges what it finds.
+TEST(Startup, TheNoteVouchesOnlyForTheFileThatWasJudged) {
+  const ScopedEnv force("ZARN_FORCE_DEMO_EXTRACT", std::nullopt);
+  const zarn::testing::TempDir work;
+  zarn::testing::make_real_database(work / "real.db");
+  const std::vector<std::pair<std::string, std::function<void(const std::filesystem::path&)>>>
+      changes = {
+          {"another program's write",
+           [](const std::filesystem::path& db) {
+             other_program(db).execute_batch("UPDATE cash_flows SET amount = 'lots'");
+           }},
+          {"a damaged file renamed over it",
+           [&](const std::filesystem::path& db) {
+             const std::filesystem::path damaged = db.parent_path() / "damaged.db";
+             std::filesystem::copy_file(work / "real.db", damaged);
+             zarn::testing::damage_a_table_page(damaged);
+             std::filesystem::rename(damaged, db);
+           }},
+      };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    Profile p(true);
+    std::filesystem::create_directories(p.app.data_dir);
+    const std::filesystem::path db = database_path(p.app.data_dir);
+    std::filesystem::copy_file(work / "real.db", db);
+    setup_app(p.app);
+    ASSERT_TRUE(notice_texts(p).empty());
+    change(db);
+    p.app.conn_mgr.reset();
+    EXPECT_FALSE(std::filesystem::exists(db.string() + ".judged"));
+    setup_app(p.app);
+    const std::vector<std::string> notices = notice_texts(p);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_TRUE(notices[0].starts_with("The database file " + db.string() + " is damaged ("))
+        << notices[0];
+  }
 }
 
 // What a file from elsewhere holds never runs: it is refused with its reason

@@ -3,10 +3,12 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 #include <httplib.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <charconv>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -91,20 +93,30 @@ class MainLoop {
     }
     wake_.notify_one();
   }
-  [[noreturn]] void run() {
+  // Returns once stopped and every work posted before has run.
+  void run() {
     for (;;) {
       std::function<void()> work;
       {
         std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return !queue_.empty(); });
+        wake_.wait(lock, [this] { return !queue_.empty() || stopped_; });
+        if (queue_.empty()) return;
         work = std::move(queue_.front());
         queue_.pop_front();
       }
       work();
     }
   }
+  void stop() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopped_ = true;
+    }
+    wake_.notify_one();
+  }
 
  private:
+  bool stopped_ = false;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> queue_;
@@ -184,6 +196,17 @@ int main(int argc, char** argv) {
     std::cerr << kUsage << '\n';
     return 2;
   }
+  // SIGTERM, SIGINT and SIGHUP end the host as the window's close does (the
+  // databases closed, the judged note written): taken by one thread below,
+  // blocked in every other.
+  sigset_t quit_signals;
+  sigemptyset(&quit_signals);
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    // Started in the background, a host would have some of them ignored.
+    std::signal(signal, SIG_DFL);
+    sigaddset(&quit_signals, signal);
+  }
+  pthread_sigmask(SIG_BLOCK, &quit_signals, nullptr);
   AppContext& app = options->app;
   try {
     zarn::host::setup_app(app);
@@ -266,5 +289,14 @@ int main(int argc, char** argv) {
   }
   std::cout << "listening http://127.0.0.1:" << port << std::endl;
   std::thread http([&server] { server.listen_after_bind(); });
+  std::thread quit([&] {
+    int signal = 0;
+    sigwait(&quit_signals, &signal);
+    // The calls in flight are answered first: their answers pass the main loop.
+    server.stop();
+    main_loop.stop();
+  });
   main_loop.run();
+  http.join();
+  quit.join();
 }

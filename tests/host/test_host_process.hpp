@@ -51,6 +51,8 @@ class TestHost {
     host_.emplace(ZARN_TEST_HOST_EXE, std::move(args), data_.path());
   }
   const std::filesystem::path& data_dir() const { return data_dir_; }
+  // Sends `signal` and returns the host's exit status as waitpid gives it.
+  int end_with(int signal) { return host_->end_with(signal); }
 
   struct Reply {
     int status;
@@ -59,6 +61,8 @@ class TestHost {
   Reply post(const std::string& path, const std::string& body,
              const char* content_type = "application/json") {
     httplib::Client client("127.0.0.1", host_->port());
+    // A read the host stops at its deadline answers only then.
+    client.set_read_timeout(std::chrono::seconds(60));
     const auto res = client.Post(path, body, content_type);
     if (!res) return {0, ""};
     return {res->status, res->body};

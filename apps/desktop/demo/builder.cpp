@@ -135,11 +135,13 @@ void decide(ConnectionManager& mgr) {
 // The decision prices and the benchmark, from the demo market instead of the
 // market-data service.
 void record_prices(ConnectionManager& mgr, const Market& market) {
-  const cmd::ChartFetch fetch = [&](const std::string& symbol, text::Date start, text::Date end) {
+  const cmd::ChartFetch fetch = [&](const std::string& symbol, text::Date start, text::Date end,
+                                    std::chrono::milliseconds) {
     return market.closes(symbol, start, end);
   };
   const cmd::PriceRefreshResult refreshed =
-      cmd::refresh_decision_source_prices(mgr, std::nullopt, last_day(), fetch);
+      // One symbol at a time: the file is the same, byte for byte, on every run.
+      cmd::refresh_decision_source_prices(mgr, std::nullopt, last_day(), fetch, {.at_once = 1});
   if (!refreshed.symbols_failed.empty()) {
     throw std::runtime_error("decision price refresh failed for " +
                              refreshed.symbols_failed.front().first + ": " +

@@ -346,6 +346,6 @@ test('each outcome is heard, and the focus goes on where the work does, never to
   const reset = page.getByRole('button', { name: 'Reset All Categories' });
   await press(reset);
   await page.getByRole('dialog', { name: 'Reset all categories?' }).getByRole('button', { name: 'Reset All Categories' }).click();
-  await expect(page.locator('[role="status"]', { hasText: /^Reset \d+ symbol categories/ })).toBeVisible();
+  await expect(page.locator('[role="status"]', { hasText: /^(Reset the categories of \d+ symbols?:|No symbol had a category)/ })).toBeVisible();
   await expect(reset).toBeFocused();
 });

@@ -68,6 +68,7 @@ test('an upload cancelled from First Steps and refused or unlisted manual flows 
   };
   await addFlow('2024-02-01', '1000');
   await expect(screen.locator('tr', { hasText: 'Top-up' })).toHaveCount(1);
+  await expect(screen.locator('.action-message--ok')).toHaveText('✓ Flow saved for 2024-02-01.');
 
   // the same flow again is refused; the form stays with its content
   await addFlow('2024-02-01', '1000');

@@ -134,7 +134,7 @@ test('Reset All Categories asks first, naming what goes; a template says where i
   expect(await calledCommands(host)).not.toContain('reset_categories');
   await reset.click();
   await question.getByRole('button', { name: 'Reset All Categories' }).click();
-  await expect(page.getByText(/^Reset 1 symbol categories to NULL/)).toBeVisible();
+  await expect(page.getByText(/^Reset the categories of 1 symbol: they are uncategorized until a lookup file or Structure gives them one\.$/)).toBeVisible();
 
   const saved = page.waitForEvent('download');
   await page.getByRole('button', { name: 'Save a template (yields_template.csv)' }).click();

@@ -1,7 +1,7 @@
 import { expect, type Locator, type Page } from '@playwright/test';
 import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { call, chooseMyPortfolio, historyHeader, importPositions, positionsCsv, writeFile } from './data';
+import { call, chooseMyPortfolio, historyCsv, historyHeader, importPositions, positionsCsv, writeFile } from './data';
 import { calledCommands, callsAnswered, queueDialogAnswer, screenshotPath, testWithFreshPrices, testWithHost } from './host';
 
 // After each action the focus is where the user's work goes on, a refusal is
@@ -96,9 +96,22 @@ testWithFreshPrices('the demo refuses Dismiss all before its question, whatever 
 });
 
 testWithHost('no price service: one line in place of "Prices updated", the symbols behind it, the focus kept on Refresh now', async ({ page, host }) => {
+  // A confirmed decision of the user's own: the demo's prices are its own and never fetched.
+  await call(host, 'import_fidelity_csvs', { csvPaths: [writeFile(host, 'Portfolio_Positions.csv', positionsCsv)] });
+  await call(host, 'import_transaction_csvs', { csvPaths: [writeFile(host, 'History_for_Account_Z1.csv', historyCsv())] });
+  const [proposal] = await call(host, 'propose_allocation_decisions', { source: 'Portfolio' });
+  await call(host, 'confirm_allocation_decision', {
+    input: {
+      account_id: proposal!.account_id,
+      destination_type: proposal!.destination_type,
+      legs: proposal!.legs.map((l) => ({ transaction_id: l.transaction_id, role: l.action_type === 'SELL' ? 'source' : 'destination', amount_attributed: l.amount_attributed })),
+    },
+    source: 'Portfolio',
+  });
   await page.goto(host.url);
+  await chooseMyPortfolio(page);
   await page.getByRole('button', { name: 'Decisions', exact: true }).click();
-  // the demo's own refresh lists no refusals and no symbols: one line
+  // the visit's own refresh lists no refusals: one line
   const outage = page.getByText('Prices could not be updated: no connection to the price service');
   await expect(outage).toBeVisible({ timeout: 30_000 });
   await expect(page.getByText(/^Prices updated:/)).toHaveCount(0);

@@ -213,7 +213,7 @@ test('the writes of Settings and First Steps', async ({ page, host }) => {
       make: async () => {
         await settingsButton(page, 'Reset All Categories');
         await page.getByRole('dialog', { name: 'Reset all categories?' }).getByRole('button', { name: 'Reset All Categories' }).click();
-        await expect(page.getByText(/^Reset \d+ symbol categories/)).toBeVisible();
+        await expect(page.getByText(/^Reset the categories of \d+ symbols?:/)).toBeVisible();
       },
     },
     {

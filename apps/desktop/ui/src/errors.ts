@@ -30,6 +30,9 @@ export type FailureCause =
   | 'nothingToRecord'
   | 'priceStalled'
   | 'priceCutOff'
+  | 'priceMalformed'
+  | 'priceImplausible'
+  | 'priceNone'
   | 'priceNotData'
   | 'priceOtherSymbol'
   | 'priceNotPositive'
@@ -210,8 +213,29 @@ const causes: readonly Cause[] = [
   },
   {
     cause: 'priceCutOff',
-    test: /cut off before its end|transfer closed with \d+ bytes remaining|cut off or malformed|Transferred a partial file/,
+    test: /cut off before its end|transfer closed with \d+ bytes remaining|Transferred a partial file/,
     say: () => 'The price service\'s answer was cut off before its end. Try again later.',
+  },
+  {
+    cause: 'priceMalformed',
+    test: /the answer was malformed/,
+    say: () => "The price service's answer was malformed (a number that is no price, or broken data), so none was kept. Try again later.",
+  },
+  {
+    cause: 'priceImplausible',
+    test: /answered a close for (\S+) dated (\S+), outside the days asked for/,
+    say: ([, symbol, day]) => `The price service answered a close for ${symbol} dated ${day}, not of the days asked for, so none was kept. Try again later.`,
+  },
+  {
+    cause: 'priceImplausible',
+    test: /answered a close of (\S+) for (\S+) on (\S+), far from its (last good price|close) of ([^\s,]+)/,
+    say: ([, close, symbol, , what, before]) =>
+      `The price service answered a close of ${close} for ${symbol}, far from its ${what} of ${before}, so none was kept and the last good price stays. Try again later.`,
+  },
+  {
+    cause: 'priceNone',
+    test: /[Nn]o prices returned/,
+    say: () => 'The price service had no closing price for this symbol in the past week, so the last good price stays. Try again later, or check the symbol.',
   },
   {
     cause: 'priceNotData',

@@ -228,6 +228,13 @@ export function localeDateTimeText(date: Date, locale?: string): string {
   return localeDateText(date, dateTimeOptions, locale);
 }
 
+const priceTimeOptions: Intl.DateTimeFormatOptions = { year: 'numeric', month: 'short', day: 'numeric', hour: 'numeric', minute: 'numeric' };
+
+/** A day and a minute, as "Dec 18, 2026, 2:05 AM" in US English. */
+export function localeDayMinuteText(date: Date, locale?: string): string {
+  return localeDateText(date, priceTimeOptions, locale);
+}
+
 export function formatShortDate(text: string, locale?: string): string {
   return localeDateText(localDate(text), shortDateOptions, locale);
 }
@@ -322,6 +329,11 @@ export function symbolsLabel(symbols: readonly string[]): string {
 }
 
 /** A count with its noun in the right number: "1 account", "3 accounts". */
+/** "3 of 12": how many of a whole are done. */
+export function ofCountText(done: number, total: number): string {
+  return `${done} of ${total}`;
+}
+
 export function countText(n: number, one: string, many = `${one}s`): string {
   return `${n} ${n === 1 ? one : many}`;
 }

@@ -1,6 +1,6 @@
 // Written by zarn_vocabulary from the back end's command declarations: do not
 // edit; `cmake --build build --target update_vocabulary` rewrites it.
-import type { AccountAlias, AccountIdSummary, AggregatedTransaction, AllocationDecision, AllocationProposal, BenchmarkStatus, CashFlow, CashLikeHolding, ConfirmDecisionInput, CounterfactualResult, CreatedSnapshot, DataSource, DatabaseNotice, EnrichmentResult, FetchedPrice, HoldingsImportResult, IndexPricePoint, MarketDataUpdate, MarketDataUpdateResult, ModifiedDietzResult, NetFlowBySymbol, OnboardingState, PortfolioChanges, PortfolioSymbolRow, PricePoint, PriceRefreshResult, SetAccountAliasInput, SleeveFlowPeriod, SleevePerformancePoint, SleeveSummary, SleeveSymbolValuePoint, SleeveTransaction, SleeveValuePoint, SnapshotSummary, SnapshotWithHoldings, SnapshotsSummary, TransactionImportResult, TransactionRow } from './hostRecords';
+import type { AccountAlias, AccountIdSummary, AggregatedTransaction, AllocationDecision, AllocationProposal, BenchmarkStatus, CashFlow, CashLikeHolding, ConfirmDecisionInput, CounterfactualResult, CreatedSnapshot, DataSource, DatabaseNotice, EnrichmentResult, FetchedPrice, HoldingsImportResult, IndexPricePoint, MarketDataUpdate, MarketDataUpdateResult, ModifiedDietzResult, NetFlowBySymbol, OnboardingState, PortfolioChanges, PortfolioSymbolRow, PricePoint, PriceRefreshResult, RefreshProgress, SetAccountAliasInput, SleeveFlowPeriod, SleevePerformancePoint, SleeveSummary, SleeveSymbolValuePoint, SleeveTransaction, SleeveValuePoint, SnapshotSummary, SnapshotWithHoldings, SnapshotsSummary, TransactionImportResult, TransactionRow } from './hostRecords';
 
 // Every command of the back end: where it runs (on the main thread, as a task
 // or as a task waiting on the network), its arguments and the JSON it answers
@@ -31,6 +31,7 @@ export interface HostCommands {
   get_counterfactuals: { kind: 'sync'; args: { source?: DataSource | null }; result: CounterfactualResult[] };
   fetch_current_price: { kind: 'network'; args: { symbol: string; source?: DataSource | null }; result: FetchedPrice };
   refresh_decision_source_prices: { kind: 'network'; args: { source?: DataSource | null }; result: PriceRefreshResult };
+  get_price_refresh_progress: { kind: 'sync'; args: Record<string, never>; result: RefreshProgress };
   get_sleeves: { kind: 'sync'; args: { source?: DataSource | null }; result: SleeveSummary[] };
   create_sleeve: { kind: 'sync'; args: { sleeveId: string; name: string; role?: string | null; notesMarkdown?: string | null; source?: DataSource | null }; result: SleeveSummary[] };
   update_sleeve: { kind: 'sync'; args: { sleeveId: string; name?: string | null; role?: string | null; notesMarkdown?: string | null; source?: DataSource | null }; result: SleeveSummary[] };
@@ -99,6 +100,7 @@ export const queryCommands = [
   'propose_allocation_decisions',
   'get_counterfactual',
   'get_counterfactuals',
+  'get_price_refresh_progress',
   'get_sleeves',
   'get_sleeve_value_history',
   'get_sleeve_transactions',

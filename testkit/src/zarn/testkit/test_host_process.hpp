@@ -19,6 +19,11 @@ class TestHostProcess {
   TestHostProcess& operator=(const TestHostProcess&) = delete;
 
   int port() const { return port_; }
+  // Sends `signal` and returns the host's exit status as waitpid gives it.
+  int end_with(int signal) {
+    host_.signal(signal);
+    return host_.wait();
+  }
 
  private:
   ChildProcess host_;

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useState } from 'react';
 import { hasBridge, invoke } from '../bridge';
+import { CommandFailure } from '../errors';
 import type { DatabaseNotice } from '../hostRecords';
 import { useHostWrite } from './hostHooks';
 
@@ -8,8 +9,9 @@ export interface DatabaseNotices {
   notices: DatabaseNotice[];
   /** The copy being restored, while its restore runs. */
   restoring: string | null;
-  /** What the last restore from a notice answered. */
+  /** What the last restore from a notice answered: its message, or why it failed. */
   outcome: string;
+  failure: CommandFailure | null;
   restore: (file: string) => void;
 }
 
@@ -23,6 +25,7 @@ export function useDatabaseNotices(ready: boolean): DatabaseNotices {
   const [notices, setNotices] = useState<DatabaseNotice[]>([]);
   const [restoring, setRestoring] = useState<string | null>(null);
   const [outcome, setOutcome] = useState('');
+  const [failure, setFailure] = useState<CommandFailure | null>(null);
   const writeUser = useHostWrite(null);
   useEffect(() => {
     if (!ready || !hasBridge()) return;
@@ -42,17 +45,18 @@ export function useDatabaseNotices(ready: boolean): DatabaseNotices {
     (file: string) => {
       setRestoring(file);
       setOutcome('');
+      setFailure(null);
       writeUser('restore_database', { backupFilePath: file })
         .then(
           async (message) => {
             setOutcome(message);
             setNotices(await invoke('check_database_file', {}));
           },
-          (error: unknown) => setOutcome(`Restore failed: ${String(error)}`),
+          (error: unknown) => setFailure(CommandFailure.of(error)),
         )
         .finally(() => setRestoring(null));
     },
     [writeUser],
   );
-  return { notices, restoring, outcome, restore };
+  return { notices, restoring, outcome, failure, restore };
 }

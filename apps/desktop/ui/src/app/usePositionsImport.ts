@@ -1,4 +1,4 @@
-import { useCallback, useState } from 'react';
+import { useCallback, useEffect, useState } from 'react';
 import { hasBridge, openFileDialog } from '../bridge';
 import { classifyCommandError, CommandFailure, type ActionDialogKind } from '../errors';
 import type { DataSource, HoldingsImportResult } from '../records';
@@ -11,6 +11,9 @@ export interface PositionsImportStatus {
   /** Why the last import failed; `message` then names what failed. */
   failure?: CommandFailure;
 }
+
+/** The control an import was started from, where its outcome is said. */
+export type ImportPlace = 'firstSteps' | 'settings';
 
 const idle: PositionsImportStatus = { busy: false, summary: null, message: '' };
 
@@ -31,10 +34,14 @@ interface Options {
 
 export function usePositionsImport({ dataSource, showActionDialog, afterImport }: Options) {
   const [status, setStatus] = useState<PositionsImportStatus>(idle);
+  const [place, setPlace] = useState<ImportPlace | null>(null);
   const write = useHostWrite(null);
+  // An outcome tells of the database it was for: another source's is gone.
+  useEffect(() => setStatus(idle), [dataSource]);
 
   /** Resolves with what the import stored, else null. */
-  const importPositions = useCallback(async (): Promise<HoldingsImportResult | null> => {
+  const importPositions = useCallback(async (from: ImportPlace): Promise<HoldingsImportResult | null> => {
+    setPlace(from);
     if (dataSource === 'Demo') {
       showActionDialog('demo_readonly');
       return null;
@@ -73,5 +80,8 @@ export function usePositionsImport({ dataSource, showActionDialog, afterImport }
   /** Forgets the last outcome (a restore replaced the database it told of). */
   const clear = useCallback(() => setStatus(idle), []);
 
-  return { status, importPositions, clear };
+  /** The outcome to show at the control `at`: only the one the import was started from says it. */
+  const statusAt = useCallback((at: ImportPlace) => (place === at ? status : idle), [place, status]);
+
+  return { status, statusAt, importPositions, clear };
 }

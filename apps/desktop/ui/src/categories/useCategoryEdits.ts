@@ -1,5 +1,6 @@
 import { useCallback, useMemo, useState } from 'react';
 import type { HostWrite } from '../app/hostHooks';
+import { CommandFailure } from '../errors';
 import type { StructureContext } from '../app/structureContext';
 import { renameReached } from './categoryText';
 import type { CategoryWrite } from './useCategoryWrite';
@@ -56,17 +57,24 @@ export function useCategoryEdits({ holdings, showMessage }: StructureContext, { 
     [listCommand],
   );
 
+  // A refused name stays in its dialog, typed as it was, with the refusal there.
   const createCategory = useCallback(
-    (name: string) => {
-      setNewCategoryPromptOpen(false);
+    async (name: string): Promise<CommandFailure | null> => {
+      if (demoGate()) {
+        setNewCategoryPromptOpen(false);
+        return null;
+      }
       const trimmed = name.trim();
-      return listCommand(
-        (call) => call('create_category', { name: trimmed }),
-        `Created category '${trimmed}'. Drag symbols here to populate it.`,
-        `✗ Category '${trimmed}' not created:`,
-      );
+      try {
+        await write('create_category', { name: trimmed });
+        setNewCategoryPromptOpen(false);
+        showMessage(`Created category '${trimmed}'. Drag symbols here to populate it.`, 3000);
+        return null;
+      } catch (error) {
+        return CommandFailure.of(error);
+      }
     },
-    [listCommand],
+    [demoGate, write, showMessage],
   );
 
   return useMemo(

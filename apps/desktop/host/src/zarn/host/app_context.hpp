@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "zarn/host/fwd.hpp"
+#include "zarn/host/refresh_progress.hpp"
 
 namespace zarn::host {
 
@@ -23,6 +24,8 @@ struct AppContext {
   std::stop_source transfers{};  // stopped when the program ends
   // What setup_app had to do that the user must be told (a file kept aside).
   std::vector<std::string> start_notices{};
+  // The price refresh under way, read by the page while it waits.
+  std::shared_ptr<RefreshProgressBoard> price_refresh = std::make_shared<RefreshProgressBoard>();
 };
 
 }  // namespace zarn::host

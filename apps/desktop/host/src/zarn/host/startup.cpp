@@ -1,9 +1,13 @@
 #include "zarn/host/startup.hpp"
 
 #include <fmt/format.h>
+#include <sqlite3.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -79,11 +83,15 @@ Prepared prepare_user_database(const std::filesystem::path& path) {
   return {UserOpen::Working};
 }
 
+std::filesystem::path shipped_demo(const std::filesystem::path& resource_dir) {
+  return resource_dir / "resources" / "demo.db";
+}
+
 // Copies the shipped demo database beside the user database under a
 // temporary name and renames it into place, so a crash never leaves half a copy.
 void place_demo_copy(const std::filesystem::path& resource_dir,
                      const std::filesystem::path& demo_path) {
-  const std::filesystem::path shipped = resource_dir / "resources" / "demo.db";
+  const std::filesystem::path shipped = shipped_demo(resource_dir);
   if (!metadata_readable(shipped)) {
     throw AppError::app_dir("Bundled demo.db not found at " + shipped.string());
   }
@@ -97,6 +105,29 @@ void place_demo_copy(const std::filesystem::path& resource_dir,
   if (ec) throw AppError::io(os_error_message(ec.value()));
 }
 
+// Whether the demo copy holds exactly the shipped bytes. Only a regular
+// file is read: whatever else lies at its name (a FIFO, a link) differs.
+bool laid_as_shipped(const std::filesystem::path& shipped, const std::filesystem::path& copy) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(shipped, ec);
+  if (ec || !std::filesystem::is_regular_file(std::filesystem::symlink_status(copy, ec)) ||
+      std::filesystem::file_size(copy, ec) != size || ec) {
+    return false;
+  }
+  std::ifstream a(shipped, std::ios::binary);
+  std::ifstream b(copy, std::ios::binary);
+  std::array<char, 1 << 16> x{};
+  std::array<char, 1 << 16> y{};
+  while (a && b) {
+    a.read(x.data(), x.size());
+    b.read(y.data(), y.size());
+    if (a.gcount() != b.gcount() || !std::equal(x.begin(), x.begin() + a.gcount(), y.begin())) {
+      return false;
+    }
+  }
+  return a.eof() && b.eof();
+}
+
 // A full disk refuses the onboarding state's update, not the start: the
 // user's data still shows, and each write says why it fails.
 void reconcile_unless_disk_full(ConnectionManager& mgr) {
@@ -107,39 +138,43 @@ void reconcile_unless_disk_full(ConnectionManager& mgr) {
   }
 }
 
-// The user database, judged sound, in its working form with the onboarding
-// state the start writes.
-void start_working(ConnectionManager& mgr, const std::filesystem::path& path) {
-  mgr.judged_note().judged_sound();
-  ConnectionManager::Slot& slot = mgr.slot(true);
-  {
-    const std::lock_guard lock(slot.mutex);
-    // Reads beside the writer become possible in the working form.
-    const auto readers = mgr.close_user_readers();
-    db::Connection working = open_user_connection(path);
-    slot.conn.emplace(std::move(working));
-  }
-  reconcile_unless_disk_full(mgr);
-}
-
 // The start's check of a current file not known sound, run while the first
-// screen reads it read-only: a damaged file stays as it is, every write
-// refused; a sound one goes to work.
+// screen reads it read-only: the whole judge, on the connection that is to
+// write, holding the file's write lock so that what it judged is what the
+// program then writes into. A file that is not sound stays as it is, every
+// write refused; one that another program holds is checked again at the
+// next write; a sound one goes to work.
 std::optional<std::string> judge_user_database(ConnectionManager& mgr,
                                                const std::filesystem::path& path) {
-  if (const std::optional<std::string> damage = damage_of_file(path)) {
-    mgr.judged_note().unknown();
-    mgr.refuse_writes(std::string(kDamagedWritesText));
-    return damaged_database_notice(path, *damage, true);
-  }
+  mgr.judged_note().unknown();
+  std::optional<std::string> refusal;
   try {
-    start_working(mgr, path);
+    db::Connection writer = open_write_connection(path);
+    const HeldVerdict held = judge_holding_lock(writer);
+    if (held.verdict.kind != Verdict::Kind::Current) {
+      mgr.refuse_writes(write_refusal_of(held.verdict));
+      return unsound_database_notice(path, held.verdict);
+    }
+    mgr.judged_note().judged_sound();
+    refusal = mgr.put_to_work(std::move(writer), held.data_version);
+  } catch (const db::Error& e) {
+    if (e.code() != SQLITE_BUSY) {
+      mgr.refuse_writes(fmt::format("the database file could not be checked: {}", e.what()));
+      return std::nullopt;
+    }
+    mgr.refuse_writes(std::string(kLockedWritesText));
+    mgr.defer_check([&mgr, path] { return judge_user_database(mgr, path); });
+    return locked_database_notice(path);
   } catch (const std::exception& e) {
     // The file stays read-only; each write then says why it fails.
     mgr.judged_note().unknown();
     mgr.refuse_writes(
         fmt::format("the database file could not be opened for changes: {}", e.what()));
+    return std::nullopt;
   }
+  if (refusal) return std::nullopt;
+  mgr.refuse_writes(std::nullopt);
+  reconcile_unless_disk_full(mgr);
   return std::nullopt;
 }
 
@@ -202,9 +237,14 @@ void setup_app(AppContext& app) {
   keep_aside_empty_file(app, user_path);
   const Prepared prepared = prepare_user_database(user_path);
 
+  // The demo copy is judged by what it is: the shipped file's bytes, laid
+  // again otherwise, with nothing beside it that SQLite would read into it.
   const std::filesystem::path demo_path = demo_copy_path(app.data_dir);
-  if (force_demo_extract() || !metadata_readable(demo_path)) {
+  if (force_demo_extract() || !laid_as_shipped(shipped_demo(app.resource_dir), demo_path)) {
     place_demo_copy(app.resource_dir, demo_path);
+  }
+  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+    remove_quietly(demo_path.string() + suffix);
   }
 
   auto mgr = std::make_shared<ConnectionManager>(demo_path, user_path, std::move(folder_lock),

@@ -20,6 +20,7 @@
 #include "zarn/shell/app_window.hpp"
 #include "zarn/shell/gtk_util.hpp"
 #include "zarn/shell/instance_id.hpp"
+#include "zarn/shell/quit_signals.hpp"
 #include "zarn/shell/resource_dir.hpp"
 #include "zarn/shell/startup_failure.hpp"
 
@@ -167,6 +168,7 @@ int run(const WindowWatch& watch) {
   const GObjectPtr<GtkApplication> application(
       gtk_application_new(id.c_str(), G_APPLICATION_DEFAULT_FLAGS));
   g_signal_connect(application.get(), "activate", G_CALLBACK(on_activate), &instance);
+  quit_as_closed_on_signals(application.get());
   const int status = g_application_run(G_APPLICATION(application.get()), 0, nullptr);
   return status != 0 ? status : instance.status;
 }

@@ -6,7 +6,7 @@ import { useCashLikeEdits } from './useCashLikeEdits';
 /** Cash-like's picker and its writes: a holding counted as cash-like, or no longer. */
 export function useCashLikeScreen(session: Session) {
   const [picker, setPicker] = useState<PickerState>({ open: false, search: '', highlight: 0 });
-  const edits = useCashLikeEdits(session.dataSource, session.showActionDialog);
+  const edits = useCashLikeEdits(session.dataSource, session.showActionDialog, session.announcer.announce);
   return { picker, setPicker, edits };
 }
 

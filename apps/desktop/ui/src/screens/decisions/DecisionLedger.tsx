@@ -3,7 +3,7 @@ import { FailureNotice } from '../../components/FailureNotice';
 import { SortHeader } from '../../components/SortHeader';
 import type { AllocationDecision, Valuations } from '../../decisionRecords';
 import { AccountLabelChip } from './AccountLabelChip';
-import type { PriceRefreshNews } from './ledger';
+import type { PriceRefreshNews, RefreshCount } from './ledger';
 import {
   decisionTitle,
   deltaColour,
@@ -16,6 +16,7 @@ import {
   nextLedgerSort,
   percent,
   priceNeeded,
+  priceNewsIsFailure,
   pricesFetchedAt,
   priceStatusText,
   signedMoney,
@@ -30,6 +31,9 @@ interface Props {
   sort: LedgerSort;
   aliases: Record<string, string>;
   priceRefreshBusy: boolean;
+  refreshCount: RefreshCount | null;
+  /** The demo portfolio: its prices are its own, and no refresh is offered. */
+  demo: boolean;
   loading: boolean;
   priceNews: PriceRefreshNews;
   onSort: (sort: LedgerSort) => void;
@@ -48,22 +52,32 @@ const columns: { label: string; key?: string; tooltip?: string; numeric?: boolea
   { label: 'Delta $', key: 'deltaDollar', tooltip: 'Sort by delta $', numeric: true },
 ];
 
-type PriceProps = Pick<Props, 'confirmed' | 'valuations' | 'priceRefreshBusy' | 'priceNews'>;
+type PriceProps = Pick<Props, 'confirmed' | 'valuations' | 'priceRefreshBusy' | 'refreshCount' | 'priceNews' | 'demo'>;
 
 // Inside the price line's live region, which announces them already.
 function PriceText(props: PriceProps) {
   const { outage, failed, refused } = props.priceNews;
+  const line = priceStatusText({
+    busy: props.priceRefreshBusy,
+    count: props.refreshCount,
+    fetchedAt: pricesFetchedAt(props.confirmed, props.valuations),
+    afterFailure: priceNewsIsFailure(props.priceNews),
+    demo: props.demo,
+  });
   if (!props.priceRefreshBusy && outage) {
     return (
-      <details className="decision-price-outage">
-        <summary>{outage.line}</summary>
-        <FailureNotice failure={outage.failure} lead={`${outage.symbols.join(', ')}:`} announce={false} />
-      </details>
+      <>
+        <details className="decision-price-outage">
+          <summary>{outage.line}</summary>
+          <FailureNotice failure={outage.failure} lead={`${outage.symbols.join(', ')}:`} announce={false} />
+        </details>
+        <span className="decision-price-date">{line}</span>
+      </>
     );
   }
   return (
     <>
-      <span>{priceStatusText(props.priceRefreshBusy, pricesFetchedAt(props.confirmed, props.valuations))}</span>
+      <span>{line}</span>
       {!props.priceRefreshBusy && refused && (
         <FailureNotice failure={refused} lead="Prices could not be updated:" className="decision-price-failure" announce={false} />
       )}
@@ -91,10 +105,11 @@ function PriceStatus(props: PriceProps & Pick<Props, 'loading' | 'onRefresh'>) {
   const hintId = useId();
   return (
     <div className="decision-price-status">
-      <div title="Source prices auto-refresh on the first visit each day" role="status">
+      <div title={props.demo ? undefined : 'Source prices auto-refresh on the first visit each day'} role="status">
         <PriceText {...props} />
       </div>
       {/* The page draws the button's hint, under it and towards the page, so that it stays inside the window. */}
+      {!props.demo && (
       <span className="hint-anchor">
         <button
           type="button"
@@ -109,6 +124,7 @@ function PriceStatus(props: PriceProps & Pick<Props, 'loading' | 'onRefresh'>) {
           {refreshHint}
         </span>
       </span>
+      )}
     </div>
   );
 }

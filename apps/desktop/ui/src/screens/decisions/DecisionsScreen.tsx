@@ -28,6 +28,8 @@ export function DecisionsScreen({ state, aliases, onConfigureLabel, readOnly, on
         sort={state.ledgerSort}
         aliases={aliases}
         priceRefreshBusy={state.priceRefreshBusy}
+        refreshCount={state.refreshCount}
+        demo={readOnly}
         loading={state.loading}
         priceNews={state.priceNews}
         onSort={state.sortBy}
@@ -50,7 +52,11 @@ export function DecisionsScreen({ state, aliases, onConfigureLabel, readOnly, on
           busy={state.deleteBusy}
           error={state.deleteError}
           onCancel={() => state.setDeleteTarget(null)}
-          onDelete={() => void state.deleteDecision()}
+          onDelete={() =>
+            void state.deleteDecision().then((label) => {
+              if (label !== null) announce(`Deleted decision ${label}.`);
+            })
+          }
         />
       )}
       {state.confirmDraft && (

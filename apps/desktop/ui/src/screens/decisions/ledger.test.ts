@@ -16,6 +16,7 @@ import {
   priceStatusText,
   signedMoney,
   sortLedger,
+  type PriceLine,
   type PriceRefreshNews,
 } from './ledger';
 import { CommandFailure, failureWords } from '../../errors';
@@ -97,6 +98,7 @@ describe('price refresh timing', () => {
     symbols_failed: failed,
   });
   const offline = 'Yahoo Finance request failed: Could not resolve host';
+  const silent = 'Yahoo Finance request failed: the service took the request but did not answer within 30000 ms (timed out)';
   // The news as causes and the program's texts behind them.
   const read = (news: PriceRefreshNews) => ({
     outage: news.outage && { line: news.outage.line, symbols: news.outage.symbols, text: failureWords(news.outage.failure).programText },
@@ -108,13 +110,22 @@ describe('price refresh timing', () => {
       'each failure with its reason',
       refresh([['AAA', 'No prices returned for AAA'], ['BBB', 'Yahoo Finance request failed: HTTP 500']]),
       false,
-      { outage: null, failed: [['AAA', 'other', 'No prices returned for AAA'], ['BBB', 'priceServiceError', 'Yahoo Finance request failed: HTTP 500']] },
+      { outage: null, failed: [['AAA', 'priceNone', 'No prices returned for AAA'], ['BBB', 'priceServiceError', 'Yahoo Finance request failed: HTTP 500']] },
     ],
     [
       'no connection: one line, the symbols behind it',
       refresh([['AAA', offline], ['BBB', offline]]),
       false,
       { outage: { line: 'Prices could not be updated: no connection to the price service', symbols: ['AAA', 'BBB'], text: offline }, failed: [] },
+    ],
+    [
+      'a service that took the requests and kept silent, not a lost connection',
+      refresh([
+        ['AAA', silent],
+        ['BBB', 'Yahoo Finance request not sent: the refresh reached its deadline of 60 s before this symbol\'s turn'],
+      ]),
+      false,
+      { outage: { line: 'Prices could not be updated: the price service did not answer', symbols: ['AAA', 'BBB'], text: silent }, failed: [] },
     ],
     ['a connection that came back for some symbols', refresh([['AAA', offline]], ['BBB']), false, { outage: null, failed: [['AAA', 'priceUnreachable', offline]] }],
     ['the demo refusing a refresh the visit started', refresh([['AAA', 'demo portfolio is read-only']]), true, { outage: null, failed: [] }],
@@ -134,7 +145,9 @@ describe('price refresh timing', () => {
 describe('price status line', () => {
   const source = (symbol: string, fetchedAt: string | null) => ({ ...valued(1, 1).sources[0]!, symbol, price_fetched_at: fetchedAt });
   const rows = [decision(1), decision(2)];
-  const line = (valuations: Valuations, busy = false) => priceStatusText(busy, pricesFetchedAt(rows, valuations), 'en-US');
+  const line = (valuations: Valuations, busy = false, more: Partial<PriceLine> = {}) =>
+    priceStatusText({ busy, count: null, fetchedAt: pricesFetchedAt(rows, valuations), afterFailure: false, demo: false, ...more }, 'en-US');
+  const fetched = { 1: { sources: [source('A', '2024-07-01T08:00:00+00:00')] }, 2: { sources: [source('C', '2024-07-03T19:30:05+00:00')] } };
 
   it.each([
     ['no price of the ledger ever fetched', { 1: { sources: [source('A', null)] }, 2: { sources: [] } }, 'Prices: not yet updated'],
@@ -147,8 +160,16 @@ describe('price status line', () => {
     ['a row still on its way', { 1: { sources: [source('A', '2024-07-01T08:00:00+00:00')] } }, '…'],
   ])('%s', (_, valuations: Valuations, text) => expect(line(valuations)).toBe(text));
 
-  it('says a refresh is under way whatever is known', () => {
+  it('says a refresh is under way whatever is known, with its count once told', () => {
     expect(line({ 1: { sources: [source('A', '2024-07-01T08:00:00+00:00')] }, 2: {} }, true)).toBe('Updating prices…');
+    expect(line(fetched, true, { count: { done: 3, total: 12 } })).toBe('Updating prices… 3 of 12');
+    expect(line(fetched, true, { count: { done: 0, total: 0 } })).toBe('Updating prices…');
+  });
+
+  it('after a failure gives the day of the prices shown; on the demo, whose prices they are', () => {
+    expect(line(fetched, false, { afterFailure: true })).toBe('Prices from Jul 3, 2024, 12:30 PM');
+    expect(line({ 1: { sources: [source('A', null)] }, 2: { sources: [] } }, false, { afterFailure: true })).toBe('Prices: not yet updated');
+    expect(line(fetched, true, { demo: true })).toBe("Prices: the demo portfolio's own, not fetched");
   });
 });
 

@@ -1,6 +1,6 @@
 import type { AllocationDecision, PriceRefreshResult, Valuation, Valuations } from '../../decisionRecords';
 import { CommandFailure } from '../../errors';
-import { countText, formatMoney, formatSignedPercent, localeDateTimeText } from '../../format';
+import { countText, formatMoney, formatSignedPercent, localeDateTimeText, localeDayMinuteText, ofCountText } from '../../format';
 
 // Figures and order of the ledger of confirmed decisions.
 
@@ -63,11 +63,38 @@ export function pricesFetchedAt(rows: readonly Pick<AllocationDecision, 'id'>[],
   return newest;
 }
 
-/** The line above the ledger: a refresh under way, the newest fetch as a local time, or none yet. */
-export function priceStatusText(busy: boolean, fetchedAt: string | null | undefined, locale?: string): string {
-  if (busy) return 'Updating prices…';
-  if (fetchedAt === undefined) return loadingFigure;
-  return fetchedAt !== null ? `Prices updated: ${localeDateTimeText(new Date(fetchedAt), locale)}` : 'Prices: not yet updated';
+/** How far a refresh under way has come, as the host tells it. */
+export interface RefreshCount {
+  done: number;
+  total: number;
+}
+
+/** What the line above the ledger stands on. */
+export interface PriceLine {
+  busy: boolean;
+  /** The count of the refresh under way, once the host has told it. */
+  count: RefreshCount | null;
+  /** The newest fetch (see pricesFetchedAt). */
+  fetchedAt: string | null | undefined;
+  /** The last refresh left some price as it was. */
+  afterFailure: boolean;
+  /** The demo portfolio's prices are its own: nothing is fetched for it. */
+  demo: boolean;
+}
+
+export const demoPricesLine = "Prices: the demo portfolio's own, not fetched";
+
+/**
+ * The line above the ledger: a refresh under way with its count, when the
+ * prices shown were fetched (after a failure, the day they are from), or none yet.
+ */
+export function priceStatusText(line: PriceLine, locale?: string): string {
+  if (line.demo) return demoPricesLine;
+  if (line.busy) return line.count && line.count.total > 0 ? `Updating prices… ${ofCountText(line.count.done, line.count.total)}` : 'Updating prices…';
+  if (line.fetchedAt === undefined) return loadingFigure;
+  if (line.fetchedAt === null) return 'Prices: not yet updated';
+  const at = new Date(line.fetchedAt);
+  return line.afterFailure ? `Prices from ${localeDayMinuteText(at, locale)}` : `Prices updated: ${localeDateTimeText(at, locale)}`;
 }
 
 /** A symbol whose price did not come through, and why. */
@@ -87,12 +114,14 @@ export interface PriceRefreshNews {
 }
 
 export const priceOutageLine = 'Prices could not be updated: no connection to the price service';
+export const priceSilenceLine = 'Prices could not be updated: the price service did not answer';
 
 export const noPriceNews: PriceRefreshNews = { outage: null, failed: [], refused: null };
 
 // The request never got an answer; an HTTP status is an answer, and says
 // something about the symbol.
 const unreachable = (failure: CommandFailure) => failure.cause === 'priceUnreachable' || failure.cause === 'priceStalled';
+const silent = (failure: CommandFailure) => failure.cause === 'priceStalled';
 
 /**
  * Reads a refresh's answer. The demo's refusal to store a price is news only
@@ -107,9 +136,16 @@ export function priceRefreshNews(result: PriceRefreshResult, automatic: boolean)
   const succeeded = Array.isArray(result?.symbols_succeeded) ? result.symbols_succeeded.length : 0;
   const first = failed[0];
   if (first && succeeded === 0 && failed.every(({ failure }) => unreachable(failure))) {
-    return { ...noPriceNews, outage: { line: priceOutageLine, symbols: failed.map((f) => f.symbol), failure: first.failure } };
+    // A service that took the requests and kept silent is not a lost connection.
+    const line = failed.every(({ failure }) => silent(failure)) ? priceSilenceLine : priceOutageLine;
+    return { ...noPriceNews, outage: { line, symbols: failed.map((f) => f.symbol), failure: first.failure } };
   }
   return { ...noPriceNews, failed };
+}
+
+/** Some price was left as it was: the line says the day of the prices shown. */
+export function priceNewsIsFailure(news: PriceRefreshNews): boolean {
+  return news.outage !== null || news.failed.length > 0 || news.refused !== null;
 }
 
 /** What the sold positions would be worth now; none while a source lacks its price. */

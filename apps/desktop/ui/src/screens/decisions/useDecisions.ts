@@ -25,16 +25,19 @@ function useLedger(write: HostWrite, reads: DecisionReads) {
     setDeleteTarget(target);
   }, []);
 
-  const deleteDecision = useCallback(async () => {
-    if (!deleteTarget) return;
+  /** Resolves with the label of the decision deleted, else null (the dialog says why). */
+  const deleteDecision = useCallback(async (): Promise<string | null> => {
+    if (!deleteTarget) return null;
     setDeleteBusy(true);
     setDeleteError(null);
     try {
       await write('delete_allocation_decision', { id: deleteTarget.id });
       await reloadList();
       setDeleteTarget(null);
+      return deleteTarget.label;
     } catch (e) {
       setDeleteError(CommandFailure.of(e));
+      return null;
     } finally {
       setDeleteBusy(false);
     }

@@ -1,18 +1,63 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
 import type { HostRead, HostWrite } from '../../app/hostHooks';
+import { invoke } from '../../bridge';
 import { CommandFailure } from '../../errors';
 import type { Valuation } from '../../decisionRecords';
 import type { DataSource } from '../../records';
 import { readStored, writeStored } from '../../storage';
-import { isPriceRefreshDue, noPriceNews, parseStoredTime, priceRefreshNews, pricesUpdatedAtKey, type PriceRefreshNews } from './ledger';
+import {
+  isPriceRefreshDue,
+  noPriceNews,
+  parseStoredTime,
+  priceRefreshNews,
+  pricesUpdatedAtKey,
+  type PriceRefreshNews,
+  type RefreshCount,
+} from './ledger';
 import type { DecisionReads } from './useDecisionReads';
 import { machineText } from '../../format';
 
+// How often the count of a refresh under way is asked.
+const countEveryMs = 400;
+
+// The count of the refresh under way, asked of the host while `busy`.
+function useRefreshCount(busy: boolean): RefreshCount | null {
+  const [count, setCount] = useState<RefreshCount | null>(null);
+  useEffect(() => {
+    if (!busy) {
+      setCount(null);
+      return;
+    }
+    let current = true;
+    let timer = 0;
+    const ask = () => {
+      invoke('get_price_refresh_progress', {}).then(
+        (p) => {
+          if (!current) return;
+          if (p.running) setCount({ done: p.done, total: p.total });
+          timer = window.setTimeout(ask, countEveryMs);
+        },
+        // A count that cannot be read leaves the line without one.
+        () => undefined,
+      );
+    };
+    ask();
+    return () => {
+      current = false;
+      window.clearTimeout(timer);
+    };
+  }, [busy]);
+  return count;
+}
+
 // The prices the valuations stand on: refreshed on the first visit of a local
 // day or when asked, and one symbol's price fetched from its decision's card.
+// The demo portfolio's prices are its own: nothing is fetched for it.
 export function usePriceRefresh(dataSource: DataSource, shown: boolean, read: HostRead, write: HostWrite, reads: DecisionReads) {
   const { loadDecisions, stillShown, setValuations } = reads;
+  const demo = dataSource === 'Demo';
   const [priceRefreshBusy, setPriceRefreshBusy] = useState(false);
+  const refreshCount = useRefreshCount(priceRefreshBusy);
   // What the last refresh has to tell, shown beside Refresh now.
   const [priceNews, setPriceNews] = useState<PriceRefreshNews>(noPriceNews);
   const [fetchingSymbols, setFetchingSymbols] = useState<Record<string, boolean>>({});
@@ -24,6 +69,7 @@ export function usePriceRefresh(dataSource: DataSource, shown: boolean, read: Ho
 
   const refreshDecisionPrices = useCallback(
     async (automatic = false) => {
+      if (demo) return;
       const live = stillShown(dataSource);
       refreshBusyRef.current = true;
       setPriceRefreshBusy(true);
@@ -46,7 +92,7 @@ export function usePriceRefresh(dataSource: DataSource, shown: boolean, read: Ho
         setPriceRefreshBusy(false);
       }
     },
-    [dataSource, write, loadDecisions, stillShown],
+    [dataSource, demo, write, loadDecisions, stillShown],
   );
 
   // Each visit (and each switch while shown) loads; the first visit of a local day also refreshes prices.
@@ -81,5 +127,5 @@ export function usePriceRefresh(dataSource: DataSource, shown: boolean, read: Ho
     [read, write, setValuations],
   );
 
-  return { priceRefreshBusy, priceNews, refreshDecisionPrices, fetchingSymbols, fetchPrice };
+  return { priceRefreshBusy, refreshCount, priceNews, refreshDecisionPrices, fetchingSymbols, fetchPrice };
 }

@@ -6,17 +6,23 @@ describe('manualFlowArgs', () => {
   it.each([
     ['a withdrawal typed positive', { flowType: 'withdrawal' }, -2500],
     ['a withdrawal typed negative', { flowType: 'withdrawal', amountText: '-12.5' }, -12.5],
+    ['a withdrawal typed with thousands separators', { flowType: 'withdrawal', amountText: '1,500.25' }, -1500.25],
   ])('%s is stored negative', (_, change, amount) => {
     expect(manualFlowArgs({ ...form, ...change })?.amount).toBe(amount);
   });
 
   const noAmount = { field: 'amount', text: 'Enter its amount in dollars, more than 0.' };
+  const tooLarge = { field: 'amount', text: 'Enter an amount below $1,000,000,000: a larger one is surely a slip of the keys.' };
   const noDate = { field: 'date', text: 'Enter the date of the deposit or withdrawal.' };
   const outOfYears = { field: 'date', text: 'Enter a year from 1900 to 2100.' };
   it.each([
     ['an amount of 0', { amountText: '0' }, noAmount],
     ['an empty amount', { amountText: '' }, noAmount],
     ['a deposit typed negative', { amountText: '-1500' }, { field: 'amount', text: expect.stringMatching(/^A deposit adds money: .*minus sign, or choose Withdrawal\.$/) }],
+    ['an amount beyond any deposit', { amountText: '1e300' }, tooLarge],
+    ['a grouped amount beyond any deposit', { amountText: '99,999,999,999,999,999,999' }, tooLarge],
+    ['a billion to the dollar', { amountText: '1000000000' }, tooLarge],
+    ['a text that is no amount', { amountText: '12abc' }, noAmount],
     ['an empty date', { date: '' }, noDate],
     ['a date off the calendar', { date: '2026-02-30' }, noDate],
     ['a thirteenth month', { date: '2026-13-01' }, noDate],

@@ -14,6 +14,8 @@ const flowTypes: readonly string[] = ['deposit', 'withdrawal'];
 
 const firstYear = 1900;
 const lastYear = 2100;
+// No private investor moves a billion dollars in one deposit: a typing slip.
+const largestFlow = 1e9;
 
 /** Whether a text is a real calendar date written YYYY-MM-DD. */
 function isCalendarDate(text: string): boolean {
@@ -22,6 +24,12 @@ function isCalendarDate(text: string): boolean {
   const [year, month, day] = [Number(parts[1]), Number(parts[2]), Number(parts[3])];
   const date = new Date(Date.UTC(year, month - 1, day));
   return date.getUTCFullYear() === year && date.getUTCMonth() === month - 1 && date.getUTCDate() === day;
+}
+
+/** The typed amount, its thousands separators read as such ("1,500" is 1500, not 1). */
+function typedAmount(text: string): number {
+  const plain = text.trim().replace(/,/g, '');
+  return plain === '' ? NaN : Number(plain);
 }
 
 /** A field of the form, and why it cannot be saved as it stands. */
@@ -36,8 +44,10 @@ export function manualFlowProblem(form: ManualFlowForm): FlowProblem | null {
   if (year < firstYear || year > lastYear) return { field: 'date', text: `Enter a year from ${formatYear(firstYear)} to ${formatYear(lastYear)}.` };
   if (!isCalendarDate(form.date)) return { field: 'date', text: 'Enter the date of the deposit or withdrawal.' };
   if (!flowTypes.includes(form.flowType)) return { field: 'flowType', text: 'Choose Deposit or Withdrawal.' };
-  const amount = Number.parseFloat(form.amountText);
+  const amount = typedAmount(form.amountText);
   if (!Number.isFinite(amount) || amount === 0) return { field: 'amount', text: 'Enter its amount in dollars, more than 0.' };
+  if (Math.abs(amount) >= largestFlow)
+    return { field: 'amount', text: 'Enter an amount below $1,000,000,000: a larger one is surely a slip of the keys.' };
   // A minus sign on a withdrawal says what the type says; on a deposit it contradicts it.
   if (amount < 0 && form.flowType === 'deposit')
     return { field: 'amount', text: 'A deposit adds money: enter the amount without a minus sign, or choose Withdrawal.' };
@@ -47,7 +57,7 @@ export function manualFlowProblem(form: ManualFlowForm): FlowProblem | null {
 /** The arguments of a manual flow, or null when the form has a problem. A withdrawal is stored negative. */
 export function manualFlowArgs(form: ManualFlowForm): ArgsOf<'add_manual_cash_flow'> | null {
   if (manualFlowProblem(form) !== null) return null;
-  const magnitude = Math.abs(Number.parseFloat(form.amountText));
+  const magnitude = Math.abs(typedAmount(form.amountText));
   return {
     effectiveDate: form.date,
     amount: form.flowType === 'withdrawal' ? -magnitude : magnitude,
@@ -62,11 +72,11 @@ export function flowAmountText(amount: number | null): string {
 }
 
 /**
- * What to say after a flow was stored: nothing when the list shows it (it is
- * dated after the range's first snapshot and up to its last); else the list
- * leaves it out, so say so.
+ * What to say after a flow was stored: that it was, and when the list leaves
+ * it out (it is dated on or before the range's first snapshot, or after its
+ * last), why it is not there.
  */
 export function unlistedFlowMessage(added: Pick<CashFlow, 'effective_date'>, range: Pick<ModifiedDietzResult, 'start_date' | 'end_date'> | null): string {
-  if (range && added.effective_date > range.start_date && added.effective_date <= range.end_date) return '';
+  if (range && added.effective_date > range.start_date && added.effective_date <= range.end_date) return `✓ Flow saved for ${added.effective_date}.`;
   return `✓ Flow saved for ${added.effective_date}. It lies outside this range's snapshots, so it is not listed or counted here.`;
 }

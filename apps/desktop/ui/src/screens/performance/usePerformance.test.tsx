@@ -177,7 +177,7 @@ describe('usePerformance cash-flow actions', () => {
     // The list is read a page at a time, from its first row.
     await waitFor(() => expect(result.current.flowAt(0)).toEqual({ id: 1 }));
     expect(calls.find((c) => c.cmd === 'get_modified_dietz_flows')?.args).toEqual({ days: null, offset: 0, limit: 100, source: 'Portfolio' });
-    expect(result.current.flowMessage).toBe('');
+    expect(result.current.flowMessage).toBe('✓ Flow saved for 2024-01-15.');
     expect(result.current.flowFailure).toBeNull();
 
     // stored, but dated where the range's list does not reach

@@ -41,15 +41,15 @@ export function renderPortfolio(state: PortfolioState, session: Session) {
       {session.needsFirstSteps && (
         <FirstStepsChecklist
           steps={onboarding.onboardingSteps}
-          importBusy={positionsImport.status.busy}
-          importStatus={positionsImport.status}
+          importBusy={positionsImport.statusAt('firstSteps').busy}
+          importStatus={positionsImport.statusAt('firstSteps')}
           onViewInstructions={() => session.setGuide('positions')}
           onMarkExportDone={async () => {
             if (await onboarding.markExportDone()) announce('Step 1 done: positions exported. Next, upload the CSVs.');
           }}
           onUpload={async () => {
             // The checklist gives way to the portfolio: its outcome is said here.
-            const imported = await positionsImport.importPositions();
+            const imported = await positionsImport.importPositions('firstSteps');
             if (imported) announce(importHeardText(imported));
           }}
           onStartSetup={() => setActiveTab('structure')}

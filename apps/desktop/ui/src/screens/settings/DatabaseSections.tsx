@@ -31,7 +31,7 @@ export function BackupSection({ actions }: { actions: SettingsActions }) {
   return (
     <Section title="Database Backup & Restore">
       <h4>Backup Database</h4>
-      <p>Create a backup of your portfolio database. Saved to Application Support by default.</p>
+      <p>{"Create a backup of your portfolio database. Create Backup saves it in the program's data folder, beside the portfolio; Export Backup... asks where."}</p>
       <div className="settings-buttons">
         <ActionButton status={s.backup} idle="Create Backup" busy="Creating backup..." onClick={() => void actions.backup(false)} />
         <BusyButton className="zarn-btn zarn-btn--ghost" busy={s.backup.busy} onClick={() => void actions.backup(true)}>

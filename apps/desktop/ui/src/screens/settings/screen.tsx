@@ -17,8 +17,8 @@ export function renderSettings({ labelEdits, actions }: SettingsState, session: 
   const { positionsImport, labels, text } = session;
   return (
     <SettingsScreen
-      positionsImport={positionsImport.status}
-      onImportPositions={positionsImport.importPositions}
+      positionsImport={positionsImport.statusAt('settings')}
+      onImportPositions={() => positionsImport.importPositions('settings')}
       actions={actions}
       aliases={labels.aliases}
       accountSummaries={labels.accountSummaries}

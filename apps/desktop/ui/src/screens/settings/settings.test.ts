@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { transactionsSummaryLine } from '../../importOutcome';
-import { firstPath, resetCategoriesQuestion } from './settings';
+import { firstPath, resetCategoriesQuestion, resetOutcomeText } from './settings';
 
 const result = {
   total_transactions_imported: 10,
@@ -43,6 +43,15 @@ describe('dialog answers', () => {
   ])('%o gives %o', (answer, path) => {
     expect(firstPath(answer)).toBe(path);
   });
+});
+
+describe('resetOutcomeText', () => {
+  it.each([
+    ['Reset 0 symbol categories to NULL. Ready for re-enrichment.', 'No symbol had a category, so nothing was reset.'],
+    ['Reset 1 symbol categories to NULL. Ready for re-enrichment.', 'Reset the categories of 1 symbol: they are uncategorized until a lookup file or Structure gives them one.'],
+    ['Reset 12 symbol categories to NULL. Ready for re-enrichment.', 'Reset the categories of 12 symbols: they are uncategorized until a lookup file or Structure gives them one.'],
+    ['something else', 'something else'],
+  ])('%s', (answer, said) => expect(resetOutcomeText(answer)).toBe(said));
 });
 
 describe('resetCategoriesQuestion', () => {

@@ -46,6 +46,15 @@ export function firstPath(selection: string | string[] | null | undefined): stri
 
 const namedCategories = 6;
 
+/** What Reset All Categories did, in the user's words rather than the database's. */
+export function resetOutcomeText(answer: string): string {
+  const found = /Reset (\d+) symbol categor/.exec(answer);
+  if (!found) return answer;
+  const n = Number(found[1]);
+  if (n === 0) return 'No symbol had a category, so nothing was reset.';
+  return `Reset the categories of ${countText(n, 'symbol')}: they are uncategorized until a lookup file or Structure gives them one.`;
+}
+
 /** What Reset All Categories clears, as its question says it: the holdings' categories, the most held first. */
 export function resetCategoriesQuestion(rows: ReadonlyArray<Pick<PortfolioSymbolRow, 'category' | 'pending'>>): string {
   const counts = new Map<string, number>();

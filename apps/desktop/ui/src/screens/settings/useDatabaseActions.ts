@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { useHostRead, useHostWrite } from '../../app/hostHooks';
 import type { ActionRunner } from './actionRunner';
-import { firstPath, resetCategoriesQuestion } from './settings';
+import { firstPath, resetCategoriesQuestion, resetOutcomeText } from './settings';
 
 /** The question before a restore replaces the user's database. */
 export interface RestoreQuestion {
@@ -95,7 +95,7 @@ export function useDatabaseActions({ run, onlyLine }: ActionRunner, afterRestore
       busy: 'Resetting categories...',
       consoleText: 'reset_categories failed',
       ask: async () => askThrough<ResetQuestion>(setResetQuestion, { text: resetCategoriesQuestion(await readUser('get_portfolio_data', {})) }),
-      call: async () => ({ message: await writeUser('reset_categories', {}), result: null }),
+      call: async () => ({ message: resetOutcomeText(await writeUser('reset_categories', {})), result: null }),
       failure: 'Reset failed.',
     });
 

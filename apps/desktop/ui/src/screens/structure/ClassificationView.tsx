@@ -263,7 +263,7 @@ export function ClassificationView({ state, explicitCategories, accountRows, key
         isOpen={actions.newCategoryPromptOpen}
         title="New category"
         placeholder="e.g., Infrastructure, AI Platforms"
-        onSubmit={(name) => void actions.createCategory(name)}
+        onSubmit={actions.createCategory}
         onCancel={() => actions.setNewCategoryPromptOpen(false)}
       />
     </>

@@ -22,6 +22,15 @@ export function FlowView({
       </div>
     );
   }
+  // Without a symbol in any sleeve there is no flow to draw, however many snapshots there are.
+  if (sleeves.every((s) => s.symbolCount === 0)) {
+    return (
+      <div className="structure-empty">
+        <p className="structure-empty__title">No symbols in your sleeves yet</p>
+        <p>Add symbols to a sleeve in the Intent view to see how capital flows between your sleeves.</p>
+      </div>
+    );
+  }
   if (historyDates(sleeves, series.sleeveValueHistory).length < 2) {
     return (
       <div className="structure-empty">

@@ -81,7 +81,7 @@ function EditCell({ holding, field, stored, onEdit, onFailure }: EditCellProps) 
           const next = e.relatedTarget instanceof HTMLElement ? e.relatedTarget.getAttribute('aria-label') : null;
           void onEdit(holding.symbol, field, input.value).then((outcome) => {
             if (outcome !== 'saved') input.value = storedEditText(stored);
-            onFailure(typeof outcome === 'string' ? null : { symbol: holding.symbol, field, failure: outcome });
+            onFailure(typeof outcome === 'string' ? null : { symbol: holding.symbol, field, outcome });
             return refocusWhenLost(() => fieldNamed(next));
           });
         }}
@@ -93,7 +93,7 @@ function EditCell({ holding, field, stored, onEdit, onFailure }: EditCellProps) 
 interface EditFailure {
   symbol: string;
   field: EditField;
-  failure: CommandFailure;
+  outcome: { problem: string } | CommandFailure;
 }
 
 // A row's height before it is measured, and the rows drawn beyond the view on each side.
@@ -185,13 +185,18 @@ export function YieldsScreen({ holdings, pending, totalPortfolioValue, onEdit }:
           )}
         </Money>
       </div>
-      {editFailure && (
-        <FailureNotice
-          failure={editFailure.failure}
-          lead={`${editFieldLabel(editFailure.symbol, editFailure.field)} not saved:`}
-          className="yields-edit-failure"
-        />
-      )}
+      {editFailure &&
+        ('problem' in editFailure.outcome ? (
+          <p className="yields-edit-failure" role="alert">
+            {`✗ ${editFieldLabel(editFailure.symbol, editFailure.field)} not saved: ${editFailure.outcome.problem}`}
+          </p>
+        ) : (
+          <FailureNotice
+            failure={editFailure.outcome}
+            lead={`${editFieldLabel(editFailure.symbol, editFailure.field)} not saved:`}
+            className="yields-edit-failure"
+          />
+        ))}
       <table className="zarn-table yields-table">
         <thead>
           <tr>

@@ -3,10 +3,14 @@ import { useHostWrite } from '../../app/hostHooks';
 import { hasBridge } from '../../bridge';
 import { classifyCommandError, CommandFailure, type ActionDialogKind } from '../../errors';
 import type { DataSource } from '../../records';
-import { editSavedText, marketDataUpdate, parseEditValue, type EditField } from './yields';
+import { editProblem, editSavedText, marketDataUpdate, parseEditValue, type EditField } from './yields';
 
-/** What became of an edit: saved, not saved (the demo's dialog or the field said why), or failed for a cause. */
-export type EditOutcome = 'saved' | 'notSaved' | CommandFailure;
+/**
+ * What became of an edit: saved, not saved (the demo's dialog or the field
+ * said why), refused before any call for a figure its field cannot hold, or
+ * failed for a cause.
+ */
+export type EditOutcome = 'saved' | 'notSaved' | { problem: string } | CommandFailure;
 
 /**
  * Writes one typed figure to the selected database's market data (the write
@@ -24,6 +28,8 @@ export function useMarketDataEdit(source: DataSource, showActionDialog: (kind: A
         console.error(`Invalid number for ${field}: ${text}`);
         return 'notSaved';
       }
+      const problem = editProblem(field, parsed.value);
+      if (problem !== null) return { problem };
       try {
         const result = await write('update_market_data_fields', { updates: [marketDataUpdate(symbol, field, parsed.value)] });
         console.info(`Updated ${symbol} ${field}:`, result?.message);

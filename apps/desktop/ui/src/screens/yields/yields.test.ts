@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { holdingRow } from '../../../test/holdingFixture';
 import { annualIncome } from '../../income';
-import { bondType, marketDataUpdate, nextYieldsSort, parseEditValue, sortYields, storedEditText, yieldSummary } from './yields';
+import { bondType, editProblem, marketDataUpdate, nextYieldsSort, parseEditValue, sortYields, storedEditText, yieldSummary } from './yields';
 
 // The income fields as the back end fills them: from the 30-day SEC yield
 // (high) and from the 12-month yield (low), 0 where that yield is missing.
@@ -98,4 +98,16 @@ describe('yields table', () => {
     expect(marketDataUpdate('BND', 'yield_12_month_trailing', 4.25)).toEqual({ symbol: 'BND', trailing_yield: 4.25 });
     expect(marketDataUpdate('BND', 'trailing_pe', null)).toEqual({ symbol: 'BND', trailing_pe: null });
   });
+});
+
+describe('editProblem', () => {
+  it.each([
+    ['yield_12_month_trailing', -5, 'A yield cannot be below 0 %. Enter 0 or more, or clear the field.'],
+    ['yield_12_month_trailing', 99_999, 'Enter the yield in percent, from 0 to 100 (3.5 for a yield of 3.5 %).'],
+    ['yield_12_month_trailing', 100, null],
+    ['yield_12_month_trailing', 0, null],
+    ['yield_12_month_trailing', null, null],
+    ['trailing_pe', -40, null],
+    ['trailing_pe', 1e12, 'Enter a price-to-earnings ratio from -10,000 to 10,000.'],
+  ] as const)('%s %s', (field, value, problem) => expect(editProblem(field, value)).toBe(problem));
 });

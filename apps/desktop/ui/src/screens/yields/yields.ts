@@ -152,6 +152,17 @@ export function parseEditValue(text: string): { value: number | null } | null {
   return Number.isFinite(n) ? { value: n } : null;
 }
 
+/** Why a typed figure cannot be one of its field, in the user's words; null when it can be. */
+export function editProblem(field: EditField, value: number | null): string | null {
+  if (value === null) return null;
+  if (field === 'yield_12_month_trailing') {
+    if (value < 0) return 'A yield cannot be below 0 %. Enter 0 or more, or clear the field.';
+    if (value > 100) return 'Enter the yield in percent, from 0 to 100 (3.5 for a yield of 3.5 %).';
+  }
+  if (field === 'trailing_pe' && Math.abs(value) > 10_000) return 'Enter a price-to-earnings ratio from -10,000 to 10,000.';
+  return null;
+}
+
 /** A typed figure changes only what it names: a 12-month yield keeps the broker's 30-day SEC yield. */
 export function marketDataUpdate(symbol: string, field: EditField, value: number | null): MarketDataUpdate {
   if (field === 'trailing_pe') return { symbol, trailing_pe: value };

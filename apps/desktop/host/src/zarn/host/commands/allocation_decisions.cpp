@@ -1,5 +1,7 @@
 #include "zarn/host/commands/allocation_decisions.hpp"
 
+#include <algorithm>
+
 #include "zarn/host/app_context.hpp"
 #include "zarn/host/dispatch/command_table.hpp"
 #include "zarn/host/json/writer.hpp"
@@ -12,8 +14,15 @@ namespace {
 // up when the program ends.
 ChartFetch chart_fetch(const AppContext& app) {
   return [base_url = app.market_base_url, stop = app.transfers.get_token()](
-             const std::string& symbol, text::Date start, text::Date end) {
-    return fetch_chart_closes(base_url, symbol, start, end, ChartLimits{.stop = stop});
+             const std::string& symbol, text::Date start, text::Date end,
+             std::chrono::milliseconds time_left) {
+    const ChartLimits defaults;
+    return fetch_chart_closes(
+        base_url, symbol, start, end,
+        ChartLimits{.connect_timeout = std::min(defaults.connect_timeout, time_left),
+                    .total_timeout = time_left,
+                    .max_body_bytes = defaults.max_body_bytes,
+                    .stop = stop});
   };
 }
 
@@ -72,8 +81,14 @@ void register_allocation_decisions_commands(dispatch::CommandTable& table) {
   table.add(command("refresh_decision_source_prices", Kind::NetworkTask, params(source),
                     [](Db db, MaybeSource source) {
                       return refresh_decision_source_prices(
-                          db.mgr, source, text::utc_date_of(db.app.clock()), chart_fetch(db.app));
+                          db.mgr, source, text::utc_date_of(db.app.clock()), chart_fetch(db.app),
+                          RefreshBounds{}, db.app.price_refresh.get());
                     }));
+  table.add(query("get_price_refresh_progress", Kind::Sync, params(), [](AppContext& app) {
+    // A count is told only while a refresh runs; after it, none is under way.
+    const RefreshProgress now = app.price_refresh->read();
+    return now.running ? now : RefreshProgress{};
+  }));
 }
 
 }  // namespace zarn::host::commands

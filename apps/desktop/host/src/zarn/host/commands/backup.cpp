@@ -1,14 +1,17 @@
 #include "zarn/host/commands/backup.hpp"
 
+#include <fcntl.h>
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <system_error>
@@ -68,31 +71,114 @@ bool has_sqlite_header(int fd) {
   return n == static_cast<ssize_t>(header.size()) && header == kMagic;
 }
 
-// A backup opened as SQLite reads it: read-only, its write-ahead log (when
-// one lies beside it) taken in. What SQLite creates beside the file to read
-// it goes again when the reader closes, so the user's folder stays as it was.
-class BackupReader {
- public:
-  explicit BackupReader(const fs::path& file) {
-    for (const std::string_view suffix : kSidecars) {
-      const fs::path sidecar = file.string() + std::string(suffix);
-      if (!metadata_readable(sidecar)) absent_.push_back(sidecar);
-    }
-    conn_.emplace(db::Connection::open(file.string(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX));
-  }
-  ~BackupReader() {
-    conn_.reset();
-    for (const fs::path& sidecar : absent_) remove_quietly(sidecar);
-  }
-  BackupReader(const BackupReader&) = delete;
-  BackupReader& operator=(const BackupReader&) = delete;
+// What a backup is read for: a restore, or only a check of what a restore
+// would find; each says so in its failures.
+struct Road {
+  std::string_view failed;    // the start of a failure's text
+  std::string_view not_done;  // what was not done to a backup that changed
+};
+constexpr Road kRestoreRoad{"Failed to restore database: ", "restored"};
+constexpr Road kCheckRoad{"Failed to check backup file: ", "checked"};
 
-  db::Connection& conn() { return *conn_; }
+// Where a restore or a check keeps what it reads: a folder of its own in
+// the data folder, made afresh and open to this user alone, removed with
+// what it holds. Its copy of the backup and the staged file are named in no
+// place another program would look for them.
+constexpr std::string_view kPrivatePrefix = ".restoring-";
+
+class PrivateFolder {
+ public:
+  PrivateFolder(const fs::path& data_dir, const Road& road) {
+    std::string pattern = (data_dir / (std::string(kPrivatePrefix) + "XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      throw AppError::io(std::string(road.failed) + os_error_message(errno));
+    }
+    path_ = pattern;
+  }
+  ~PrivateFolder() { remove(); }
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+  fs::path copy() const { return path_ / "backup.db"; }
+  fs::path staged() const { return path_ / "portfolio.db.restoring"; }
+  void remove() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+    path_.clear();
+  }
 
  private:
-  std::vector<fs::path> absent_;
-  std::optional<db::Connection> conn_;
+  fs::path path_;
 };
+
+// Whether the file open at `fd` is still as `before` found it.
+bool unchanged_since(int fd, const struct stat& before) {
+  struct stat now{};
+  return ::fstat(fd, &now) == 0 && now.st_size == before.st_size &&
+         now.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+         now.st_mtim.tv_nsec == before.st_mtim.tv_nsec &&
+         now.st_ctim.tv_sec == before.st_ctim.tv_sec &&
+         now.st_ctim.tv_nsec == before.st_ctim.tv_nsec;
+}
+
+// Copies the bytes of the file open at `from` into the new file `to`: the
+// system's error number, else 0.
+int copy_bytes(int from, const fs::path& to) {
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (out < 0) return errno;
+  std::array<char, 1 << 16> buffer{};
+  int err = 0;
+  for (off_t offset = 0; err == 0;) {
+    const ssize_t n = ::pread(from, buffer.data(), buffer.size(), offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n < 0) err = errno;
+      break;
+    }
+    for (ssize_t done = 0; done < n && err == 0;) {
+      const ssize_t w = ::write(out, buffer.data() + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) err = errno;
+      done += w < 0 ? 0 : w;
+    }
+    offset += n;
+  }
+  if (::close(out) != 0 && err == 0) err = errno;
+  return err;
+}
+
+// Copies the backup open as `source` (and the write-ahead log beside it, if
+// any) into the private folder as it is found, so that a backup on a medium
+// that cannot be written is read all the same and the user's folder is left
+// as it was. Throws AppError naming `backup_file` when the backup cannot be
+// read or changes while it is copied.
+void copy_backup(const io::InputFile& source, const fs::path& backup, const PrivateFolder& folder,
+                 std::string_view backup_file, const Road& road) {
+  const auto copied = [&](int fd, const fs::path& to) {
+    struct stat before{};
+    if (::fstat(fd, &before) != 0) return errno;
+    if (const int err = copy_bytes(fd, to); err != 0) return err;
+    if (!unchanged_since(fd, before)) {
+      throw AppError::io(fmt::format(
+          "Backup file changed while it was being read, so it was not {}; try again once "
+          "nothing writes to it: {}",
+          road.not_done, backup_file));
+    }
+    return 0;
+  };
+  int err = copied(source.descriptor(), folder.copy());
+  const fs::path log = backup.string() + "-wal";
+  if (err == 0 && metadata_readable(log)) {
+    const io::InputFile wal =
+        input_checked([&] { return io::InputFile::open(log, io::kMaxDatabaseFileBytes); });
+    err = copied(wal.descriptor(), folder.copy().string() + "-wal");
+  }
+  if (err != 0) {
+    throw AppError::io(
+        fmt::format("Backup file cannot be read ({}): {}", os_error_message(err), backup_file));
+  }
+}
 
 // What keeps a judged backup out, or nothing; each text is followed by the
 // backup's path.
@@ -121,73 +207,96 @@ std::optional<std::string> refusal_of(const Verdict& verdict) {
   return std::nullopt;
 }
 
-// Copies what `backup` holds, page by page as SQLite reads it (a log beside
-// it included), into a new database at `staged`. Throws AppError naming
-// `backup_file`, with the copy removed.
-void copy_pages(const fs::path& backup, const fs::path& staged, std::string_view backup_file) {
+// Copies what the private copy of the backup holds, page by page as SQLite
+// reads it (its log included), into a new database at the staged name, in
+// rollback form: while the judge holds it, no other program can then commit
+// into it. Throws AppError naming `backup_file`.
+void copy_pages(const PrivateFolder& folder, std::string_view backup_file, const Road& road) {
   const auto fail = [&](const std::string& why) {
-    remove_unfinished(staged);
     throw AppError::io(why + std::string(backup_file));
   };
   try {
-    BackupReader reader(backup);
+    db::Connection reader =
+        db::Connection::open(folder.copy().string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
     db::Connection target = db::Connection::open(
-        staged.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
+        folder.staged().string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
     const std::unique_ptr<sqlite3_backup, int (*)(sqlite3_backup*)> copy(
-        sqlite3_backup_init(target.handle(), "main", reader.conn().handle(), "main"),
+        sqlite3_backup_init(target.handle(), "main", reader.handle(), "main"),
         sqlite3_backup_finish);
     if (!copy) db::throw_last_error(target.handle());
     const int rc = sqlite3_backup_step(copy.get(), -1);
     if (rc == SQLITE_NOTADB) fail("Backup file is not a SQLite database: ");
-    if (rc != SQLITE_DONE)
-      fail(fmt::format("Failed to restore database: {}: ", sqlite3_errstr(rc)));
+    if (rc != SQLITE_DONE) fail(fmt::format("{}{}: ", road.failed, sqlite3_errstr(rc)));
   } catch (const db::Error& e) {
-    fail(fmt::format("Failed to restore database: {}: ", e.what()));
+    if (e.code() == SQLITE_NOTADB) fail("Backup file is not a SQLite database: ");
+    fail(fmt::format("{}{}: ", road.failed, e.what()));
   }
-  if (const int err = sync_error(staged); err != 0) {
-    fail(fmt::format("Failed to restore database: {}: ", os_error_message(err)));
-  }
-}
-
-// Copies the backup to the private `staged` file and judges that copy, so
-// that what goes live is exactly what was judged, whatever writes to the
-// backup meanwhile. Returns the copy's kind (Older or Current). Throws
-// AppError naming `backup_file`, with the copy removed.
-Verdict::Kind stage_backup(const fs::path& backup, const fs::path& staged,
-                           std::string_view backup_file) {
-  copy_pages(backup, staged, backup_file);
-  Verdict verdict{.kind = Verdict::Kind::NotADatabase};
   try {
-    verdict = judge_database_file(staged);
+    // The pages keep the backup's form; the staged file takes the one form
+    // in which a reader's lock keeps every writer out.
+    db::Connection target = open_existing_connection(folder.staged());
+    target.execute_batch("PRAGMA journal_mode = DELETE");
   } catch (const db::Error& e) {
-    remove_unfinished(staged);
-    throw AppError::io(
-        fmt::format("Failed to restore database: {}: {}", e.what(), std::string(backup_file)));
+    fail(fmt::format("{}{}: ", road.failed, e.what()));
   }
-  remove_sidecars(staged);
-  if (const std::optional<std::string> why = refusal_of(verdict)) {
-    remove_unfinished(staged);
-    throw AppError::io(*why + std::string(backup_file));
-  }
-  return verdict.kind;
 }
 
-// Runs the migrations on the staged file and leaves it whole in the main
-// file, with no journal beside it. Throws AppError naming `backup_file`; the
-// staged copy is then removed.
+// Runs the migrations on the staged file. Throws AppError naming `backup_file`.
 void bring_to_current_schema(const fs::path& staged, std::string_view backup_file) {
   try {
-    {
-      db::Connection conn = open_write_connection(staged);
-      run_migrations(conn);
-      conn.execute_batch("PRAGMA wal_checkpoint(TRUNCATE)");
-    }
-    remove_sidecars(staged);
+    db::Connection conn = open_write_connection(staged);
+    run_migrations(conn);
   } catch (const std::exception& e) {
-    remove_unfinished(staged);
     throw AppError::io(fmt::format("Backup file cannot be brought to the current schema ({}): {}",
                                    e.what(), backup_file));
   }
+}
+
+// Judges the staged file on `judge`, holding it from the judge's first read
+// on; an older one is brought to the current schema and judged again. Returns
+// the hold on the file as judged, so that what goes live is what was judged.
+// Throws AppError naming `backup_file`.
+WriteLockHold judge_staged(db::Connection& judge, const fs::path& staged,
+                           std::string_view backup_file, const Road& road) {
+  for (bool migrated = false;; migrated = true) {
+    try {
+      WriteLockHold hold(judge);
+      const Verdict verdict = judge_held(judge).verdict;
+      if (const std::optional<std::string> why = refusal_of(verdict)) {
+        throw AppError::io(*why + std::string(backup_file));
+      }
+      if (verdict.kind == Verdict::Kind::Current) return hold;
+      if (migrated) {
+        throw AppError::io(
+            fmt::format("Backup file cannot be brought to the current schema: {}", backup_file));
+      }
+    } catch (const db::Error& e) {
+      throw AppError::io(fmt::format("{}{}: {}", road.failed, e.what(), backup_file));
+    }
+    bring_to_current_schema(staged, backup_file);
+  }
+}
+
+// The backup copied into `folder`, staged and judged: the judge's
+// connection, whose hold on the staged file is returned beside it.
+struct StagedBackup {
+  std::unique_ptr<db::Connection> judge;
+  WriteLockHold hold;
+};
+
+StagedBackup stage_backup(const io::InputFile& source, std::string_view backup_file,
+                          const PrivateFolder& folder, const Road& road) {
+  copy_backup(source, fs::path(backup_file), folder, backup_file, road);
+  copy_pages(folder, backup_file, road);
+  auto judge = std::make_unique<db::Connection>([&] {
+    try {
+      return open_existing_connection(folder.staged());
+    } catch (const db::Error& e) {
+      throw AppError::io(fmt::format("{}{}: {}", road.failed, e.what(), backup_file));
+    }
+  }());
+  WriteLockHold hold = judge_staged(*judge, folder.staged(), backup_file, road);
+  return {std::move(judge), std::move(hold)};
 }
 
 // "<stem>.db", else "<stem>_2.db", "<stem>_3.db", ...: never an existing file.
@@ -269,7 +378,8 @@ fs::path take_safety_copy(db::Connection& live, const fs::path& folder, const st
 // SQLite could), with a log SQLite could not fold in beside it.
 fs::path copy_damaged_file(const fs::path& live, const std::string& stamp) {
   const fs::path folder = live.parent_path();
-  const fs::path target = unique_path(folder, "zarn_pre_restore_" + stamp);
+  // A name of its own: never offered as a safety copy to restore.
+  const fs::path target = unique_path(folder, "zarn_damaged_" + stamp);
   const auto copied = [](const fs::path& from, const fs::path& to) {
     const fs::path unfinished = unfinished_path(to);
     std::error_code ec;
@@ -291,14 +401,11 @@ fs::path copy_damaged_file(const fs::path& live, const std::string& stamp) {
   return target;
 }
 
-fs::path restore_staging_path(const fs::path& live) {
-  return live.string() + ".restoring";
-}
-
 }  // namespace
 
 void remove_unfinished_copies(const fs::path& live) {
-  remove_unfinished(restore_staging_path(live));
+  // Where earlier versions staged a restore.
+  remove_unfinished(live.string() + ".restoring");
   const fs::path note = unfinished_note_path(live.parent_path());
   if (std::ifstream in(note, std::ios::binary); in) {
     std::string named;
@@ -312,7 +419,12 @@ void remove_unfinished_copies(const fs::path& live) {
   remove_quietly(note);
   std::error_code ec;
   for (fs::directory_iterator it(live.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->path().filename().string().starts_with(kUnfinishedPrefix)) remove_quietly(it->path());
+    const std::string name = it->path().filename().string();
+    if (name.starts_with(kUnfinishedPrefix)) remove_quietly(it->path());
+    if (name.starts_with(kPrivatePrefix)) {
+      std::error_code removed;
+      fs::remove_all(it->path(), removed);
+    }
   }
 }
 
@@ -361,8 +473,9 @@ std::string backup_database(ConnectionManager& mgr, const fs::path& data_dir,
 namespace {
 
 // What a restore checks before it copies: the path names a readable regular
-// file other than the live database, that starts as a SQLite file.
-void check_backup_path(const fs::path& data_dir, std::string_view backup_file) {
+// file other than the live database, that starts as a SQLite file. Returns
+// it open.
+io::InputFile check_backup_path(const fs::path& data_dir, std::string_view backup_file) {
   const fs::path live = database_path(data_dir);
   const fs::path backup(backup_file);
   input_checked([&] { io::refuse_nul(backup); });
@@ -377,33 +490,31 @@ void check_backup_path(const fs::path& data_dir, std::string_view backup_file) {
   if (fs::equivalent(backup, live, ec)) {
     throw AppError::io("Backup file is the live database: " + std::string(backup_file));
   }
-  const io::InputFile source =
+  io::InputFile source =
       input_checked([&] { return io::InputFile::open(backup, io::kMaxDatabaseFileBytes); });
   // Before SQLite reads it: an empty file would read as an empty database.
   if (!has_sqlite_header(source.descriptor())) {
     throw AppError::io("Backup file is not a SQLite database: " + std::string(backup_file));
   }
+  return source;
 }
 
 }  // namespace
 
 void check_backup_file(ConnectionManager& mgr, const fs::path& data_dir,
                        std::string_view backup_file) {
-  check_backup_path(data_dir, backup_file);
-  // The staged copy is the restore's; one of the two at a time.
+  const io::InputFile source = check_backup_path(data_dir, backup_file);
+  // One of the two at a time: each reads the backup whole.
   const std::lock_guard one_restore(mgr.restore_mutex());
-  const fs::path staged = restore_staging_path(database_path(data_dir));
-  remove_unfinished(staged);
-  stage_backup(fs::path(backup_file), staged, backup_file);
-  remove_unfinished(staged);
+  const PrivateFolder folder(data_dir, kCheckRoad);
+  stage_backup(source, backup_file, folder, kCheckRoad);
 }
 
 std::string restore_database(ConnectionManager& mgr, const fs::path& data_dir,
                              std::string_view backup_file,
                              std::chrono::system_clock::time_point now) {
-  check_backup_path(data_dir, backup_file);
+  const io::InputFile source = check_backup_path(data_dir, backup_file);
   const fs::path live = database_path(data_dir);
-  const fs::path backup(backup_file);
 
   // One restore at a time; the user database stays in service while the
   // backup is checked and copied.
@@ -411,11 +522,8 @@ std::string restore_database(ConnectionManager& mgr, const fs::path& data_dir,
   // The file the start has still to check is replaced: what the restore
   // puts in place is judged here.
   mgr.drop_deferred_check();
-  const fs::path staged = restore_staging_path(live);
-  remove_unfinished(staged);
-  if (stage_backup(backup, staged, backup_file) == Verdict::Kind::Older) {
-    bring_to_current_schema(staged, backup_file);
-  }
+  PrivateFolder folder(data_dir, kRestoreRoad);
+  StagedBackup staged = stage_backup(source, backup_file, folder, kRestoreRoad);
 
   // From here until it is back in service no step runs on the user database.
   ConnectionManager::Slot& slot = mgr.slot(true);
@@ -433,32 +541,51 @@ std::string restore_database(ConnectionManager& mgr, const fs::path& data_dir,
     }
   }
 
+  // Whatever happens, the user connection goes back on the file in place,
+  // which from then on is the one the program has open.
+  const auto back_in_service = [&](const std::function<void()>& before_work) {
+    try {
+      db::Connection writer = open_write_connection(live);
+      const std::int64_t version = data_version(writer);
+      before_work();
+      put_in_working_form(writer);
+      slot.conn.emplace(std::move(writer));
+      slot.broken = false;
+      mgr.track_new_file(version);
+    } catch (const CoreError& e) {
+      throw AppError::io(std::string("Failed to restore database: ") + e.what());
+    } catch (const db::Error& e) {
+      throw AppError::io(std::string("Failed to restore database: ") + e.what());
+    }
+  };
+
   // Closing the last connection folds a write-ahead log into the file; its
   // journals must not outlive the content they belong to.
   const bool was_open = slot.conn.has_value();
   slot.conn.reset();
+  std::optional<fs::path> kept_damaged;
   if (keep_bytes && metadata_readable(live)) {
     try {
-      safety = copy_damaged_file(live, backup_stamp(now));
+      kept_damaged = copy_damaged_file(live, backup_stamp(now));
     } catch (const AppError&) {
-      remove_unfinished(staged);
-      if (was_open) slot.conn.emplace(open_user_connection(live));
+      if (was_open) back_in_service([] {});
       throw;
     }
   }
   remove_sidecars(live);
-  std::error_code ec;
-  fs::rename(staged, live, ec);
-  const std::error_code rename_error = ec;
+  std::error_code rename_error;
+  fs::rename(folder.staged(), live, rename_error);
   if (!rename_error) flush_folder(live.parent_path());
-  remove_quietly(staged);
-  // Whatever happened, the user connection goes back on the file in place.
-  try {
-    slot.conn.emplace(open_user_connection(live));
-    slot.broken = false;
-  } catch (const CoreError& e) {
-    throw AppError::io(std::string("Failed to restore database: ") + e.what());
-  }
+  // Nothing else of the folder goes live: a writer still waiting on the
+  // staged copy finds no room for its journal.
+  folder.remove();
+  // The writer takes the file while the judge still holds it as judged; any
+  // commit of another program after that moves the writer's data version,
+  // and the file is judged again before the next write.
+  back_in_service([&] {
+    staged.hold.let_go();
+    staged.judge.reset();
+  });
   if (rename_error) {
     throw AppError::io("Failed to restore database: " + os_error_message(rename_error.value()));
   }
@@ -467,6 +594,13 @@ std::string restore_database(ConnectionManager& mgr, const fs::path& data_dir,
   // The damaged file, if it was, is gone; the one in place was judged.
   mgr.refuse_writes(std::nullopt);
   mgr.judged_note().judged_sound();
+  if (const std::optional<std::string> why = mgr.judge_again_if_changed(*slot.conn)) {
+    throw AppError::io("Failed to restore database: " + *why);
+  }
+  if (kept_damaged) {
+    return "Database restored successfully. The damaged database was kept as: " +
+           kept_damaged->string();
+  }
   if (!safety) return "Database restored successfully.";
   return "Database restored successfully. Previous database backed up to: " + safety->string();
 }

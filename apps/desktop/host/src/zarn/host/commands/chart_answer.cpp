@@ -67,19 +67,22 @@ struct Frame {
   std::string last_key;
 };
 
-// Parses the body, refusing a member of the answer's records given twice
-// (the JSON reader alone would keep the last one).
 // What an answer that is no JSON was, in the user's words rather than the
-// reader's: a proxy's or a login's web page is the usual case.
-std::string what_came(std::string_view body) {
+// reader's: a proxy's or a login's web page is the usual case. A document that
+// breaks off at its end was cut off; one that breaks anywhere else (NaN,
+// Infinity, a number beyond any double) is malformed.
+std::string what_came(std::string_view body, std::optional<std::size_t> error_byte) {
   const std::size_t start = body.find_first_not_of(" \t\r\n");
   if (start == std::string_view::npos) return "the answer was empty, not price data";
   if (body[start] == '<') return "the answer was a web page, not price data";
-  if (body[start] == '{' || body[start] == '[')
-    return "the answer was cut off or malformed, not price data";
-  return "the answer was plain text, not price data";
+  if (body[start] != '{' && body[start] != '[') return "the answer was plain text, not price data";
+  const std::size_t end = body.find_last_not_of(" \t\r\n") + 1;
+  if (error_byte && *error_byte > end) return "the answer was cut off before its end";
+  return "the answer was malformed, not readable price data";
 }
 
+// Parses the body, refusing a member of the answer's records given twice
+// (the JSON reader alone would keep the last one).
 Json parse_document(std::string_view body) {
   std::vector<Frame> stack;
   const auto open = [&](bool object) {
@@ -117,8 +120,10 @@ Json parse_document(std::string_view body) {
   };
   try {
     return Json::parse(body.begin(), body.end(), track);
+  } catch (const Json::parse_error& e) {
+    answer_unreadable(what_came(body, e.byte));
   } catch (const Json::exception&) {
-    answer_unreadable(what_came(body));
+    answer_unreadable(what_came(body, std::nullopt));
   }
 }
 
@@ -256,9 +261,17 @@ void check_symbol(const ChartResult& result, std::string_view asked) {
   }
 }
 
+// No market has priced a share this high; such a number is a fault of the
+// answer, not a price.
+constexpr double kAbsurdClose = 1e9;
+
 // A close of 0 or below is no price; one such close makes the whole answer
 // suspect. (The JSON reader refuses NaN and numbers beyond a double.)
 void check_close(const ChartClose& c, std::string_view asked) {
+  if (c.close > kAbsurdClose) {
+    answer_unreadable(fmt::format("the answer was malformed: a close of {} for {} on {}", c.close,
+                                  asked, text::format_date(c.date)));
+  }
   if (c.close > 0) return;
   throw AppError::message(
       fmt::format("Yahoo Finance answered a close of {} for {} on {}, which is not a price, so its "
@@ -266,7 +279,37 @@ void check_close(const ChartClose& c, std::string_view asked) {
                   c.close, asked, text::format_date(c.date)));
 }
 
+// A close this many times above or below the close before it is a fault of
+// the answer: no market moves so from one trading day to the next.
+constexpr double kFarFromDayBefore = 50;
+
 }  // namespace
+
+void check_closes_plausible(const std::vector<ChartClose>& closes, std::string_view asked,
+                            text::Date start, text::Date end) {
+  // A week of slack each side: an exchange's day can begin on the UTC day
+  // before, and a service may round the span to its own weeks.
+  const text::Date first = text::add_days(start, -7);
+  const text::Date last = text::add_days(end, 7);
+  for (const ChartClose& c : closes) {
+    if (c.date < first || c.date > last) {
+      throw AppError::message(fmt::format(
+          "Yahoo Finance answered a close for {} dated {}, outside the days asked for ({} to {}), "
+          "so its prices were not used",
+          asked, text::format_date(c.date), text::format_date(start), text::format_date(end)));
+    }
+  }
+  for (std::size_t i = 1; i < closes.size(); ++i) {
+    const ChartClose& before = closes[i - 1];
+    const ChartClose& c = closes[i];
+    const double ratio = c.close / before.close;
+    if (ratio <= kFarFromDayBefore && ratio >= 1 / kFarFromDayBefore) continue;
+    throw AppError::message(fmt::format(
+        "Yahoo Finance answered a close of {} for {} on {}, far from its close of {} on {}, so its "
+        "prices were not used",
+        c.close, asked, text::format_date(c.date), before.close, text::format_date(before.date)));
+  }
+}
 
 void answer_unreadable(std::string_view why) {
   throw AppError::message("Failed to parse Yahoo Finance response: " + std::string(why));

@@ -65,7 +65,9 @@ std::vector<ChartClose> fetch_chart_closes(std::string_view base_url, std::strin
                                            const ChartLimits& limits) {
   const HttpAnswer answer = http_get(chart_url(base_url, symbol, start, end), limits);
   if (answer.status < 200 || answer.status > 299) refused(answer);
-  return parse_chart_closes(answer.body, symbol);
+  std::vector<ChartClose> closes = parse_chart_closes(answer.body, symbol);
+  check_closes_plausible(closes, symbol, start, end);
+  return closes;
 }
 
 }  // namespace zarn::host::commands

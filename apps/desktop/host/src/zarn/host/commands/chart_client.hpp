@@ -39,6 +39,12 @@ std::string chart_url(std::string_view base_url, std::string_view symbol, text::
 // AppError::Message with the user's text.
 std::vector<ChartClose> parse_chart_closes(std::string_view body, std::string_view asked);
 
+// Refuses, whole, closes that cannot be the asked symbol's over [start, end]:
+// one dated outside those days, or far from the close of the day before.
+// Throws AppError::Message with the user's text.
+void check_closes_plausible(const std::vector<ChartClose>& closes, std::string_view asked,
+                            text::Date start, text::Date end);
+
 // Daily closes of `symbol` over [start, end] from the chart service at
 // `base_url` (empty: the default service). HTTPS only, except plain HTTP to
 // 127.0.0.1. An answer outside 2xx fails with the service's error value, or

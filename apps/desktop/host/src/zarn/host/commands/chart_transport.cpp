@@ -133,6 +133,15 @@ HttpAnswer http_get(const std::string& url, const ChartLimits& limits) {
     }
     // With the response head in, the failure lies in reading the body.
     if (status != 0) answer_unreadable(description);
+    // A service that took the request and kept silent is not a lost connection.
+    curl_off_t connected_us = 0;
+    curl_easy_getinfo(h, CURLINFO_CONNECT_TIME_T, &connected_us);
+    if (rc == CURLE_OPERATION_TIMEDOUT && connected_us > 0) {
+      throw AppError::message(fmt::format(
+          "Yahoo Finance request failed: the service took the request but did not answer within "
+          "{} ms (timed out)",
+          limits.total_timeout.count()));
+    }
     throw AppError::message("Yahoo Finance request failed: " + description);
   }
   return {status, std::move(body.data)};

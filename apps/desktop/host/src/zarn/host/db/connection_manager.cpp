@@ -4,6 +4,8 @@
 
 #include <system_error>
 
+#include "zarn/host/db/file_check.hpp"
+
 namespace zarn::host {
 
 namespace {
@@ -124,6 +126,10 @@ QueryOnlyStep::~QueryOnlyStep() {
 
 }  // namespace detail
 
+std::chrono::steady_clock::duration reading_time(std::uintmax_t bytes) {
+  return std::chrono::seconds(10) + std::chrono::seconds(bytes >> 22);
+}
+
 db::Connection open_write_connection(const std::filesystem::path& path) {
   if (path.has_parent_path()) {
     std::error_code ec;
@@ -139,18 +145,23 @@ db::Connection open_write_connection(const std::filesystem::path& path) {
 
 db::Connection open_user_connection(const std::filesystem::path& path) {
   db::Connection conn = open_write_connection(path);
+  put_in_working_form(conn);
+  return conn;
+}
+
+void put_in_working_form(db::Connection& conn) {
   // A commit appends to the log without waiting for the disk: a power cut can
   // lose the last commits but never leaves the file inconsistent.
   translate_db_errors([&] {
     try {
       conn.execute_batch("PRAGMA journal_mode = WAL;");
     } catch (const db::Error& e) {
-      // A full disk keeps the file in the form it has until a later start.
-      if (e.code() != SQLITE_FULL) throw;
+      // A full disk, or another program reading the file, keeps it in the
+      // form it has until a later start.
+      if (e.code() != SQLITE_FULL && e.code() != SQLITE_BUSY) throw;
     }
     conn.execute_batch("PRAGMA synchronous = NORMAL;");
   });
-  return conn;
 }
 
 db::Connection open_existing_connection(const std::filesystem::path& path) {
@@ -191,17 +202,93 @@ ConnectionManager::ConnectionManager(const std::filesystem::path& demo_path,
       judged_note_(user_path) {
   demo_.conn.emplace(open_demo_connection(demo_path));
   try {
-    if (user_open == UserOpen::Working) user_.conn.emplace(open_user_connection(user_path));
+    if (user_open == UserOpen::Working) {
+      user_.conn.emplace(open_user_connection(user_path));
+      writer_version_ = translate_db_errors([&] { return data_version(*user_.conn); });
+    }
     if (user_open == UserOpen::ReadOnly) user_.conn.emplace(open_user_read_only(user_path));
+    // The file the connection opened (the path named it a moment before).
+    if (user_open != UserOpen::Closed) user_file_ = OpenedFile::open(user_path);
   } catch (const CoreError& e) {
     demo_.conn.reset();
     throw AppError::core(e);
   }
 }
 
+ConnectionManager::~ConnectionManager() {
+  {
+    const std::lock_guard lock(user_.mutex);
+    if (user_.conn && writer_version_ && changed_by_others(*user_.conn)) judged_note_.unknown();
+  }
+  for (Slot& reader : user_readers_) reader.conn.reset();
+  for (Slot& reader : demo_readers_) reader.conn.reset();
+  user_.conn.reset();
+  demo_.conn.reset();
+  if (user_file_) judged_note_.write(*user_file_);
+}
+
+bool ConnectionManager::changed_by_others(db::Connection& writer) {
+  if (!user_file_ || !user_file_->still_at(user_path_)) return true;
+  try {
+    return data_version(writer) != writer_version_;
+  } catch (const db::Error&) {
+    return true;
+  }
+}
+
+std::optional<std::string> ConnectionManager::put_to_work(db::Connection writer,
+                                                          std::int64_t judged_version) {
+  const std::lock_guard lock(user_.mutex);
+  {
+    // Reads beside the writer become possible in the working form.
+    const auto readers = close_user_readers();
+    user_.conn.reset();
+    user_.conn.emplace(std::move(writer));
+    user_.broken = false;
+    writer_version_ = judged_version;
+    translate_db_errors([&] { put_in_working_form(*user_.conn); });
+  }
+  return judge_again_if_changed(*user_.conn);
+}
+
+void ConnectionManager::track_new_file(std::int64_t judged_version) {
+  // The descriptor of the file still in place stays open: closing it would
+  // drop the locks the connection on it holds.
+  if (!user_file_ || !user_file_->still_at(user_path_)) user_file_ = OpenedFile::open(user_path_);
+  writer_version_ = judged_version;
+}
+
+std::optional<std::string> ConnectionManager::judge_again_if_changed(db::Connection& conn) {
+  if (!writer_version_ || !changed_by_others(conn)) return std::nullopt;
+  std::string refusal;
+  if (!user_file_ || !user_file_->still_at(user_path_)) {
+    refusal = std::string(kReplacedWritesText);
+  } else {
+    try {
+      const HeldVerdict held = judge_holding_lock(conn);
+      if (held.verdict.kind == Verdict::Kind::Current) {
+        writer_version_ = held.data_version;
+        // Changed again after the judge let go: judged again before the next write.
+        if (data_version(conn) != held.data_version) return judge_again_if_changed(conn);
+        return std::nullopt;
+      }
+      refusal = write_refusal_of(held.verdict);
+    } catch (const db::Error& e) {
+      // A failure of the moment: not judged, so not written; the next write tries again.
+      if (e.code() == SQLITE_BUSY) return std::string(kLockedWritesText);
+      return AppError::database(e).what();
+    }
+  }
+  writer_version_.reset();
+  judged_note_.unknown();
+  refuse_writes(refusal);
+  return refusal;
+}
+
 void ConnectionManager::defer_check(std::function<std::optional<std::string>()> check) {
   const std::lock_guard lock(check_mutex_);
   deferred_check_ = std::move(check);
+  check_pending_ = deferred_check_ != nullptr;
 }
 
 std::optional<std::string> ConnectionManager::run_deferred_check() {
@@ -210,7 +297,14 @@ std::optional<std::string> ConnectionManager::run_deferred_check() {
     // Taken out first: the check's own writes come back here and pass.
     const std::function<std::optional<std::string>()> check = std::move(deferred_check_);
     deferred_check_ = nullptr;
-    check_found_ = check();
+    try {
+      check_found_ = check();
+    } catch (...) {
+      check_pending_ = deferred_check_ != nullptr;
+      throw;
+    }
+    // A check may have itself run again later (a file it could not read yet).
+    check_pending_ = deferred_check_ != nullptr;
   }
   return check_found_;
 }
@@ -218,6 +312,7 @@ std::optional<std::string> ConnectionManager::run_deferred_check() {
 void ConnectionManager::drop_deferred_check() {
   const std::lock_guard lock(check_mutex_);
   deferred_check_ = nullptr;
+  check_pending_ = false;
   check_found_.reset();
 }
 

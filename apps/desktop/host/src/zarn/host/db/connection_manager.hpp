@@ -1,6 +1,10 @@
 #pragma once
 
+#include <sqlite3.h>
+
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -18,7 +22,9 @@
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/db/data_folder_lock.hpp"
 #include "zarn/host/db/data_source.hpp"
+#include "zarn/host/db/deadline_guard.hpp"
 #include "zarn/host/db/judged_note.hpp"
+#include "zarn/host/db/opened_file.hpp"
 
 namespace zarn::host {
 
@@ -31,6 +37,9 @@ db::Connection open_write_connection(const std::filesystem::path& path);
 // disk, in the form the file has) with
 // synchronous=NORMAL. Throws as open_write_connection.
 db::Connection open_user_connection(const std::filesystem::path& path);
+// Puts a write connection of the user database in that working form; no
+// other connection to the file may be open. Throws CoreError::Database.
+void put_in_working_form(db::Connection& conn);
 // As open_write_connection on a file that exists, never creating it;
 // throws SQLite's own db::Error.
 db::Connection open_existing_connection(const std::filesystem::path& path);
@@ -58,6 +67,10 @@ class ConnectionManager {
   ConnectionManager(const std::filesystem::path& demo_path, const std::filesystem::path& user_path,
                     std::optional<DataFolderLock> folder_lock = std::nullopt,
                     UserOpen user_open = UserOpen::Working);
+  // Closes every connection, then writes the judged note if it still holds.
+  ~ConnectionManager();
+  ConnectionManager(const ConnectionManager&) = delete;
+  ConnectionManager& operator=(const ConnectionManager&) = delete;
 
   struct Slot {
     std::mutex mutex;
@@ -93,15 +106,47 @@ class ConnectionManager {
   std::optional<std::string> run_deferred_check();
   // No check is to run (waiting for one that runs) and nothing found stands.
   void drop_deferred_check();
+  // Whether the start's check is still to run or running.
+  bool check_pending() const { return check_pending_.load(); }
+
+  // Puts `writer`, on which the user database was judged sound at
+  // `judged_version` (HeldVerdict), in the user slot in its working form in
+  // place of the read-only connection, then judges the file again if another
+  // program wrote into it meanwhile (see judge_again_if_changed). Returns the
+  // refusal of writes, if any. Throws CoreError when the form cannot be set.
+  std::optional<std::string> put_to_work(db::Connection writer, std::int64_t judged_version);
+  // With the user slot's lock held, after a restore put a new file in place
+  // and the writer on it, whose data version was `judged_version` while the
+  // file was held as judged: from then on that file is the one the program
+  // has open (judge_again_if_changed then tells any change since).
+  void track_new_file(std::int64_t judged_version);
+  // With the user slot's lock held, before a write on the user database's
+  // writer `conn`: when another program has changed the file since the
+  // program's own last commit (the connection's data version moved), it is
+  // judged again; when another file was renamed over it, or the file is not
+  // sound any more, every write is refused from then on, with the text
+  // returned.
+  std::optional<std::string> judge_again_if_changed(db::Connection& conn);
   // Whether the user database's file is known sound when the program closes it.
   JudgedNote& judged_note() { return judged_note_; }
 
  private:
+  // With the user slot's lock held: whether another connection committed
+  // into the user database, or another file took its path, since the
+  // program's own last commit.
+  bool changed_by_others(db::Connection& writer);
+
   std::optional<DataFolderLock> folder_lock_;
   const std::filesystem::path demo_path_;
   const std::filesystem::path user_path_;
   // Written once the user connections below have closed.
   JudgedNote judged_note_;
+  // The user database the program has open; closed after its connections.
+  std::optional<OpenedFile> user_file_;
+  // The writer's data version after the program's own last commit, while
+  // the user database is in its working form (under the user slot's lock).
+  std::optional<std::int64_t> writer_version_;
+  std::atomic<bool> check_pending_ = false;
   std::recursive_mutex check_mutex_;
   std::function<std::optional<std::string>()> deferred_check_;
   std::optional<std::string> check_found_;
@@ -254,6 +299,35 @@ auto run_read_step(ConnectionManager& mgr, bool user, std::size_t lane, F&& work
 
 }  // namespace detail
 
+// How long one read of a database file of `bytes` may take: ten seconds,
+// and a second per 4 MiB beyond, far above what any read of a sound file
+// takes, so that no file holds a read lane for ever.
+std::chrono::steady_clock::duration reading_time(std::uintmax_t bytes);
+// The refusal of a read stopped at its deadline.
+inline constexpr std::string_view kReadTooLongText =
+    "reading the database took far longer than it ever should, so it was stopped; if this "
+    "repeats, restore a backup in Settings";
+
+namespace detail {
+
+// The read step `work` on `conn`, stopped at its deadline.
+template <typename F>
+auto read_in_time(db::Connection& conn, F&& work) {
+  std::error_code ec;
+  const std::uintmax_t bytes =
+      std::filesystem::file_size(sqlite3_db_filename(conn.handle(), "main"), ec);
+  const DeadlineGuard deadline(conn,
+                               std::chrono::steady_clock::now() + reading_time(ec ? 0 : bytes));
+  try {
+    return work(conn);
+  } catch (...) {
+    if (deadline.passed()) throw AppError::message(kReadTooLongText);
+    throw;
+  }
+}
+
+}  // namespace detail
+
 // Whether a step may write; a write on the demo database is refused.
 enum class Access { Read, Write };
 
@@ -265,14 +339,22 @@ auto with_connection(ConnectionManager& mgr, std::optional<DataSource> source, A
                      F&& work) {
   const bool user = use_user_db(source);
   if (access == Access::Write && !user) throw AppError::demo_read_only();
-  if (access == Access::Write) {
+  if (access == Access::Write && user) {
     mgr.run_deferred_check();
     if (std::optional<std::string> why = mgr.write_refusal()) throw AppError::message(*why);
+    return detail::run_step(mgr.slot(true), [&](db::Connection& conn) {
+      if (std::optional<std::string> why = mgr.judge_again_if_changed(conn)) {
+        throw AppError::message(*why);
+      }
+      return work(conn);
+    });
   }
-  if (const std::optional<std::size_t> lane = ReadLane::current(); lane && access == Access::Read) {
-    return detail::run_read_step(mgr, user, *lane, std::forward<F>(work));
+  const auto in_time = [&](db::Connection& conn) { return detail::read_in_time(conn, work); };
+  if (access == Access::Write) return detail::run_step(mgr.slot(user), std::forward<F>(work));
+  if (const std::optional<std::size_t> lane = ReadLane::current()) {
+    return detail::run_read_step(mgr, user, *lane, in_time);
   }
-  return detail::run_step(mgr.slot(user), std::forward<F>(work));
+  return detail::run_step(mgr.slot(user), in_time);
 }
 
 }  // namespace zarn::host

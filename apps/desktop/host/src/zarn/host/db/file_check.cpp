@@ -7,37 +7,17 @@
 #include <cctype>
 #include <optional>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "zarn/host/db/connection_manager.hpp"
+#include "zarn/host/db/deadline_guard.hpp"
 
 namespace zarn::host {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Stops every statement of `conn` once `deadline` has passed (SQLite then
-// fails it with SQLITE_INTERRUPT), for as long as it lives.
-class DeadlineGuard {
- public:
-  DeadlineGuard(db::Connection& conn, Clock::time_point deadline)
-      : conn_(conn), deadline_(deadline) {
-    // Checked every few thousand steps of SQLite's machine: the clock costs
-    // nothing beside the work.
-    sqlite3_progress_handler(conn_.handle(), 4096, &DeadlineGuard::passed, this);
-  }
-  ~DeadlineGuard() { sqlite3_progress_handler(conn_.handle(), 0, nullptr, nullptr); }
-  DeadlineGuard(const DeadlineGuard&) = delete;
-  DeadlineGuard& operator=(const DeadlineGuard&) = delete;
-
- private:
-  static int passed(void* self) {
-    return Clock::now() > static_cast<DeadlineGuard*>(self)->deadline_ ? 1 : 0;
-  }
-  db::Connection& conn_;
-  Clock::time_point deadline_;
-};
 
 // The storage classes a column of the declared type `type` may hold, by the
 // affinity SQLite gives it; nothing for a column that holds any.
@@ -259,14 +239,11 @@ std::optional<std::string> damage_of_file(const std::filesystem::path& path) {
   }
 }
 
-std::string damaged_database_notice(const std::filesystem::path& path, std::string_view damage,
-                                    bool opened) {
-  // A check that ran out of time found nothing: it says so, not that the file is damaged.
-  const std::string what = damage == kNotJudgedInTimeText
-                               ? std::string(
-                                     "could not be checked in time, so it is not known "
-                                     "to be sound")
-                               : fmt::format("is damaged ({})", damage);
+namespace {
+
+// The notice of a user database the program cannot take as it is: `what`
+// follows the file's name.
+std::string notice_of(const std::filesystem::path& path, std::string_view what, bool opened) {
   return fmt::format(
       "The database file {} {}. {}: restore a backup in Settings, or one of the "
       "safety copies (zarn_pre_restore_...) beside it in {}.",
@@ -274,6 +251,122 @@ std::string damaged_database_notice(const std::filesystem::path& path, std::stri
       opened ? "Changes are not saved until it is replaced"
              : "It cannot be opened, so your portfolio is not shown until it is replaced",
       path.parent_path().string());
+}
+
+std::string damage_phrase(std::string_view damage) {
+  // A check that ran out of time found nothing: it says so, not that the file is damaged.
+  if (damage == kNotJudgedInTimeText) {
+    return "could not be checked in time, so it is not known to be sound";
+  }
+  return fmt::format("is damaged ({})", damage);
+}
+
+}  // namespace
+
+WriteLockHold::WriteLockHold(db::Connection& writer) : writer_(&writer) {
+  writer.execute_batch("BEGIN IMMEDIATE");
+  try {
+    writer.execute_batch("PRAGMA query_only = ON");
+  } catch (...) {
+    let_go();
+    throw;
+  }
+}
+
+WriteLockHold::WriteLockHold(WriteLockHold&& other) noexcept
+    : writer_(std::exchange(other.writer_, nullptr)) {}
+
+void WriteLockHold::let_go() {
+  if (writer_ == nullptr) return;
+  db::Connection& writer = *std::exchange(writer_, nullptr);
+  try {
+    writer.execute_batch("PRAGMA query_only = OFF");
+    if (sqlite3_get_autocommit(writer.handle()) == 0) writer.execute_batch("ROLLBACK");
+  } catch (const db::Error&) {
+    // Ended by SQLite already (an interrupt may roll a transaction back).
+  }
+}
+
+HeldVerdict judge_held(db::Connection& writer) {
+  std::error_code ec;
+  const std::uintmax_t bytes =
+      std::filesystem::file_size(sqlite3_db_filename(writer.handle(), "main"), ec);
+  const Clock::time_point deadline = Clock::now() + judging_time(ec ? 0 : bytes);
+  const std::int64_t version = data_version(writer);
+  return {judge_database(writer, deadline), version};
+}
+
+HeldVerdict judge_holding_lock(db::Connection& writer) {
+  const WriteLockHold hold(writer);
+  return judge_held(writer);
+}
+
+std::int64_t data_version(db::Connection& conn) {
+  return conn.query_row<std::int64_t>("PRAGMA data_version", {},
+                                      [](const db::Row& r) { return r.get_i64(0); });
+}
+
+std::string damaged_database_notice(const std::filesystem::path& path, std::string_view damage,
+                                    bool opened) {
+  return notice_of(path, damage_phrase(damage), opened);
+}
+
+std::string unsound_database_notice(const std::filesystem::path& path, const Verdict& verdict) {
+  switch (verdict.kind) {
+    case Verdict::Kind::NotADatabase:
+      return notice_of(path, damage_phrase("file is not a database"), true);
+    case Verdict::Kind::Damaged:
+      return notice_of(path, damage_phrase(verdict.detail), true);
+    case Verdict::Kind::OutOfTime:
+      return notice_of(path, damage_phrase(kNotJudgedInTimeText), true);
+    case Verdict::Kind::Foreign:
+      return notice_of(
+          path,
+          verdict.detail.empty()
+              ? std::string("is no longer a ZARN Terminal database")
+              : fmt::format("is no longer a ZARN Terminal database ({})", verdict.detail),
+          true);
+    case Verdict::Kind::Newer:
+      return notice_of(path,
+                       fmt::format("was changed by a newer version of ZARN Terminal (it records "
+                                   "the migration \"{}\", unknown to this version)",
+                                   verdict.detail),
+                       true);
+    case Verdict::Kind::Empty:
+    case Verdict::Kind::Older:
+    case Verdict::Kind::Current:
+      break;
+  }
+  return notice_of(
+      path, "was changed by another program and no longer holds this version's portfolio", true);
+}
+
+std::string write_refusal_of(const Verdict& verdict) {
+  switch (verdict.kind) {
+    case Verdict::Kind::NotADatabase:
+    case Verdict::Kind::Damaged:
+      return std::string(kDamagedWritesText);
+    case Verdict::Kind::OutOfTime:
+      return "the database file could not be checked in time, so no change is saved; restore a "
+             "backup first";
+    case Verdict::Kind::Foreign:
+      return foreign_database_text(verdict.detail);
+    case Verdict::Kind::Newer:
+      return newer_database_text(verdict.detail);
+    case Verdict::Kind::Empty:
+    case Verdict::Kind::Older:
+    case Verdict::Kind::Current:
+      break;
+  }
+  return "the database file was changed by another program and no longer holds this version's "
+         "portfolio, so no change is saved; restore a backup first";
+}
+
+std::string locked_database_notice(const std::filesystem::path& path) {
+  return fmt::format(
+      "The database file {} is held by another program, so it could not be checked. Changes are "
+      "not saved until it can be: close the other program, and the next change checks it again.",
+      path.string());
 }
 
 }  // namespace zarn::host

@@ -58,6 +58,45 @@ Verdict judge_database_file(const std::filesystem::path& path);
 // yet that it is sound. Throws as judge_database.
 Verdict judge_schema_of_file(const std::filesystem::path& path);
 
+// A verdict reached while the judge held the file's write lock, and the
+// judging connection's data version (PRAGMA data_version) as it judged: a
+// later read of a different version on that connection means another
+// connection has committed since.
+struct HeldVerdict {
+  Verdict verdict;
+  std::int64_t data_version;
+};
+
+// While one lives, the database of `writer` (a connection open for writing)
+// is held by its write lock, taken before anything is read, so that no other
+// program writes into it; nothing is written through it. Throws db::Error,
+// SQLITE_BUSY when another program holds the lock beyond the busy timeout.
+class WriteLockHold {
+ public:
+  explicit WriteLockHold(db::Connection& writer);
+  ~WriteLockHold() { let_go(); }
+  WriteLockHold(WriteLockHold&& other) noexcept;
+  WriteLockHold& operator=(WriteLockHold&&) = delete;
+  WriteLockHold(const WriteLockHold&) = delete;
+  WriteLockHold& operator=(const WriteLockHold&) = delete;
+  void let_go();
+
+ private:
+  db::Connection* writer_;
+};
+
+// Judges the database of `writer`, held by a WriteLockHold, within
+// judging_time of its size. Throws as judge_database.
+HeldVerdict judge_held(db::Connection& writer);
+
+// Judges the database on `writer` (open for writing, on a file that exists)
+// holding the file's write lock from the judge's first read to its end.
+// Throws as WriteLockHold and judge_database.
+HeldVerdict judge_holding_lock(db::Connection& writer);
+
+// PRAGMA data_version of `conn`.
+std::int64_t data_version(db::Connection& conn);
+
 // What is wrong with the database file at `path`, judged whole on a
 // connection of its own (so the program's reads go on meanwhile); nothing
 // when it is sound, or when it cannot be read beside the program's own
@@ -68,6 +107,27 @@ std::optional<std::string> damage_of_file(const std::filesystem::path& path);
 // was found, whether the program could open it at all, and what to do.
 std::string damaged_database_notice(const std::filesystem::path& path, std::string_view damage,
                                     bool opened);
+
+// What the user is told when the check of the user database at `path`,
+// which the program has open, finds `verdict` (any but Current).
+std::string unsound_database_notice(const std::filesystem::path& path, const Verdict& verdict);
+// The refusal of every write while the user database is known to be as
+// `verdict` (any but Current) says.
+std::string write_refusal_of(const Verdict& verdict);
+
+// What the user is told when another program holds the user database's
+// write lock so long that the check cannot read it, and the refusal of a
+// write meanwhile; the next write tries again.
+std::string locked_database_notice(const std::filesystem::path& path);
+inline constexpr std::string_view kLockedWritesText =
+    "the database file is held by another program, so it could not be checked and no change is "
+    "saved; try again once the other program has finished";
+
+// The refusal of every write once another file was renamed over the user
+// database while the program had it open.
+inline constexpr std::string_view kReplacedWritesText =
+    "the database file was replaced by another program while ZARN Terminal had it open, so no "
+    "change is saved; start ZARN Terminal again to check the file now in its place";
 
 // The refusal of every write while the user database is known damaged.
 inline constexpr std::string_view kDamagedWritesText =

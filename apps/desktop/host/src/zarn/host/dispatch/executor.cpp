@@ -104,10 +104,22 @@ void Executor::answer(const Command& command, std::optional<Json> payload, Reply
   post_answer(std::move(reply), std::move(outcome));
 }
 
+bool Executor::writes_wait_for_check() const {
+  return parked_writes_.load() > 0 || (app_.conn_mgr && app_.conn_mgr->check_pending());
+}
+
 void Executor::run_in_order(const Command& command, std::optional<Json> payload, Reply reply) {
   if (!command.only_reads) {
     read_lanes_.wait_until_idle();
-    return answer(command, std::move(payload), std::move(reply));
+    if (!writes_wait_for_check()) return answer(command, std::move(payload), std::move(reply));
+    // The write waits for the start's check off this thread, the writes after
+    // it behind it, while the reads after it go on.
+    ++parked_writes_;
+    return parked_.post(
+        [this, &command, payload = std::move(payload), reply = std::move(reply)]() mutable {
+          answer(command, std::move(payload), std::move(reply));
+          --parked_writes_;
+        });
   }
   const std::size_t lane = read_lanes_.take();
   reads_.post(

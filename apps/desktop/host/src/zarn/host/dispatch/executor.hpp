@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -38,7 +39,9 @@ using OtherCall = std::function<void(std::string name, Json payload)>;
 // Runs every call off the main thread: sync commands in their arrival order
 // from a thread of their own, which runs each write itself once the reads
 // before it have ended and hands each read to a lane of its own, so that
-// reads side by side run together; task commands on a small worker pool and
+// reads side by side run together; while the start's check of the user
+// database is still to end, the writes wait for it on a thread of their own
+// and the reads after them go on; task commands on a small worker pool and
 // network tasks each on a thread of its own. The main thread only receives
 // calls and is handed each finished answer through `post_to_main`. Every
 // exception of a body or a decoder ends here as the rejection text.
@@ -72,6 +75,8 @@ class Executor {
   // Runs the call; its request is freed on the way out.
   Outcome run(const Command& command, std::optional<nlohmann::ordered_json> payload);
   void post_answer(Reply reply, Outcome outcome);
+  // Whether a write now waits for the start's check of the user database.
+  bool writes_wait_for_check() const;
 
   const CommandTable& table_;
   AppContext& app_;
@@ -82,6 +87,10 @@ class Executor {
   JobThreads network_tasks_;
   ReadLanes read_lanes_{kReadLanes};
   WorkerPool reads_{kReadLanes};
+  // The writes that came while the start's check was still to end, in their
+  // order, and how many of them have not yet been answered.
+  WorkerPool parked_{1};
+  std::atomic<std::size_t> parked_writes_ = 0;
   // One thread, so that sync commands take their turns in the order they
   // came; ended first, as what it still runs may start tasks and reads.
   WorkerPool sync_{1};
