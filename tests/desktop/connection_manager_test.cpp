@@ -10,6 +10,7 @@
 
 #include "zarn/host/db/app_state.hpp"
 #include "zarn/host/db/migrations.hpp"
+#include "zarn/host/dispatch/read_lanes.hpp"
 #include "zarn/testkit/databases.hpp"
 #include "zarn/testkit/temp_dir.hpp"
 
@@ -197,4 +198,25 @@ TEST(AppState, ReadWriteAndFlags) {
   EXPECT_EQ(conn.query_row<std::int64_t>("SELECT count(*) FROM app_state", {},
                                          [](const Row& r) { return r.get_i64(0); }),
             2);
+}
+
+// A misuse that would wait for ever stops the program at once and says which
+// rule it broke: a lane given back twice (the writer would wait for it), a
+// lane given back that no read took.
+TEST(ConnectionManagerDeathTest, AMisuseThatWouldHangStopsAtOnceSayingSo) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        dispatch::ReadLanes lanes(2);
+        const std::size_t lane = lanes.take();
+        lanes.give_back(lane);
+        lanes.give_back(lane);
+      },
+      "invariant broken: a read lane is given back once");
+  EXPECT_DEATH(
+      {
+        dispatch::ReadLanes lanes(2);
+        lanes.give_back(1);
+      },
+      "invariant broken: a read lane is given back once");
 }

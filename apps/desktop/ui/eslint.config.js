@@ -20,14 +20,13 @@ export default tseslint.config(
     },
   },
   {
-    // The number rule reads types: the files are parsed with the type checker.
-    files: ['src/**/*.{ts,tsx}', 'lint-fixture/*.tsx'],
-    languageOptions: {
-      parserOptions: { projectService: { allowDefaultProject: ['lint-fixture/*.tsx'] }, tsconfigRootDir: import.meta.dirname },
-    },
+    // The number rule reads types: the page's files are parsed with the type
+    // checker (the fixtures need none for the rules they prove).
+    files: ['src/**/*.{ts,tsx}'],
+    languageOptions: { parserOptions: { projectService: true, tsconfigRootDir: import.meta.dirname } },
   },
   {
-    files: ['src/**/*.{ts,tsx}', 'lint-fixture/*.tsx'],
+    files: ['src/**/*.{ts,tsx}'],
     ignores: ['src/format.ts', 'src/**/*.test.{ts,tsx}'],
     plugins: { zarn: { rules: { 'number-text': numberTextRule } } },
     rules: { 'zarn/number-text': 'error' },

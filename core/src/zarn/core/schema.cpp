@@ -12,6 +12,7 @@
 #include <string>
 
 #include "zarn/core/error.hpp"
+#include "zarn/core/invariant.hpp"
 
 namespace zarn {
 
@@ -289,6 +290,15 @@ GROUP BY sl.sleeve_id, sl.name, sl.role, sl.notes_markdown, sl.display_order,
 ORDER BY sl.display_order, total_value DESC, sl.name;
 )sql";
 
+std::size_t count_of(std::string_view text, std::string_view word) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(word); at != std::string_view::npos;
+       at = text.find(word, at + word.size())) {
+    ++n;
+  }
+  return n;
+}
+
 }  // namespace
 
 void apply_base_schema(db::Connection& conn) {
@@ -298,6 +308,15 @@ void apply_base_schema(db::Connection& conn) {
         kSleeveSymbolsIndexes, kSleevesUpdatedAtTrigger, kSleeveSummaryView}) {
     batch += part;
   }
+  // Every start runs these statements on the file it opens, which holds them
+  // already: each object is made only where it is absent.
+  ZARN_INVARIANT(
+      count_of(batch, "CREATE ") == count_of(batch, "CREATE TABLE IF NOT EXISTS ") +
+                                        count_of(batch, "CREATE INDEX IF NOT EXISTS ") +
+                                        count_of(batch, "CREATE VIEW IF NOT EXISTS ") +
+                                        count_of(batch, "CREATE TRIGGER IF NOT EXISTS ") +
+                                        count_of(batch, "CREATE UNIQUE INDEX IF NOT EXISTS "),
+      "the base schema makes each object with IF NOT EXISTS");
   translate_db_errors([&] { conn.execute_batch(batch); });
 }
 

@@ -38,9 +38,12 @@ bool is_member(Role role, std::string_view key) {
       return key == "quote";
     case Role::Quote:
       return key == "close";
-    default:
-      return false;
+    case Role::ResultList:
+    case Role::QuoteList:
+    case Role::Free:
+      break;
   }
+  return false;
 }
 
 Role member_role(Role parent, std::string_view key) {

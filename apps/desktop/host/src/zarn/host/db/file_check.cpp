@@ -154,8 +154,17 @@ db::Connection open_for_judging(const std::filesystem::path& path) {
 
 Verdict judged(db::Connection& conn) {
   Verdict verdict = schema_verdict(conn);
-  if (verdict.kind != Verdict::Kind::Older && verdict.kind != Verdict::Kind::Current) {
-    return verdict;
+  switch (verdict.kind) {
+    case Verdict::Kind::NotADatabase:
+    case Verdict::Kind::Damaged:
+    case Verdict::Kind::OutOfTime:
+    case Verdict::Kind::Foreign:
+    case Verdict::Kind::Newer:
+    case Verdict::Kind::Empty:
+      return verdict;
+    case Verdict::Kind::Older:
+    case Verdict::Kind::Current:
+      break;
   }
   std::optional<std::string> damage = integrity_damage(conn);
   if (!damage) damage = misplaced_value(conn);
@@ -215,9 +224,16 @@ std::optional<std::string> damage_of_file(const std::filesystem::path& path) {
         return "file is not a database";
       case Verdict::Kind::OutOfTime:
         return std::string(kNotJudgedInTimeText);
-      default:
-        return std::nullopt;
+      case Verdict::Kind::Foreign:
+      case Verdict::Kind::Newer:
+      case Verdict::Kind::Empty:
+      case Verdict::Kind::Older:
+      case Verdict::Kind::Current:
+        // No damage: what the schema alone says, a road judged before it
+        // asks for damage.
+        break;
     }
+    return std::nullopt;
   } catch (const db::Error&) {
     return std::nullopt;
   }

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "zarn/core/invariant.hpp"
 #include "zarn/core/schema.hpp"
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/db/schema_objects.hpp"
@@ -302,6 +303,18 @@ constexpr Migration kNamedMigrations[] = {
     {"017_position_downloads", position_downloads},
 };
 
+// A step is appended under a new name: the names run in the order of their
+// numbers, and none is used twice.
+constexpr bool appended_in_order() {
+  std::string_view last = kBaseSchema;
+  for (const Migration& m : kNamedMigrations) {
+    if (m.name.substr(0, 4) <= last.substr(0, 4)) return false;
+    last = m.name;
+  }
+  return true;
+}
+static_assert(appended_in_order(), "a migration is appended under the next number, never renamed");
+
 bool is_known(std::string_view name) {
   const std::span<const std::string_view> names = migration_names();
   return std::ranges::find(names, name) != names.end();
@@ -427,6 +440,15 @@ const std::set<std::string>& program_tables() {
   static const std::set<std::string> tables = [] {
     db::Connection fresh = db::Connection::open(":memory:", SQLITE_OPEN_READWRITE);
     apply_all(fresh);
+    // Every step runs again on every migration of a file: run again, its
+    // IF NOT EXISTS forms change nothing.
+    const std::int64_t changes = sqlite3_total_changes64(fresh.handle());
+    constexpr std::string_view kObjects = "SELECT sql FROM sqlite_schema WHERE sql IS NOT NULL";
+    const std::set<std::string> objects = texts_of(fresh, kObjects);
+    apply_all(fresh);
+    ZARN_INVARIANT(
+        sqlite3_total_changes64(fresh.handle()) == changes && texts_of(fresh, kObjects) == objects,
+        "a migration's step run again changes nothing");
     return table_names(fresh);
   }();
   return tables;
@@ -483,6 +505,8 @@ void run_migrations(db::Connection& conn) {
   try {
     db::Transaction transaction(conn);
     apply_all(conn);
+    ZARN_INVARIANT(read_schema_state(conn).kind == SchemaState::Kind::Current,
+                   "a file the steps ran on is current");
     transaction.commit();
   } catch (const db::Error& e) {
     throw AppError::database(e);
