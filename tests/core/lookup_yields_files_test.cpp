@@ -6,6 +6,7 @@
 #include "zarn/core/csv_import/lookup_yields_fields.hpp"
 #include "zarn/core/csv_import/yields.hpp"
 #include "zarn/core/error.hpp"
+#include "zarn/core/text/numbers.hpp"
 #include "zarn/testkit/temp_dir.hpp"
 
 namespace zarn::csv_import {
@@ -20,12 +21,12 @@ struct NumberCase {
 };
 
 TEST(LookupYieldsFields, NumberReadings) {
-  const auto plain = parse_optional_number_field;
-  const auto percent = parse_percent_value;
-  const auto money = parse_money_value;
+  const auto plain = zarn::text::parse_plain_text;
+  const auto percent = zarn::text::parse_percent_text;
+  const auto money = zarn::text::parse_money_text;
   const NumberCase cases[] = {
       {plain, " 12.5 ", 12.5},
-      {plain, "1,000", std::nullopt},
+      {plain, "1,000", 1000.0},
       {plain, ".5", 0.5},
       {plain, "5.", 5.0},
       {plain, "-1e3", -1000.0},
@@ -35,7 +36,7 @@ TEST(LookupYieldsFields, NumberReadings) {
       {percent, "4.5%", 4.5},
       {percent, "+1.2%", 1.2},
       {percent, " 4.25 % ", 4.25},
-      {percent, "1%2", 12.0},
+      {percent, "1%2", std::nullopt},
       {percent, "n/a", std::nullopt},
       {percent, "nan", std::nullopt},
       {percent, "%", std::nullopt},
@@ -86,7 +87,7 @@ TEST_F(LookupYieldsFiles, LookupRowsByHeaderName) {
   EXPECT_EQ(rows[0].current_value, std::nullopt);
 
   EXPECT_EQ(rows[1].category, std::nullopt);
-  EXPECT_EQ(rows[1].number_of_shares, std::nullopt);
+  EXPECT_EQ(rows[1].number_of_shares, 1000.0);
   EXPECT_EQ(rows[1].pe_ttm, std::nullopt);
   EXPECT_EQ(rows[1].yield_ttm, std::nullopt);
   EXPECT_EQ(rows[1].current_price, std::nullopt);

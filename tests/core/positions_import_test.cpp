@@ -156,15 +156,24 @@ TEST(PositionsText, MoneyAndPercent) {
     std::optional<double> percent;
   };
   const Case cases[] = {
-      {"$1,234.56", 1234.56, std::nullopt},   {" -$12.00 ", -12.0, std::nullopt},
-      {"($5.00)", -5.0, std::nullopt},        {"(1,850.00)", -1850.0, std::nullopt},
-      {" ( $24.15 ) ", -24.15, std::nullopt}, {"(-5)", std::nullopt, std::nullopt},
-      {"(5", std::nullopt, std::nullopt},     {"(3.2%)", std::nullopt, -3.2},
-      {"+12.5%", std::nullopt, 12.5},         {"-3.2%", std::nullopt, -3.2},
-      {"4.1 %", std::nullopt, 4.1},           {"", std::nullopt, std::nullopt},
-      {"$", std::nullopt, std::nullopt},      {"--", std::nullopt, std::nullopt},
-      {"1 000", std::nullopt, std::nullopt},  {"inf", std::nullopt, std::nullopt},
-      {"NaN%", std::nullopt, std::nullopt},   {"1e3", 1000.0, 1000.0},
+      {"$1,234.56", 1234.56, std::nullopt},
+      {" -$12.00 ", -12.0, std::nullopt},
+      {"($5.00)", -5.0, std::nullopt},
+      {"(1,850.00)", -1850.0, -1850.0},
+      {" ( $24.15 ) ", -24.15, std::nullopt},
+      {"(-5)", std::nullopt, std::nullopt},
+      {"(5", std::nullopt, std::nullopt},
+      {"(3.2%)", std::nullopt, -3.2},
+      {"+12.5%", std::nullopt, 12.5},
+      {"-3.2%", std::nullopt, -3.2},
+      {"4.1 %", std::nullopt, 4.1},
+      {"", std::nullopt, std::nullopt},
+      {"$", std::nullopt, std::nullopt},
+      {"--", std::nullopt, std::nullopt},
+      {"1 000", 1000.0, 1000.0},
+      {"inf", std::nullopt, std::nullopt},
+      {"NaN%", std::nullopt, std::nullopt},
+      {"1e3", 1000.0, 1000.0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(parse_money_text(c.text), c.money) << c.text;
@@ -243,15 +252,15 @@ TEST(PositionsFold, CashQuantityAndFirstValues) {
   EXPECT_EQ(cash.last_price, 1.0);
   EXPECT_DOUBLE_EQ(*cash.current_value, 1260.4);
 
-  // A quantity with a separator counts 0; price and percent are taken from
+  // A quantity reads with its separator; price and percent are taken from
   // the first row that has one; sums start with the first readable value.
   PositionTotals t;
   accumulate_position(t, row("X*", "1,000", "", "", "n/a", ""));
-  EXPECT_EQ(t.quantity, 0.0);
+  EXPECT_EQ(t.quantity, 1000.0);
   EXPECT_FALSE(t.last_price);
   accumulate_position(t, row("X*", "3", "", "$10", "$2", "+5%"));
   accumulate_position(t, row("X*", "2", "", "$5", "$7", "9%"));
-  EXPECT_EQ(t.quantity, 5.0);
+  EXPECT_EQ(t.quantity, 1005.0);
   EXPECT_EQ(t.last_price, 2.0);
   EXPECT_EQ(t.cost_basis, 15.0);
   EXPECT_EQ(t.gain_loss_percent, 5.0);

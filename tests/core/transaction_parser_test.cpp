@@ -249,7 +249,7 @@ TEST(TradeFromRecord, ValuesAndSkipRules) {
       {&csv::TransactionRecord::quantity, "0"},
       {&csv::TransactionRecord::quantity, "0.0"},
       {&csv::TransactionRecord::quantity, "NaN"},
-      {&csv::TransactionRecord::quantity, "1,000"},
+      {&csv::TransactionRecord::quantity, "1,00"},
       {&csv::TransactionRecord::run_date, "2024-01-05"},
       {&csv::TransactionRecord::run_date, "02/30/2026"},
       {&csv::TransactionRecord::settlement_date, "soon"},

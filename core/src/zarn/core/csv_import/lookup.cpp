@@ -3,6 +3,7 @@
 #include <array>
 
 #include "zarn/core/csv_import/lookup_yields_fields.hpp"
+#include "zarn/core/text/numbers.hpp"
 #include "zarn/core/text/unicode.hpp"
 
 namespace zarn::csv_import {
@@ -39,10 +40,10 @@ std::vector<LookupRecord> load_lookup_csv(std::string_view path) {
         .symbol = std::string(text::trim(*f[0])),
         .description = std::string(text::trim(*f[1])),
         .category = category_of(std::move(f[2])),
-        .number_of_shares = parse_optional_number_field(*f[3]),
-        .pe_ttm = parse_optional_number_field(*f[4]),
-        .yield_ttm = parse_percent_value(*f[5]),
-        .current_price = parse_money_value(*f[6]),
+        .number_of_shares = text::parse_plain_text(*f[3]),
+        .pe_ttm = text::parse_plain_text(*f[4]),
+        .yield_ttm = text::parse_percent_text(*f[5]),
+        .current_price = text::parse_money_text(*f[6]),
         .current_value = non_empty(std::move(f[7])),
     });
   }

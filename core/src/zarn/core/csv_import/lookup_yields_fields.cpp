@@ -10,23 +10,11 @@
 #include "zarn/core/csv_import/csv_file.hpp"
 #include "zarn/core/error.hpp"
 #include "zarn/core/io/input_file.hpp"
-#include "zarn/core/text/numbers.hpp"
 #include "zarn/core/text/unicode.hpp"
 
 namespace zarn::csv_import {
 
 namespace {
-
-// Trims, drops every character of `removed`, trims again and parses.
-std::optional<double> parse_cleaned(std::string_view text, std::string_view removed) {
-  const std::string_view trimmed = text::trim(text);
-  if (trimmed.empty()) return std::nullopt;
-  std::string cleaned;
-  for (const char c : trimmed) {
-    if (removed.find(c) == std::string_view::npos) cleaned.push_back(c);
-  }
-  return text::parse_f64(text::trim(cleaned));
-}
 
 bool valid_utf8(std::string_view s) {
   const auto* p = reinterpret_cast<const std::uint8_t*>(s.data());
@@ -41,20 +29,6 @@ bool valid_utf8(std::string_view s) {
 }
 
 }  // namespace
-
-std::optional<double> parse_optional_number_field(std::string_view text) {
-  const std::string_view trimmed = text::trim(text);
-  if (trimmed.empty()) return std::nullopt;
-  return text::parse_f64(trimmed);
-}
-
-std::optional<double> parse_percent_value(std::string_view text) {
-  return parse_cleaned(text, "%+");
-}
-
-std::optional<double> parse_money_value(std::string_view text) {
-  return text::parse_money_text(text);
-}
 
 std::string read_profile_file(std::string_view path, std::string_view not_found_prefix) {
   const std::filesystem::path p(path);

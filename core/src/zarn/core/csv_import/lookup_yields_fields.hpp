@@ -10,15 +10,6 @@
 
 namespace zarn::csv_import {
 
-// Number columns of the lookup and yields files. Each trims its text; an empty
-// text, or one that does not read as a finite number ("nan", "inf"), is absent.
-// Plain: the trimmed text as it stands.
-std::optional<double> parse_optional_number_field(std::string_view text);
-// Percent units: every "%" and "+" removed ("4.25%" reads 4.25).
-std::optional<double> parse_percent_value(std::string_view text);
-// The money reader of every broker file ("-$1,234.50" reads -1234.5, "(5.00)" -5).
-std::optional<double> parse_money_value(std::string_view text);
-
 // A column read by its exact header text.
 struct Column {
   std::string_view header;

@@ -89,9 +89,8 @@ bool is_pending_line(std::string_view symbol) {
 // row that is there but does not read, apart from those it cannot stand without.
 std::vector<std::string> unread_fields(const PositionRecord& row) {
   using Reading = std::optional<double> (*)(std::string_view);
-  const Reading quantity = [](std::string_view t) { return text::parse_f64(t); };
   const std::tuple<std::string_view, const std::string*, Reading> values[] = {
-      {"quantity", &row.quantity, quantity},
+      {"quantity", &row.quantity, text::parse_plain_text},
       {"cost", &row.cost_basis_total, parse_money_text},
       {"last price", &row.last_price, parse_money_text},
       {"gain", &row.total_gain_loss_dollar, parse_money_text},
@@ -111,7 +110,7 @@ std::vector<std::string> unread_fields(const PositionRecord& row) {
 std::expected<double, std::string> value_of(const PositionRecord& row) {
   if (const auto value = parse_money_text(row.current_value)) return *value;
   if (!no_value(row.current_value)) return std::unexpected(csv::not_a_number(row.current_value));
-  const auto quantity = text::parse_f64(row.quantity);
+  const auto quantity = text::parse_plain_text(row.quantity);
   const auto price = parse_money_text(row.last_price);
   if (quantity && price && !is_cash_position(row.symbol) && !is_pending_line(row.symbol)) {
     return *quantity * *price;
@@ -177,7 +176,7 @@ void accumulate_position(PositionTotals& totals, const PositionRecord& row) {
     if (const auto dollars = parse_money_text(row.current_value)) totals.quantity += *dollars;
     totals.last_price = 1.0;
   } else {
-    totals.quantity += text::parse_f64(text::trim(row.quantity)).value_or(0.0);
+    totals.quantity += text::parse_plain_text(row.quantity).value_or(0.0);
     if (!totals.last_price) totals.last_price = parse_money_text(row.last_price);
   }
   add_to(totals.cost_basis, parse_money_text(row.cost_basis_total));

@@ -332,7 +332,7 @@ bool is_history_text(std::string_view text) {
 
 bool looks_like_trade(const TransactionRecord& record) {
   if (record.symbol.empty() || record.quantity.empty()) return false;
-  const std::optional<double> quantity = text::parse_f64(record.quantity);
+  const std::optional<double> quantity = text::parse_plain_text(record.quantity);
   return !quantity || *quantity != 0;
 }
 
@@ -376,7 +376,7 @@ std::expected<ParsedTransaction, std::string> trade_from_record(const Transactio
   }
   auto settlement_date = unsettled ? order_date : parse_us_date(record.settlement_date);
   if (!settlement_date) return std::unexpected(not_a_date(record.settlement_date));
-  std::optional<double> quantity = text::parse_f64(record.quantity);
+  std::optional<double> quantity = text::parse_plain_text(record.quantity);
   if (!quantity) return std::unexpected(not_a_number(record.quantity));
   if (*quantity == 0) return std::unexpected("no quantity");
   std::vector<std::string> unread;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "zarn/core/csv_import/lookup_yields_fields.hpp"
+#include "zarn/core/text/numbers.hpp"
 #include "zarn/core/text/unicode.hpp"
 
 namespace zarn::csv_import {
@@ -31,8 +32,8 @@ std::vector<YieldsRecord> load_yields_csv(std::string_view path) {
         .description = std::string(text::trim(*f[1])),
         .value = non_empty(std::move(f[2])),
         .ticker = non_empty(std::move(f[3])),
-        .yield_30_day_sec = parse_percent_value(*f[4]),
-        .yield_12_month = parse_percent_value(*f[5]),
+        .yield_30_day_sec = text::parse_percent_text(*f[4]),
+        .yield_12_month = text::parse_percent_text(*f[5]),
     });
   }
   return records;

@@ -2,9 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <utility>
+#include <iterator>
 
 #include "zarn/core/text/unicode.hpp"
 
@@ -30,41 +31,90 @@ std::optional<double> parse_f64(std::string_view s) {
 
 namespace {
 
-// "(x)" -> x and whether it was in parentheses, the accounting form of a
-// negative amount; a parenthesis without its partner leaves the text as it is.
-std::pair<std::string_view, bool> accounting_negative(std::string_view s) {
-  if (s.size() < 2 || !s.starts_with('(') || !s.ends_with(')')) return {s, false};
-  return {trim(s.substr(1, s.size() - 2)), true};
+constexpr std::string_view kUnicodeMinus = "\u2212";
+// The thousands separators of the locales a spreadsheet re-saves in: a comma,
+// a blank, a no-break space and a narrow no-break space.
+constexpr std::string_view kSeparators[] = {",", " ", "\u00A0", "\u202F"};
+
+bool take(std::string_view& s, std::string_view prefix) {
+  if (!s.starts_with(prefix)) return false;
+  s.remove_prefix(prefix.size());
+  return true;
 }
 
-std::optional<double> negated_if(std::optional<double> value, bool negative) {
-  if (!value || !negative) return value;
-  return -*value;
+// -1 for a minus, +1 for a plus, 0 for no sign; the sign taken off `s`.
+int take_sign(std::string_view& s) {
+  if (take(s, "-") || take(s, kUnicodeMinus)) return -1;
+  if (take(s, "+")) return 1;
+  return 0;
+}
+
+// "(x)" -> x and whether it was in parentheses, the accounting form of a
+// negative amount; a parenthesis without its partner leaves the text as it is.
+bool take_parentheses(std::string_view& s) {
+  if (s.size() < 2 || !s.starts_with('(') || !s.ends_with(')')) return false;
+  s = trim(s.substr(1, s.size() - 2));
+  return true;
+}
+
+bool take_percent(std::string_view& s) {
+  if (!s.ends_with('%')) return false;
+  s.remove_suffix(1);
+  s = trim(s);
+  return true;
+}
+
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool all_digits(std::string_view s) {
+  return std::ranges::all_of(s, is_digit);
+}
+
+// The number without its thousands separators, where each stands between
+// groups of three digits of the whole part and all are of one kind; the
+// fraction and exponent are left as they are for parse_f64 to judge.
+std::optional<std::string> ungrouped(std::string_view s) {
+  if (s.empty() || !(is_digit(s.front()) || s.front() == '.')) return std::nullopt;
+  const std::size_t whole_end = std::min(s.find_first_of(".eE"), s.size());
+  const std::string_view whole = s.substr(0, whole_end);
+  const std::string_view rest = s.substr(whole_end);
+  if (all_digits(whole)) return std::string(s);
+  const std::size_t first = std::ranges::find_if_not(whole, is_digit) - whole.begin();
+  const auto separator = std::ranges::find_if(
+      kSeparators, [&](std::string_view sep) { return whole.substr(first).starts_with(sep); });
+  if (separator == std::end(kSeparators) || first == 0 || first > 3) return std::nullopt;
+  std::string digits(whole.substr(0, first));
+  for (std::string_view tail = whole.substr(first); !tail.empty();) {
+    if (!take(tail, *separator) || tail.size() < 3 || !all_digits(tail.substr(0, 3))) {
+      return std::nullopt;
+    }
+    digits += tail.substr(0, 3);
+    tail.remove_prefix(3);
+  }
+  return digits + std::string(rest);
 }
 
 }  // namespace
 
-std::optional<double> parse_money_text(std::string_view text) {
-  const auto [inner, negative] = accounting_negative(trim(text));
-  std::string cleaned;
-  for (const char c : inner) {
-    if (c != '$' && c != ',') cleaned.push_back(c);
+std::optional<double> parse_number_text(std::string_view text, NumberForm form) {
+  std::string_view s = trim(text);
+  const bool percent_outside = form == NumberForm::Percent && take_percent(s);
+  const bool parenthesised = take_parentheses(s);
+  if (form == NumberForm::Percent && !percent_outside) take_percent(s);
+  int sign = take_sign(s);
+  if (form == NumberForm::Money && take(s, "$")) {
+    s = trim(s);
+    if (sign == 0) sign = take_sign(s);
   }
-  const std::string_view number = trim(cleaned);
-  if (number.empty()) return std::nullopt;
-  // A sign inside the parentheses as well is no amount a broker writes.
-  if (negative && (number.front() == '-' || number.front() == '+')) return std::nullopt;
-  return negated_if(parse_f64(number), negative);
-}
-
-std::optional<double> parse_percent_text(std::string_view text) {
-  auto [s, negative] = accounting_negative(trim(text));
-  while (s.starts_with('+')) s.remove_prefix(1);
-  while (s.ends_with('%')) s.remove_suffix(1);
-  s = trim(s);
-  if (s.empty()) return std::nullopt;
-  if (negative && s.front() == '-') return std::nullopt;
-  return negated_if(parse_f64(s), negative);
+  // A sign inside the parentheses as well is no number a broker writes.
+  if (parenthesised && sign != 0) return std::nullopt;
+  const std::optional<std::string> digits = ungrouped(s);
+  if (!digits) return std::nullopt;
+  const std::optional<double> value = parse_f64(*digits);
+  if (!value) return std::nullopt;
+  return parenthesised || sign < 0 ? -*value : *value;
 }
 
 std::string format_f64(double v) {
