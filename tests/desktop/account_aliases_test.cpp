@@ -73,12 +73,22 @@ TEST(AccountAliases, AccountIdSummary) {
   add("2025-01-01", "VTI", "123", 1);
   sql.back() = ';';
   db.seed(sql);
+  // An account of the positions without a history is listed after them by the
+  // name its holdings carry, its largest holdings first; one the history names
+  // is listed once.
+  db.seed(
+      "INSERT INTO symbols (symbol, description) VALUES ('Pending Activity', 'Pending');"
+      "INSERT INTO holdings (symbol, account_name, quantity, current_value) VALUES "
+      "('VTI', 'Joint WROS', 1, 500), ('BND', 'Joint WROS', 1, 900), "
+      "('Pending Activity', 'Joint WROS', 0, -5), ('VTI', 'Z0001', 1, 1);");
   EXPECT_EQ(db.call("list_account_id_summary", R"({"source":"Portfolio"})").dump(),
             R"([{"account_id":"Z0001","txn_count":1,"most_recent_date":"2024-03-01",)"
             R"("top_symbols":["VTI"]},{"account_id":"7890","txn_count":6,)"
             R"("most_recent_date":"2024-02-01","top_symbols":["O","N","M"]},)"
             R"({"account_id":"4567","txn_count":21,)"
-            R"("most_recent_date":"2024-01-03","top_symbols":["A","B","C","D","E"]}])");
+            R"("most_recent_date":"2024-01-03","top_symbols":["A","B","C","D","E"]},)"
+            R"({"account_id":"Joint WROS","txn_count":0,"most_recent_date":null,)"
+            R"("top_symbols":["BND","VTI"]}])");
 }
 
 }  // namespace

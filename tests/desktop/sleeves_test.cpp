@@ -184,12 +184,15 @@ TEST(SleeveCommands, ExportFailsOnANonIntegerOrder) {
 
 // A cash sweep filled by a deposit and then by a sale's proceeds, stored as the
 // import stores it (no cost, a gain of 0): its cost is its value, so the
-// sleeve's gain at every snapshot is VTI's alone.
+// sleeve's gain at every snapshot is VTI's alone, its cost now counts the
+// sweep, and the flow view takes the deposit for a flow, not a market move.
 TEST(SleeveHistories, ACashSweepIsNeverAReturn) {
   SleeveDatabases dbs;
   dbs.on_user([](zarn::db::Connection& c) {
     c.execute_batch(
         "INSERT INTO symbols (symbol, description) VALUES ('SPAXX**', 'Money market');"
+        "INSERT INTO holdings (symbol, account_name, quantity, cost_basis, current_value) "
+        "VALUES ('SPAXX**', 'Brokerage', 2500, NULL, 2500);"
         "INSERT INTO holding_history (snapshot_id, symbol, total_value, cost_basis, "
         "gain_loss_dollar) VALUES (2, 'SPAXX**', 2000, NULL, 0), (3, 'SPAXX**', 2500, NULL, 0);");
   });
@@ -213,6 +216,16 @@ TEST(SleeveHistories, ACashSweepIsNeverAReturn) {
     EXPECT_NEAR(*points[i].gain_loss_percent,
                 (expected[i].value - expected[i].cost) / expected[i].cost * 100, 1e-9);
   }
+  const Sleeves list = get_sleeves(dbs.mgr, {});
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_DOUBLE_EQ(list[0].total_cost_basis, 550 + 2500);
+
+  // Jan 2 → Feb 1: VTI +50 with no trade in the period, the sweep +2,000 by a deposit.
+  const auto periods = get_sleeve_flows(dbs.mgr, {"2024-01-02", "2024-02-01"}, {});
+  ASSERT_EQ(periods.size(), 1u);
+  EXPECT_DOUBLE_EQ(periods[0].sleeves[0].figures.cash_flow, 2000);
+  EXPECT_DOUBLE_EQ(periods[0].sleeves[0].figures.market_impact, 50);
+  EXPECT_DOUBLE_EQ(periods[0].portfolio.market_impact, 50);
 }
 
 TEST(SleeveHistories, ValuePerformanceSymbolsAndTrades) {
@@ -299,13 +312,13 @@ TEST(SleeveHistories, ChartReadsCarryOnlyWhatTheChartDraws) {
 
 TEST(SleeveFlows, APeriodSplitsIntoTradesMoneyMarketChangeAndTheRest) {
   SleeveDatabases dbs;
-  // A money-market fund as the broker marks it, and a buy on the period's
-  // last day (counted) beside one on its first (not counted).
+  // The broker's sweep (a cash position, named in no list of funds), and a
+  // buy on the period's last day (counted) beside one on its first (not counted).
   dbs.on_user([](zarn::db::Connection& c) {
     c.execute_batch(
-        "INSERT INTO symbols (symbol, description) VALUES ('spaxx*', 'Money market');"
+        "INSERT INTO symbols (symbol, description) VALUES ('FCASH**', 'Cash');"
         "INSERT INTO holding_history (snapshot_id, symbol, total_value) VALUES "
-        "(1, 'spaxx*', 100), (3, 'spaxx*', 250);"
+        "(1, 'FCASH**', 100), (3, 'FCASH**', 250);"
         "INSERT INTO transactions (order_date, settlement_date, symbol, quantity, price, "
         "action_type, account_id) VALUES ('2024-03-01', '2024-03-03', 'VTI', 2, 100, 'BUY', "
         "'A1');");
@@ -314,7 +327,7 @@ TEST(SleeveFlows, APeriodSplitsIntoTradesMoneyMarketChangeAndTheRest) {
   create_sleeve(dbs.mgr, "new", "New", {}, {}, {});
   create_sleeve(dbs.mgr, "empty", "Empty", {}, {}, {});
   add_symbol_to_sleeve(dbs.mgr, "core", "VTI", {});
-  add_symbol_to_sleeve(dbs.mgr, "core", "spaxx*", {});
+  add_symbol_to_sleeve(dbs.mgr, "core", "FCASH**", {});
   add_symbol_to_sleeve(dbs.mgr, "new", "BND", {});
 
   const std::vector<SleeveFlowPeriod> periods =

@@ -7,18 +7,6 @@ import reactHooks from 'eslint-plugin-react-hooks';
 import tseslint from 'typescript-eslint';
 import { numberTextRule } from './lint-rules/numberText.js';
 
-// The functions that write what is neither money nor a share, by file.
-const notMoney = {
-  'src/screens/decisions/proposals.ts': [
-    'confidenceBadge', // the proposal's scores, 0 to 1
-    'lineageTrade', // units traded
-  ],
-  'src/screens/performance/dietz.ts': ['scrubberBounds'], // the slider's bounds, as its input takes them
-  'src/screens/portfolio/priceHistory.ts': ['quantityText', 'flagText'], // units traded
-  'src/screens/structure/sleeveChartModel.ts': ['formatQuantity'], // units traded
-  'src/screens/yields/yields.ts': ['storedEditText'], // an edit field's text
-};
-
 export default tseslint.config(
   { ignores: ['dist/', 'layering-fixture/', 'lint-fixture/'] },
   js.configs.recommended,
@@ -32,10 +20,17 @@ export default tseslint.config(
     },
   },
   {
-    files: ['src/**/*.{ts,tsx}'],
+    // The number rule reads types: the files are parsed with the type checker.
+    files: ['src/**/*.{ts,tsx}', 'lint-fixture/*.tsx'],
+    languageOptions: {
+      parserOptions: { projectService: { allowDefaultProject: ['lint-fixture/*.tsx'] }, tsconfigRootDir: import.meta.dirname },
+    },
+  },
+  {
+    files: ['src/**/*.{ts,tsx}', 'lint-fixture/*.tsx'],
     ignores: ['src/format.ts', 'src/**/*.test.{ts,tsx}'],
     plugins: { zarn: { rules: { 'number-text': numberTextRule } } },
-    rules: { 'zarn/number-text': ['error', { allow: notMoney }] },
+    rules: { 'zarn/number-text': 'error' },
   },
   {
     // A command's failure reaches the user only through its one component,

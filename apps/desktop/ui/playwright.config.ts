@@ -1,10 +1,9 @@
 import { defineConfig } from '@playwright/test';
-
-const out = process.env.ZARN_E2E_OUT ?? 'test-results';
+import { e2eOut } from './e2e/outDir';
 
 export default defineConfig({
   testDir: 'e2e',
-  outputDir: `${out}/artifacts`,
+  outputDir: `${e2eOut}/artifacts`,
   // Every test starts its own host on its own data folder, so tests run side by side.
   fullyParallel: true,
   workers: 2,

@@ -3,6 +3,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test as base, expect, type Page } from '@playwright/test';
 import { startTestHost } from '../../../../testkit/test_host.mjs';
+import { e2eOut } from './outDir';
 
 export interface TestHost {
   url: string;
@@ -135,5 +136,5 @@ export async function calledCommands(host: TestHost): Promise<string[]> {
 }
 
 export function screenshotPath(name: string): string {
-  return join(process.env.ZARN_E2E_OUT ?? 'test-results', 'screenshots', `${name}.png`);
+  return join(e2eOut, 'screenshots', `${name}.png`);
 }

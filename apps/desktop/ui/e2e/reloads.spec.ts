@@ -18,7 +18,9 @@ test('a history import lists its account for labelling, read again from the tran
   await call(host, 'import_fidelity_csvs', { csvPaths: [writeFile(host, 'Portfolio_Positions.csv', positionsCsv)] });
   await page.goto(host.url);
   await page.getByRole('button', { name: 'Settings' }).click();
-  await expect(page.getByText(/^No account IDs yet/)).toBeVisible();
+  // The accounts of the positions are listed by their names until a history names one.
+  await expect(page.getByRole('cell', { name: 'Brokerage', exact: true })).toBeVisible();
+  await expect(page.getByRole('cell', { name: 'Z12345678' })).toHaveCount(0);
   // The list is shown empty while it is asked for too: its first answer comes before the import.
   await askedAndAnswered(page, host, ['list_account_id_summary']);
   const before = (await calledCommands(host)).length;
@@ -27,7 +29,6 @@ test('a history import lists its account for labelling, read again from the tran
   await page.getByRole('button', { name: 'Select & Import Transaction CSVs' }).click();
   await expect(page.getByText('✓ Imported 2 transactions from 1 account | 2 symbols')).toBeVisible();
   await expect(page.getByRole('cell', { name: 'Z12345678' })).toBeVisible();
-  await expect(page.getByText(/^No account IDs yet/)).toHaveCount(0);
   // The import made stale the reads of the table it wrote: the account list is read again.
   expect((await calledCommands(host)).slice(before)).toContain('list_account_id_summary');
 });

@@ -18,7 +18,7 @@ test('after a positions import the Yields and Cash-like tabs show the holdings',
   await expect(page.locator('.summary-card', { hasText: 'Total Assets' })).toContainText('$4,950');
   await expect(page.locator('.summary-card', { hasText: 'Yielding Symbols' })).toContainText('Out of 2 total symbols');
   await page.screenshot({ path: screenshotPath('yields-01'), fullPage: true });
-  // A typed 12-month yield also becomes the 30-day yield that the income estimate uses.
+  // A typed 12-month yield is the income estimate's yield of a fund without a 30-day SEC yield.
   const bnd = page.locator('.yields-table tbody tr', { hasText: 'BND' });
   await page.getByLabel('BND 12-month yield (%)').fill('4.25');
   await page.getByLabel('BND 12-month yield (%)').blur();

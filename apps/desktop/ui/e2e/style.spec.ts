@@ -65,7 +65,8 @@ async function pixelsOf(target: Locator | Page, clip?: { x: number; y: number; w
  * outer three pixels.
  */
 async function expectFramed(table: Locator, name: string): Promise<void> {
-  await table.scrollIntoViewIfNeeded();
+  // Centred, so that no edge of its frame is left a pixel outside the view.
+  await table.evaluate((e) => e.scrollIntoView({ block: 'center' }));
   const px = await pixelsOf(table);
   const midX = Math.floor(px.width / 2);
   const midY = Math.floor(px.height / 2);

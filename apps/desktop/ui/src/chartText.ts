@@ -1,3 +1,5 @@
+import { formatCount } from './format';
+
 /** A point of a line chart as its text alternative reads it. */
 export interface ChartPoint {
   date: string;
@@ -14,6 +16,6 @@ export function lineChartText(subject: string, points: readonly ChartPoint[], fi
   const first = drawn[0];
   const last = drawn[drawn.length - 1];
   if (!first || !last) return `${subject}: no figures to show.`;
-  const span = drawn.length === 1 ? `one point, on ${first.date}` : `${drawn.length} points from ${first.date} to ${last.date}`;
+  const span = drawn.length === 1 ? `one point, on ${first.date}` : `${formatCount(drawn.length)} points from ${first.date} to ${last.date}`;
   return `${subject}: ${span}; latest ${figure(last.value)} on ${last.date}.`;
 }

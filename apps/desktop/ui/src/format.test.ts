@@ -8,12 +8,10 @@ import {
   formatFileMoney,
   formatMoney,
   countText,
-  formatMoneyMagnitude,
   formatMoneyShort,
   formatMoneyTick,
   formatPercent,
   formatShortDate,
-  formatSignedCompact,
   formatSignedDollars,
   formatSignedPercent,
   groupedNumber,
@@ -47,27 +45,6 @@ describe('money formats', () => {
     [0, '+$0'],
     [-0.3, '+$0'],
   ])('formatMoneyShort(%s, signed) = %s', (x, want) => expect(formatMoneyShort(x, { signed: true })).toBe(want));
-
-  it.each([
-    [12_345, '+12k'],
-    [-1_234, '−1.2k'],
-    [999.6, '+1.0k'],
-    [999_600, '+1.00M'],
-    [0, '0'],
-    [9_999, '+10.0k'],
-    [10_000, '+10k'],
-    [-2_500_000, '−2.50M'],
-    [999, '+999'],
-    [-0.3, '0'],
-  ])('formatSignedCompact(%s) = %s', (x, want) => expect(formatSignedCompact(x)).toBe(want));
-
-  it.each([
-    [-12_345.6, 'en-US', '$12,346'],
-    [-12_345.6, 'de-DE', '$12.346'],
-    [3_200_000, 'en-US', '$3.20M'],
-    [-999.4, 'en-US', '$999'],
-    [999.6, 'en-US', '$1,000'],
-  ])('formatMoneyMagnitude(%s, %s) = %s', (x, locale, want) => expect(formatMoneyMagnitude(x, locale)).toBe(want));
 
   it.each([
     [2_500_000, { millions: 1, thousands: 0 }, '$2.5M'],

@@ -160,17 +160,6 @@ export function formatMoneyShort(x: number, { signed = false }: { signed?: boole
   return `${lossSign(x, body) || (signed ? '+' : '')}$${body}`;
 }
 
-export function formatSignedCompact(x: number): string {
-  const n = Math.abs(x);
-  let body: string;
-  if (n >= 999_500) body = `${(n / 1_000_000).toFixed(2)}M`;
-  else if (n >= 10_000) body = `${(n / 1_000).toFixed(0)}k`;
-  else if (n >= 999.5) body = `${(n / 1_000).toFixed(1)}k`;
-  else body = n.toFixed(0);
-  if (!/[1-9]/.test(body)) return '0';
-  return (x > 0 ? '+' : minus) + body;
-}
-
 /**
  * A chart's money axis label: millions and thousands with the decimals the
  * chart asks for ("$1.5M", "$250k"), smaller amounts in whole dollars.
@@ -184,12 +173,6 @@ export function formatMoneyTick(value: number, decimals: { millions: number; tho
 /** A trade's price in a chart's tooltip: "$1.2k" from a thousand, else whole dollars ("$87"). */
 export function formatTradePrice(p: number): string {
   return p >= 1000 ? `$${(p / 1000).toFixed(1)}k` : `$${p.toFixed(0)}`;
-}
-
-export function formatMoneyMagnitude(x: number, locale?: string): string {
-  const v = Math.abs(x);
-  if (v >= 999_999.5) return `$${(v / 1_000_000).toFixed(2)}M`;
-  return formatMoney(v, { locale });
 }
 
 export function compactMoney(x: number): { display: string; full: string } {
@@ -341,4 +324,60 @@ export function symbolsLabel(symbols: readonly string[]): string {
 /** A count with its noun in the right number: "1 account", "3 accounts". */
 export function countText(n: number, one: string, many = `${one}s`): string {
   return `${n} ${n === 1 ? one : many}`;
+}
+
+// What is neither money nor a share, each in the one form its place takes.
+
+/** A count the user reads: "12". */
+export function formatCount(n: number): string {
+  return String(n);
+}
+
+/** Units of a holding, to a fixed number of decimals: "12.500". */
+export function formatUnits(q: number, decimals: number): string {
+  return q.toFixed(decimals);
+}
+
+/** A proposal's score, from 0 to 1, to two decimals: "0.85". */
+export function formatScore(x: number): string {
+  return x.toFixed(2);
+}
+
+/** A calendar year: "2024". */
+export function formatYear(year: number): string {
+  return String(year);
+}
+
+/** A whole percent on a chart's axis: "+10%", "0%", "-5%". */
+export function formatPercentTick(x: number): string {
+  return `${x > 0 ? '+' : ''}${Math.round(x)}%`;
+}
+
+/** A number as an input field takes it (a bound, a value to edit): ASCII digits, `decimals` of them. */
+export function inputNumber(x: number, decimals: number): string {
+  return x.toFixed(decimals);
+}
+
+/** A local day as "YYYY-MM-DD". */
+export function localDateText(date: Date): string {
+  const pad = (n: number, width: number) => String(n).padStart(width, '0');
+  return `${pad(date.getFullYear(), 4)}-${pad(date.getMonth() + 1, 2)}-${pad(date.getDate(), 2)}`;
+}
+
+/**
+ * A number in a text the program reads and the user never does (a React key,
+ * an element's id, a stored value), as JavaScript writes it.
+ */
+export function machineText(x: number): string {
+  return String(x);
+}
+
+/** A CSS length in pixels: "12px". */
+export function cssPixels(x: number): string {
+  return `${x}px`;
+}
+
+/** An SVG path's data from its commands, each a letter and its points: "M0,0 C1,0 1,5 2,5 Z". */
+export function svgPath(commands: readonly (readonly [string, ...(readonly [number, number])[]])[]): string {
+  return commands.map(([letter, ...points]) => letter + points.map(([x, y]) => `${x},${y}`).join(' ')).join(' ');
 }

@@ -34,7 +34,7 @@ export const tablesRead: Record<QueryCommand, readonly string[]> = {
   list_cashlike_inclusions: ['cashlike_inclusions'],
   list_cashlike_holdings: ['cashlike_inclusions', 'holdings', 'market_data', 'portfolio_summary', 'symbols'],
   list_account_aliases: ['account_aliases'],
-  list_account_id_summary: ['transactions'],
+  list_account_id_summary: ['holdings', 'transactions'],
   get_snapshot_holdings: ['cashlike_inclusions', 'holding_history', 'portfolio_snapshots', 'symbols'],
   get_portfolio_changes: ['cashlike_inclusions', 'holding_history', 'portfolio_snapshots', 'symbols'],
   get_portfolio_changes_by_id: ['cashlike_inclusions', 'holding_history', 'portfolio_snapshots', 'symbols'],

@@ -1,4 +1,4 @@
-import { countText, formatDollarsCents } from './format';
+import { countText, formatCount, formatDollarsCents } from './format';
 import type { HoldingsImportResult, SkippedRow, TransactionImportResult } from './records';
 
 // What the page says after an import: what was read, and what was not and why.
@@ -6,8 +6,8 @@ import type { HoldingsImportResult, SkippedRow, TransactionImportResult } from '
 export function transactionsSummaryLine(r: TransactionImportResult): string {
   const accounts = r.accounts_processed?.length ?? 0;
   const symbols = r.symbols_found?.length ?? 0;
-  let line = `✓ Imported ${r.total_transactions_imported} transactions`;
-  if (r.duplicates_skipped > 0) line += ` (${r.duplicates_skipped} duplicates skipped)`;
+  let line = `✓ Imported ${formatCount(r.total_transactions_imported)} transactions`;
+  if (r.duplicates_skipped > 0) line += ` (${formatCount(r.duplicates_skipped)} duplicates skipped)`;
   if (accounts > 0) line += ` from ${countText(accounts, 'account')}`;
   if (symbols > 0) line += ` | ${countText(symbols, 'symbol')}`;
   if (r.flows_imported > 0) line += ` | ${countText(r.flows_imported, 'external flow')}`;
@@ -30,7 +30,7 @@ export const outcomeColour: Record<OutcomeTone, string> = { success: '#22863a', 
 export function skippedRowText(row: SkippedRow): string {
   const what = row.row ? ` (${row.row})` : '';
   const amount = row.amount === null ? '' : ` (${formatDollarsCents(row.amount)})`;
-  return `Line ${row.line} of ${row.file}${what}: ${row.reason}${amount}`;
+  return `Line ${formatCount(row.line)} of ${row.file}${what}: ${row.reason}${amount}`;
 }
 
 interface LeftOut {

@@ -43,40 +43,43 @@ const snapshot = (id: number, date: string, total: number): SnapshotSummary => (
 });
 
 describe('snapshot deltas', () => {
+  // Each holding's change is its stored value's change, whatever its price and quantity say.
   const previous = [
-    holding('PRICED', 1000, 10, 100),
-    holding('ZEROPRICE', 500, 5, 0),
-    holding('NOPRICE', 400, 4, null),
+    holding('GREW', 1000, 10, 100),
+    holding('BOUGHT', 1000, 10, 100),
+    holding('SHORTCALL', -850, -1, 8.5),
+    holding('FELL', 400, 4, null),
     holding('GONE', 300, 3, 100),
     holding('WORTHLESS', 0, 1, null),
   ];
   const newest = [
-    holding('PRICED', 1320, 12, 110),
-    holding('ZEROPRICE', 600, 5, 120),
-    holding('NOPRICE', 300, 4, 75),
+    holding('GREW', 1100, 10, 110),
+    holding('BOUGHT', 1320, 12, 110),
+    holding('SHORTCALL', -125, -1, 1.25),
+    holding('FELL', 300, null, null),
     holding('NEWONE', 50, 1, 50),
     holding('WORTHLESS', 10, 1, 10),
   ];
   const deltas = snapshotDeltasFrom(newest, previous, '2024-03-01');
 
-  it('prices the change of price by the newest quantity', () => {
-    expect(deltas.PRICED).toEqual({ pct: 10, dollarChange: 120, previousDate: '2024-03-01' });
-  });
-
-  it('falls back to the change of value when the previous price is 0 or missing', () => {
-    expect(deltas.ZEROPRICE).toEqual({ pct: 20, dollarChange: 100, previousDate: '2024-03-01' });
-    expect(deltas.NOPRICE).toEqual({ pct: -25, dollarChange: -100, previousDate: '2024-03-01' });
+  it.each([
+    ['GREW', 10, 100],
+    ['BOUGHT', 32, 320],
+    // The holder of a short call gains as its value rises toward zero.
+    ['SHORTCALL', (725 / 850) * 100, 725],
+    ['FELL', -25, -100],
+  ] as const)('%s changes by its value', (symbol, pct, dollars) => {
+    const d = deltas[symbol];
+    if (!d || d.status === 'NEW') throw new Error(`no change for ${symbol}`);
+    expect(d.pct).toBeCloseTo(pct, 9);
+    expect(d.dollarChange).toBeCloseTo(dollars, 9);
+    expect(deltaTone(d.pct)).toBe(dollars > 0 ? 'positive' : 'negative');
   });
 
   it('marks symbols new in the newest snapshot and skips the rest', () => {
     expect(deltas.NEWONE).toEqual({ status: 'NEW', previousDate: '2024-03-01' });
     expect(deltas).not.toHaveProperty('WORTHLESS');
     expect(deltas).not.toHaveProperty('GONE');
-  });
-
-  it('falls back when the newest quantity is missing', () => {
-    const d = snapshotDeltasFrom([holding('X', 220, null, 11)], [holding('X', 200, 20, 10)], '2024-01-02');
-    expect(d.X).toEqual({ pct: 10, dollarChange: 20, previousDate: '2024-01-02' });
   });
 
   it.each([

@@ -1,4 +1,5 @@
 import { minus } from './format';
+import { annualIncome, knownSum } from './income';
 import type { PortfolioSymbolRow, SleevePerformancePoint, SleeveSummary, SnapshotHolding, SnapshotSummary } from './records';
 
 export interface PortfolioSummary {
@@ -12,10 +13,6 @@ export interface PortfolioSummary {
 /** Where a reader finds the yields an unknown income waits for. */
 export const incomeUnknownNote = 'no yields yet: Settings › Import Yields Data';
 
-/** The income estimate is known once any holding has the 30-day SEC yield it is computed from. */
-export function incomeKnown(holdings: ReadonlyArray<Pick<PortfolioSymbolRow, 'yield_30_day_sec'>>): boolean {
-  return holdings.some((h) => h.yield_30_day_sec != null);
-}
 
 /** Shown while there are no holdings, and in the web preview. */
 export const previewSummary: PortfolioSummary = {
@@ -48,13 +45,11 @@ export function summarize(holdings: readonly PortfolioSymbolRow[], pending = 0):
   if (holdings.length === 0 && pending === 0) return previewSummary;
   const accounts = new Set<string>();
   let totalValue = pending;
-  let estimatedIncome = 0;
   for (const h of holdings) {
     for (const row of h.rows) accounts.add(row.account);
     totalValue += num(h.totalValue);
-    estimatedIncome += num(h.estimatedAnnualIncome_high);
   }
-  return { totalSymbols: holdings.length, totalAccounts: accounts.size, totalValue, estimatedIncome: incomeKnown(holdings) ? estimatedIncome : null };
+  return { totalSymbols: holdings.length, totalAccounts: accounts.size, totalValue, estimatedIncome: knownSum(holdings.map(annualIncome)) };
 }
 
 export interface PortfolioDelta {
@@ -89,9 +84,18 @@ export function portfolioDeltaFrom(history: readonly SnapshotSummary[]): Portfol
 }
 
 /**
- * Per symbol of the newest snapshot: the price change times today's quantity
- * when both prices and the quantity are known, else the change of value.
+ * A holding's change between two snapshots: the change of its stored value,
+ * as a percent of the value before taken at its size, so that the sign is
+ * the holder's gain (a short call from −$850 to −$125 gained $725, +85.29 %).
+ * Null where there was no value before to compare with.
  */
+export function valueChange(before: number, after: number): { pct: number; dollarChange: number } | null {
+  if (before === 0) return null;
+  const dollarChange = after - before;
+  return { pct: (dollarChange / Math.abs(before)) * 100, dollarChange };
+}
+
+/** Per symbol of the newest snapshot: its value's change since the previous one, or NEW. */
 export function snapshotDeltasFrom(
   newest: readonly SnapshotHolding[],
   previous: readonly SnapshotHolding[],
@@ -105,18 +109,8 @@ export function snapshotDeltasFrom(
       deltas[h.symbol] = { status: 'NEW', previousDate };
       continue;
     }
-    const p0 = p.currentPrice;
-    const p1 = h.currentPrice;
-    const q = h.quantity;
-    if (p0 != null && p0 > 0 && p1 != null && q != null) {
-      deltas[h.symbol] = { pct: ((p1 - p0) / p0) * 100, dollarChange: (p1 - p0) * q, previousDate };
-      continue;
-    }
-    const v0 = num(p.totalValue);
-    if (v0 > 0) {
-      const v1 = num(h.totalValue);
-      deltas[h.symbol] = { pct: ((v1 - v0) / v0) * 100, dollarChange: v1 - v0, previousDate };
-    }
+    const change = valueChange(num(p.totalValue), num(h.totalValue));
+    if (change) deltas[h.symbol] = { ...change, previousDate };
   }
   return deltas;
 }

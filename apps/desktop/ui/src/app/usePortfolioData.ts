@@ -2,6 +2,7 @@ import { useMemo } from 'react';
 import { comparedSnapshots, portfolioDeltaFrom, snapshotDeltasFrom, type SnapshotDeltas } from '../portfolio';
 import type { DataSource, PortfolioSymbolRow } from '../records';
 import { useHostQuery } from './hostHooks';
+import { formatCount } from '../format';
 
 const noHoldings: PortfolioSymbolRow[] = [];
 const noDeltas: SnapshotDeltas = {};
@@ -10,7 +11,7 @@ function portfolioStatusText(query: { fetchStatus: string; status: string; data?
   if (!enabled) return '';
   if (query.fetchStatus === 'fetching') return 'Loading portfolio…';
   if (query.status === 'error') return 'Failed to load portfolio.';
-  if (Array.isArray(query.data)) return `Loaded ${query.data.length} symbols from SQLite`;
+  if (Array.isArray(query.data)) return `Loaded ${formatCount(query.data.length)} symbols from SQLite`;
   return query.status === 'pending' ? 'Loading portfolio…' : 'No portfolio data available.';
 }
 

@@ -2,6 +2,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import type { DataSource } from '../records';
 import { dataSourceKey, parseTextSize, readStored, storedDataSource, textSizeKey, writeStored } from '../storage';
 import { textSizePixels, textSizeStatusText, type TextSize } from '../textSize';
+import { cssPixels } from '../format';
 
 export function useDataSource() {
   const [dataSource, setDataSource] = useState<DataSource>(storedDataSource);
@@ -15,7 +16,7 @@ export function useTextSize() {
   const clearTimer = useRef<number | undefined>(undefined);
 
   useEffect(() => {
-    document.documentElement.style.setProperty('--base-font-size', `${textSizePixels[textSize]}px`);
+    document.documentElement.style.setProperty('--base-font-size', cssPixels(textSizePixels[textSize]));
     writeStored(textSizeKey, textSize);
   }, [textSize]);
 

@@ -85,12 +85,21 @@ describe('holding groupings', () => {
     expect([split.pending, split.inMarketTotal, split.ballastTotal]).toEqual([-250, 6050, 2700]);
   });
 
-  it('breaks down categorized holdings by the text before the separator, counting symbols', () => {
-    expect(categoryBreakdown(holdings)).toEqual([
-      { key: 'ETF', value: 5000, count: 1 },
-      { key: 'Bond', value: 2000, count: 1 },
-      { key: 'U.S. Equity', value: 1000, count: 1 },
+  it('breaks down by the text before the separator, then what has no category and the pending line, adding up to the total', () => {
+    const breakdown = categoryBreakdown(holdings, -250);
+    expect(breakdown).toEqual([
+      { key: 'ETF', value: 5000, count: 1, kind: 'category' },
+      { key: 'Bond', value: 2000, count: 1, kind: 'category' },
+      { key: 'U.S. Equity', value: 1000, count: 1, kind: 'category' },
+      { key: 'Uncategorized', value: 1000, count: 2, kind: 'uncategorized' },
+      { key: 'Pending Activity', value: -250, count: 0, kind: 'pending' },
     ]);
+    const split = splitCapital(holdings, isCashLike, -250);
+    expect(breakdown.reduce((s, b) => s + b.value, 0)).toBe(split.inMarketTotal + split.ballastTotal);
+    // Categories of equal value stand by name, whatever order they came in.
+    const zero = (symbol: string, category: string) => ({ symbol, description: '', category, totalValue: 0, rows: [] });
+    const keys = (list: ReturnType<typeof zero>[]) => categoryBreakdown(list).map((b) => b.key);
+    expect(keys([zero('A', 'Gold'), zero('B', 'Art')])).toEqual(keys([zero('B', 'Art'), zero('A', 'Gold')]));
   });
 
   it('builds the tree: uncategorized first, typed under their main category, then custom and explicit names', () => {

@@ -2,6 +2,7 @@
 // or a bare main category whose type is "Unclassified".
 
 export const typeSeparator = ' - ';
+import { countText } from '../format';
 export const unclassified = 'Unclassified';
 
 export const defaultInvestmentTypes = [
@@ -101,4 +102,4 @@ export function renameReached(oldName: string, newName: string, names: readonly 
 }
 
 /** The Categories screen counts symbols, one unit for every count it shows. */
-export const symbolCount = (n: number): string => `${n} symbol${n === 1 ? '' : 's'}`;
+export const symbolCount = (n: number): string => countText(n, 'symbol');

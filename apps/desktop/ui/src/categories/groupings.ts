@@ -50,22 +50,42 @@ export function splitCapital(holdings: readonly Holding[], isCashLike: (h: Holdi
 export interface BreakdownEntry {
   key: string;
   value: number;
+  /** Symbols counted; the pending line is none. */
   count: number;
+  kind: 'category' | 'uncategorized' | 'pending';
 }
 
-/** Per untrimmed text before the first separator, its value and number of symbols; by value descending. */
-export function categoryBreakdown(holdings: readonly Holding[]): BreakdownEntry[] {
+/** The breakdown's names of what has no category, and of the broker's pending line. */
+export const uncategorizedLabel = 'Uncategorized';
+export const pendingLabel = 'Pending Activity';
+
+/**
+ * Per untrimmed text before the first separator, its value and number of
+ * symbols, by value descending (equal values by name, so an order never
+ * depends on what came first); then what has no category and the pending
+ * line, so that the entries add up to the portfolio's total.
+ */
+export function categoryBreakdown(holdings: readonly Holding[], pending = 0): BreakdownEntry[] {
   const entries = new Map<string, BreakdownEntry>();
-  for (const h of holdings) {
-    if (isUncategorized(h.category)) continue;
-    const text = h.category;
-    const key = splitAtSeparator(text)?.[0] ?? text;
-    const entry = entries.get(key) ?? { key, value: 0, count: 0 };
+  const uncategorized: BreakdownEntry = { key: uncategorizedLabel, value: 0, count: 0, kind: 'uncategorized' };
+  const add = (entry: BreakdownEntry, h: Holding) => {
     entry.value += value(h);
     entry.count += 1;
-    entries.set(key, entry);
+  };
+  for (const h of holdings) {
+    if (isUncategorized(h.category)) {
+      add(uncategorized, h);
+      continue;
+    }
+    const key = splitAtSeparator(h.category)?.[0] ?? h.category;
+    let entry = entries.get(key);
+    if (!entry) entries.set(key, (entry = { key, value: 0, count: 0, kind: 'category' }));
+    add(entry, h);
   }
-  return [...entries.values()].sort((a, b) => b.value - a.value);
+  const list = [...entries.values()].sort((a, b) => b.value - a.value || (a.key < b.key ? -1 : a.key > b.key ? 1 : 0));
+  if (uncategorized.count > 0) list.push(uncategorized);
+  if (pending !== 0) list.push({ key: pendingLabel, value: pending, count: 0, kind: 'pending' });
+  return list;
 }
 
 export function mainCategoriesOf(holdings: readonly Holding[], explicitCategories: readonly string[]): Set<string> {

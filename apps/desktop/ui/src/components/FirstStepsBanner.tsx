@@ -4,6 +4,7 @@ import type { HoldingsImportResult } from '../records';
 import { refocusWhenLost, shownTab } from './focusPlace';
 import { ImportOutcomeStatus } from './ImportOutcomeStatus';
 import './onboarding.css';
+import { formatCount } from '../format';
 
 interface Props {
   steps: OnboardingSteps;
@@ -19,7 +20,7 @@ export function FirstStepsBanner({ steps, imported, onContinue }: Props) {
     <section className="onboarding-banner" aria-label="First Steps">
       <div className="onboarding-banner-header">
         <span className="onboarding-banner-title">First Steps</span>
-        <span className="onboarding-banner-progress">{stepsDoneCount(steps)} of 3 done</span>
+        <span className="onboarding-banner-progress">{formatCount(stepsDoneCount(steps))} of 3 done</span>
       </div>
       <div className="onboarding-banner-steps">
         <span className="onboarding-mini-step done">✓ Export positions</span>

@@ -7,6 +7,7 @@ import { FailureNotice } from './FailureNotice';
 import { holdFocusPlace, refocusWhenLost, shownTab } from './focusPlace';
 import { ImportOutcomeStatus, OutcomeRegion } from './ImportOutcomeStatus';
 import './onboarding.css';
+import { formatCount } from '../format';
 
 // After an import the checklist gives way to the portfolio and its banner, which leads on.
 const firstStepsBanner = () => document.querySelector<HTMLElement>('.onboarding-banner');
@@ -28,7 +29,7 @@ interface Props {
 function Step({ n, done, label, desc, children }: { n: number; done: boolean; label: string; desc: string; children: ReactNode }) {
   return (
     <div className="onboarding-step">
-      <div className={`onboarding-step-icon${done ? ' done' : ''}`}>{done ? '✓' : n}</div>
+      <div className={`onboarding-step-icon${done ? ' done' : ''}`}>{done ? '✓' : formatCount(n)}</div>
       <div className="onboarding-step-body">
         <div className="onboarding-step-label">{label}</div>
         <div className="onboarding-step-desc">{desc}</div>

@@ -18,6 +18,7 @@ import {
   type Plugin,
 } from 'chart.js';
 import { keepLabelWidthsUntilAFontLoads, MeasuredCategoryScale } from './measuredCategoryScale';
+import { machineText } from '../format';
 
 let registered = false;
 
@@ -29,7 +30,7 @@ const drawnSignal: Plugin = {
   id: 'drawnSignal',
   afterRender(chart) {
     const canvas = chart.canvas;
-    canvas.dataset.drawn = String(Number(canvas.dataset.drawn ?? '0') + 1);
+    canvas.dataset.drawn = machineText(Number(canvas.dataset.drawn ?? '0') + 1);
   },
 };
 

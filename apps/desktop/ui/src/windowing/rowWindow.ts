@@ -2,6 +2,8 @@
 // that holds keyboard focus. The rest is stood in for by empty space of the
 // same height, so the page scrolls exactly as if every row were there.
 
+import { machineText } from '../format';
+
 /** offsets[i] is the top of row i within the list; offsets[n] is its height. */
 export function rowOffsets(pitches: readonly (number | undefined)[], count: number, estimate: number): number[] {
   const offsets = new Array<number>(count + 1);
@@ -66,5 +68,5 @@ export function windowEntries(offsets: readonly number[], range: RowRange, pinne
 
 function space(offsets: readonly number[], from: number, to: number): WindowEntry {
   const height = (offsets[to] as number) - (offsets[from] as number);
-  return { kind: 'space', height, next: to < offsets.length - 1 ? to : null, key: `space-${from}` };
+  return { kind: 'space', height, next: to < offsets.length - 1 ? to : null, key: `space-${machineText(from)}` };
 }

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "zarn/core/error.hpp"
+#include "zarn/core/holding_cost.hpp"
 #include "zarn/core/pending_activity.hpp"
 
 namespace zarn {
@@ -10,15 +11,20 @@ namespace zarn {
 namespace {
 
 // A share of the portfolio's total as the screens show it, the pending line
-// included.
+// included; the cost counts a cash position at its value, as every return does.
 std::string summary_sql() {
   const std::string total = fmt::format("(SELECT SUM(total_value) FROM portfolio_summary WHERE {})",
                                         kListedRowsCondition);
+  const std::string cost = fmt::format(
+      "(SELECT COALESCE(SUM(CASE WHEN {} THEN p.total_value ELSE p.total_cost_basis END), 0) "
+      "FROM sleeve_symbols m JOIN portfolio_summary p ON p.symbol = m.symbol "
+      "WHERE m.sleeve_id = sleeve_summary.sleeve_id)",
+      fmt::format(kCashPositionSql, "p.symbol"));
   return fmt::format(
       "SELECT sleeve_id, name, role, notes_markdown, display_order, symbol_count, total_value, "
-      "total_cost_basis, CASE WHEN {0} > 0 THEN ROUND(total_value / {0} * 100, 2) ELSE 0 END, "
+      "{1}, CASE WHEN {0} > 0 THEN ROUND(total_value / {0} * 100, 2) ELSE 0 END, "
       "created_at, updated_at FROM sleeve_summary",
-      total);
+      total, cost);
 }
 
 std::vector<std::string> member_symbols(db::Connection& conn, const std::string& sleeve_id) {

@@ -2,12 +2,13 @@ import { Fragment, useEffect, useId, useMemo, useRef, useState } from 'react';
 import { FailureNotice } from '../../components/FailureNotice';
 import { holdFocusPlace } from '../../components/focusPlace';
 import type { CommandFailure } from '../../errors';
-import { compactMoney, formatPercent } from '../../format';
+import { compactMoney, formatPercent, machineText } from '../../format';
 import type { CashLikeHolding, PortfolioSymbolRow } from '../../records';
 import {
   cashLikeSummary,
   moveHighlight,
   pickerCandidates,
+  pickerEmptyText,
   tableDollars,
   type CashLikeSummary,
 } from './cashlike';
@@ -70,7 +71,7 @@ function Picker({ holdings, summary, picker, onPicker, onAdd }: Pick<Props, 'hol
         role="combobox"
         aria-expanded="true"
         aria-controls={listId}
-        aria-activedescendant={candidates.length > 0 ? `${listId}-${picker.highlight}` : undefined}
+        aria-activedescendant={candidates.length > 0 ? `${listId}-${machineText(picker.highlight)}` : undefined}
         value={picker.search}
         onChange={(e) => onPicker({ ...picker, search: e.target.value, highlight: 0 })}
         onKeyDown={(e) => {
@@ -89,13 +90,13 @@ function Picker({ holdings, summary, picker, onPicker, onAdd }: Pick<Props, 'hol
       <div id={listId} className="add-asset-picker__list" role="listbox" aria-label="Symbols to add" tabIndex={0}>
         {candidates.length === 0 ? (
           <div className="add-asset-picker__empty" role="option" aria-selected="false" aria-disabled="true">
-            No symbols found
+            {pickerEmptyText(summary, picker.search)}
           </div>
         ) : (
           candidates.map((h, i) => (
             <div
               key={h.symbol}
-              id={`${listId}-${i}`}
+              id={`${listId}-${machineText(i)}`}
               role="option"
               aria-selected={i === picker.highlight}
               className="add-asset-picker__item"
@@ -111,7 +112,9 @@ function Picker({ holdings, summary, picker, onPicker, onAdd }: Pick<Props, 'hol
   );
 }
 
-const pct = (x: number) => formatPercent(x, 2);
+const pct = (x: number | null) => (x === null ? '—' : formatPercent(x, 2));
+const dollars = (x: number | null) => (x === null ? '—' : tableDollars(x));
+const compact = (x: number | null) => (x === null ? { display: '—', full: 'unknown' } : compactMoney(x));
 
 /** A range whose line may break between its two figures, never inside one. */
 function RangeFigures({ low, high }: { low: string; high: string }) {
@@ -125,8 +128,8 @@ function RangeFigures({ low, high }: { low: string; high: string }) {
 export function CashLikeScreen(props: Props) {
   const { holdings, cashLike, picker, onPicker } = props;
   const summary = useMemo(() => cashLikeSummary(holdings, cashLike), [holdings, cashLike]);
-  const inc12 = compactMoney(summary.totalAnnualIncome12m);
-  const inc30 = compactMoney(summary.totalAnnualIncome30day);
+  const inc12 = compact(summary.totalAnnualIncome12m);
+  const inc30 = compact(summary.totalAnnualIncome30day);
   const [removeFailure, setRemoveFailure] = useState<{ symbol: string; failure: CommandFailure } | null>(null);
   const remove = async (symbol: string) => {
     const outcome = await props.onRemove(symbol);
@@ -199,7 +202,7 @@ export function CashLikeScreen(props: Props) {
                   <td className="numeric income-green">{pct(e.yield12m)}</td>
                   <td className="numeric income-green">{pct(e.yield30day)}</td>
                   <td className="numeric income-green">
-                    <RangeFigures low={tableDollars(e.annualIncome12m)} high={tableDollars(e.annualIncome30day)} />
+                    <RangeFigures low={dollars(e.annualIncome12m)} high={dollars(e.annualIncome30day)} />
                   </td>
                   <td>
                     {e.isUserIncluded && (
@@ -235,7 +238,7 @@ export function CashLikeScreen(props: Props) {
               <td className="numeric">{pct(summary.weightedAvgYield12m)}</td>
               <td className="numeric">{pct(summary.weightedAvgYield30day)}</td>
               <td className="numeric income-green">
-                <RangeFigures low={tableDollars(summary.totalAnnualIncome12m)} high={tableDollars(summary.totalAnnualIncome30day)} />
+                <RangeFigures low={dollars(summary.totalAnnualIncome12m)} high={dollars(summary.totalAnnualIncome30day)} />
               </td>
               <td />
             </tr>

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { accountRow, holdingRow } from '../../../test/holdingFixture';
-import type { CashLikeHolding } from '../../records';
-import { cashLikeSummary, isRetirementAccount, moveHighlight, pickerCandidates } from './cashlike';
+import type { CashLikeHolding, PortfolioSymbolRow } from '../../records';
+import { cashLikeSummary, isRetirementAccount, moveHighlight, pickerCandidates, pickerEmptyText } from './cashlike';
 
 const holdings = [
   holdingRow({
@@ -58,6 +58,17 @@ describe('cash-like summary', () => {
     expect(s.weightedAvgYield30day).toBeCloseTo(4.5);
   });
 
+  it('weighs only the yields that are known, and writes none for the unknown', () => {
+    // VTEB without a 30-day SEC yield: the 30-day figures are SPAXX's alone.
+    const unknown30 = holdings.map((h) => (h.symbol === 'VTEB' ? { ...h, yield_30_day_sec: null } : h));
+    const s = cashLikeSummary(unknown30, cashLike);
+    expect(s.symbols[1]).toMatchObject({ yield30day: null, annualIncome30day: null, yield12m: 2 });
+    expect(s.weightedAvgYield30day).toBeCloseTo(5);
+    expect(s.totalAnnualIncome30day).toBe(1_500);
+    const none = cashLikeSummary([{ ...(holdings[0] as PortfolioSymbolRow), yield_12_month_trailing: null, yield_30_day_sec: null }], cashLike);
+    expect(none).toMatchObject({ weightedAvgYield12m: null, weightedAvgYield30day: null, totalAnnualIncome12m: null, totalAnnualIncome30day: null });
+  });
+
   it('lists only what the back end names, by the reasons it gives, whatever the category says', () => {
     const s = cashLikeSummary(holdings, [
       { symbol: 'VTI', keyword_match: false, user_included: true },
@@ -68,7 +79,7 @@ describe('cash-like summary', () => {
   });
 
   it('is all zero without holdings', () => {
-    expect(cashLikeSummary([], cashLike)).toMatchObject({ symbols: [], totalCashLike: 0, weightedAvgYield12m: 0 });
+    expect(cashLikeSummary([], cashLike)).toMatchObject({ symbols: [], totalCashLike: 0, weightedAvgYield12m: null });
   });
 
   it('offers only holdings outside the table, filtered by symbol or description', () => {
@@ -76,6 +87,12 @@ describe('cash-like summary', () => {
     expect(pickerCandidates(holdings, s, '').map((h) => h.symbol)).toEqual(['fdlxx', 'VTI']);
     expect(pickerCandidates(holdings, s, 'total').map((h) => h.symbol)).toEqual(['VTI']);
     expect(pickerCandidates(holdings, s, 'zzz')).toEqual([]);
+  });
+
+  it('says a searched symbol is in the table already rather than that there is none', () => {
+    const s = cashLikeSummary(holdings, cashLike);
+    expect(pickerEmptyText(s, 'spax')).toBe('Already in the table: SPAXX');
+    expect(pickerEmptyText(s, 'ZZZ')).toBe('No symbols found');
   });
 
   it('keeps the highlight inside the list', () => {

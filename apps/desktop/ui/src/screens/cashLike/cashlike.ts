@@ -1,10 +1,12 @@
 import { cashLikeBySymbol } from '../../cashLikeHoldings';
 import { formatDollars } from '../../format';
+import { knownSum, weightedYield } from '../../income';
 import type { CashLikeHolding, PortfolioSymbolRow } from '../../records';
 
 // How the cash-like holdings split between taxable and retirement accounts.
 
 const num = (x: number | null | undefined): number => (typeof x === 'number' && Number.isFinite(x) ? x : 0);
+const known = (x: number | null | undefined): number | null => (typeof x === 'number' && Number.isFinite(x) ? x : null);
 
 export function isRetirementAccount(account: string): boolean {
   return account.includes('IRA') || account.includes('401') || account.includes('Rollover');
@@ -17,10 +19,11 @@ export interface CashLikeEntry {
   taxable: number;
   taxAdvantaged: number;
   total: number;
-  yield12m: number;
-  yield30day: number;
-  annualIncome12m: number;
-  annualIncome30day: number;
+  /** Null where the yield is unknown; its income is then unknown too. */
+  yield12m: number | null;
+  yield30day: number | null;
+  annualIncome12m: number | null;
+  annualIncome30day: number | null;
   isMuni: boolean;
   isKeywordMatch: boolean;
   isUserIncluded: boolean;
@@ -33,10 +36,11 @@ export interface CashLikeSummary {
   totalCashLike: number;
   muniTotal: number;
   livingExpenseReady: number;
-  weightedAvgYield12m: number;
-  weightedAvgYield30day: number;
-  totalAnnualIncome12m: number;
-  totalAnnualIncome30day: number;
+  /** Over the holdings whose yield of that kind is known; null without any. */
+  weightedAvgYield12m: number | null;
+  weightedAvgYield30day: number | null;
+  totalAnnualIncome12m: number | null;
+  totalAnnualIncome30day: number | null;
 }
 
 /** The holdings the back end names as cash-like, with why, and their totals. */
@@ -62,10 +66,10 @@ export function cashLikeSummary(holdings: readonly PortfolioSymbolRow[], cashLik
         taxable,
         taxAdvantaged,
         total: num(h.totalValue),
-        yield12m: num(h.yield_12_month_trailing),
-        yield30day: num(h.yield_30_day_sec),
-        annualIncome12m: num(h.estimatedAnnualIncome_low),
-        annualIncome30day: num(h.estimatedAnnualIncome_high),
+        yield12m: known(h.yield_12_month_trailing),
+        yield30day: known(h.yield_30_day_sec),
+        annualIncome12m: known(h.yield_12_month_trailing) === null ? null : num(h.estimatedAnnualIncome_low),
+        annualIncome30day: known(h.yield_30_day_sec) === null ? null : num(h.estimatedAnnualIncome_high),
         isMuni: category.includes('Municipal'),
         isKeywordMatch: mark.keyword_match,
         isUserIncluded: mark.user_included,
@@ -74,7 +78,7 @@ export function cashLikeSummary(holdings: readonly PortfolioSymbolRow[], cashLik
     .sort((a, b) => b.total - a.total);
   const sum = (f: (e: CashLikeEntry) => number, list = symbols) => list.reduce((s, e) => s + f(e), 0);
   const totalCashLike = sum((e) => e.total);
-  const weighted = (f: (e: CashLikeEntry) => number) => (totalCashLike > 0 ? sum((e) => f(e) * e.total) / totalCashLike : 0);
+  const weighted = (f: (e: CashLikeEntry) => number | null) => weightedYield(symbols.map((e) => ({ yield: f(e), value: e.total })));
   return {
     symbols,
     taxableTotal: sum((e) => e.taxable),
@@ -84,8 +88,8 @@ export function cashLikeSummary(holdings: readonly PortfolioSymbolRow[], cashLik
     livingExpenseReady: sum((e) => e.total, symbols.filter((e) => e.category.includes('Money Market'))),
     weightedAvgYield12m: weighted((e) => e.yield12m),
     weightedAvgYield30day: weighted((e) => e.yield30day),
-    totalAnnualIncome12m: sum((e) => e.annualIncome12m),
-    totalAnnualIncome30day: sum((e) => e.annualIncome30day),
+    totalAnnualIncome12m: knownSum(symbols.map((e) => e.annualIncome12m)),
+    totalAnnualIncome30day: knownSum(symbols.map((e) => e.annualIncome30day)),
   };
 }
 
@@ -101,6 +105,13 @@ export function pickerCandidates(
     .filter((h) => !inTable.has(h.symbol.toUpperCase()))
     .filter((h) => q === '' || h.symbol.toUpperCase().includes(q) || (h.description ?? '').toUpperCase().includes(q))
     .sort((a, b) => a.symbol.localeCompare(b.symbol));
+}
+
+/** What the picker says when it offers nothing: a searched symbol may be in the table already. */
+export function pickerEmptyText(summary: CashLikeSummary, search: string): string {
+  const q = search.trim().toUpperCase();
+  const listed = q === '' ? [] : summary.symbols.filter((e) => e.symbol.toUpperCase().includes(q)).map((e) => e.symbol);
+  return listed.length > 0 ? `Already in the table: ${listed.join(', ')}` : 'No symbols found';
 }
 
 /** The highlight after a key: it never leaves the list. */

@@ -7,7 +7,7 @@ import { CategoriesScreen } from './CategoriesScreen';
 
 afterEach(cleanup);
 
-it('counts symbols, and names them so, in the total card, the breakdown and both lists', () => {
+it('counts symbols, and names them so, in the total card, the breakdown and both lists; the breakdown adds up with the pending line', () => {
   // Four symbols in five positions: VTI in two accounts.
   const holdings = [
     holdingRow({ symbol: 'VTI', category: 'U.S. Equity', totalValue: 6000, rows: [accountRow('Brokerage', 4000), accountRow('Roth IRA', 2000)] }),
@@ -16,10 +16,10 @@ it('counts symbols, and names them so, in the total card, the breakdown and both
     holdingRow({ symbol: 'SPAXX**', category: 'Money Market', totalValue: 8300, rows: [accountRow('Brokerage', 8300)] }),
   ];
   const capital = splitCapital(holdings, cashLikeTest([{ symbol: 'SPAXX**', keyword_match: true, user_included: false }]), -250);
-  const { container } = render(<CategoriesScreen capital={capital} breakdown={categoryBreakdown(holdings)} />);
+  const { container } = render(<CategoriesScreen capital={capital} breakdown={categoryBreakdown(holdings, -250)} />);
   const notes = [...container.querySelectorAll('.summary-card-note')].map((n) => n.textContent);
   // 10,000 - 250 in the market and 8,300 ballast of 18,050.
-  expect(notes).toEqual(['4 symbols in total', '54.0% of total', '46.0% of total', '3 symbols', '1 symbol']);
+  expect(notes).toEqual(['4 symbols in total', '54.0% of total', '46.0% of total', '3 symbols · 55.4%', '1 symbol · 46.0%', 'Not yet settled · −1.4%']);
   expect([...container.querySelectorAll('h3')].map((h) => h.textContent)).toEqual([
     'Categories',
     'In Market Holdings (3 symbols)',

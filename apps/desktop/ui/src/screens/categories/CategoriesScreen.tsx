@@ -61,8 +61,12 @@ function HoldingsTable({ title, holdings, pending = 0 }: { title: string; holdin
 /** In-market capital against ballast, and the value per category; computed, never sent. */
 export function CategoriesScreen({ capital, breakdown }: { capital: CapitalSplit; breakdown: readonly BreakdownEntry[] }) {
   const total = capital.inMarketTotal + capital.ballastTotal;
-  // Rounded once, so the two cards' shares add up to 100.0 %.
+  // Each set of cards rounded once, so that its shares add up to 100.0 %.
   const [inMarketShare = 0, ballastShare = 0] = sharesOf([capital.inMarketTotal, capital.ballastTotal], total);
+  const breakdownShares = sharesOf(
+    breakdown.map((b) => b.value),
+    total,
+  );
   const count = capital.inMarketHoldings.length + capital.ballastHoldings.length;
   const amounts = [total, capital.inMarketTotal, capital.ballastTotal, ...breakdown.map((b) => b.value)];
   // The grid's columns are made wide enough for its longest amount.
@@ -88,11 +92,13 @@ export function CategoriesScreen({ capital, breakdown }: { capital: CapitalSplit
             <div className="summary-card-note">{formatPercent(ballastShare)} of total</div>
           </div>
           <h4 className="category-breakdown-heading">Category Breakdown</h4>
-          {breakdown.map((b) => (
-            <div key={b.key} className="summary-card category-breakdown-card">
+          {breakdown.map((b, i) => (
+            <div key={`${b.kind}:${b.key}`} className={`summary-card category-breakdown-card category-breakdown-card--${b.kind}`}>
               <div className="label">{b.key}</div>
               <div className="metric">{formatDollars(b.value)}</div>
-              <div className="summary-card-note category-count">{symbolCount(b.count)}</div>
+              <div className="summary-card-note category-count">
+                {b.kind === 'pending' ? 'Not yet settled' : symbolCount(b.count)} · {formatPercent(breakdownShares[i] ?? 0)}
+              </div>
             </div>
           ))}
         </div>

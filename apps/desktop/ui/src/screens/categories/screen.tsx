@@ -12,7 +12,7 @@ export function useCategoriesScreen(session: Session) {
     explicitCategories: lists.categoryList,
     cashLikeHoldings: lists.cashLikeHoldings,
   });
-  const breakdown = useMemo(() => categoryBreakdown(listed.holdings), [listed.holdings]);
+  const breakdown = useMemo(() => categoryBreakdown(listed.holdings, listed.pending), [listed.holdings, listed.pending]);
   return { categories, breakdown };
 }
 

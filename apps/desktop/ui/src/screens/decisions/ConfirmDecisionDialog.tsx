@@ -1,7 +1,7 @@
 import { FailureNotice } from '../../components/FailureNotice';
 import { Modal } from '../../components/Modal';
 import type { CommandFailure } from '../../errors';
-import { formatDollarsCents } from '../../format';
+import { formatCount, formatDollarsCents, machineText } from '../../format';
 import { attributedSum, legProblem, parseAmount, type DraftLeg } from './proposals';
 import type { Draft } from './useProposalInbox';
 
@@ -26,7 +26,7 @@ function LegRows({ draft, action, onChange }: { draft: Draft; action: 'SELL' | '
         .filter((l) => l.action_type === action)
         .map((l) => {
           const problem = legProblem(l);
-          const problemId = `attributed-problem-${l.transaction_id}`;
+          const problemId = `attributed-problem-${machineText(l.transaction_id)}`;
           return (
             <div key={l.transaction_id} className="confirm-leg">
               <span>{l.order_date}</span>
@@ -61,7 +61,7 @@ export function ConfirmDecisionDialog({ draft, busy, error, onChange, onClose, o
   return (
     <Modal title="Confirm allocation decision" className="confirm-decision-modal" onClose={() => !busy && onClose()} focusAfter={focusAfter}>
         <p>
-          {p.source_symbols.join(', ')} → {p.destination_symbols.join(' / ')} • {p.idle_days} idle days
+          {p.source_symbols.join(', ')} → {p.destination_symbols.join(' / ')} • {formatCount(p.idle_days)} idle days
         </p>
         <label className="confirm-field">
           Name

@@ -2,7 +2,7 @@ import { useRef } from 'react';
 import { FailureNotice } from '../../components/FailureNotice';
 import { refocusWhenLost } from '../../components/focusPlace';
 import type { AllocationDecision, DecisionLeg, Valuation } from '../../decisionRecords';
-import { formatSignedPercent } from '../../format';
+import { formatCount, formatSignedPercent } from '../../format';
 import { AccountLabelChip } from './AccountLabelChip';
 import { decisionTitle, deltaColour, heldCourse, idleDays, loadingFigure, money, signedMoney } from './ledger';
 import { lineageAmounts, lineageTrade, showsName } from './proposals';
@@ -83,7 +83,7 @@ export function DecisionCard({ decision: d, valuation: v, ...props }: Props) {
         </div>
         <div>
           {d.idle_start} → {d.idle_end}
-          {days !== null && ` • ${days} idle cash days`}
+          {days !== null && ` • ${formatCount(days)} idle cash days`}
         </div>
         {showsName(d) && <div>{d.name}</div>}
         {d.notes && <div className="decision-card__notes">{d.notes}</div>}

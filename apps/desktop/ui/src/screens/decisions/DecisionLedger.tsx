@@ -22,6 +22,7 @@ import {
   sortLedger,
   type LedgerSort,
 } from './ledger';
+import { formatCount } from '../../format';
 
 interface Props {
   confirmed: readonly AllocationDecision[];
@@ -171,7 +172,7 @@ export function DecisionLedger(props: Props) {
                     {title}
                     <AccountLabelChip accountId={d.account_id} aliases={props.aliases} onConfigure={props.onConfigureLabel} />
                   </td>
-                  <td className="numeric">{days ?? '—'}</td>
+                  <td className="numeric">{days === null ? '—' : formatCount(days)}</td>
                   <td className="numeric">{figure(money(v?.actual_value))}</td>
                   <td className="numeric">{figure(money(heldCourse(v)))}</td>
                   <td className="numeric" style={{ color: deltaColour(v?.decision_delta_percent), fontWeight: 600 }}>

@@ -1,6 +1,7 @@
 import type { AllocationProposal } from '../../decisionRecords';
 import { AccountLabelChip } from './AccountLabelChip';
 import { amountLine, confidenceBadge, proposalTitle, tradeLine } from './proposals';
+import { formatCount } from '../../format';
 
 interface Props {
   proposal: AllocationProposal;
@@ -27,7 +28,7 @@ export function ProposalCard({ proposal: p, rowRef, aliases, onConfigureLabel, o
           <AccountLabelChip accountId={p.account_id} aliases={aliases} onConfigure={onConfigureLabel} />
         </div>
         <span className="proposal-card__dates">
-          {p.idle_start} → {p.idle_end} • {p.idle_days} idle days
+          {p.idle_start} → {p.idle_end} • {formatCount(p.idle_days)} idle days
         </span>
       </div>
       <div className="proposal-card__amounts">

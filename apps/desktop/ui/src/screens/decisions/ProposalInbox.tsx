@@ -11,6 +11,7 @@ import { ProposalCard } from './ProposalCard';
 import { byIdleStartNewestFirst, dismissalDates, dismissalTitle, proposalsNewestFirst } from './proposals';
 import type { DecisionsState } from './useDecisions';
 import type { InboxTab } from './useProposalInbox';
+import { formatCount, machineText } from '../../format';
 
 // A card's height before it is measured, and the cards drawn beyond the view on each side.
 const cardEstimate = 205;
@@ -29,7 +30,7 @@ interface Props {
 }
 
 function Count({ n }: { n: number }) {
-  return n > 0 ? <span className="inbox-count">({n})</span> : null;
+  return n > 0 ? <span className="inbox-count">({formatCount(n)})</span> : null;
 }
 
 type CardsProps = Pick<Props, 'state' | 'aliases' | 'onConfigureLabel'>;
@@ -44,7 +45,7 @@ function ProposalCards({ state, aliases, onConfigureLabel }: CardsProps) {
       win={win}
       rowKey={(i) => {
         const { p, index } = at(i);
-        return `${p.account_id}-${p.legs[0]?.transaction_id ?? index}-${index}`;
+        return `${p.account_id}-${machineText(p.legs[0]?.transaction_id ?? index)}-${machineText(index)}`;
       }}
       row={(i, ref) => {
         const { p, index } = at(i);

@@ -1,6 +1,6 @@
 import type { AllocationDecision, PriceRefreshResult, Valuation, Valuations } from '../../decisionRecords';
 import { CommandFailure } from '../../errors';
-import { formatMoney, formatSignedPercent, localeDateTimeText } from '../../format';
+import { countText, formatMoney, formatSignedPercent, localeDateTimeText } from '../../format';
 
 // Figures and order of the ledger of confirmed decisions.
 
@@ -200,10 +200,7 @@ export function sortLedger(rows: readonly AllocationDecision[], valuations: Valu
   const keyed = rows.map((d) => ({ d, value: sortValue(d, valuations[d.id], sort.key) }));
   keyed.sort((a, b) => {
     if (a.value === null || b.value === null) return a.value === null ? (b.value === null ? 0 : 1) : -1;
-    const c =
-      typeof a.value === 'number' && typeof b.value === 'number'
-        ? a.value - b.value
-        : String(a.value).localeCompare(String(b.value));
+    const c = typeof a.value === 'string' && typeof b.value === 'string' ? a.value.localeCompare(b.value) : Number(a.value) - Number(b.value);
     return sort.dir === 'desc' ? -c : c;
   });
   return keyed.map((k) => k.d);
@@ -242,7 +239,7 @@ export function ledgerTotals(rows: readonly AllocationDecision[], valuations: Va
   const n = rows.length;
   const excluded = !loading && valued < n;
   return {
-    countText: `${n} decision${n === 1 ? '' : 's'}${excluded ? ' (excludes price-needed)' : ''}`,
+    countText: `${countText(n, 'decision')}${excluded ? ' (excludes price-needed)' : ''}`,
     loading,
     sumActual: valued > 0 ? sumActual : null,
     sumHeld: valued > 0 ? sumHeld : null,

@@ -5,7 +5,7 @@ import type {
   ConfirmLegInput,
   ProposalLeg,
 } from '../../decisionRecords';
-import { formatDollars, formatDollarsCents, formatPlainCents, groupedNumber } from '../../format';
+import { countText, formatDollars, formatDollarsCents, formatPercent, formatPlainCents, formatScore, formatUnits, groupedNumber, machineText } from '../../format';
 
 // Texts of the proposal inbox and the inputs it sends for a proposal.
 
@@ -29,7 +29,7 @@ export function confidenceBadge(p: AllocationProposal): ConfidenceBadge {
   const [label, colour] =
     s >= 0.75 ? (['High', '#16a34a'] as const) : s >= 0.5 ? (['Medium', '#ca8a04'] as const) : (['Low', '#9ca3af'] as const);
   const f = p.confidence_factors;
-  const tooltip = `timing ${f.timing.toFixed(2)} • amount ${f.amount_match.toFixed(2)} • idle ${f.idle_duration.toFixed(2)} • clean ${f.cleanliness.toFixed(2)}`;
+  const tooltip = `timing ${formatScore(f.timing)} • amount ${formatScore(f.amount_match)} • idle ${formatScore(f.idle_duration)} • clean ${formatScore(f.cleanliness)}`;
   return { label, colour, tooltip };
 }
 
@@ -44,12 +44,12 @@ export function amountLine(p: AllocationProposal, locale?: string): { proceeds: 
   const P = p.total_proceeds ?? 0;
   if (p.destination_type === 'cash') {
     const left = p.leftover_cash ?? 0;
-    const share = left > 0 && left < P ? ` · ${Math.round((left / P) * 100)}% left as cash` : '';
+    const share = left > 0 && left < P ? ` · ${formatPercent((left / P) * 100, 0)} left as cash` : '';
     return { proceeds, rest: ` sold to cash${share}` };
   }
   const R = p.total_redeployed ?? 0;
-  const pct = P > 0 ? Math.round((R / P) * 100) : 0;
-  return { proceeds, redeployed: plainDollars(p.total_redeployed, locale), rest: ` redeployed (${pct}%)` };
+  const pct = formatPercent(P > 0 ? (R / P) * 100 : 0, 0);
+  return { proceeds, redeployed: plainDollars(p.total_redeployed, locale), rest: ` redeployed (${pct})` };
 }
 
 export function legTrade(leg: Pick<ProposalLeg, 'quantity' | 'symbol' | 'price'>, locale?: string): string {
@@ -71,7 +71,7 @@ export function proposalsNewestFirst(list: readonly AllocationProposal[]): { p: 
 }
 
 export function dismissAllQuestion(n: number): string {
-  return `Dismiss all ${n} proposal${n === 1 ? '' : 's'}?\n\nThey'll move to the Dismissed sub-tab where you can review or restore individual ones later.`;
+  return `Dismiss all ${countText(n, 'proposal')}?\n\nThey'll move to the Dismissed sub-tab where you can review or restore individual ones later.`;
 }
 
 export interface DraftLeg extends Omit<ProposalLeg, 'amount_attributed'> {
@@ -185,7 +185,7 @@ export function byIdleStartNewestFirst(list: readonly AllocationDecision[]): All
 
 /** Lineage rows: "12.5000 sh @ $10.00" and the proceeds or cost with the attributed part. */
 export function lineageTrade(leg: { quantity: number | null; price: number | null }): string {
-  return `${Math.abs(leg.quantity ?? 0).toFixed(4)} sh @ ${formatDollarsCents(leg.price ?? 0, 'en-US')}`;
+  return `${formatUnits(Math.abs(leg.quantity ?? 0), 4)} sh @ ${formatDollarsCents(leg.price ?? 0, 'en-US')}`;
 }
 
 export function lineageAmounts(leg: { role: string; amount: number | null; amount_attributed: number | null }): string {
@@ -194,5 +194,5 @@ export function lineageAmounts(leg: { role: string; amount: number | null; amoun
 }
 
 export function showsName(d: AllocationDecision): boolean {
-  return !!d.name && d.name !== `Decision #${d.id}`;
+  return !!d.name && d.name !== `Decision #${machineText(d.id)}`;
 }

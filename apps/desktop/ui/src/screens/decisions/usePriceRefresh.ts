@@ -6,6 +6,7 @@ import type { DataSource } from '../../records';
 import { readStored, writeStored } from '../../storage';
 import { isPriceRefreshDue, noPriceNews, parseStoredTime, priceRefreshNews, pricesUpdatedAtKey, type PriceRefreshNews } from './ledger';
 import type { DecisionReads } from './useDecisionReads';
+import { machineText } from '../../format';
 
 // The prices the valuations stand on: refreshed on the first visit of a local
 // day or when asked, and one symbol's price fetched from its decision's card.
@@ -36,7 +37,7 @@ export function usePriceRefresh(dataSource: DataSource, shown: boolean, read: Ho
         // Nothing came through: the next visit tries again.
         if (!news.outage) {
           lastAtRef.current = Date.now();
-          writeStored(pricesUpdatedAtKey, String(lastAtRef.current));
+          writeStored(pricesUpdatedAtKey, machineText(lastAtRef.current));
         }
       } catch (e) {
         if (live()) setPriceNews({ ...noPriceNews, refused: CommandFailure.of(e) });

@@ -10,6 +10,7 @@ import { useRowWindow } from '../../windowing/useRowWindow';
 import { flowAmountText, type FlowProblem, type ManualFlowForm } from './cashFlows';
 import { FramedTable } from './FramedTable';
 import { utcDateText } from './range';
+import { machineText } from '../../format';
 
 // A flow row's height before it is measured, and the rows drawn beyond the view on each side.
 const flowRowEstimate = 41;
@@ -248,7 +249,7 @@ export function CashFlowPanel(props: Props) {
           <WindowedTableRows
             win={win}
             columns={8}
-            rowKey={(i) => flowAt(i)?.id ?? `pending-${i}`}
+            rowKey={(i) => flowAt(i)?.id ?? `pending-${machineText(i)}`}
             row={(i, ref) => {
               const flow = flowAt(i);
               return flow ? <FlowRow flow={flow} rowRef={ref} onToggleFlow={onToggleFlow} onDelete={onDelete} /> : <PendingFlowRow rowRef={ref} />;

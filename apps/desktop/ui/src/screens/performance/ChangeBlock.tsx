@@ -1,5 +1,6 @@
+import { machineText } from '../../format';
 import type { ModifiedDietzResult, PortfolioChanges, SnapshotSummary, SnapshotsSummary } from '../../records';
-import { changeCards, comparisonChoices, cornerArrow, periodLine, shownComparison, signedUsd, type ChangeCard } from './figures';
+import { changeCards, comparisonChoices, cornerArrow, periodLine, rangeStartOption, shownComparison, signedUsd, type ChangeCard } from './figures';
 
 export function CornerArrow({ value }: { value: number }) {
   const arrow = cornerArrow(value);
@@ -70,12 +71,12 @@ export function ChangeBlock({ history, summary, comparison, rangeComparison, cho
             <select
               className="perf-select"
               aria-label="Compare with"
-              value={chosen === null ? '' : String(chosen)}
+              value={chosen === null ? '' : machineText(chosen)}
               onChange={(e) => onChoose(e.target.value === '' ? null : Number.parseInt(e.target.value, 10))}
             >
-              <option value="">Last snapshot</option>
+              <option value="">{rangeStartOption(rangeComparison)}</option>
               {comparisonChoices(history).map((s) => (
-                <option key={s.snapshot_id} value={String(s.snapshot_id)}>
+                <option key={s.snapshot_id} value={machineText(s.snapshot_id)}>
                   {s.snapshot_date}
                 </option>
               ))}

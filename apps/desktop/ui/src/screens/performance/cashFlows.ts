@@ -1,5 +1,5 @@
 import type { ArgsOf } from '../../commands';
-import { formatMoney } from '../../format';
+import { formatMoney, formatYear } from '../../format';
 import type { CashFlow, ModifiedDietzResult } from '../../records';
 
 export interface ManualFlowForm {
@@ -33,7 +33,7 @@ export interface FlowProblem {
 /** Why the form cannot be saved as it stands, said at the field it is about; null when it can. */
 export function manualFlowProblem(form: ManualFlowForm): FlowProblem | null {
   const year = Number(/^(\d{4})-/.exec(form.date)?.[1] ?? NaN);
-  if (year < firstYear || year > lastYear) return { field: 'date', text: `Enter a year from ${firstYear} to ${lastYear}.` };
+  if (year < firstYear || year > lastYear) return { field: 'date', text: `Enter a year from ${formatYear(firstYear)} to ${formatYear(lastYear)}.` };
   if (!isCalendarDate(form.date)) return { field: 'date', text: 'Enter the date of the deposit or withdrawal.' };
   if (!flowTypes.includes(form.flowType)) return { field: 'flowType', text: 'Choose Deposit or Withdrawal.' };
   const amount = Number.parseFloat(form.amountText);

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { FlowPeriod, SnapshotSummary } from '../../records';
-import { isoDates, seededRandom } from '../../seededRandom';
+import { isoDates, seededRandom } from '../../../test/seededRandom';
 import { chartDateLabels, flowAdjustedPoints, performanceChartConfig, yAxisTick, type ChartInput } from './chart';
 import { defaultVisibleLines } from './visibleLines';
 

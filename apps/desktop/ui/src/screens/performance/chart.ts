@@ -1,8 +1,8 @@
 import type { ChartConfiguration, ChartDataset } from 'chart.js';
 import { lineChartText } from '../../chartText';
-import { formatDollars, formatDollarsCents, formatMoneyTick, localDate } from '../../format';
+import { formatDollars, formatDollarsCents, formatMoneyTick, localDate, localDateText } from '../../format';
 import type { FlowPeriod, IndexPricePoint, SnapshotSummary } from '../../records';
-import { localDateText, num, rangeDays } from './range';
+import { num, rangeDays } from './range';
 import type { VisibleLines } from './visibleLines';
 
 export interface ChartInput {

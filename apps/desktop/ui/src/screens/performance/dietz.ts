@@ -1,4 +1,4 @@
-import { countText, formatSignedDollars, formatSignedPercent } from '../../format';
+import { countText, formatSignedDollars, formatSignedPercent, inputNumber } from '../../format';
 import type { ModifiedDietzResult } from '../../records';
 import { num } from './range';
 
@@ -56,8 +56,8 @@ export interface ScrubberBounds {
 /** The slider runs five points either side of the actual return. */
 export function scrubberBounds(dietz: ModifiedDietzResult): ScrubberBounds {
   const r = num(dietz.dietz_return_pct);
-  const min = (r - 5).toFixed(2);
-  const max = (r + 5).toFixed(2);
+  const min = inputNumber(r - 5, 2);
+  const max = inputNumber(r + 5, 2);
   return { min, max, minLabel: `${min}%`, maxLabel: `${r + 5 >= 0 ? '+' : ''}${max}%` };
 }
 

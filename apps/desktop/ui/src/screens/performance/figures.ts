@@ -72,6 +72,11 @@ export function shownComparison(
 /** The older snapshots a comparison can start from: the second to the eleventh newest. */
 export const comparisonChoices = (history: readonly SnapshotSummary[]): SnapshotSummary[] => history.slice(1, 11);
 
+/** The choice of no snapshot compares with the range's first: it says so, with that day. */
+export function rangeStartOption(rangeComparison: PortfolioChanges | null): string {
+  return rangeComparison?.from_date ? `Start of range (${rangeComparison.from_date})` : 'Start of range';
+}
+
 /** The chosen start, else the range's own first snapshot; the all-time first only when neither is known. */
 export function periodLine(
   chosen: number | null,

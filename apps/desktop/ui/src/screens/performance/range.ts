@@ -24,11 +24,5 @@ export function utcDateText(now: Date): string {
   return now.toISOString().slice(0, 10);
 }
 
-/** A local calendar date as "YYYY-MM-DD". */
-export function localDateText(d: Date): string {
-  const pad = (n: number) => String(n).padStart(2, '0');
-  return `${String(d.getFullYear()).padStart(4, '0')}-${pad(d.getMonth() + 1)}-${pad(d.getDate())}`;
-}
-
 /** Null counts as 0; a value that is not a finite number too. */
 export const num = (x: number | null | undefined): number => (typeof x === 'number' && Number.isFinite(x) ? x : 0);

@@ -1,9 +1,4 @@
-import {
-  changeArrow,
-  formatShortDate,
-  formatSignedDollars,
-  formatSignedPercent,
-} from '../../format';
+import { changeArrow, formatShortDate, formatSignedDollars, formatSignedPercent, machineText } from '../../format';
 import type { LeadingSleeve, PortfolioDelta } from '../../portfolio';
 
 const gainInk = 'rgb(27, 94, 32)';
@@ -88,7 +83,7 @@ function SleeveHalf({ sleeve, count, index, paused, stopped, names, onOpenStruct
               </button>
               {names.map((name, i) => (
                 <button
-                  key={`${i}-${name}`}
+                  key={`${machineText(i)}-${name}`}
                   type="button"
                   className="rotation-dot"
                   aria-label={`Show ${name}`}

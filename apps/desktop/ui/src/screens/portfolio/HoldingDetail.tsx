@@ -1,4 +1,4 @@
-import { formatDollarsCents } from '../../format';
+import { formatDollarsCents, machineText } from '../../format';
 import { newestFirst, quantityText, transactionCountText } from './priceHistory';
 import { PriceHistoryChart } from './PriceHistoryChart';
 import type { HoldingDetails } from './useHoldingDetails';
@@ -66,7 +66,7 @@ export function HoldingDetail({ symbol, details }: Props) {
                 </thead>
                 <tbody>
                   {newestFirst(rows).map((r, i) => (
-                    <tr key={`${r.order_date}-${i}`}>
+                    <tr key={`${r.order_date}-${machineText(i)}`}>
                       <td>{r.order_date}</td>
                       <td>{r.settlement_date}</td>
                       <td className={r.action_type === 'BUY' ? 'gain-positive' : 'gain-negative'}>{r.action_type}</td>

@@ -1,15 +1,5 @@
 import { memo, type ReactNode } from 'react';
-import {
-  changeArrow,
-  countText,
-  formatDollarsCents,
-  formatGain,
-  formatShares,
-  formatShortDate,
-  formatSignedDollars,
-  formatSignedPercent,
-  withTrueMinus,
-} from '../../format';
+import { changeArrow, countText, formatDollarsCents, formatGain, formatShares, formatShortDate, formatSignedDollars, formatSignedPercent, machineText, withTrueMinus } from '../../format';
 import { accountLabel, deltaTone, gainClass, type AccountAliases, type SnapshotDelta } from '../../portfolio';
 import type { PortfolioSymbolRow } from '../../records';
 
@@ -56,7 +46,7 @@ function AccountsTable({ holding, aliases }: { holding: PortfolioSymbolRow; alia
         </thead>
         <tbody>
           {holding.rows.map((row, i) => (
-            <tr key={`${row.account}-${i}`}>
+            <tr key={`${row.account}-${machineText(i)}`}>
               <td>{accountLabel(row.account, aliases)}</td>
               <td className="numeric">{formatDollarsCents(row.currentValue)}</td>
               <td className="numeric">{row.quantity}</td>

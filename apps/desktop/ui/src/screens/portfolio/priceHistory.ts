@@ -1,5 +1,5 @@
 import { lineChartText } from '../../chartText';
-import { formatDollarsCents } from '../../format';
+import { countText, cssPixels, formatDollarsCents, formatUnits } from '../../format';
 import type { AggregatedTransaction, PricePoint, TransactionRow } from '../../records';
 
 // The price chart's trade markers and flag, and the transaction list of an open holding.
@@ -14,7 +14,7 @@ export function transactionWindow(now: Date): { startDate: string; endDate: stri
 }
 
 export function transactionCountText(n: number): string {
-  return `${n} transaction${n === 1 ? '' : 's'} in last 365 days`;
+  return `${countText(n, 'transaction')} in last 365 days`;
 }
 
 /** Newest order date first; rows of one date keep the order received. */
@@ -76,17 +76,17 @@ export function flagPlacement(entry: Pick<MarkerEntry, 'xPixel' | 'yPixel'>, cha
 
 export function flagTransform(p: FlagPlacement): string {
   const dx = p.hAnchor === 'right' ? '-100%' : p.hAnchor === 'left' ? '0' : '-50%';
-  const dy = p.flipped ? `${flagMargin}px` : `calc(-100% - ${flagMargin}px)`;
+  const dy = p.flipped ? cssPixels(flagMargin) : `calc(-100% - ${cssPixels(flagMargin)})`;
   return `translate(${dx}, ${dy})`;
 }
 
 /** A transaction's quantity in the holding's table: three decimals. */
 export function quantityText(quantity: number | null): string {
-  return (quantity ?? 0).toFixed(3);
+  return formatUnits(quantity ?? 0, 3);
 }
 
 export function flagText(row: AggregatedTransaction): string {
-  return `${row.action_type} ${(row.net_quantity ?? 0).toFixed(1)} @ ${formatDollarsCents(row.weighted_avg_price ?? 0, 'en-US')}`;
+  return `${row.action_type} ${formatUnits(row.net_quantity ?? 0, 1)} @ ${formatDollarsCents(row.weighted_avg_price ?? 0, 'en-US')}`;
 }
 
 /** The price chart's text alternative: the symbol's price over time and its latest price. */

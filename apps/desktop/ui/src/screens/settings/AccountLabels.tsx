@@ -1,6 +1,7 @@
 import { holdFocusPlace } from '../../components/focusPlace';
 import type { AccountIdSummary } from '../../decisionRecords';
 import type { AccountLabelEdits } from './useAccountLabelEdits';
+import { formatCount } from '../../format';
 
 interface Props {
   aliases: Record<string, string>;
@@ -8,23 +9,26 @@ interface Props {
   labelEdits: AccountLabelEdits;
 }
 
-/** A label for each account ID the transaction files carry, typed and saved row by row. */
+/**
+ * A label for each account: the IDs the transaction files carry, then the
+ * accounts of the positions that no history names; typed and saved row by row.
+ */
 export function AccountLabels({ aliases, accountSummaries, labelEdits }: Props) {
   return (
     <>
       <p>
         Fidelity&apos;s transaction CSVs only carry a raw account ID (e.g. <code>123456789</code>) — no human-readable name
-        like the positions CSV does. Label each account once and every Decision row, Sankey hover, and future transaction
-        view will show the friendly name.
+        like the positions CSV does. Label each account once and every holding row, search, export, Decision row and Sankey
+        hover will show the friendly name.
       </p>
       {accountSummaries.length === 0 ? (
-        <div className="empty-state">No account IDs yet — import transaction CSVs from the section above to see them here.</div>
+        <div className="empty-state">No accounts yet — import positions or transaction CSVs from the sections above to see them here.</div>
       ) : (
         <div className="framed-table">
           <table className="zarn-table account-labels">
             <thead>
               <tr>
-                <th>Account ID</th>
+                <th>Account</th>
                 <th>Label</th>
                 <th>Symbols seen</th>
                 <th className="numeric">Txns</th>
@@ -60,7 +64,7 @@ export function AccountLabels({ aliases, accountSummaries, labelEdits }: Props) 
                       />
                     </td>
                     <td className="account-symbols">{a.top_symbols.slice(0, 5).join(', ')}</td>
-                    <td className="numeric">{a.txn_count}</td>
+                    <td className="numeric">{formatCount(a.txn_count)}</td>
                     <td className="account-last">{a.most_recent_date ?? '—'}</td>
                     <td>
                       <button type="button" className="zarn-btn zarn-btn--sm" aria-disabled={!savable} onClick={save}>

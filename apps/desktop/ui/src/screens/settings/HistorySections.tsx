@@ -1,6 +1,7 @@
 import { OutcomeRegion } from '../../components/ImportOutcomeStatus';
 import { ActionButton, MessageStatus, Section, Status } from './SettingsParts';
 import type { SettingsActions } from './useSettingsActions';
+import { formatCount } from '../../format';
 
 /** A snapshot of today taken by hand, and how many there are. */
 export function SnapshotsSection({ actions }: { actions: SettingsActions }) {
@@ -27,7 +28,7 @@ export function SnapshotsSection({ actions }: { actions: SettingsActions }) {
           background="#f0fdf4"
           text={
             <>
-              <strong>Snapshots recorded:</strong> {s.snapshot.result.totalSnapshots}
+              <strong>Snapshots recorded:</strong> {formatCount(s.snapshot.result.totalSnapshots)}
               {s.snapshot.result.lastDate && ` | Last snapshot: ${s.snapshot.result.lastDate}`}
             </>
           }

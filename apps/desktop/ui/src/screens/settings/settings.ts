@@ -1,5 +1,5 @@
 import type { CommandFailure } from '../../errors';
-import { countText, isUncategorized } from '../../format';
+import { countText, formatCount, isUncategorized } from '../../format';
 import type { BenchmarkStatus, EnrichmentResult, PortfolioSymbolRow } from '../../records';
 
 // Status texts of the Settings actions.
@@ -17,15 +17,15 @@ export interface ActionStatus<T = unknown> {
 export const idleStatus: ActionStatus<never> = { busy: false, message: '', result: null };
 
 export function yieldsSummaryLine(r: EnrichmentResult): string {
-  return `✓ Updated ${r.market_data_updated} symbols, inserted ${r.market_data_inserted} new records`;
+  return `✓ Updated ${formatCount(r.market_data_updated)} symbols, inserted ${formatCount(r.market_data_inserted)} new records`;
 }
 
 export function enrichmentMessage(r: EnrichmentResult): string {
-  return `Updated ${r.categories_updated} categories, inserted ${r.market_data_inserted} market data, updated ${r.market_data_updated} existing records`;
+  return `Updated ${formatCount(r.categories_updated)} categories, inserted ${formatCount(r.market_data_inserted)} market data, updated ${formatCount(r.market_data_updated)} existing records`;
 }
 
 export function benchmarkMessage(s: BenchmarkStatus): string {
-  return `✓ Fetched ${s.record_count} S&P 500 daily prices (${s.earliest_date} to ${s.latest_date})`;
+  return `✓ Fetched ${formatCount(s.record_count)} S&P 500 daily prices (${s.earliest_date} to ${s.latest_date})`;
 }
 
 /** Import messages: red when they say "failed", else ink. */
@@ -58,7 +58,7 @@ export function resetCategoriesQuestion(rows: ReadonlyArray<Pick<PortfolioSymbol
   const held = [...counts.values()].reduce((a, b) => a + b, 0);
   if (held === 0) return `None of your holdings has a category now. ${after}`;
   const named = [...counts].sort((a, b) => b[1] - a[1] || a[0].localeCompare(b[0]));
-  const list = named.slice(0, namedCategories).map(([name, n]) => `${name} (${n})`);
-  if (named.length > namedCategories) list.push(`${named.length - namedCategories} more`);
+  const list = named.slice(0, namedCategories).map(([name, n]) => `${name} (${formatCount(n)})`);
+  if (named.length > namedCategories) list.push(`${formatCount(named.length - namedCategories)} more`);
   return `${countText(held, 'holding')} ${held === 1 ? 'loses its' : 'lose their'} category: ${list.join(', ')}. ${after}`;
 }

@@ -1,13 +1,12 @@
 import { useDroppable } from '@dnd-kit/core';
 import { useState } from 'react';
 import { byValueDescending, categoryShares, type CategoryNode, type TypeNode } from '../../categories/groupings';
-import { formatDollars, formatDollarsCents, formatPercent, uncategorizedKey } from '../../format';
+import { formatCount, formatDollars, formatDollarsCents, formatPercent, uncategorizedKey } from '../../format';
 import { CapitalDropZone } from './CapitalDropZone';
-import { multiSelectKeyHeld } from './dnd';
 import { dropTargetId, type DropTarget } from './drops';
 import { InlineEdit } from './InlineEdit';
 import type { StructureScreenState } from './screenState';
-import { SymbolChip } from './SymbolChip';
+import { symbolChips, type ChipFactory } from './SymbolChip';
 import { TextPromptDialog } from './TextPromptDialog';
 import './classification.css';
 
@@ -18,7 +17,6 @@ interface Props {
   keyLabel: string;
 }
 
-type ChipFactory = (symbol: string, onRemove?: () => unknown, removeTitle?: string, removeLabel?: string) => JSX.Element;
 
 function InvestmentTypeZone({
   category,
@@ -63,12 +61,11 @@ function InvestmentTypeZone({
       </div>
       <div className="type-zone__chips">
         {typeData.symbols.map((symbol) =>
-          chip(
-            symbol,
-            () => actions.uncategorizeSymbol(symbol),
-            `Remove ${symbol} from category`,
-            `Remove ${symbol} from ${category}: ${investmentType}`,
-          ),
+          chip(symbol, {
+            onRemove: () => actions.uncategorizeSymbol(symbol),
+            removeTitle: `Remove ${symbol} from category`,
+            removeLabel: `Remove ${symbol} from ${category}: ${investmentType}`,
+          }),
         )}
       </div>
     </div>
@@ -147,7 +144,7 @@ function CategoryGroupRows({
         </td>
         <td className="numeric">{formatDollarsCents(data.value)}</td>
         <td className="numeric">{formatPercent(percentage)}</td>
-        <td className="numeric">{data.count}</td>
+        <td className="numeric">{formatCount(data.count)}</td>
       </tr>
       {expanded &&
         byValueDescending(data.types).map(([type, typeData]) => (
@@ -157,7 +154,7 @@ function CategoryGroupRows({
             </td>
             <td className="numeric">{formatDollarsCents(typeData.value)}</td>
             <td className="numeric">{formatPercent(typeShares.get(type) ?? 0)}</td>
-            <td className="numeric">{typeData.count}</td>
+            <td className="numeric">{formatCount(typeData.count)}</td>
           </tr>
         ))}
       {expanded && (
@@ -185,21 +182,8 @@ function CategoryGroupRows({
 
 export function ClassificationView({ state, explicitCategories, accountRows, keyLabel }: Props) {
   const total = state.portfolioTotal;
-  const selected = new Set(state.selectedSymbols);
-  const chip: ChipFactory = (symbol, onRemove, removeTitle, removeLabel) => (
-    <SymbolChip
-      key={symbol}
-      symbol={symbol}
-      isSelected={selected.has(symbol)}
-      selectedCount={state.selectedSymbols.length}
-      onSelect={state.toggleSelected}
-      onRemove={onRemove}
-      removeTitle={removeTitle}
-      removeLabel={removeLabel}
-      multiSelectKey={multiSelectKeyHeld}
-      draggedSymbol={state.draggedSymbol}
-    />
-  );
+  const chip = symbolChips(state);
+
   const categories = byValueDescending(state.tree).filter(([name]) => name !== uncategorizedKey);
   const shares = categoryShares(state.tree, total, state.capital.pending);
   const actions = state.categoryActions;
@@ -243,7 +227,7 @@ export function ClassificationView({ state, explicitCategories, accountRows, key
               <td>Total</td>
               <td className="numeric">{formatDollarsCents(total)}</td>
               <td className="numeric">100.0%</td>
-              <td className="numeric">{accountRows}</td>
+              <td className="numeric">{formatCount(accountRows)}</td>
             </tr>
           </tfoot>
         </table>

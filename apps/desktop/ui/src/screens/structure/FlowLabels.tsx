@@ -1,5 +1,5 @@
 import type { CSSProperties } from 'react';
-import { formatShortDate, monoFontStack } from '../../format';
+import { formatShortDate, machineText, monoFontStack } from '../../format';
 import {
   changeColor,
   clearLabelTops,
@@ -119,7 +119,7 @@ export function DateLabels({ layout: { nodes, sampledDates }, withYear, bottom, 
   return columnsWithNodes.map((k) => {
     const first = nodes.find((n) => n.colIdx === k) as FlowNode;
     return (
-      <text key={`date-${k}`} x={(first.x0 + first.x1) / 2} y={bottom} textAnchor="middle" fontSize={u(12)} fill="#94a3b8" fontWeight={500} style={mono}>
+      <text key={`date-${machineText(k)}`} x={(first.x0 + first.x1) / 2} y={bottom} textAnchor="middle" fontSize={u(12)} fill="#94a3b8" fontWeight={500} style={mono}>
         {formatShortDate(sampledDates[k] as string)}
         {withYear && (
           <tspan x={(first.x0 + first.x1) / 2} dy={u(14)}>

@@ -1,5 +1,5 @@
 import type { CSSProperties } from 'react';
-import { formatDollars, formatMoneyShort, monoFontStack } from '../../format';
+import { cssPixels, formatDollars, formatMoneyShort, monoFontStack } from '../../format';
 import { flowDateText, scaled, type FlowNode, type PeriodRecord } from './flow';
 import { cardPosition, periodCardRows, periodCardTitle, periodFigures } from './flowCard';
 
@@ -29,7 +29,7 @@ const title = (scale: number, size: number): CSSProperties => ({
 export function NodeTooltip({ node, x, y, scale, withYear }: { node: FlowNode; x: number; y: number; scale: number; withYear: boolean }) {
   const u = (n: number) => scaled(n, scale);
   return (
-    <div style={{ ...card(scale), left: x + 12, top: y - 28, padding: `${u(8)}px ${u(12)}px`, fontWeight: 500 }}>
+    <div style={{ ...card(scale), left: x + 12, top: y - 28, padding: `${cssPixels(u(8))} ${cssPixels(u(12))}`, fontWeight: 500 }}>
       <div style={title(scale, 13)}>{node.name}</div>
       <div>
         <span style={{ textTransform: 'uppercase', color: '#64748b', fontSize: u(11) }}>{flowDateText(node.date, withYear)}</span>{' '}
@@ -61,7 +61,7 @@ export function FlowPeriodCard({
   const { left, top } = cardPosition(x, y, window.innerWidth);
   const rows = periodCardRows(record);
   return (
-    <div className="flow-period-card" style={{ ...card(scale), left, top, padding: `${u(14)}px ${u(18)}px`, minWidth: u(260) }}>
+    <div className="flow-period-card" style={{ ...card(scale), left, top, padding: `${cssPixels(u(14))} ${cssPixels(u(18))}`, minWidth: u(260) }}>
       <div>
         <span style={title(scale, 14)}>{periodCardTitle(sleeveName)}</span>
         {isNew && <span style={{ fontWeight: 400, fontSize: u(10), color: '#94a3b8', marginLeft: 6 }}>(New sleeve)</span>}

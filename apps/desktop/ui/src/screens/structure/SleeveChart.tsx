@@ -14,6 +14,7 @@ import {
   type ChartLine,
   type SleeveChartMode,
 } from './sleeveChartModel';
+import { formatCount } from '../../format';
 
 export type SleeveSeriesMaps = SleeveSeries;
 
@@ -123,7 +124,7 @@ export function SleeveChart({ sleeve, series, mode }: { sleeve: SleeveSummary; s
             ctx.font = 'bold 9px Inter';
             ctx.fillStyle = '#0F172A';
             ctx.textAlign = 'center';
-            ctx.fillText(String(m.count), x + 10, y - 8);
+            ctx.fillText(formatCount(m.count), x + 10, y - 8);
           }
           ctx.restore();
         }

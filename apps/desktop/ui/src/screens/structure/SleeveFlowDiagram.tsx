@@ -1,5 +1,5 @@
 import { useEffect, useId, useMemo, useRef, useState } from 'react';
-import { chartTextScale } from '../../format';
+import { chartTextScale, machineText } from '../../format';
 import type { SleeveSummary, SleeveValuePoint } from '../../records';
 import {
   bandPath,
@@ -123,7 +123,7 @@ export function SleeveFlowDiagram(props: Props) {
         ))}
         <ShareLabels {...labelProps} />
         {intervalZones.map((z) => (
-          <g key={`zone-${z.intervalIdx}`} onMouseMove={move} onMouseLeave={leave}>
+          <g key={`zone-${machineText(z.intervalIdx)}`} onMouseMove={move} onMouseLeave={leave}>
             <rect
               x={z.x}
               y={flowMargin.top}
@@ -154,7 +154,7 @@ export function SleeveFlowDiagram(props: Props) {
         const names = [null, ...Object.keys(z.sleeveZones)];
         return (
           <button
-            key={`period-${z.intervalIdx}`}
+            key={`period-${machineText(z.intervalIdx)}`}
             type="button"
             className="flow-period-target"
             style={{ left: z.x, top: flowMargin.top, width: z.width, height: H - flowMargin.bottom - flowMargin.top }}

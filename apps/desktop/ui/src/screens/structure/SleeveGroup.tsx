@@ -1,7 +1,7 @@
 import { useDroppable } from '@dnd-kit/core';
 import { useRef, type KeyboardEvent, type ReactNode } from 'react';
 import { holdFocusPlace, refocusWhenLost } from '../../components/focusPlace';
-import { formatDollarsCents, formatPercent } from '../../format';
+import { formatCount, formatDollarsCents, formatPercent } from '../../format';
 import type { PortfolioSymbolRow, SleeveSummary } from '../../records';
 import { allTimeGainCell, holdingGainCell, type GainCell } from './cells';
 import { dropTargetId } from './drops';
@@ -10,9 +10,9 @@ import type { StructureScreenState } from './screenState';
 import { Gain, Notes } from './SleeveCells';
 import { SleeveChart, type SleeveSeriesMaps } from './SleeveChart';
 import { chartModes } from './sleeveChartModel';
+import type { ChipFactory } from './SymbolChip';
 
 /** A symbol's chip, with a remove button when it can be taken out of where it is. */
-export type RenderChip = (symbol: string, onRemove?: () => unknown, children?: ReactNode, removeLabel?: string) => ReactNode;
 
 type Field = 'name' | 'role' | 'notes';
 
@@ -25,7 +25,7 @@ interface Props {
   /** The sleeve's share, rounded with the others'. */
   share: number;
   rangeReturn: GainCell | null;
-  chip: RenderChip;
+  chip: ChipFactory;
   onDelete: (sleeve: SleeveSummary) => void;
 }
 
@@ -135,7 +135,7 @@ export function SleeveGroup({ state, sleeve, index, holdings, series, share, ran
               <Gain cell={allTimeGainCell(gain.gain, gain.percent)} />
             </td>
             <td className="numeric">{formatPercent(share)}</td>
-            <td className="numeric">{own.length}</td>
+            <td className="numeric">{formatCount(own.length)}</td>
             <td className="numeric">
               <Gain cell={rangeReturn} />
             </td>
@@ -180,7 +180,7 @@ export function SleeveGroup({ state, sleeve, index, holdings, series, share, ran
                   <td />
                   <td>
                     <span className="sleeve-holding-chip">
-                      {chip(h.symbol, removeFrom(h.symbol), undefined, `Remove ${h.symbol} from ${sleeve.name}`)}
+                      {chip(h.symbol, { onRemove: removeFrom(h.symbol), removeLabel: `Remove ${h.symbol} from ${sleeve.name}` })}
                     </span>
                     <span className="sleeve-detail">{h.description}</span>
                   </td>

@@ -1,15 +1,14 @@
 import { Fragment, useState } from 'react';
 import { ConfirmDialog } from '../../components/ConfirmDialog';
-import { formatDollars, formatDollarsCents, formatPercent } from '../../format';
+import { formatCount, formatDollars, formatDollarsCents, formatPercent } from '../../format';
 import type { PortfolioSymbolRow, SleevePerformancePoint, SleeveSummary } from '../../records';
 import { CapitalDropZone } from './CapitalDropZone';
 import { allTimeGainCell, rangeReturnCell } from './cells';
-import { multiSelectKeyHeld } from './dnd';
 import { allTimeGain, categoryTag, sleeveHoldings, sleeveShares, unsleevedHint, unsleevedTotal } from './groupings';
 import type { StructureScreenState } from './screenState';
 import { Gain } from './SleeveCells';
 import type { SleeveSeriesMaps } from './SleeveChart';
-import { SleeveGroup, type RenderChip } from './SleeveGroup';
+import { SleeveGroup } from './SleeveGroup';
 import {
   combinedRangeReturn,
   firstHistoryDate,
@@ -18,7 +17,7 @@ import {
   sleeveRangeReturn,
   type SleeveRange,
 } from './sleeveRange';
-import { SymbolChip } from './SymbolChip';
+import { symbolChips } from './SymbolChip';
 
 // The columns' widths are in the screen's style sheet; the sleeve's own column takes the rest.
 const sleeveColumns = ['toggle', 'sleeve', 'value', 'gain', 'share', 'count', 'return', 'delete'] as const;
@@ -46,23 +45,9 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
     pending,
   );
   const total = allTimeGain(sleeved);
-  const selected = new Set(state.selectedSymbols);
   const [deleting, setDeleting] = useState<SleeveSummary | null>(null);
-  const chip: RenderChip = (symbol, onRemove, children, removeLabel) => (
-    <SymbolChip
-      key={symbol}
-      symbol={symbol}
-      isSelected={selected.has(symbol)}
-      selectedCount={state.selectedSymbols.length}
-      onSelect={state.toggleSelected}
-      onRemove={onRemove}
-      removeLabel={removeLabel}
-      multiSelectKey={multiSelectKeyHeld}
-      draggedSymbol={state.draggedSymbol}
-    >
-      {children}
-    </SymbolChip>
-  );
+  const chip = symbolChips(state);
+
 
   if (sleeves.length === 0 && !state.createSleeveOpen) {
     return (
@@ -143,7 +128,7 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
               <Gain cell={allTimeGainCell(total.gain, total.percent)} />
             </td>
             <td className="numeric">{formatPercent(shares.sleeved)}</td>
-            <td className="numeric">{sleeved.length}</td>
+            <td className="numeric">{formatCount(sleeved.length)}</td>
             <td className="numeric">
               <Gain cell={rangeReturnCell(combinedRangeReturn(returns))} />
             </td>
@@ -165,14 +150,14 @@ export function SleevesView({ state, sleeves, holdings, series, keyLabel }: Prop
           target={{ kind: 'unsleeve' }}
           renderChip={(item) => (
             <Fragment key={item.symbol}>
-              {chip(
-                item.symbol,
-                undefined,
-                <>
-                  <span className="chip-value">{formatDollars(item.value)}</span>
-                  {item.category && <span className="chip-tag">{categoryTag(item.category)}</span>}
-                </>,
-              )}
+              {chip(item.symbol, {
+                children: (
+                  <>
+                    <span className="chip-value">{formatDollars(item.value)}</span>
+                    {item.category && <span className="chip-tag">{categoryTag(item.category)}</span>}
+                  </>
+                ),
+              })}
             </Fragment>
           )}
         />

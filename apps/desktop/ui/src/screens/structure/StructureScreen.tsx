@@ -10,6 +10,7 @@ import { downloadText } from '../../download';
 import { actionMessageTone } from '../../holding/exportCsv';
 import type { PortfolioSymbolRow, SleeveSummary } from '../../records';
 import { ClassificationView } from './ClassificationView';
+import { draggedSymbolOf } from './drops';
 import { ChipPointerSensor, multiSelectKeyHeld, zoneToZone } from './dnd';
 import { FlowView } from './FlowView';
 import { dragAnnouncements, dragInstructions } from './keyboardDrag';
@@ -19,6 +20,7 @@ import { CreateSleeveDialog, EditSleeveDialog } from './SleeveDialogs';
 import { SleevesView } from './SleevesView';
 import type { StructureView } from './useStructure';
 import './structure.css';
+import { formatCount } from '../../format';
 
 /** The handle of a symbol's chip, wherever it is drawn now. */
 const droppedChip = (symbol: string) =>
@@ -100,7 +102,7 @@ export function StructureScreen(props: Props) {
       onDragCancel={state.onDragCancel}
       onDragEnd={(e) => {
         // A keyboard drop draws the chip anew in its new place: the focus follows it there.
-        const symbol = String(e.active.id);
+        const symbol = draggedSymbolOf(e.active);
         void state.onDragEnd(e).then(() => refocusWhenLost(() => droppedChip(symbol)));
       }}
     >
@@ -193,7 +195,7 @@ export function StructureScreen(props: Props) {
         {state.draggedSymbol && (
           <span className="symbol-chip symbol-chip--overlay">
             {state.draggedSymbol}
-            {state.selectedSymbols.length > 1 && <span className="selection-badge">{state.selectedSymbols.length}</span>}
+            {state.selectedSymbols.length > 1 && <span className="selection-badge">{formatCount(state.selectedSymbols.length)}</span>}
           </span>
         )}
       </DragOverlay>

@@ -1,6 +1,9 @@
 import { useDraggable } from '@dnd-kit/core';
 import type { KeyboardEventHandler, PointerEventHandler, ReactNode } from 'react';
 import { holdFocusPlace } from '../../components/focusPlace';
+import { formatCount } from '../../format';
+import { multiSelectKeyHeld } from './dnd';
+import type { StructureScreenState } from './screenState';
 
 interface Props {
   symbol: string;
@@ -45,7 +48,7 @@ export function SymbolChip(props: Props) {
       <span ref={setActivatorNodeRef} className="symbol-chip__handle" {...attributes} onKeyDown={onKeyDown}>
         <span className="symbol-chip__symbol">{symbol}</span>
         {props.children}
-        {isDragging && selectedCount > 1 && <span className="selection-badge">{selectedCount}</span>}
+        {isDragging && selectedCount > 1 && <span className="selection-badge">{formatCount(selectedCount)}</span>}
       </span>
       {onRemove && !isDragging && (
         <button
@@ -65,5 +68,32 @@ export function SymbolChip(props: Props) {
         </button>
       )}
     </span>
+  );
+}
+
+/** What a chip holds besides its symbol: its "✕" and what it says, and what follows the symbol. */
+export interface ChipParts {
+  onRemove?: () => unknown;
+  removeTitle?: string;
+  removeLabel?: string;
+  children?: ReactNode;
+}
+
+export type ChipFactory = (symbol: string, parts?: ChipParts) => JSX.Element;
+
+/** The chips of a view, each selected and dragged as the screen's state says. */
+export function symbolChips(state: Pick<StructureScreenState, 'selectedSymbols' | 'toggleSelected' | 'draggedSymbol'>): ChipFactory {
+  const selected = new Set(state.selectedSymbols);
+  return (symbol, parts = {}) => (
+    <SymbolChip
+      key={symbol}
+      symbol={symbol}
+      isSelected={selected.has(symbol)}
+      selectedCount={state.selectedSymbols.length}
+      onSelect={state.toggleSelected}
+      multiSelectKey={multiSelectKeyHeld}
+      draggedSymbol={state.draggedSymbol}
+      {...parts}
+    />
   );
 }

@@ -1,3 +1,4 @@
+import { machineText } from '../../format';
 import type { SleeveSummary } from '../../records';
 
 /** What a drop zone is, carried as the droppable's data rather than read from its id. */
@@ -11,6 +12,9 @@ export function isDropTarget(data: unknown): data is DropTarget {
   const kind = (data as { kind?: unknown } | null)?.kind;
   return kind === 'sleeve' || kind === 'unsleeve' || kind === 'uncategorize' || kind === 'category';
 }
+
+/** The symbol a chip's drag carries: a chip registers under its symbol. */
+export const draggedSymbolOf = (active: { id: string | number }): string => (typeof active.id === 'string' ? active.id : machineText(active.id));
 
 /** The ids the zones register under; only their uniqueness matters. */
 export function dropTargetId(target: DropTarget): string {

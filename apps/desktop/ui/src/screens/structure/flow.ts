@@ -1,5 +1,5 @@
 import { sankey } from 'd3-sankey';
-import { chartPalette, formatDollarsCents, formatMoneyShort, formatPercent, formatShortDate, localDate, localeDateText, minus, sampleEvenly, sharesOf } from '../../format';
+import { chartPalette, formatDollarsCents, formatMoneyShort, formatPercent, formatShortDate, localDate, localeDateText, minus, machineText, sampleEvenly, sharesOf, svgPath } from '../../format';
 import type { FlowFigures, SleeveFlowPeriod, SleeveSummary, SleeveValuePoint } from '../../records';
 
 type Series<T> = Readonly<Record<string, readonly T[]>>;
@@ -115,7 +115,7 @@ export function layoutFlow(
     const left = x0 + k * step;
     return ordered.flatMap((s) => {
       const value = valueHistory[s.sleeveId]?.find((p) => p.snapshotDate === date)?.totalValue ?? 0;
-      return value > 0 ? [{ id: `${k}:${s.name}`, name: s.name, colIdx: k, date, value, x0: left, x1: left + nodeWidth, y0: 0, y1: 0 }] : [];
+      return value > 0 ? [{ id: `${machineText(k)}:${s.name}`, name: s.name, colIdx: k, date, value, x0: left, x1: left + nodeWidth, y0: 0, y1: 0 }] : [];
     });
   });
   const nodes = columns.flat();
@@ -205,13 +205,13 @@ function placeBlocks(columns: readonly FlowNode[][], links: readonly FlowLink[],
 export function bandPath(link: FlowLink): string {
   const { source: s, target: t } = link;
   const m = (s.x1 + t.x0) / 2;
-  return [
-    `M${s.x1},${s.y0}`,
-    `C${m},${s.y0} ${m},${t.y0} ${t.x0},${t.y0}`,
-    `L${t.x0},${t.y1}`,
-    `C${m},${t.y1} ${m},${s.y1} ${s.x1},${s.y1}`,
-    'Z',
-  ].join(' ');
+  return svgPath([
+    ['M', [s.x1, s.y0]],
+    ['C', [m, s.y0], [m, t.y0], [t.x0, t.y0]],
+    ['L', [t.x0, t.y1]],
+    ['C', [m, t.y1], [m, s.y1], [s.x1, s.y1]],
+    ['Z'],
+  ]);
 }
 
 /** Tag text in ink on the light palette colours, white on the dark ones. */

@@ -1,4 +1,4 @@
-import { percentOf, sharesOf } from '../../format';
+import { countText, percentOf, sharesOf } from '../../format';
 import type { PortfolioSymbolRow, SleeveSummary } from '../../records';
 
 type Holding = Pick<PortfolioSymbolRow, 'symbol' | 'totalValue' | 'category' | 'totalGainLoss' | 'totalCostBasis'>;
@@ -98,7 +98,7 @@ export function shareOfSleeve(value: number, sleeveValue: number): string {
 }
 
 export function accountsText(n: number): string {
-  return `${n} acct${n === 1 ? '' : 's'}`;
+  return countText(n, 'acct');
 }
 
 export function unsleevedHint(count: number, keyLabel: string): string {

@@ -1,5 +1,5 @@
 import type { SleeveSummary } from '../../records';
-import { isDropTarget } from './drops';
+import { draggedSymbolOf, isDropTarget } from './drops';
 
 export interface Box {
   top: number;
@@ -58,16 +58,18 @@ interface Moment {
 export function dragAnnouncements(sleeves: readonly SleeveSummary[]) {
   const where = (over: Moment['over']) => (over ? dropZoneName(over.data.current, sleeves) : null);
   return {
-    onDragStart: ({ active }: Pick<Moment, 'active'>) => `Picked up ${active.id}.`,
+    onDragStart: ({ active }: Pick<Moment, 'active'>) => `Picked up ${draggedSymbolOf(active)}.`,
     onDragOver: ({ active, over }: Moment) => {
       const zone = where(over);
-      return zone ? `${active.id} is over ${zone}.` : `${active.id} is over no drop area.`;
+      const symbol = draggedSymbolOf(active);
+      return zone ? `${symbol} is over ${zone}.` : `${symbol} is over no drop area.`;
     },
     onDragEnd: ({ active, over }: Moment) => {
       const zone = where(over);
-      return zone ? `${active.id} was dropped on ${zone}.` : `${active.id} was put back: it was over no drop area.`;
+      const symbol = draggedSymbolOf(active);
+      return zone ? `${symbol} was dropped on ${zone}.` : `${symbol} was put back: it was over no drop area.`;
     },
-    onDragCancel: ({ active }: Pick<Moment, 'active'>) => `Moving ${active.id} was cancelled; it stays where it was.`,
+    onDragCancel: ({ active }: Pick<Moment, 'active'>) => `Moving ${draggedSymbolOf(active)} was cancelled; it stays where it was.`,
   };
 }
 

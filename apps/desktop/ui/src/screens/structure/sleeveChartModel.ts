@@ -1,5 +1,5 @@
 import { lineChartText } from '../../chartText';
-import { formatDollars, formatDollarsCents, formatMoneyTick, formatSignedDollars, formatSignedPercent, formatTradePrice, localDate, localeDateText } from '../../format';
+import { formatDollars, formatDollarsCents, formatMoneyTick, formatPercentTick, formatSignedDollars, formatSignedPercent, formatTradePrice, formatUnits, localDate, localeDateText } from '../../format';
 import type { SleevePerformancePoint, SleeveSymbolValuePoint, SleeveTransaction, SleeveValuePoint } from '../../records';
 
 export type SleeveChartMode = 'value' | 'change' | 'return';
@@ -142,9 +142,7 @@ export const signedDollars = (x: number): string => formatSignedDollars(x, 'en-U
 export function formatQuantity(q: number): string {
   const n = Math.abs(q);
   if (q === 0) return '0';
-  if (n >= 100) return q.toFixed(0);
-  if (n >= 1) return q.toFixed(1);
-  return q.toFixed(2);
+  return formatUnits(q, n >= 100 ? 0 : n >= 1 ? 1 : 2);
 }
 
 export function transactionLine(t: SleeveTransaction): string {
@@ -187,7 +185,7 @@ export function valueLineText(label: string, value: number | null | undefined): 
 }
 
 export function yTickText(value: number, mode: SleeveChartMode): string {
-  if (mode !== 'value') return `${value > 0 ? '+' : ''}${Math.round(value)}%`;
+  if (mode !== 'value') return formatPercentTick(value);
   return formatMoneyTick(value, { millions: 1, thousands: 0 });
 }
 
@@ -203,7 +201,9 @@ export function distinctTicks(min: number, max: number, label: (value: number) =
       const step = factor * 10 ** power;
       if (step < rough) continue;
       const ticks: number[] = [];
-      for (let k = Math.ceil(min / step); k * step <= max; k++) ticks.push(Number((k * step).toPrecision(12)));
+      // A tick is k steps, worked out in whole numbers: 3 × 0.1 is 0.3, not 0.30000000000000004.
+      const at = (k: number) => (power < 0 ? (k * factor) / 10 ** -power : k * factor * 10 ** power);
+      for (let k = Math.ceil(min / step); at(k) <= max; k++) ticks.push(at(k));
       const labels = ticks.map(label);
       if (labels.every((text, i) => i === 0 || text !== labels[i - 1])) return ticks;
     }

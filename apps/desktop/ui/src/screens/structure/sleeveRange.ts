@@ -1,6 +1,7 @@
 import { basisAdjustedGain, type BasisAdjustedGain } from '../../gain';
 import type { SleevePerformancePoint } from '../../records';
 import { sinceText } from './sleeveChartModel';
+import { localDateText } from '../../format';
 
 export const sleeveRangeOptions = [
   { value: 'ytd', label: 'YTD' },
@@ -32,7 +33,7 @@ const daysBack: Record<string, number> = { '1M': 30, '3M': 91, '6M': 182 };
 
 /** The first date a range counts, or null for the whole history. */
 export function rangeStartDate(range: string, now: Date): string | null {
-  if (range === 'ytd') return `${now.getFullYear()}-01-01`;
+  if (range === 'ytd') return localDateText(new Date(now.getFullYear(), 0, 1));
   const days = daysBack[range];
   if (days === undefined) return null;
   const start = new Date(now);

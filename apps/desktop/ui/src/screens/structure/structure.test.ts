@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { percentOf, symbolsLabel } from '../../format';
 import type { PortfolioSymbolRow, SleevePerformancePoint, SleeveSummary, SleeveTransaction } from '../../records';
-import { isoDates, seededRandom } from '../../seededRandom';
+import { isoDates, seededRandom } from '../../../test/seededRandom';
 import { allTimeGainCell, holdingGainCell, rangeReturnCell } from './cells';
 import { addedMessage, isDropTarget, isMac, movedSymbols, toggleSelection } from './drops';
 import { allTimeGain, sleeveHoldings, sleeveShares, sleevedTotal, unsleevedHint, unsleevedHoldings, unsleevedTotal, zoneTotals } from './groupings';

@@ -5,9 +5,9 @@ import { sleevesToLoad } from '../../app/sleeveSeries';
 import type { StructureContext } from '../../app/structureContext';
 import { useSleeveChartSeries } from '../../app/useSleeveData';
 import type { CommandFailure } from '../../errors';
-import { symbolsLabel } from '../../format';
+import { formatCount, symbolsLabel } from '../../format';
 import type { SleeveSummary, SleeveValuePoint } from '../../records';
-import { isDropTarget, isMac, movedSymbols, multiSelectKeyLabel, sleeveOf, toggleSelection } from './drops';
+import { draggedSymbolOf, isDropTarget, isMac, movedSymbols, multiSelectKeyLabel, sleeveOf, toggleSelection } from './drops';
 import { flowDates, periodRecords } from './flow';
 import { sleevedTotal, unsleevedHoldings } from './groupings';
 import type { SleeveChartMode } from './sleeveChartModel';
@@ -83,7 +83,7 @@ export function useStructure(inputs: Inputs) {
   }, []);
 
   const onDragStart = useCallback((event: DragStartEvent) => {
-    const symbol = String(event.active.id);
+    const symbol = draggedSymbolOf(event.active);
     setDraggedSymbol(symbol);
     setSelectedSymbols((selection) => movedSymbols(selection, symbol));
   }, []);
@@ -91,7 +91,7 @@ export function useStructure(inputs: Inputs) {
   const onDragEnd = useCallback(
     async (event: DragEndEvent) => {
       const target = event.over?.data.current;
-      const dragged = String(event.active.id);
+      const dragged = draggedSymbolOf(event.active);
       if (!isDropTarget(target)) return clearDrag();
       if (dataSource === 'Demo') {
         clearDrag();
@@ -111,7 +111,7 @@ export function useStructure(inputs: Inputs) {
               symbols: s.sleeveId === target.sleeveId ? [...s.symbols, symbol] : s.symbols.filter((x) => x !== symbol),
             }));
           }
-          if (symbols.length > 1) showMessage(`✓ Moved ${symbols.length} symbols to sleeve`, 2000);
+          if (symbols.length > 1) showMessage(`✓ Moved ${formatCount(symbols.length)} symbols to sleeve`, 2000);
           setExpandedSleeves((e) => ({ ...e, [target.sleeveId]: true }));
           break;
         }

@@ -4,7 +4,8 @@ import { refocusWhenLost } from '../../components/focusPlace';
 import { SortHeader } from '../../components/SortHeader';
 import { WindowedTableRows } from '../../components/WindowedRows';
 import type { CommandFailure } from '../../errors';
-import { compactMoney, formatDollars, formatDollarsCents, formatPercent } from '../../format';
+import { compactMoney, formatCount, formatDollars, formatDollarsCents, formatPercent } from '../../format';
+import { annualIncome } from '../../income';
 import { incomeUnknownNote } from '../../portfolio';
 import type { PortfolioSymbolRow } from '../../records';
 import {
@@ -17,6 +18,7 @@ import {
   yieldSummary,
   type EditField,
   type YieldsSort,
+  type YieldGroup,
   type YieldsSortKey,
 } from './yields';
 import { useRowWindow } from '../../windowing/useRowWindow';
@@ -25,6 +27,8 @@ import './yields.css';
 
 interface Props {
   holdings: readonly PortfolioSymbolRow[];
+  /** The broker's pending line: counted in the total, no holding. */
+  pending: number;
   totalPortfolioValue: number;
   onEdit: (symbol: string, field: EditField, text: string) => Promise<EditOutcome>;
 }
@@ -107,13 +111,30 @@ const sortHeaders: { key: YieldsSortKey | null; label: string }[] = [
   { key: 'income', label: 'Annual Income' },
 ];
 
-export function YieldsScreen({ holdings, totalPortfolioValue, onEdit }: Props) {
+/** A group of holdings by their yield: how many, their value and its share, and which. */
+function GroupCard({ label, group }: { label: string; group: YieldGroup }) {
+  return (
+    <Card label={label} value={formatCount(group.symbols.length)}>
+      {compactMoney(group.value).display} ({formatPercent(group.percent)})
+      {group.symbols.length > 0 && <div className="card-small">{group.symbols.join(', ')}</div>}
+    </Card>
+  );
+}
+
+const yieldText = (x: number | null) => (x === null ? '—' : formatPercent(x, 2));
+
+// The columns before Value, which the pending and total lines span.
+const valueColumn = sortHeaders.findIndex((h) => h.key === 'value');
+
+const incomeText = (x: number | null) => (x === null ? '—' : formatDollarsCents(x));
+
+export function YieldsScreen({ holdings, pending, totalPortfolioValue, onEdit }: Props) {
   const [sort, setSort] = useState<YieldsSort>(defaultYieldsSort);
   const [editFailure, setEditFailure] = useState<EditFailure | null>(null);
-  const s = useMemo(() => yieldSummary(holdings, totalPortfolioValue), [holdings, totalPortfolioValue]);
+  const s = useMemo(() => yieldSummary(holdings, pending, totalPortfolioValue), [holdings, pending, totalPortfolioValue]);
   const rows = useMemo(() => sortYields(holdings, sort), [holdings, sort]);
   const win = useRowWindow<HTMLTableSectionElement>(rows.length, rowEstimate, rowOverscan);
-  const nonYielding = compactMoney(s.nonYieldingAssetsValue);
+  const everyYieldKnown = s.unknown.symbols.length === 0 && pending === 0;
   return (
     <section className="portfolio-section yields-screen">
       <h3>Yields</h3>
@@ -124,29 +145,32 @@ export function YieldsScreen({ holdings, totalPortfolioValue, onEdit }: Props) {
           </Card>
         ) : (
           <Money label="Annual Income" x={s.totalAnnualIncome}>
-            From 30-day SEC yields
+            From 30-day SEC yields, else 12-month yields
           </Money>
         )}
-        <Money label="Yielding Assets" x={s.yieldingAssetsValue}>
-          {formatPercent(s.yieldingAssetsPercent)} of portfolio
+        <Money label="Yielding Assets" x={s.yielding.value}>
+          {formatPercent(s.yielding.percent)} of portfolio
         </Money>
-        <Card label="Weighted Yield" value={formatPercent(s.weightedAvgYield, 2)}>
+        <Card label="Weighted Yield" value={yieldText(s.weightedAvgYield)}>
           Based on yielding assets only
         </Card>
-        <Card label="Yielding Symbols" value={String(s.yieldingSymbolsCount)}>
-          Out of {holdings.length} total symbols
+        <Card label="Yielding Symbols" value={formatCount(s.yielding.symbols.length)}>
+          Out of {formatCount(holdings.length)} total symbols
         </Card>
       </div>
       <div className="summary-grid screen-cards">
         <Money label="Total Assets" x={s.totalPortfolioValue}>
           Complete portfolio value
         </Money>
-        <Card label="Non-Yielding" value={String(s.nonYieldingSymbolsCount)}>
-          {nonYielding.display} ({formatPercent(s.nonYieldingAssetsPercent)})
-          {s.nonYieldingSymbols.length > 0 && <div className="card-small">{s.nonYieldingSymbols.join(', ')}</div>}
-        </Card>
-        <Card label="Total Yield" value={formatPercent(s.totalPortfolioYield, 2)}>
-          Across entire portfolio
+        <GroupCard label="Non-Yielding" group={s.nonYielding} />
+        {s.unknown.symbols.length > 0 && <GroupCard label="Yield Unknown" group={s.unknown} />}
+        {pending !== 0 && (
+          <Money label="Pending Activity" x={s.pending.value}>
+            {formatPercent(s.pending.percent)} of portfolio · not yet settled
+          </Money>
+        )}
+        <Card label="Total Yield" value={yieldText(s.knownYield)}>
+          {everyYieldKnown ? 'Across entire portfolio' : 'Across holdings of known yield'}
         </Card>
         <Money label="Bond Principal" x={s.totalBondPrincipal}>
           {s.bondBreakdown.length > 0 && (
@@ -209,16 +233,31 @@ export function YieldsScreen({ holdings, totalPortfolioValue, onEdit }: Props) {
                     <EditCell holding={h} field="yield_12_month_trailing" stored={h.yield_12_month_trailing} onEdit={onEdit} onFailure={setEditFailure} />
                     <td className="numeric">{h.yield_30_day_sec == null ? '—' : formatPercent(h.yield_30_day_sec, 2)}</td>
                     <td className="numeric">{formatDollarsCents(h.totalValue ?? 0)}</td>
-                    <td className="numeric">{formatDollarsCents(h.estimatedAnnualIncome_high ?? 0)}</td>
+                    <td className="numeric">{incomeText(annualIncome(h))}</td>
                   </tr>
                 );
               }}
             />
           )}
         </tbody>
+        <tfoot>
+          {pending !== 0 && (
+            <tr className="yields-pending">
+              <td colSpan={valueColumn}>Pending Activity</td>
+              <td className="numeric">{formatDollarsCents(pending)}</td>
+              <td className="numeric">—</td>
+            </tr>
+          )}
+          <tr className="yields-total">
+            <td colSpan={valueColumn}>Total</td>
+            <td className="numeric">{formatDollarsCents(s.totalPortfolioValue)}</td>
+            <td className="numeric">{incomeText(s.totalAnnualIncome)}</td>
+          </tr>
+        </tfoot>
       </table>
       <div className="screen-note">
-        <strong>Note:</strong> Income estimates are based on 30-day SEC yields and current portfolio values. Actual
+        <strong>Note:</strong> Income estimates are based on 30-day SEC yields (12-month yields where a fund has none)
+        and current portfolio values; a holding without either has no estimate (—). Actual
         income may vary based on reinvestment, market conditions, and distribution schedules.
       </div>
     </section>

@@ -10,5 +10,5 @@ export function useYieldsScreen(session: Session) {
 export type YieldsState = ReturnType<typeof useYieldsScreen>;
 
 export function renderYields({ editMarketData }: YieldsState, session: Session) {
-  return <YieldsScreen holdings={session.listed.holdings} totalPortfolioValue={session.summary.totalValue} onEdit={editMarketData} />;
+  return <YieldsScreen holdings={session.listed.holdings} pending={session.listed.pending} totalPortfolioValue={session.summary.totalValue} onEdit={editMarketData} />;
 }

@@ -1,44 +1,55 @@
 import { describe, expect, it } from 'vitest';
 import { holdingRow } from '../../../test/holdingFixture';
+import { annualIncome } from '../../income';
 import { bondType, marketDataUpdate, nextYieldsSort, parseEditValue, sortYields, storedEditText, yieldSummary } from './yields';
 
+// The income fields as the back end fills them: from the 30-day SEC yield
+// (high) and from the 12-month yield (low), 0 where that yield is missing.
 const holdings = [
-  holdingRow({ symbol: 'VTI', totalValue: 10_000, yield_12_month_trailing: 1.5, yield_30_day_sec: 1.3, estimatedAnnualIncome_high: 130 }),
-  holdingRow({ symbol: 'BND', totalValue: 5_000, yield_12_month_trailing: 3, yield_30_day_sec: 3.4, estimatedAnnualIncome_high: 170, category: 'Bond' }),
-  holdingRow({ symbol: 'SGOV', totalValue: 3_000, yield_12_month_trailing: 5, yield_30_day_sec: 5, estimatedAnnualIncome_high: 150, category: 'Treasuries' }),
-  // a 30-day yield without a 12-month one: its income counts, so it is yielding
-  holdingRow({ symbol: 'AMZN', totalValue: 2_000, yield_12_month_trailing: 0, yield_30_day_sec: 2, estimatedAnnualIncome_high: 40, category: 'Treasury Bill' }),
-  // a 12-month yield without an income: not yielding
-  holdingRow({ symbol: 'AAPL', totalValue: 1_000, yield_12_month_trailing: 0.5 }),
-  holdingRow({ symbol: 'NEG', totalValue: 500, yield_12_month_trailing: -1, category: 'Municipal Bond Fund' }),
+  holdingRow({ symbol: 'VTI', totalValue: 10_000, yield_12_month_trailing: 1.5, yield_30_day_sec: 1.3, estimatedAnnualIncome_high: 130, estimatedAnnualIncome_low: 150 }),
+  holdingRow({ symbol: 'BND', totalValue: 5_000, yield_12_month_trailing: 3, yield_30_day_sec: 3.4, estimatedAnnualIncome_high: 170, estimatedAnnualIncome_low: 150, category: 'Bond' }),
+  holdingRow({ symbol: 'SGOV', totalValue: 3_000, yield_12_month_trailing: 5, yield_30_day_sec: 5, estimatedAnnualIncome_high: 150, estimatedAnnualIncome_low: 150, category: 'Treasuries' }),
+  // a 12-month yield without a 30-day SEC one: its income is known from it
+  holdingRow({ symbol: 'FUND', totalValue: 2_000, yield_12_month_trailing: 3.1, estimatedAnnualIncome_low: 62, category: 'Treasury Bill' }),
+  // a known yield of nothing
+  holdingRow({ symbol: 'AAPL', totalValue: 1_000, yield_12_month_trailing: 0, yield_30_day_sec: 0 }),
+  // no yield known: no income figure, and no zero either
+  holdingRow({ symbol: 'NEW', totalValue: 500, category: 'Municipal Bond Fund' }),
 ];
 
 describe('yield summary', () => {
-  it('counts as yielding the holdings with an income, every figure from the 30-day SEC yield the income is computed from', () => {
-    const s = yieldSummary(holdings, 21_500);
-    expect(s).toMatchObject({
-      yieldingSymbolsCount: 4,
-      nonYieldingSymbols: ['AAPL', 'NEG'],
-      totalAnnualIncome: 490,
-      yieldingAssetsValue: 20_000,
-      nonYieldingAssetsValue: 1_500,
-      weightedAvgYield: 2.45,
-    });
-    expect(s.yieldingAssetsPercent).toBeCloseTo((20_000 / 21_500) * 100);
-    expect(s.totalPortfolioYield).toBeCloseTo((490 / 21_500) * 100);
+  // 21,500 of holdings and a pending line of −250.
+  const s = yieldSummary(holdings, -250, 21_250);
+
+  it('takes each income from its 30-day SEC yield, else its 12-month yield, and only where one is known', () => {
+    expect(s.yielding.symbols).toEqual(['BND', 'FUND', 'SGOV', 'VTI']);
+    expect(s.nonYielding.symbols).toEqual(['AAPL']);
+    expect(s.unknown.symbols).toEqual(['NEW']);
+    expect(s.totalAnnualIncome).toBe(512);
+    expect(s.weightedAvgYield).toBeCloseTo((512 / 20_000) * 100, 9);
+    // The unknown weighs nothing: the yield is of the 21,000 whose yield is known.
+    expect(s.knownYield).toBeCloseTo((512 / 21_000) * 100, 9);
   });
 
-  it('reads the income as unknown, not as none, while no holding has a 30-day SEC yield', () => {
-    const unyielded = [holdingRow({ symbol: 'VTI', totalValue: 10_000, yield_12_month_trailing: 1.5 })];
-    expect(yieldSummary(unyielded, 10_000)).toMatchObject({ totalAnnualIncome: null, yieldingSymbolsCount: 0 });
+  it('makes up the total with the unknown and the pending line, the shares rounded once', () => {
+    const groups = [s.yielding, s.nonYielding, s.unknown, s.pending];
+    expect(groups.reduce((sum, g) => sum + g.value, 0)).toBe(21_250);
+    expect(groups.map((g) => g.percent)).toEqual([94.1, 4.7, 2.4, -1.2]);
+    expect(groups.reduce((sum, g) => sum + g.percent * 10, 0)).toBe(1000);
+  });
+
+  it('reads the income as unknown, not as none, while no holding has a yield', () => {
+    const unknown = yieldSummary([holdingRow({ symbol: 'VTI', totalValue: 10_000 })], 0, 10_000);
+    expect(unknown).toMatchObject({ totalAnnualIncome: null, weightedAvgYield: null, knownYield: null });
+    expect(unknown.nonYielding.symbols).toEqual([]);
+    expect(annualIncome(holdingRow({ symbol: 'VTI', totalValue: 10_000 }))).toBeNull();
   });
 
   it('groups bonds by type, largest first', () => {
-    const s = yieldSummary(holdings, 21_500);
     expect(s.bondBreakdown).toEqual([
       { type: 'Bond', value: 5_000, symbolList: 'BND' },
       { type: 'Treasuries', value: 3_000, symbolList: 'SGOV' },
-      { type: 'Municipal Bond', value: 500, symbolList: 'NEG' },
+      { type: 'Municipal Bond', value: 500, symbolList: 'NEW' },
     ]);
     expect(s.totalBondPrincipal).toBe(8_500);
   });
@@ -54,7 +65,7 @@ describe('yield summary', () => {
   });
 
   it('is all zero for no holdings', () => {
-    expect(yieldSummary([], 0)).toMatchObject({ yieldingAssetsPercent: 0, weightedAvgYield: 0, totalPortfolioYield: 0, bondBreakdown: [] });
+    expect(yieldSummary([], 0, 0)).toMatchObject({ yielding: { value: 0, percent: 0 }, weightedAvgYield: null, bondBreakdown: [] });
   });
 });
 
@@ -66,7 +77,7 @@ describe('yields table', () => {
     expect(sortYields(holdings, sort).map((h) => h.symbol)[0]).toBe('VTI');
     sort = nextYieldsSort(sort, 'value');
     expect(sort).toEqual({ key: 'value', dir: 'desc' });
-    expect(sortYields(holdings, { key: 'yield', dir: 'asc' }).map((h) => h.symbol).slice(0, 3)).toEqual(['NEG', 'AMZN', 'AAPL']);
+    expect(sortYields(holdings, { key: 'yield', dir: 'asc' }).map((h) => h.symbol).slice(0, 3)).toEqual(['AAPL', 'NEW', 'VTI']);
   });
 
   it.each([
@@ -83,8 +94,8 @@ describe('yields table', () => {
     expect(parseEditValue('abc')).toBeNull();
   });
 
-  it('writes a typed 12-month yield into both yield fields', () => {
-    expect(marketDataUpdate('BND', 'yield_12_month_trailing', 4.25)).toEqual({ symbol: 'BND', trailing_yield: 4.25, yield_30_day_sec: 4.25 });
+  it('writes a typed figure into the field it names only, keeping the broker\'s 30-day SEC yield', () => {
+    expect(marketDataUpdate('BND', 'yield_12_month_trailing', 4.25)).toEqual({ symbol: 'BND', trailing_yield: 4.25 });
     expect(marketDataUpdate('BND', 'trailing_pe', null)).toEqual({ symbol: 'BND', trailing_pe: null });
   });
 });

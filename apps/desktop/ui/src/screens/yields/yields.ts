@@ -1,5 +1,5 @@
-import { formatDollarsCents, groupedNumber } from '../../format';
-import { incomeKnown } from '../../portfolio';
+import { formatDollarsCents, groupedNumber, inputNumber, sharesOf } from '../../format';
+import { annualIncome, knownSum } from '../../income';
 import type { MarketDataUpdate, PortfolioSymbolRow } from '../../records';
 
 // Income and yield figures of the Yields screen, from the holdings list.
@@ -12,19 +12,29 @@ export interface BondEntry {
   symbolList: string;
 }
 
+/** Holdings of one kind of yield: their symbols, their value and its share of the portfolio. */
+export interface YieldGroup {
+  symbols: string[];
+  value: number;
+  percent: number;
+}
+
 export interface YieldSummary {
-  yieldingSymbolsCount: number;
-  nonYieldingSymbols: string[];
-  nonYieldingSymbolsCount: number;
-  /** Null while no holding has a 30-day SEC yield: unknown, not none. */
+  /** Income known > 0. */
+  yielding: YieldGroup;
+  /** A known yield of nothing. */
+  nonYielding: YieldGroup;
+  /** No yield known: their income is unknown, not none. */
+  unknown: YieldGroup;
+  /** The broker's pending line: part of the total, no holding. */
+  pending: { value: number; percent: number };
+  /** Null while no holding's yield is known. */
   totalAnnualIncome: number | null;
-  yieldingAssetsValue: number;
-  nonYieldingAssetsValue: number;
   totalPortfolioValue: number;
-  yieldingAssetsPercent: number;
-  nonYieldingAssetsPercent: number;
-  weightedAvgYield: number;
-  totalPortfolioYield: number;
+  /** Income over the yielding holdings' value; null without any. */
+  weightedAvgYield: number | null;
+  /** Income over the value of every holding whose yield is known; null without any. */
+  knownYield: number | null;
   bondBreakdown: BondEntry[];
   totalBondPrincipal: number;
 }
@@ -38,19 +48,32 @@ export function bondType(category: string | null | undefined): string | null {
   return null;
 }
 
-const share = (part: number, whole: number): number => (whole > 0 ? (part / whole) * 100 : 0);
+const bySymbol = (a: string, b: string) => (a < b ? -1 : a > b ? 1 : 0);
 
 /**
- * The income figures, every one from the 30-day SEC yield the back end
- * estimates the income from: a holding is yielding when it has an income.
+ * The income figures, every one from the yield each holding's income is
+ * estimated from. The groups and the pending line make up the total, their
+ * shares rounded once as a set.
  */
-export function yieldSummary(holdings: readonly PortfolioSymbolRow[], totalPortfolioValue: number): YieldSummary {
-  const yielding = holdings.filter((h) => num(h.estimatedAnnualIncome_high) > 0);
-  const nonYielding = holdings.filter((h) => num(h.estimatedAnnualIncome_high) <= 0);
-  const nonYieldingSymbols = nonYielding.map((h) => h.symbol).sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
-  const totalAnnualIncome = yielding.reduce((s, h) => s + num(h.estimatedAnnualIncome_high), 0);
-  const yieldingAssetsValue = yielding.reduce((s, h) => s + num(h.totalValue), 0);
-  const nonYieldingAssetsValue = nonYielding.reduce((s, h) => s + num(h.totalValue), 0);
+export function yieldSummary(holdings: readonly PortfolioSymbolRow[], pending: number, totalPortfolioValue: number): YieldSummary {
+  const groups = { yielding: [] as PortfolioSymbolRow[], nonYielding: [] as PortfolioSymbolRow[], unknown: [] as PortfolioSymbolRow[] };
+  for (const h of holdings) {
+    const income = annualIncome(h);
+    if (income === null) groups.unknown.push(h);
+    else if (income > 0) groups.yielding.push(h);
+    else groups.nonYielding.push(h);
+  }
+  const valueOf = (list: readonly PortfolioSymbolRow[]) => list.reduce((s, h) => s + num(h.totalValue), 0);
+  const values = [valueOf(groups.yielding), valueOf(groups.nonYielding), valueOf(groups.unknown), pending];
+  const shares = sharesOf(values, totalPortfolioValue);
+  const group = (list: readonly PortfolioSymbolRow[], i: number): YieldGroup => ({
+    symbols: list.map((h) => h.symbol).sort(bySymbol),
+    value: values[i] as number,
+    percent: shares[i] as number,
+  });
+  const totalAnnualIncome = knownSum(holdings.map(annualIncome));
+  const income = totalAnnualIncome ?? 0;
+  const ratio = (whole: number) => (totalAnnualIncome !== null && whole > 0 ? (income / whole) * 100 : null);
   const bonds = new Map<string, { value: number; symbols: string[] }>();
   for (const h of holdings) {
     const type = bondType(h.category);
@@ -64,17 +87,14 @@ export function yieldSummary(holdings: readonly PortfolioSymbolRow[], totalPortf
     .map(([type, e]) => ({ type, value: e.value, symbolList: e.symbols.join(', ') }))
     .sort((a, b) => b.value - a.value);
   return {
-    yieldingSymbolsCount: yielding.length,
-    nonYieldingSymbols,
-    nonYieldingSymbolsCount: nonYieldingSymbols.length,
-    totalAnnualIncome: incomeKnown(holdings) ? totalAnnualIncome : null,
-    yieldingAssetsValue,
-    nonYieldingAssetsValue,
+    yielding: group(groups.yielding, 0),
+    nonYielding: group(groups.nonYielding, 1),
+    unknown: group(groups.unknown, 2),
+    pending: { value: pending, percent: shares[3] as number },
+    totalAnnualIncome,
     totalPortfolioValue,
-    yieldingAssetsPercent: share(yieldingAssetsValue, totalPortfolioValue),
-    nonYieldingAssetsPercent: share(nonYieldingAssetsValue, totalPortfolioValue),
-    weightedAvgYield: share(totalAnnualIncome, yieldingAssetsValue),
-    totalPortfolioYield: share(totalAnnualIncome, totalPortfolioValue),
+    weightedAvgYield: ratio(values[0] as number),
+    knownYield: ratio((values[0] as number) + (values[1] as number)),
     bondBreakdown,
     totalBondPrincipal: bondBreakdown.reduce((s, b) => s + b.value, 0),
   };
@@ -98,7 +118,7 @@ export function sortYields(holdings: readonly PortfolioSymbolRow[], sort: Yields
   const compare = (a: PortfolioSymbolRow, b: PortfolioSymbolRow): number => {
     if (sort.key === 'symbol') return a.symbol.localeCompare(b.symbol);
     if (sort.key === 'value') return num(a.totalValue) - num(b.totalValue);
-    if (sort.key === 'income') return num(a.estimatedAnnualIncome_high) - num(b.estimatedAnnualIncome_high);
+    if (sort.key === 'income') return num(annualIncome(a)) - num(annualIncome(b));
     return num(a.yield_12_month_trailing) - num(b.yield_12_month_trailing);
   };
   return [...holdings].sort((a, b) => (sort.dir === 'asc' ? compare(a, b) : -compare(a, b)));
@@ -114,7 +134,7 @@ export const editFieldWords: Record<EditField, string> = {
 
 /** The text an edit field starts with, and the text an edit is compared to. */
 export function storedEditText(value: number | null | undefined): string {
-  return value == null || value === 0 ? '' : value.toFixed(2);
+  return value == null || value === 0 ? '' : inputNumber(value, 2);
 }
 
 /** The accessible name of a holding's edit field; the focus finds the field again by it. */
@@ -132,10 +152,10 @@ export function parseEditValue(text: string): { value: number | null } | null {
   return Number.isFinite(n) ? { value: n } : null;
 }
 
-/** A typed 12-month yield also replaces the 30-day SEC yield that the income estimates use. */
+/** A typed figure changes only what it names: a 12-month yield keeps the broker's 30-day SEC yield. */
 export function marketDataUpdate(symbol: string, field: EditField, value: number | null): MarketDataUpdate {
   if (field === 'trailing_pe') return { symbol, trailing_pe: value };
-  return { symbol, trailing_yield: value, yield_30_day_sec: value };
+  return { symbol, trailing_yield: value };
 }
 
 /** "—" for a missing or zero figure, else the figure with at most two decimals, or as dollars and cents. */

@@ -4,6 +4,7 @@
 #include <functional>
 #include <utility>
 
+#include "zarn/core/pending_activity.hpp"
 #include "zarn/core/text/unicode.hpp"
 #include "zarn/host/app_error.hpp"
 #include "zarn/host/db/connection_manager.hpp"
@@ -99,6 +100,21 @@ std::vector<AccountIdSummary> list_account_id_summary(ConnectionManager& mgr,
           [](const db::Row& r) { return r.get_opt_text(0); });
     }
     std::ranges::stable_sort(accounts, std::greater{}, &AccountIdSummary::most_recent_date);
+    // Then every account of the positions that no history names, by the name
+    // its holdings carry, so that each can be labelled; its symbols the
+    // largest it holds.
+    conn.for_each_row(
+        "SELECT account_name, symbol FROM holdings WHERE symbol <> ?1 "
+        "AND account_name NOT IN (SELECT account_id FROM transactions) "
+        "ORDER BY account_name, current_value DESC, symbol",
+        {kPendingActivitySymbol}, [&](const db::Row& r) {
+          const std::string_view account = r.get_text_view(0);
+          if (accounts.empty() || accounts.back().account_id != account) {
+            accounts.push_back({.account_id = std::string(account)});
+          }
+          std::vector<std::string>& symbols = accounts.back().top_symbols;
+          if (symbols.size() < 5) symbols.push_back(r.get_text(1));
+        });
     return accounts;
   });
 }

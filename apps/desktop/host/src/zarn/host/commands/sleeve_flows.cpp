@@ -1,8 +1,11 @@
+#include <fmt/format.h>
+
 #include <cstddef>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "zarn/core/holding_cost.hpp"
 #include "zarn/host/commands/sleeves.hpp"
 #include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/json/writer.hpp"
@@ -12,14 +15,17 @@ namespace zarn::host::commands {
 namespace {
 
 // Each sampled date's value of every sleeve's members, and of those of them
-// that are money-market funds (compared without the broker's trailing "*").
-constexpr std::string_view kValuesAtDates =
-    "SELECT d.key, ss.sleeve_id, SUM(hh.total_value), "
-    "SUM(CASE WHEN UPPER(RTRIM(hh.symbol, '*')) IN ('SPAXX', 'FDRXX', 'VMFXX', 'SWVXX', 'VUSXX') "
-    "THEN hh.total_value ELSE 0 END) "
-    "FROM json_each(?1) d JOIN portfolio_snapshots ps ON ps.snapshot_date = d.value "
-    "JOIN holding_history hh ON hh.snapshot_id = ps.snapshot_id "
-    "JOIN sleeve_symbols ss ON ss.symbol = hh.symbol GROUP BY d.key, ss.sleeve_id";
+// that are cash (the broker's sweep), by the rule the cost-basis return
+// counts cash by: money swept in or out is a flow, never a market move.
+std::string values_at_dates_sql() {
+  return fmt::format(
+      "SELECT d.key, ss.sleeve_id, SUM(hh.total_value), "
+      "SUM(CASE WHEN {} THEN hh.total_value ELSE 0 END) "
+      "FROM json_each(?1) d JOIN portfolio_snapshots ps ON ps.snapshot_date = d.value "
+      "JOIN holding_history hh ON hh.snapshot_id = ps.snapshot_id "
+      "JOIN sleeve_symbols ss ON ss.symbol = hh.symbol GROUP BY d.key, ss.sleeve_id",
+      fmt::format(kCashPositionSql, "hh.symbol"));
+}
 
 // What each sleeve bought and sold after a period's first date, up to and on
 // its second (dates compared as text), by the first date's position.
@@ -34,7 +40,7 @@ constexpr std::string_view kTradedInPeriods =
 
 struct AtDate {
   double value = 0;
-  double money_market = 0;
+  double cash = 0;
 };
 
 struct Traded {
@@ -62,7 +68,7 @@ std::vector<SleeveFlowPeriod> get_sleeve_flows(ConnectionManager& mgr,
     };
     auto at_date = grid(AtDate{});
     auto traded = grid(Traded{});
-    conn.for_each_row(kValuesAtDates, {sample}, [&](const db::Row& r) {
+    conn.for_each_row(values_at_dates_sql(), {sample}, [&](const db::Row& r) {
       at_date[r.get_i64(0)][position.at(r.get_text(1))] = {r.get_opt_double(2).value_or(0),
                                                            r.get_opt_double(3).value_or(0)};
     });
@@ -84,7 +90,7 @@ std::vector<SleeveFlowPeriod> get_sleeve_flows(ConnectionManager& mgr,
                       .end_value = b.value,
                       .net_buys = traded[k][i].buys,
                       .net_sells = traded[k][i].sells,
-                      .cash_flow = b.money_market - a.money_market};
+                      .cash_flow = b.cash - a.cash};
         settle(f);
         period.sleeves.push_back(
             {sleeves[i].sleeve_id, sleeves[i].name, f, f.start_value == 0 && f.end_value > 0});

@@ -1,4 +1,4 @@
-// For tests: the same stream of numbers in [0, 1) on every run (mulberry32).
+// The same stream of numbers in [0, 1) on every run (mulberry32).
 export function seededRandom(seed: number): () => number {
   let state = seed >>> 0;
   return () => {
