@@ -290,9 +290,13 @@ TEST(PositionsImport, FoldsTheFileSetIntoHoldingsMarketDataAndSnapshot) {
             "Portfolio_Positions_B.csv:2:Individual, VTI, VANGUARD TOTAL STOCK (2):replaced by "
             "Portfolio_Positions_A.csv, a later download of 2024-03-05\n");
   EXPECT_EQ(summary.files_skipped,
-            (std::vector<std::string>{"Portfolio_Positions_C.csv: column Symbol named twice",
-                                      "Portfolio_Positions_B.csv for Individual of 2024-03-05: "
-                                      "Portfolio_Positions_A.csv is a later download of it"}));
+            std::vector<std::string>{"Portfolio_Positions_C.csv: column Symbol named twice"});
+  ASSERT_EQ(summary.replaced.size(), 1u);
+  EXPECT_EQ(summary.replaced[0].file, "Portfolio_Positions_B.csv");
+  EXPECT_EQ(summary.replaced[0].account, "Individual");
+  EXPECT_EQ(summary.replaced[0].date, "2024-03-05");
+  EXPECT_EQ(summary.replaced[0].by, "Portfolio_Positions_A.csv");
+  EXPECT_FALSE(summary.replaced[0].same_moment);
 
   EXPECT_EQ(holdings(f.conn),
             "BND|Individual|100.0|7250.0|7200.0|72.0|-50.0|-0.689655\n"

@@ -2,6 +2,7 @@
 // through the program's own commands: what is stored must be what a reader of
 // the file sees in it.
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -153,7 +154,7 @@ TEST(BrokerLayouts, PositionsExportsOfBothHeaders) {
        R"({"symbols":3,"holdings":4,"total_value":6190.4,"snapshot_created":true,)"
        R"("snapshot_date":"2024-06-28","rows_read":4,"rows_skipped":0,"skipped_rows":[],)"
        R"("amount_read":6190.4,"amount_skipped":0.0,"rows_noted":[],"files_skipped":[],)"
-       R"("files_without_cost":[],"accounts_removed":[]})",
+       R"("files_without_cost":[],"downloads_replaced":[],"accounts_kept":[]})",
        {"Individual|SPAXX**|1250.4|1250.4|-|-", "Individual|VTI|10.0|2500.0|2000.0|500.0",
         "Roth IRA|BND|20.0|1440.0|1500.0|-60.0", "Roth IRA|VTI|4.0|1000.0|900.0|100.0"}},
       // Sentence case with a byte-order mark; MSFT's three amounts written
@@ -162,7 +163,7 @@ TEST(BrokerLayouts, PositionsExportsOfBothHeaders) {
        R"({"symbols":3,"holdings":3,"total_value":10296.74,"snapshot_created":true,)"
        R"("snapshot_date":"2026-12-17","rows_read":3,"rows_skipped":0,"skipped_rows":[],)"
        R"("amount_read":10296.74,"amount_skipped":0.0,"rows_noted":[],"files_skipped":[],)"
-       R"("files_without_cost":[],"accounts_removed":[]})",
+       R"("files_without_cost":[],"downloads_replaced":[],"accounts_kept":[]})",
        {"Individual|MSFT|14.0|7306.74|6000.0|1306.74", "Individual|SPAXX**|2000.0|2000.0|-|-",
         "Roth IRA|VTI|3.0|990.0|900.0|90.0"}},
   };
@@ -381,7 +382,7 @@ TEST(BrokerLayouts, GainsOfAFileWithoutCostAreUnknown) {
   const auto snapshot_gains = [&] {
     const Json history = call("get_portfolio_history", {{"days", nullptr}});
     const Json snapshot =
-        call("get_snapshot_holdings", {{"snapshotId", history.back()["snapshot_id"]}});
+        call("get_snapshot_holdings", {{"snapshotId", history.front()["snapshot_id"]}});
     Lines out;
     for (const Json& h : snapshot["holdings"]) {
       out.push_back(h["symbol"].get<std::string>() + "|" + h["gainLossDollar"].dump() + "|" +
@@ -394,13 +395,16 @@ TEST(BrokerLayouts, GainsOfAFileWithoutCostAreUnknown) {
   call("create_snapshot", {{"snapshotDate", "2026-12-17"}});
   EXPECT_EQ(snapshot_gains(), gains);
 
-  // A sleeve's return is that of its holdings with a cost: AAPL's 50 %.
+  // A sleeve's return is that of its holdings with a cost: AAPL's 50 %, on
+  // the 2021 file's date and, its account kept, on the other's.
   call("create_sleeve", {{"sleeveId", "s"}, {"name", "S"}});
   for (const char* symbol : {"VXUS", "AAPL"}) {
     call("add_symbol_to_sleeve", {{"sleeveId", "s"}, {"symbol", symbol}});
   }
   EXPECT_EQ(call("get_sleeve_performance_history", {{"sleeveId", "s"}}).dump(),
-            R"([{"snapshotDate":"2026-12-17","totalValue":3000.0,"totalCostBasis":2000.0,)"
+            R"([{"snapshotDate":"2021-06-30","totalValue":3000.0,"totalCostBasis":2000.0,)"
+            R"("gainLossPercent":50.0,"isApproximate":0},)"
+            R"({"snapshotDate":"2026-12-17","totalValue":3000.0,"totalCostBasis":2000.0,)"
             R"("gainLossPercent":50.0,"isApproximate":0}])");
 }
 
@@ -430,12 +434,15 @@ TEST(BrokerLayouts, TheEarlierLayouts) {
   EXPECT_EQ(program.holdings(), (Lines{"Individual - TOD|AAPL|20.0|3000.0|2000.0|1000.0",
                                        "Individual - TOD|IVV|5.0|2000.0|2100.0|-100.0"}));
 
-  // No cost column at all: said once, and the gains are unknown.
+  // No cost column at all: said once, and the gains are unknown; the account
+  // the file does not hold is kept.
   const Json no_cost =
       program.import("import_fidelity_csvs", {program.file("Portfolio_Positions_No_Cost.csv")});
   EXPECT_EQ(no_cost["files_without_cost"], Json::array({"Portfolio_Positions_No_Cost.csv"}));
   EXPECT_EQ(program.holdings(),
-            (Lines{"Rollover IRA|BND|10.0|720.0|-|-", "Rollover IRA|VXUS|30.0|1800.0|-|-"}));
+            (Lines{"Individual - TOD|AAPL|20.0|3000.0|2000.0|1000.0",
+                   "Individual - TOD|IVV|5.0|2000.0|2100.0|-100.0",
+                   "Rollover IRA|BND|10.0|720.0|-|-", "Rollover IRA|VXUS|30.0|1800.0|-|-"}));
 
   // The 2021 history of every account: the number ends `Account`.
   const Json history =
@@ -469,17 +476,6 @@ TEST(BrokerLayouts, ExportsOfOneAccountOnSeveralDates) {
                                        "Joint WROS|VTI|50.0|16500.0|15000.0|1500.0"}));
 }
 
-// An import that takes away the holdings of accounts not in its files names them.
-TEST(BrokerLayouts, AccountsAnImportRemovesAreNamed) {
-  Program program;
-  program.import("import_fidelity_csvs", {program.file("Portfolio_Positions_Jun-28-2024.csv")});
-  const std::string brokerage = program.file("Portfolio_Positions_Pending_Short.csv");
-  const Json answer = program.import("import_fidelity_csvs", {brokerage});
-  EXPECT_EQ(answer["accounts_removed"], Json::array({"Individual", "Roth IRA"}));
-  const Json again = program.import("import_fidelity_csvs", {brokerage});
-  EXPECT_EQ(again["accounts_removed"], Json::array());
-}
-
 // A history of dividends is read, though it holds nothing to store; a set
 // of no history at all is refused, each file named with what it is.
 TEST(BrokerLayouts, AHistorySetOfNothingUsableIsRefused) {
@@ -511,15 +507,28 @@ TEST(BrokerLayouts, EveryDataRowIsReadOrSkipped) {
     SCOPED_TRACE(name);
     const std::string text = zarn::csv::read_csv_file(entry.path());
     std::size_t data_rows = 0;
-    bool header_seen = false;
+    std::string header;
+    // A spreadsheet's re-save may separate its cells with semicolons.
+    const char sep = std::ranges::count(text.substr(0, text.find('\n')), ';') >
+                             std::ranges::count(text.substr(0, text.find('\n')), ',')
+                         ? ';'
+                         : ',';
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
+      const std::string first = zarn::text::to_lower(line.substr(0, line.find(sep)));
+      const bool prose = line.find_first_of("0123456789") == std::string::npos &&
+                         std::ranges::count(first, ' ') >= 5;
+      // Titles, disclaimers, account lines above their rows ("Individual -
+      // TOD...XXX123456,,,"), a header again, the file's own totals.
       const bool no_data = line.starts_with('"') ||
-                           line.find_first_not_of(", ") == std::string::npos ||
-                           line.find(',') == std::string::npos;
-      if (!header_seen) {
-        header_seen = !no_data;
+                           line.find_first_not_of(std::string(1, sep) + " ") == std::string::npos ||
+                           line.find(sep) == std::string::npos ||
+                           first.find("...") != std::string::npos || line == header ||
+                           first.starts_with("account total") || first.starts_with("grand total") ||
+                           prose;
+      if (header.empty()) {
+        if (!no_data) header = line;
         continue;
       }
       if (no_data) continue;
@@ -590,14 +599,35 @@ TEST(BrokerLayouts, PositionsFilesTellTheirOwnTotal) {
         "Individual|AAPL|50.0|11100.0|10000.0|1100.0"},
        {},
        0.0},
-      // A gain in accounting parentheses is a loss; a row of money without a
-      // symbol and a row cut short after its quantity are named.
+      // A gain in accounting parentheses is a loss; a fund without a symbol is
+      // known by its description; a row cut short after its quantity is named.
       {{"Portfolio_Positions_Unreadable_Fields.csv"},
-       1025.85,
-       {"Individual|VZ|25.0|1025.85|1050.0|-24.15"},
-       {"3:Individual, CASH RESERVE:no symbol:5000.0",
-        "4:Individual, IBM, INTL BUSINESS MACHINES:no value for its 10 shares:-"},
-       5000.0},
+       6025.85,
+       {"Individual|CASH RESERVE|0.0|5000.0|-|-", "Individual|VZ|25.0|1025.85|1050.0|-24.15"},
+       {"4:Individual, IBM, INTL BUSINESS MACHINES:no value for its 10 shares:-"},
+       0.0},
+      // Shares written with a thousands separator, as the broker writes them.
+      {{"Portfolio_Positions_Fund_Shares.csv"},
+       50015.03,
+       {"Individual|FXAIX|2337.151|50015.03|40000.0|10015.03"},
+       {},
+       0.0},
+      // Each account on a line of its own above its rows and its total; the
+      // fund without a symbol counted in that total; the disclaimer no rows.
+      {{"Portfolio_Positions_Account_Lines.csv"},
+       50957.5,
+       {"Individual - TOD|FID 500 INDEX POOL CL F|1000.0|20000.0|15000.0|5000.0",
+        "Individual - TOD|SPAXX**|9517.5|9517.5|-|-",
+        "Individual - TOD|VTI|50.0|20000.0|18000.0|2000.0",
+        "Roth IRA|BND|20.0|1440.0|1500.0|-60.0"},
+       {},
+       0.0},
+      // A spreadsheet's re-save with semicolons.
+      {{"Portfolio_Positions_Semicolons.csv"},
+       4050.0,
+       {"Individual|SPAXX**|50.0|50.0|-|-", "Individual|VTI|10.0|4000.0|3500.0|500.0"},
+       {},
+       0.0},
       // Two accounts of one name stay two, told apart by their numbers.
       {{"Portfolio_Positions_Two_Roth.csv"},
        4950.0,
@@ -747,6 +777,9 @@ double money_of_rows(const fs::path& path, bool positions) {
         record->last_line > record->line) {
       continue;
     }
+    // The file's own sums are no rows of money.
+    const std::string first = zarn::text::to_lower(zarn::text::trim(record->fields.front()));
+    if (first.starts_with("account total") || first.starts_with("grand total")) continue;
     std::vector<std::string> fields = record->fields;
     if (fields.size() > header.size()) {
       if (!positions) continue;
@@ -921,4 +954,91 @@ TEST(BrokerLayouts, EveryDollarOfGeneratedFilesIsReadOrNamed) {
     EXPECT_NEAR(money_of_rows(path, true), file.money, 0.005);
     expect_one_total(program, answer, file.money);
   }
+}
+
+// The same downloads give one portfolio whether imported in one call or one
+// at a time in any order: each account's latest download of a date, and an
+// account a file does not hold kept as its own download gave it.
+TEST(BrokerLayouts, TheSameDownloadsGiveOnePortfolioByEveryRoad) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> files;
+    double total;  // of the newest snapshot, which the list tells too
+    Lines snapshots;
+  };
+  const Case cases[] = {
+      {"each account downloaded on its own",
+       {"Portfolio_Positions_Individual_Dec-18.csv", "Portfolio_Positions_Roth_Dec-18.csv"},
+       12000.0,
+       {"2026-12-18|12000.0|2"}},
+      {"all accounts, then one of them again later that evening",
+       {"Portfolio_Positions_All_Dec-19.csv", "Portfolio_Positions_Roth_Dec-19.csv"},
+       4050.0,
+       {"2026-12-19|4050.0|2"}},
+      {"two downloads of one evening",
+       {"Portfolio_Positions_Evening_0915.csv", "Portfolio_Positions_Evening_1005.csv"},
+       4050.0,
+       {"2026-12-17|4050.0|1"}},
+      // Of one moment, the download whose content fingerprint sorts last.
+      {"two downloads of one moment",
+       {"Portfolio_Positions_Evening_1005_Again.csv", "Portfolio_Positions_Evening_1005.csv"},
+       4010.0,
+       {"2026-12-17|4010.0|1"}},
+      {"one account on two days, the other on the first",
+       {"Portfolio_Positions_Individual_Dec-18.csv", "Portfolio_Positions_Roth_Dec-18.csv",
+        "Portfolio_Positions_Roth_Dec-19.csv"},
+       13100.0,
+       {"2026-12-18|12000.0|2", "2026-12-19|13100.0|1"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> order = c.files;
+    std::ranges::sort(order);
+    do {
+      for (const bool at_once : {true, false}) {
+        SCOPED_TRACE(fmt::format("{}: {} {}", c.what, fmt::join(order, ", "),
+                                 at_once ? "in one call" : "one at a time"));
+        Program program;
+        std::vector<std::string> paths;
+        for (const std::string& f : order) paths.push_back(program.file(f));
+        Json answer;
+        if (at_once) {
+          answer = program.import("import_fidelity_csvs", paths);
+        } else {
+          for (const std::string& path : paths)
+            answer = program.import("import_fidelity_csvs", {path});
+        }
+        EXPECT_NEAR(listed_total(program), c.total, 1e-9);
+        EXPECT_NEAR(snapshot_total(program), c.total, 1e-9);
+        EXPECT_EQ(program.snapshots(), c.snapshots);
+      }
+    } while (std::ranges::next_permutation(order).found);
+  }
+}
+
+// What an import did, in its answer: the downloads it replaced or that
+// replace its own, and the accounts it kept.
+TEST(BrokerLayouts, AnImportSaysWhatItReplacedAndKept) {
+  Program program;
+  const std::string all = program.file("Portfolio_Positions_All_Dec-19.csv");
+  program.import("import_fidelity_csvs", {all});
+  const Json later =
+      program.import("import_fidelity_csvs", {program.file("Portfolio_Positions_Roth_Dec-19.csv")});
+  EXPECT_EQ(later["downloads_replaced"],
+            Json::parse(R"([{"file":"Portfolio_Positions_All_Dec-19.csv","account":"Roth IRA",)"
+                        R"("date":"2026-12-19","by":"Portfolio_Positions_Roth_Dec-19.csv",)"
+                        R"("same_moment":false}])"));
+  EXPECT_EQ(later["accounts_kept"],
+            Json::parse(R"([{"account":"Individual","date":"2026-12-19",)"
+                        R"("file":"Portfolio_Positions_All_Dec-19.csv"}])"));
+  const Json again = program.import("import_fidelity_csvs", {all});
+  EXPECT_EQ(again["downloads_replaced"],
+            Json::parse(R"([{"file":"Portfolio_Positions_All_Dec-19.csv","account":"Roth IRA",)"
+                        R"("date":"2026-12-19","by":"Portfolio_Positions_Roth_Dec-19.csv",)"
+                        R"("same_moment":false}])"));
+  EXPECT_EQ(again["accounts_kept"],
+            Json::parse(R"([{"account":"Roth IRA","date":"2026-12-19",)"
+                        R"("file":"Portfolio_Positions_Roth_Dec-19.csv"}])"));
+  EXPECT_EQ(named(again["skipped_rows"]),
+            (Lines{"3:Roth IRA, VTI, VANGUARD TOTAL STOCK MARKET ETF:replaced by "
+                   "Portfolio_Positions_Roth_Dec-19.csv, a later download of 2026-12-19:2900.0"}));
 }

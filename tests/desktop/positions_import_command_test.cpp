@@ -39,7 +39,8 @@ std::string snapshot_dates(Connection& conn) {
 
 }  // namespace
 
-// The answer's date is that of the snapshot it stored: the first file's.
+// The answer's date is that of the newest snapshot it stored, which keeps the
+// account of the older file.
 TEST(PositionsImportCommand, DatesTheAnswerByItsSnapshot) {
   zarn::testing::ManagedDatabases dbs;
   const auto first = dbs.dir / "first.csv";
@@ -54,15 +55,16 @@ TEST(PositionsImportCommand, DatesTheAnswerByItsSnapshot) {
             R"({"symbols":1,"holdings":2,"total_value":750.0,"snapshot_created":true,)"
             R"("snapshot_date":"2024-03-05","rows_read":2,"rows_skipped":0,"skipped_rows":[],)"
             R"("amount_read":750.0,"amount_skipped":0.0,"rows_noted":[],"files_skipped":[],)"
-            R"("files_without_cost":[],"accounts_removed":[]})");
-  EXPECT_EQ(dbs.on_user(snapshot_dates), "2024-03-05");
+            R"("files_without_cost":[],"downloads_replaced":[],)"
+            R"("accounts_kept":[{"account":"Roth","date":"2024-03-01","file":"second.csv"}]})");
+  EXPECT_EQ(dbs.on_user(snapshot_dates), "2024-03-05 2024-03-01");
   const OnboardingState state = get_onboarding_state(dbs.mgr);
   EXPECT_EQ(state.state, "has_data");
   EXPECT_TRUE(state.last_import_at.has_value());
 
-  // Again: same figures, still one snapshot.
+  // Again: same figures, still one snapshot of each date.
   EXPECT_EQ(json::text(import_fidelity_csvs(dbs.mgr, both)), answer);
-  EXPECT_EQ(dbs.on_user(snapshot_dates), "2024-03-05");
+  EXPECT_EQ(dbs.on_user(snapshot_dates), "2024-03-05 2024-03-01");
 }
 
 TEST(PositionsImportCommand, Failures) {

@@ -33,7 +33,7 @@ TEST(TestHostPositions, ImportFeedsPortfolioAndOnboarding) {
             R"({"symbols":2,"holdings":2,"total_value":1500.0,"snapshot_created":true,)"
             R"("snapshot_date":"2024-03-05","rows_read":2,"rows_skipped":0,"skipped_rows":[],)"
             R"("amount_read":1500.0,"amount_skipped":0.0,"rows_noted":[],"files_skipped":[],)"
-            R"("files_without_cost":[],"accounts_removed":[]})");
+            R"("files_without_cost":[],"downloads_replaced":[],"accounts_kept":[]})");
 
   const json rows = json::parse(host.ipc("get_portfolio_data").body);
   ASSERT_EQ(rows.size(), 2u);

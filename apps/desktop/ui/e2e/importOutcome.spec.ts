@@ -62,10 +62,10 @@ const historyWithAReinvestment = [
   '"Date downloaded 06/28/2024 7:30 PM ET"',
 ].join('\n');
 
-/** The positions with a row of money but no symbol, and one whose quantity does not read. */
+/** The positions with a row of money that names no holding, and one whose quantity does not read. */
 const positionsWithRowsOfUnreadableFields = [
   positionsCsv,
-  'Brokerage,,Cash reserve,,,"$5,000.00",,,',
+  'Brokerage,,,,,"$5,000.00",,,',
   'Brokerage,IVV,iShares Core S&P 500 ETF,abc,$600.00,"$1,200.00",,,',
 ].join('\n');
 
@@ -85,7 +85,7 @@ test('rows left out make an import amber, each named with its line and reason', 
   await expect(positionsOutcome).toBeVisible();
   await expect(positionsOutcome).toHaveCSS('color', warningColour);
   await expect(positionsOutcome.getByRole('listitem')).toHaveText([
-    'Line 5 of Portfolio_Positions.csv (Brokerage, Cash reserve): no symbol ($5,000.00)',
+    'Line 5 of Portfolio_Positions.csv (Brokerage): no symbol ($5,000.00)',
     "Read with a field unknown: Line 6 of Portfolio_Positions.csv (Brokerage, IVV, iShares Core S&P 500 ETF): the quantity 'abc' is not a number, read as unknown ($1,200.00)",
   ]);
 

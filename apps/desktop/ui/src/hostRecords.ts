@@ -205,12 +205,19 @@ export interface HoldingsImportResult {
   rows_noted: SkippedRow[];
   files_skipped: string[];
   files_without_cost: string[];
-  accounts_removed: string[];
+  downloads_replaced: ReplacedDownload[];
+  accounts_kept: KeptAccount[];
 }
 
 export interface IndexPricePoint {
   price_date: string;
   close_price: number;
+}
+
+export interface KeptAccount {
+  account: string;
+  date: string;
+  file: string;
 }
 
 export interface MarketDataUpdate {
@@ -325,6 +332,14 @@ export interface ProposalLeg {
   price: number;
   amount: number;
   amount_attributed: number;
+}
+
+export interface ReplacedDownload {
+  file: string;
+  account: string;
+  date: string;
+  by: string;
+  same_moment: boolean;
 }
 
 export interface SetAccountAliasInput {

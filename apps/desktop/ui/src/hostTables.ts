@@ -29,7 +29,7 @@ export const tablesRead: Record<QueryCommand, readonly string[]> = {
   get_sleeve_top_member_history: ['holding_history', 'portfolio_snapshots', 'sleeve_symbols'],
   get_benchmark_data_cmd: ['market_index_history'],
   get_benchmark_status_cmd: ['market_index_history'],
-  check_backup_file: ['account_aliases', 'allocation_decision_legs', 'allocation_decisions', 'app_state', 'cash_flows', 'cashlike_inclusions', 'categories', 'counterfactual_prices', 'holding_history', 'holdings', 'import_metadata', 'market_data', 'market_index_history', 'portfolio_snapshots', 'schema_migrations', 'sleeve_symbols', 'sleeves', 'symbols', 'transactions'],
+  check_backup_file: ['account_aliases', 'allocation_decision_legs', 'allocation_decisions', 'app_state', 'cash_flows', 'cashlike_inclusions', 'categories', 'counterfactual_prices', 'holding_history', 'holdings', 'import_metadata', 'market_data', 'market_index_history', 'portfolio_snapshots', 'position_download_rows', 'position_downloads', 'schema_migrations', 'sleeve_symbols', 'sleeves', 'symbols', 'transactions'],
   list_categories: ['categories'],
   list_cashlike_inclusions: ['cashlike_inclusions'],
   list_cashlike_holdings: ['cashlike_inclusions', 'holdings', 'market_data', 'portfolio_summary', 'symbols'],

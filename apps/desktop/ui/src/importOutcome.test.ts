@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { positionsOutcome, transactionsOutcome } from './importOutcome';
+import type { KeptAccount, ReplacedDownload } from './records';
 
 const history = {
   total_transactions_imported: 0,
@@ -32,7 +33,8 @@ const positions = {
   rows_noted: [],
   files_skipped: [] as string[],
   files_without_cost: [] as string[],
-  accounts_removed: [] as string[],
+  downloads_replaced: [] as ReplacedDownload[],
+  accounts_kept: [] as KeptAccount[],
 };
 
 const reinvestment = {
@@ -88,11 +90,21 @@ describe('import outcomes', () => {
     });
   });
 
-  it('names the accounts an import took away and the files without a cost', () => {
-    expect(positionsOutcome({ ...positions, accounts_removed: ['Roth IRA'], files_without_cost: ['P.csv'] })).toEqual({
-      tone: 'warning',
-      line: '⚠ Imported 2 symbols, 3 holdings',
-      notes: ['No cost basis in P.csv: its gains are unknown', 'Holdings removed from Roth IRA: the imported files do not hold that account'],
+  it('says which download gives each account and which accounts it kept, and names the files without a cost', () => {
+    const replaced = [
+      { file: 'A.csv', account: 'Individual', date: '2026-12-17', by: 'B.csv', same_moment: false },
+      { file: 'C.csv', account: 'Roth IRA', date: '2026-12-17', by: 'D.csv', same_moment: true },
+    ];
+    const kept = [{ account: 'HSA', date: '2026-12-16', file: 'E.csv' }];
+    expect(positionsOutcome({ ...positions, downloads_replaced: replaced, accounts_kept: kept, files_without_cost: ['P.csv'] })).toEqual({
+      tone: 'success',
+      line: '✓ Imported 2 symbols, 3 holdings',
+      notes: [
+        'No cost basis in P.csv: its gains are unknown',
+        'Replaced A.csv for Individual of 2026-12-17: B.csv is a later download',
+        'Replaced C.csv for Roth IRA of 2026-12-17: D.csv was downloaded at the same moment and goes first',
+        'Kept HSA as of 2026-12-16 (E.csv): the imported files do not hold it',
+      ],
     });
   });
 

@@ -1,5 +1,5 @@
 import { countText, formatCount, formatDollarsCents } from './format';
-import type { HoldingsImportResult, SkippedRow, TransactionImportResult } from './records';
+import type { HoldingsImportResult, KeptAccount, ReplacedDownload, SkippedRow, TransactionImportResult } from './records';
 
 // What the page says after an import: what was read, and what was not and why.
 
@@ -60,14 +60,24 @@ function outcomeLine(line: string, r: LeftOut, warned: boolean): Pick<ImportOutc
   return warned || r.rows_skipped > 0 ? { tone: 'warning', line: counted.replace(/^✓/, '⚠') } : { tone: 'success', line: counted };
 }
 
+/** "Replaced A.csv for Individual of 2026-12-17: B.csv is a later download" */
+export function replacedDownloadText(d: ReplacedDownload): string {
+  const why = d.same_moment ? `${d.by} was downloaded at the same moment and goes first` : `${d.by} is a later download`;
+  return `Replaced ${d.file} for ${d.account} of ${d.date}: ${why}`;
+}
+
+/** "Kept Roth IRA as of 2026-12-16 (A.csv): the imported files do not hold it" */
+export function keptAccountText(a: KeptAccount): string {
+  return `Kept ${a.account} as of ${a.date} (${a.file}): the imported files do not hold it`;
+}
+
 export function positionsOutcome(r: HoldingsImportResult): ImportOutcome {
   const notes = leftOutNotes(r);
   notes.push(...r.files_without_cost.map((file) => `No cost basis in ${file}: its gains are unknown`));
-  if (r.accounts_removed.length > 0) {
-    notes.push(`Holdings removed from ${r.accounts_removed.join(', ')}: the imported files do not hold ${r.accounts_removed.length === 1 ? 'that account' : 'those accounts'}`);
-  }
+  notes.push(...r.downloads_replaced.map(replacedDownloadText));
+  notes.push(...r.accounts_kept.map(keptAccountText));
   const line = `✓ Imported ${countText(r.symbols, 'symbol')}, ${countText(r.holdings, 'holding')}`;
-  return { ...outcomeLine(line, r, r.holdings === 0 || r.accounts_removed.length > 0), notes };
+  return { ...outcomeLine(line, r, r.holdings === 0), notes };
 }
 
 export function transactionsOutcome(r: TransactionImportResult): ImportOutcome {

@@ -3,10 +3,36 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 
 #include "zarn/core/error.hpp"
 
 namespace zarn::csv {
+
+char delimiter_of(std::string_view text) {
+  // The header is within the first lines; a title or an account line before it has fewer fields.
+  constexpr std::size_t kLinesLooked = 64;
+  constexpr std::string_view kCandidates = ",;\t";
+  std::array<std::size_t, 3> most{};
+  std::array<std::size_t, 3> on_line{};
+  bool in_quotes = false;
+  std::size_t lines = 0;
+  for (std::size_t i = 0; i < text.size() && lines < kLinesLooked; ++i) {
+    const char c = text[i];
+    if (c == '"') in_quotes = !in_quotes;
+    if (in_quotes) continue;
+    if (c == '\n' || c == '\r') {
+      for (std::size_t k = 0; k < most.size(); ++k) most[k] = std::max(most[k], on_line[k]);
+      on_line = {};
+      ++lines;
+    } else if (const std::size_t k = kCandidates.find(c); k != std::string_view::npos) {
+      ++on_line[k];
+    }
+  }
+  for (std::size_t k = 0; k < most.size(); ++k) most[k] = std::max(most[k], on_line[k]);
+  const auto widest = std::ranges::max_element(most);  // the first of equals: the comma
+  return kCandidates[static_cast<std::size_t>(widest - most.begin())];
+}
 
 std::optional<Record> Reader::next() {
   // Blank lines between records carry no record.
@@ -53,7 +79,7 @@ std::optional<Record> Reader::next() {
     }
     if (c == '"' && field.empty()) {
       in_quotes = true;
-    } else if (c == ',') {
+    } else if (c == delimiter_) {
       record.fields.push_back(std::move(field));
       field.clear();
     } else if (c == '\n' || c == '\r') {
@@ -66,7 +92,8 @@ std::optional<Record> Reader::next() {
     } else {
       // Plain text up to the next comma or line end: a quote inside it is text.
       std::size_t end = pos_ + 1;
-      while (end < text.size() && text[end] != ',' && text[end] != '\n' && text[end] != '\r') {
+      while (end < text.size() && text[end] != delimiter_ && text[end] != '\n' &&
+             text[end] != '\r') {
         ++end;
       }
       field += text.substr(pos_, end - pos_);

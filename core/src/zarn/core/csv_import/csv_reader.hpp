@@ -26,18 +26,25 @@ bool is_data(const Record& record);
 // theirs, and reading it on would only cost time and memory.
 inline constexpr std::size_t kMaxRecordBytes = std::size_t{1} << 20;
 
-// Splits comma-separated text into records. A field in double quotes may hold
-// commas, line breaks and doubled quotes; text after a closing quote is kept
+// The delimiter of a CSV text: a comma, or the semicolon or tab a
+// spreadsheet re-saves with where the comma is the decimal mark. Found as
+// the one that separates most fields on some line of the text's start,
+// outside quotes; a comma on a tie.
+char delimiter_of(std::string_view text);
+
+// Splits delimited text (see delimiter_of) into records. A field in double quotes may hold
+// delimiters, line breaks and doubled quotes; text after a closing quote is kept
 // as part of the field. "\n", "\r\n" and "\r" end a record; a blank line
 // gives no record. Fields are returned as they stand (no trimming).
 // A record longer than kMaxRecordBytes throws CoreError::Csv.
 class Reader {
  public:
-  explicit Reader(std::string_view text) : text_(text) {}
+  explicit Reader(std::string_view text) : text_(text), delimiter_(delimiter_of(text)) {}
   std::optional<Record> next();
 
  private:
   std::string_view text_;
+  char delimiter_;
   std::size_t pos_ = 0;
   std::uint64_t line_ = 1;
   std::size_t width_ = 0;  // fields of the last record

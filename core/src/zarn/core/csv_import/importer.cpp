@@ -6,11 +6,14 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <ranges>
 #include <set>
+#include <span>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "zarn/core/csv_import/downloads.hpp"
 #include "zarn/core/csv_import/positions.hpp"
 #include "zarn/core/error.hpp"
 #include "zarn/core/holding_cost.hpp"
@@ -89,36 +92,24 @@ HoldingsImportSummary listed_summary(const PositionMap& totals, double total_val
   return summary;
 }
 
-// The rows of one snapshot date.
-struct DatedRows {
-  std::string date;
-  std::vector<const PositionRecord*> rows;
-};
-
-// What an account is known by: its number where the file has one, else its name.
-std::string_view account_key(const PositionRecord& row) {
-  return row.account_number.empty() ? std::string_view(row.account_name)
-                                    : std::string_view(row.account_number);
-}
-
-// The numbers each account name of the set is written with.
-std::map<std::string, std::set<std::string>> numbers_of_names(const PositionsRead& read) {
+// The numbers each account name of the downloads is written with.
+std::map<std::string, std::set<std::string>> numbers_of_names(std::span<const Download> downloads) {
   std::map<std::string, std::set<std::string>> numbers;
-  for (const PositionsOfFile& file : read.files) {
-    for (const PositionRecord& row : file.rows) {
+  for (const Download& download : downloads) {
+    for (const PositionRecord& row : download.rows) {
       if (!row.account_number.empty()) numbers[row.account_name].insert(row.account_number);
     }
   }
   return numbers;
 }
 
-// A row of a file without account numbers is of the one account of its name
-// that the other files number; of a name with several numbers it stays known
-// by its name.
-void number_unnumbered_rows(PositionsRead& read) {
-  const auto numbers = numbers_of_names(read);
-  for (PositionsOfFile& file : read.files) {
-    for (PositionRecord& row : file.rows) {
+// A row of a download without account numbers is of the one account of its
+// name that the other downloads number; of a name with several numbers it
+// stays known by its name.
+void number_unnumbered_rows(std::span<Download> downloads) {
+  const auto numbers = numbers_of_names(downloads);
+  for (Download& download : downloads) {
+    for (PositionRecord& row : download.rows) {
       const auto of_name = numbers.find(row.account_name);
       if (row.account_number.empty() && of_name != numbers.end() && of_name->second.size() == 1) {
         row.account_number = *of_name->second.begin();
@@ -128,13 +119,13 @@ void number_unnumbered_rows(PositionsRead& read) {
 }
 
 // The account each row's holding is stored under: its name, or where two
-// accounts of the set share a name, the name and the number, so that they are
-// never folded into one.
-std::map<std::string, std::string> account_labels(const PositionsRead& read) {
-  const auto numbers = numbers_of_names(read);
+// accounts share a name, the name and the number, so that they are never
+// folded into one.
+std::map<std::string, std::string> account_labels(std::span<const Download> downloads) {
+  const auto numbers = numbers_of_names(downloads);
   std::map<std::string, std::string> labels;
-  for (const PositionsOfFile& file : read.files) {
-    for (const PositionRecord& row : file.rows) {
+  for (const Download& download : downloads) {
+    for (const PositionRecord& row : download.rows) {
       const auto of_name = numbers.find(row.account_name);
       const bool shared = of_name != numbers.end() && of_name->second.size() > 1;
       labels.try_emplace(std::string(account_key(row)),
@@ -146,83 +137,70 @@ std::map<std::string, std::string> account_labels(const PositionsRead& read) {
   return labels;
 }
 
-// The rows to import, and the rows of an account that a later download of
-// the same date replaces: downloads of one account on one date are never added
-// up. Each kept row's outcome is recorded with its value.
-struct ChosenRows {
-  std::vector<const PositionsOfFile*> files;  // of each kept row, in step with `rows`
-  std::vector<const PositionRecord*> rows;
-};
+std::string replaced_reason(const Download& winner, const Download& replaced) {
+  return winner.moment_us == replaced.moment_us
+             ? fmt::format("replaced by {}, a download of the same moment of {}", winner.file_name,
+                           replaced.date)
+             : fmt::format("replaced by {}, a later download of {}", winner.file_name,
+                           replaced.date);
+}
 
-ChosenRows choose_rows(const PositionsRead& read, const std::map<std::string, std::string>& labels,
-                       csv::RowTally& tally, std::vector<std::string>& files_skipped) {
-  // The latest download of each (date, account); the later file on a tie.
-  std::map<std::pair<std::string_view, std::string_view>, const PositionsOfFile*> latest;
-  for (const PositionsOfFile& file : read.files) {
-    for (const PositionRecord& row : file.rows) {
-      const PositionsOfFile*& chosen = latest[{file.stamp.date, account_key(row)}];
-      if (!chosen || chosen->stamp.time <= file.stamp.time) chosen = &file;
-    }
-  }
-  ChosenRows chosen;
-  std::set<std::pair<const PositionsOfFile*, std::string_view>> named;
-  for (const PositionsOfFile& file : read.files) {
-    for (const PositionRecord& row : file.rows) {
-      const std::string_view account = account_key(row);
-      const PositionsOfFile* winner = latest.at({file.stamp.date, account});
+// What this import's downloads did: each row of theirs kept or named as
+// replaced, and each download of an account on a date that no longer gives
+// its rows, whether it came now or before.
+void name_outcomes(std::span<const Download> fresh, const Winners& winners, const Winners& before,
+                   const std::map<std::string, std::string>& labels,
+                   HoldingsImportSummary& summary) {
+  const auto replaced = [&](const Download& loser, const std::string& key, const Download& winner) {
+    summary.replaced.push_back({.file = loser.file_name,
+                                .account = labels.at(key),
+                                .date = loser.date,
+                                .by = winner.file_name,
+                                .same_moment = winner.moment_us == loser.moment_us});
+  };
+  for (const Download& download : fresh) {
+    std::set<std::string> named;
+    for (const PositionRecord& row : download.rows) {
+      const std::string key(account_key(row));
+      const Download* winner = winners.at({download.date, key});
       const std::optional<double> value = parse_money_text(row.current_value);
-      if (winner == &file) {
-        chosen.files.push_back(&file);
-        chosen.rows.push_back(&row);
-        tally.keep(row.symbol == kPendingActivitySymbol ? csv::RowOutcome::PendingLine
-                                                        : csv::RowOutcome::Holding,
-                   value);
+      if (winner == &download) {
+        summary.rows.keep(row.symbol == kPendingActivitySymbol ? csv::RowOutcome::PendingLine
+                                                               : csv::RowOutcome::Holding,
+                          value);
         continue;
       }
-      const std::string name = file.path.filename().string();
-      const std::string& label = labels.at(std::string(account));
-      tally.skip({.file = name,
-                  .line = row.line,
-                  .row = csv::row_identity({row.account_name, row.symbol, row.description}),
-                  .reason = fmt::format("replaced by {}, a later download of {}",
-                                        winner->path.filename().string(), file.stamp.date),
-                  .amount = value},
-                 csv::RowOutcome::Replaced);
-      if (named.emplace(&file, account).second) {
-        files_skipped.push_back(fmt::format("{} for {} of {}: {} is a later download of it", name,
-                                            label, file.stamp.date,
-                                            winner->path.filename().string()));
-      }
+      summary.rows.skip({.file = download.file_name,
+                         .line = row.line,
+                         .row = csv::row_identity({row.account_name, row.symbol, row.description}),
+                         .reason = replaced_reason(*winner, download),
+                         .amount = value},
+                        csv::RowOutcome::Replaced);
+      if (named.insert(key).second) replaced(download, key, *winner);
     }
   }
-  return chosen;
+  for (const auto& [date_and_key, was] : before) {
+    const Download* now = winners.at(date_and_key);
+    if (was->stored && now != was) replaced(*was, date_and_key.second, *now);
+  }
 }
 
-// One import of the whole set, dated by its first file; or, when an account
-// is in files of different dates, which adding up would count twice, one
-// import per date, oldest first.
-std::vector<DatedRows> dated_imports(const ChosenRows& chosen) {
-  std::map<std::string, std::vector<const PositionRecord*>> by_date;
-  std::map<std::string_view, std::set<std::string_view>> dates_of_account;
-  for (std::size_t i = 0; i < chosen.rows.size(); ++i) {
-    const std::string& date = chosen.files[i]->stamp.date;
-    by_date[date].push_back(chosen.rows[i]);
-    dates_of_account[account_key(*chosen.rows[i])].insert(date);
-  }
-  const bool one_account_on_several_dates =
-      std::ranges::any_of(dates_of_account, [](const auto& a) { return a.second.size() > 1; });
-  if (!one_account_on_several_dates) {
-    return {{.date = chosen.files.front()->stamp.date, .rows = chosen.rows}};
-  }
-  std::vector<DatedRows> imports;
-  for (auto& [date, rows] : by_date) imports.push_back({.date = date, .rows = std::move(rows)});
-  return imports;
-}
+// Each (symbol, account) of a date's rows, folded, and each symbol's description.
+struct Folded {
+  PositionMap totals;
+  std::map<std::string, std::string> descriptions;
+};
 
-std::vector<std::string> accounts_held(db::Connection& conn) {
-  return conn.query_all<std::string>(
-      "SELECT DISTINCT account_name FROM holdings ORDER BY account_name", {},
-      [](const db::Row& row) { return row.get_text(0); });
+Folded fold(const DateHoldings& holdings, const std::map<std::string, std::string>& labels) {
+  Folded folded;
+  for (const PositionRecord* row : holdings.rows) {
+    const std::string symbol(text::trim(row->symbol));
+    const std::string& account = labels.at(std::string(account_key(*row)));
+    if (symbol.empty() || account.empty()) continue;
+    folded.descriptions.try_emplace(symbol, text::trim(row->description));
+    accumulate_position(folded.totals[{symbol, account}], *row);
+  }
+  return folded;
 }
 
 struct DateImported {
@@ -257,42 +235,29 @@ void write_market_data(db::Connection& conn, const PositionMap& totals) {
 
 namespace {
 
-// The import of the rows of one date, inside the caller's savepoint.
-DateImported import_date_rows(db::Connection& conn, const DatedRows& imported,
-                              const std::map<std::string, std::string>& labels) {
-  const std::optional<std::string> stored = stored_import_date(conn);
-  const bool replaces_holdings = !stored || imported.date >= *stored;
-
-  std::map<std::string, std::string> descriptions;
-  PositionMap totals;
-  for (const PositionRecord* row : imported.rows) {
-    const std::string symbol(text::trim(row->symbol));
-    const std::string& account = labels.at(std::string(account_key(*row)));
-    if (symbol.empty() || account.empty()) continue;
-    descriptions.try_emplace(symbol, text::trim(row->description));
-    accumulate_position(totals[{symbol, account}], *row);
-  }
-
-  write_symbols(conn, descriptions);
-  if (replaces_holdings) conn.execute("DELETE FROM holdings");
-
-  // The dated snapshot is written even for an older file set; an earlier
-  // snapshot of the same date is replaced in place.
-  PositionMap for_snapshot = totals;
+// One date's snapshot, and the holdings where it is the newest date of all
+// and not older than the holdings already stored; inside the caller's savepoint.
+DateImported write_date(db::Connection& conn, const DateHoldings& holdings,
+                        const std::map<std::string, std::string>& labels, bool newest) {
+  Folded folded = fold(holdings, labels);
+  write_symbols(conn, folded.descriptions);
+  PositionMap for_snapshot = folded.totals;
   for (auto& [key, t] : for_snapshot) t.gain_loss_dollars = gain_in_dollars(key.first, t);
   const CreatedSnapshot snapshot =
-      create_snapshot_from_positions(conn, imported.date, for_snapshot);
+      create_snapshot_from_positions(conn, holdings.date, for_snapshot);
 
-  if (replaces_holdings) {
-    write_holdings(conn, totals);
-    write_market_data(conn, totals);
+  const std::optional<std::string> stored = stored_import_date(conn);
+  if (newest && (!stored || holdings.date >= *stored)) {
+    conn.execute("DELETE FROM holdings");
+    write_holdings(conn, folded.totals);
+    write_market_data(conn, folded.totals);
     conn.execute(
         "INSERT INTO import_metadata (key, value, updated_at) "
         "VALUES ('last_holdings_import_date', ?1, CURRENT_TIMESTAMP) "
         "ON CONFLICT(key) DO UPDATE SET value = excluded.value, updated_at = CURRENT_TIMESTAMP",
-        {imported.date});
+        {holdings.date});
   }
-  return {.totals = std::move(totals), .total_value = snapshot.total_value};
+  return {.totals = std::move(folded.totals), .total_value = snapshot.total_value};
 }
 
 }  // namespace
@@ -300,29 +265,61 @@ DateImported import_date_rows(db::Connection& conn, const DatedRows& imported,
 HoldingsImportSummary import_holdings(db::Connection& conn,
                                       std::span<const std::filesystem::path> paths) {
   PositionsRead read = read_positions_files(paths);
-  number_unnumbered_rows(read);
-  const std::map<std::string, std::string> labels = account_labels(read);
-  const ChosenRows chosen = choose_rows(read, labels, read.tally, read.files_skipped);
-  const std::vector<DatedRows> imports = dated_imports(chosen);
 
   return translate_db_errors([&] {
     // A savepoint, so that a caller can put its own writes into the same
-    // commit; begun before the stored date is read, so the write that
-    // follows cannot find the date changed under it.
+    // commit; begun before the stored downloads are read, so the writes that
+    // follow cannot find them changed under it.
     db::Savepoint savepoint(conn, "import_holdings");
-    const std::vector<std::string> held_before = accounts_held(conn);
-    DateImported last;
-    for (const DatedRows& imported : imports) last = import_date_rows(conn, imported, labels);
-    const std::vector<std::string> held_after = accounts_held(conn);
+    std::vector<Download> downloads = load_downloads(conn);
+    std::set<std::string> fresh_prints;
+    for (const PositionsOfFile& file : read.files) {
+      store_download(conn, downloads.emplace_back(download_of(file)));
+      fresh_prints.insert(file.fingerprint);
+    }
+    // A stored download of the same content as a new one is that one again.
+    std::set<std::string> restated;
+    std::erase_if(downloads, [&](const Download& d) {
+      if (!d.stored || !fresh_prints.contains(d.fingerprint)) return false;
+      restated.insert(d.fingerprint);
+      return true;
+    });
+    number_unnumbered_rows(downloads);
+    const std::map<std::string, std::string> labels = account_labels(downloads);
+    const std::span<const Download> fresh = std::span(downloads).last(read.files.size());
+    const Winners winners = winners_of(downloads, [](const Download&) { return true; });
+    const Winners before = winners_of(
+        downloads, [&](const Download& d) { return d.stored || restated.contains(d.fingerprint); });
+
+    HoldingsImportSummary summary;
+    summary.rows = std::move(read.tally);
+    name_outcomes(fresh, winners, before, labels, summary);
+
+    // Every date from this import's oldest on: a download speaks for its
+    // accounts on the dates after its own too, until they have a later one.
+    const auto [oldest, newest] =
+        std::ranges::minmax(fresh | std::views::transform(&Download::date));
+    const std::vector<DateHoldings> dates = holdings_by_date(winners);
+    for (const DateHoldings& holdings : dates) {
+      if (holdings.date < oldest) continue;
+      const DateImported imported = write_date(conn, holdings, labels, &holdings == &dates.back());
+      if (holdings.date != newest) continue;
+      const HoldingsImportSummary listed = listed_summary(imported.totals, imported.total_value);
+      summary.symbols = listed.symbols;
+      summary.holdings = listed.holdings;
+      summary.total_value = listed.total_value;
+      summary.snapshot_date = holdings.date;
+      for (const auto& [key, source] : holdings.source) {
+        if (source->stored || source->date != holdings.date) {
+          summary.kept.push_back(
+              {.account = labels.at(key), .date = source->date, .file = source->file_name});
+        }
+      }
+    }
     savepoint.commit();
 
-    HoldingsImportSummary summary = listed_summary(last.totals, last.total_value);
-    summary.snapshot_date = imports.back().date;
-    summary.rows = std::move(read.tally);
     summary.files_skipped = std::move(read.files_skipped);
     summary.files_without_cost = std::move(read.files_without_cost);
-    std::ranges::set_difference(held_before, held_after,
-                                std::back_inserter(summary.accounts_removed));
     return summary;
   });
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <expected>
+#include <ranges>
 #include <string>
 #include <system_error>
 #include <tuple>
@@ -16,6 +17,7 @@
 #include "zarn/core/csv_import/header.hpp"
 #include "zarn/core/csv_import/transaction_parser.hpp"
 #include "zarn/core/error.hpp"
+#include "zarn/core/fingerprint.hpp"
 #include "zarn/core/holding_cost.hpp"
 #include "zarn/core/pending_activity.hpp"
 #include "zarn/core/text/dates.hpp"
@@ -42,6 +44,8 @@ constexpr std::array<csv::Column, 10> kColumns = {{
 }};
 // The fold keys: a record naming both is the header.
 constexpr std::array<std::size_t, 2> kRequired = {0, 1};
+// The header of the layout with each account on a line of its own above its rows.
+constexpr std::array<std::size_t, 2> kUnderAccountLines = {1, 4};
 constexpr std::size_t kCostColumn = 5;
 constexpr std::size_t kGainColumn = 7;
 
@@ -128,15 +132,57 @@ void state_cost_by_gain(PositionRecord& row, double value) {
   }
 }
 
-// "ROTH IRA X12345678": the number is the last word, the rest the name.
-void split_account_name_number(PositionRecord& row) {
-  const std::size_t space = row.account_name.find_last_of(' ');
-  if (space == std::string::npos) {
-    row.account_number = row.account_name;
-    return;
+struct AccountLabel {
+  std::string name;
+  std::string number;
+};
+
+// "ROTH IRA X12345678" and "INDIVIDUAL - X12345678": the number is the last
+// word, the rest the name without the dash between them;
+// "Individual - TOD...XXX123456": the number follows the dots.
+AccountLabel split_account_label(std::string_view label) {
+  label = text::trim(label);
+  const std::size_t dots = label.find("...");
+  const std::size_t space = label.find_last_of(' ');
+  const std::size_t cut = dots != std::string_view::npos ? dots : space;
+  if (cut == std::string_view::npos)
+    return {.name = std::string(label), .number = std::string(label)};
+  std::string_view name = text::trim(label.substr(0, cut));
+  while (name.ends_with('-')) name = text::trim(name.substr(0, name.size() - 1));
+  const std::size_t skip = dots != std::string_view::npos ? 3 : 1;
+  return {.name = std::string(name), .number = std::string(text::trim(label.substr(cut + skip)))};
+}
+
+// "Individual - TOD...XXX123456,,,,": the line that names the account of the
+// rows under it, in the layout without an account column.
+std::optional<AccountLabel> account_line(const csv::Record& record) {
+  if (record.fields.size() < 2 ||
+      !std::ranges::all_of(record.fields | std::views::drop(1),
+                           [](const std::string& f) { return text::trim(f).empty(); })) {
+    return std::nullopt;
   }
-  row.account_number = row.account_name.substr(space + 1);
-  row.account_name = std::string(text::trim(std::string_view(row.account_name).substr(0, space)));
+  const std::string_view label = text::trim(record.fields.front());
+  if (label.find("...") == std::string_view::npos) {
+    // Else a number as the broker writes one: letters, then at least four digits.
+    const std::string_view word = label.substr(label.find_last_of(' ') + 1);
+    const std::size_t digits = word.find_first_of("0123456789");
+    if (digits == std::string_view::npos || word.size() - digits < 4 ||
+        !std::ranges::all_of(word.substr(digits), [](char c) { return c >= '0' && c <= '9'; })) {
+      return std::nullopt;
+    }
+  }
+  AccountLabel account = split_account_label(label);
+  if (account.name.empty() || account.number.empty()) return std::nullopt;
+  return account;
+}
+
+// "Account Total", "Account 401K Total", "Grand Total": the file's own sums,
+// no holdings.
+bool is_total_label(std::string_view text, bool symbol_column) {
+  const std::string lower = text::to_lower(text::trim(text));
+  return lower == "total" || lower.starts_with("grand total") ||
+         (lower.starts_with("account") && lower.ends_with("total")) ||
+         (symbol_column && lower.ends_with(" total"));
 }
 
 void trim_fields(csv::Record& record) {
@@ -211,24 +257,59 @@ std::string identity_of(const csv::Record& record, const csv::HeaderMap& columns
 
 bool names_account_and_number(const csv::Header& header) {
   const auto at = header.map.index[0];
-  return text::to_lower(text::trim(header.row.fields[*at])) == "account name/number";
+  return at && text::to_lower(text::trim(header.row.fields[*at])) == "account name/number";
+}
+
+bool holds_a_number(const csv::Record& record) {
+  return std::ranges::any_of(record.fields, [](const std::string& f) {
+    return parse_money_text(f).has_value() || parse_percent_text(f).has_value();
+  });
+}
+
+// The header, in the layout with an account column or, failing that, in the
+// one with each account on a line of its own, with the account line above it;
+// else the columns the first layout lacks.
+struct FoundHeader {
+  csv::Header header;
+  std::optional<AccountLabel> account_above;  // in the second layout
+};
+std::expected<FoundHeader, std::vector<std::size_t>> positions_header(csv::Reader& reader,
+                                                                      std::string_view data) {
+  auto header = csv::find_header(reader, kColumns, kRequired);
+  if (header) return FoundHeader{.header = std::move(*header), .account_above = std::nullopt};
+  reader = csv::Reader(data);
+  auto under_lines = csv::find_header(reader, kColumns, kUnderAccountLines);
+  if (!under_lines) return std::unexpected(std::move(header.error()));
+  csv::Reader before(data);
+  AccountLabel above;
+  while (auto record = before.next()) {
+    if (record->line >= under_lines->row.line) break;
+    if (auto account = account_line(*record)) above = std::move(*account);
+  }
+  return FoundHeader{.header = std::move(*under_lines), .account_above = std::move(above)};
 }
 
 // The accepted rows of one file's content, and the others named.
 PositionsFile rows_of(std::string_view data) {
-  csv::Reader reader(csv::strip_bom(data));
-  auto header = csv::find_header(reader, kColumns, kRequired);
-  if (!header) {
+  const std::string_view text = csv::strip_bom(data);
+  csv::Reader reader(text);
+  auto found = positions_header(reader, text);
+  if (!found) {
     PositionsFile none;
-    none.unread = no_header_reason(data, header.error());
+    none.unread = no_header_reason(data, found.error());
     return none;
   }
+  const csv::Header* header = &found->header;
   if (const auto field = first_non_utf8_field(header->row)) {
     throw CoreError::csv(
         fmt::format("{}: invalid UTF-8 in header field {}", position_of(header->row), *field));
   }
   const csv::HeaderMap& columns = header->map;
   const bool one_account_column = names_account_and_number(*header);
+  // In the layout without an account column, the account of the line above.
+  std::optional<AccountLabel> account_above = std::move(found->account_above);
+  bool in_tail = false;
+  std::uint64_t last_data_line = 0;
 
   PositionsFile file;
   file.has_cost = columns.names(kCostColumn);
@@ -240,12 +321,24 @@ PositionsFile rows_of(std::string_view data) {
                      .reason = std::move(reason)});
   };
   while (std::optional<csv::Record> record = reader.next()) {
-    if (!csv::is_data(*record)) {
+    if (account_above) {
+      if (auto account = account_line(*record)) {
+        account_above = std::move(*account);
+        continue;
+      }
+      // Each account's rows under a header of their own.
+      if (csv::map_header(record->fields, kColumns).names(1)) continue;
+    }
+    // A line of prose after a gap below the rows, split by its commas: the tail.
+    in_tail = in_tail || (!file.rows.empty() &&
+                          (record->line > last_data_line + 1 || record->fields.size() < 2));
+    if (!csv::is_data(*record) || (in_tail && !holds_a_number(*record))) {
       if (!record->fields.empty() && !file.downloaded) {
         file.downloaded = download_stamp(record->fields.front());
       }
       continue;
     }
+    last_data_line = record->last_line;
     if (auto why = csv::stray_quote(record->unclosed_quote, record->line, record->last_line)) {
       skip(*record, std::move(*why));
       continue;
@@ -278,7 +371,24 @@ PositionsFile rows_of(std::string_view data) {
       if (at && *at < record->fields.size()) *targets[c] = std::move(record->fields[*at]);
     }
     if (row.symbol.starts_with("---")) continue;  // a separator line
-    if (one_account_column) split_account_name_number(row);
+    if (is_total_label(row.symbol, true) ||
+        (row.symbol.empty() && is_total_label(row.description, false)) ||
+        is_total_label(row.account_name, false)) {
+      continue;
+    }
+    if (one_account_column) {
+      AccountLabel account = split_account_label(row.account_name);
+      row.account_name = std::move(account.name);
+      row.account_number = std::move(account.number);
+    }
+    if (account_above) {
+      row.account_name = account_above->name;
+      row.account_number = account_above->number;
+    }
+    // A fund the file lists without a symbol is known by its description.
+    if (row.symbol.empty() && !row.description.empty() && parse_money_text(row.current_value)) {
+      row.symbol = row.description;
+    }
     if (is_pending_line(row.symbol)) row.symbol = kPendingActivitySymbol;
     const auto named = [&](std::string reason, std::optional<double> amount) {
       return csv::SkippedRow{
@@ -356,7 +466,8 @@ PositionsFile read_positions_file(const std::filesystem::path& path) {
 }
 
 bool is_positions_text(std::string_view text) {
-  return csv::has_header(text, kColumns, kRequired);
+  return csv::has_header(text, kColumns, kRequired) ||
+         csv::has_header(text, kColumns, kUnderAccountLines);
 }
 
 std::chrono::system_clock::time_point modification_time(const std::filesystem::path& path) {
@@ -456,7 +567,10 @@ PositionsRead read_positions_files(std::span<const std::filesystem::path> paths)
       const auto modified = modification_time(path);
       return FileStamp{.date = text::format_date(text::utc_date_of(modified)), .time = modified};
     }();
-    read.files.push_back({.path = path, .stamp = std::move(stamp), .rows = std::move(file.rows)});
+    read.files.push_back({.path = path,
+                          .stamp = std::move(stamp),
+                          .fingerprint = source_fingerprint(seen->first),
+                          .rows = std::move(file.rows)});
   }
   if (read.files.empty()) {
     throw CoreError::nothing_read(fmt::format("no positions read from the chosen files: {}",

@@ -83,6 +83,7 @@ struct PositionsFile {
 struct PositionsOfFile {
   std::filesystem::path path;
   FileStamp stamp;
+  std::string fingerprint;  // of its bytes, as 16 hex digits
   std::vector<PositionRecord> rows;
 };
 

@@ -86,13 +86,18 @@ double RowTally::money_left_out() const {
 
 namespace {
 
-// A field of a broken row can run to the end of the file: a name shows its start.
-std::string_view shortened(std::string_view part) {
-  constexpr std::size_t kLongest = 60;
-  if (part.size() <= kLongest) return part;
-  std::size_t cut = kLongest;
-  while (cut > 0 && (static_cast<unsigned char>(part[cut]) & 0xC0) == 0x80) --cut;
-  return part.substr(0, cut);
+// A field of a broken row can run to the end of the file: a name shows its
+// start, cut between words and marked as cut, so that what it shows is never
+// taken for the whole text.
+std::string shortened(std::string_view part) {
+  constexpr std::size_t kLongest = 80;
+  if (part.size() <= kLongest) return std::string(part);
+  std::size_t cut = part.rfind(' ', kLongest);
+  if (cut == std::string_view::npos || cut == 0) {
+    cut = kLongest;
+    while (cut > 0 && (static_cast<unsigned char>(part[cut]) & 0xC0) == 0x80) --cut;
+  }
+  return std::string(text::trim(part.substr(0, cut))) + "…";
 }
 
 }  // namespace
@@ -100,7 +105,7 @@ std::string_view shortened(std::string_view part) {
 std::string row_identity(std::initializer_list<std::string_view> parts) {
   std::string out;
   for (const std::string_view part : parts) {
-    const std::string_view trimmed = shortened(text::trim(part));
+    const std::string trimmed = shortened(text::trim(part));
     if (trimmed.empty()) continue;
     if (!out.empty()) out += ", ";
     out += trimmed;

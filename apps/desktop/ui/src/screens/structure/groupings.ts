@@ -58,7 +58,7 @@ export function sleeveHoldings<H extends Holding>(holdings: readonly H[], sleeve
 }
 
 export interface AllTimeGain {
-  /** Null when there are holdings and none has a known gain. */
+  /** Null when no holding has a known gain: none held (an empty sleeve gains nothing), or none whose cost is known. */
   gain: number | null;
   percent: number;
 }
@@ -66,7 +66,7 @@ export interface AllTimeGain {
 /** Summed unrealized gain over summed cost basis of the holdings whose gain is known; 0 % without a basis. */
 export function allTimeGain(holdings: readonly Holding[]): AllTimeGain {
   const known = holdings.filter((h) => h.totalGainLoss !== null);
-  if (known.length === 0 && holdings.length > 0) return { gain: null, percent: 0 };
+  if (known.length === 0) return { gain: null, percent: 0 };
   let gain = 0;
   let basis = 0;
   for (const h of known) {

@@ -37,9 +37,9 @@ describe('sleeve groupings', () => {
     expect(sleevedTotal(sleeves)).toBe(5000);
   });
 
-  it('an empty sleeve gains +0.00% over $0', () => {
+  it('an empty sleeve shows no gain, neither up nor down', () => {
     const g = allTimeGain([]);
-    expect(allTimeGainCell(g.gain, g.percent, 'en-US')).toEqual({ main: '▲ +0.00%', dollars: '+$0', className: 'gain-positive' });
+    expect(allTimeGainCell(g.gain, g.percent, 'en-US')).toEqual({ main: '--', dollars: '', className: '' });
     const loss = allTimeGain(holdings.slice(0, 1));
     expect(allTimeGainCell(loss.gain, loss.percent, 'en-US')).toEqual({ main: '▼ −2.44%', dollars: '−$50', className: 'gain-negative' });
   });

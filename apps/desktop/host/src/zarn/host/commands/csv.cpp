@@ -2,7 +2,6 @@
 
 #include <chrono>
 
-#include "zarn/core/csv_import/importer.hpp"
 #include "zarn/host/commands/onboarding.hpp"
 #include "zarn/host/db/connection_manager.hpp"
 #include "zarn/host/dispatch/command_table.hpp"
@@ -37,7 +36,8 @@ HoldingsImportResult import_fidelity_csvs(ConnectionManager& mgr,
                               .rows_noted = summary.rows.noted(),
                               .files_skipped = std::move(summary.files_skipped),
                               .files_without_cost = std::move(summary.files_without_cost),
-                              .accounts_removed = std::move(summary.accounts_removed)};
+                              .downloads_replaced = std::move(summary.replaced),
+                              .accounts_kept = std::move(summary.kept)};
 }
 
 void register_csv_commands(dispatch::CommandTable& table) {

@@ -8,9 +8,34 @@
 #include <string>
 #include <vector>
 
+#include "zarn/core/csv_import/importer.hpp"
 #include "zarn/host/commands/skipped_rows.hpp"
 #include "zarn/host/fwd.hpp"
 #include "zarn/host/json/fields.hpp"
+
+namespace zarn::csv_import {
+
+constexpr auto fields(host::json::Of<ReplacedDownload>) {
+  namespace json = host::json;
+  return std::tuple{
+      json::field("file", &ReplacedDownload::file),
+      json::field("account", &ReplacedDownload::account),
+      json::field("date", &ReplacedDownload::date),
+      json::field("by", &ReplacedDownload::by),
+      json::field("same_moment", &ReplacedDownload::same_moment),
+  };
+}
+
+constexpr auto fields(host::json::Of<KeptAccount>) {
+  namespace json = host::json;
+  return std::tuple{
+      json::field("account", &KeptAccount::account),
+      json::field("date", &KeptAccount::date),
+      json::field("file", &KeptAccount::file),
+  };
+}
+
+}  // namespace zarn::csv_import
 
 namespace zarn::host::commands {
 
@@ -26,9 +51,10 @@ struct HoldingsImportResult {
   double amount_read = 0;                       // the money of every row read
   double amount_skipped = 0;                    // the money of every row left out
   std::vector<csv::SkippedRow> rows_noted;      // kept, with a field read as unknown
-  std::vector<std::string> files_skipped;       // "name: why" for each file or account not read
+  std::vector<std::string> files_skipped;       // "name: why" for each file not read
   std::vector<std::string> files_without_cost;  // whose gains are unknown
-  std::vector<std::string> accounts_removed;    // whose holdings the import took away
+  std::vector<csv_import::ReplacedDownload> downloads_replaced;  // an account's rows of a date
+  std::vector<csv_import::KeptAccount> accounts_kept;  // in the snapshot, not in the files
 };
 
 // Imports positions exports into the user database and marks the import step
@@ -54,7 +80,8 @@ constexpr auto fields(json::Of<HoldingsImportResult>) {
       json::field("rows_noted", &H::rows_noted),
       json::field("files_skipped", &H::files_skipped),
       json::field("files_without_cost", &H::files_without_cost),
-      json::field("accounts_removed", &H::accounts_removed),
+      json::field("downloads_replaced", &H::downloads_replaced),
+      json::field("accounts_kept", &H::accounts_kept),
   };
 }
 

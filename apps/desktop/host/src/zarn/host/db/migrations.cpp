@@ -241,6 +241,35 @@ void account_date_index(db::Connection& conn) {
       "order_date)");
 }
 
+// Every positions download an import read, so that the holdings of each date
+// are made from all of them whatever the order of the imports
+// (core/.../csv_import/downloads.hpp).
+void position_downloads(db::Connection& conn) {
+  conn.execute(R"sql(CREATE TABLE IF NOT EXISTS position_downloads (
+    id INTEGER PRIMARY KEY,
+    fingerprint TEXT NOT NULL UNIQUE,
+    file_name TEXT NOT NULL,
+    snapshot_date TEXT NOT NULL,
+    downloaded_at INTEGER NOT NULL,
+    imported_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP
+))sql");
+  conn.execute(R"sql(CREATE TABLE IF NOT EXISTS position_download_rows (
+    download_id INTEGER NOT NULL REFERENCES position_downloads(id) ON DELETE CASCADE,
+    line INTEGER NOT NULL,
+    account_name TEXT NOT NULL,
+    account_number TEXT NOT NULL,
+    symbol TEXT NOT NULL,
+    description TEXT NOT NULL,
+    quantity TEXT NOT NULL,
+    current_value TEXT NOT NULL,
+    cost_basis_total TEXT NOT NULL,
+    last_price TEXT NOT NULL,
+    total_gain_loss_dollar TEXT NOT NULL,
+    total_gain_loss_percent TEXT NOT NULL,
+    PRIMARY KEY (download_id, line)
+))sql");
+}
+
 void nothing(db::Connection&) {}
 
 // `apply` creates what the step adds, with IF NOT EXISTS forms, and runs on
@@ -270,6 +299,7 @@ constexpr Migration kNamedMigrations[] = {
     {"014_linear_read_indexes", linear_read_indexes},
     {"015_history_snapshot_index", history_snapshot_index},
     {"016_account_date_index", account_date_index},
+    {"017_position_downloads", position_downloads},
 };
 
 bool is_known(std::string_view name) {
