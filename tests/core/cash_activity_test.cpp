@@ -39,8 +39,33 @@ TEST(CashActivity, PhrasesInOrder) {
       {"DIVIDEND RECEIVED", std::nullopt},
       {"WIRE  PAID", std::nullopt},
       {"", std::nullopt},
+      // Transfers to and from other accounts and tax withheld leave or enter
+      // the account as their amount's sign says.
+      {"TRANSFERRED TO VS Z12345678 CONTRIBUTION CURRENT YEAR (Cash)", CashDirection::OfAmount},
+      {"TRANSFERRED TO VS Z12345678 (Cash)", CashDirection::OfAmount},
+      {"TRANSFERRED TO VS CONTRA ACCOUNT (Cash)", CashDirection::OfAmount},
+      {"Transferred From VS X1", CashDirection::OfAmount},
+      {"FED TAX W/H FEDERAL TAX WITHHELD (Cash)", CashDirection::OfAmount},
+      {"STATE TAX W/H (Cash)", CashDirection::OfAmount},
+      {"PARTIC CONTR CURRENT YEAR", CashDirection::OfAmount},
+      // Phrases are whole words: "CONTR" is no word of "CONTRA".
+      {"CONTRA ENTRY", std::nullopt},
+      {"JOURNALED GOODWILL ADJUSTMENT (Cash)", std::nullopt},
+      {"FOREIGN TAX PAID VANGUARD TOTAL INTL", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(csv::cash_direction(c.action), c.expected) << c.action;
+
+  // Money earned or paid inside the account, by the same table.
+  for (const std::string_view inside :
+       {"DIVIDEND RECEIVED VTI", "REINVESTMENT VTI", "INTEREST EARNED", "FOREIGN TAX PAID",
+        "LONG-TERM CAP GAIN", "FEE CHARGED", "IN LIEU OF FRX SHARE"}) {
+    EXPECT_TRUE(csv::is_income(inside)) << inside;
+  }
+  for (const std::string_view not_inside :
+       {"FED TAX W/H FEDERAL TAX WITHHELD", "TRANSFERRED TO VS CONTRA ACCOUNT", "FEEDER",
+        "JOURNALED GOODWILL ADJUSTMENT", "DIRECT DEPOSIT"}) {
+    EXPECT_FALSE(csv::is_income(not_inside)) << not_inside;
+  }
 }
 
 TEST(CashActivity, Status) {

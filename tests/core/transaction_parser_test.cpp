@@ -117,6 +117,12 @@ TEST(ParseUsDate, ConvertsAndNamesTheFailingPart) {
       {"4294967296/5/2024", "i/o error: Invalid month"},
       {"1/-5/2024", "i/o error: Invalid day"},
       {"1//2024", "i/o error: Invalid day"},
+      // Only the years a date argument takes: a stored date is one.
+      {"1/1/1900", "1900-01-01"},
+      {"12/31/2100", "2100-12-31"},
+      {"12/31/1899", "i/o error: Invalid year"},
+      {"01/01/0001", "i/o error: Invalid year"},
+      {"12/31/9999", "i/o error: Invalid year"},
   };
   for (const auto& c : cases) {
     const auto result = csv::parse_us_date(c.input);
@@ -145,6 +151,24 @@ TEST(HistoryRecords, HeaderByNameTrimmedFieldsAndSkippedRows) {
   // there is no header, and no row is ever read by position.
   EXPECT_TRUE(records("Run Date,Symbol,Quantity,Symbol\n1/5/2024,A,1,B\n").empty());
   EXPECT_TRUE(records("\xff,b,c\n1/5/2024,BUY,AAPL\n").empty());
+}
+
+// The broker's notes below the rows are no rows: neither read nor skipped.
+TEST(HistoryRecords, NotesBelowTheRowsAreNoRows) {
+  std::size_t read = 0;
+  const csv::HistoryLayout layout = csv::read_history_records(
+      std::string(kHeader) +
+          "01/05/2024,YOU BOUGHT,AAPL,APPLE,Cash,10,1,,,,-10,,01/08/2024\n"
+          "The data and information in this spreadsheet is provided to you solely for your use, "
+          "and is not for distribution, it is provided for informational purposes only\n"
+          ",\"Brokerage services are provided by the broker, member of the exchange\",,\n"
+          "\"Date downloaded 01/25/2024 7:30 PM ET\",\n"
+          // A row cut short that starts with its date is a row, and named.
+          "01/06/2024,YOU BOUGHT,MSFT,MICROSOFT\n",
+      [&](const csv::TransactionRecord&) { ++read; });
+  EXPECT_EQ(read, 1u);
+  ASSERT_EQ(layout.rows.skipped(), 1u);
+  EXPECT_EQ(layout.rows.listed()[0].reason, "fewer fields than the header");
 }
 
 TEST(HistoryRecords, HeaderFoundByItsNamesAsTheBrokerSpellsThem) {
@@ -229,12 +253,27 @@ TEST(TradeFromRecord, ValuesAndSkipRules) {
       {&csv::TransactionRecord::run_date, "2024-01-05"},
       {&csv::TransactionRecord::run_date, "02/30/2026"},
       {&csv::TransactionRecord::settlement_date, "soon"},
+      {&csv::TransactionRecord::settlement_date, "12/31/9999"},
   };
   for (const auto& c : skipped) {
     auto row = trade_row();
     row.*c.field = c.value;
     EXPECT_FALSE(csv::trade_from_record(row, "Z1")) << c.value;
   }
+  auto ancient = trade_row();
+  ancient.run_date = "01/01/0001";
+  EXPECT_EQ(csv::trade_from_record(ancient, "Z1").error(),
+            "the date '01/01/0001' is outside the years 1900 to 2100");
+  // A sale written with an unsigned quantity is a sale, and says so.
+  auto unsigned_sale = trade_row();
+  unsigned_sale.action = "YOU SOLD APPLE INC (AAPL) (Cash)";
+  unsigned_sale.amount = "1502.5";
+  const auto sold = csv::trade_from_record(unsigned_sale, "Z1");
+  ASSERT_TRUE(sold);
+  EXPECT_EQ(sold->action_type, "SELL");
+  EXPECT_EQ(sold->quantity, -10.0);
+  EXPECT_EQ(sold->amount, 1502.5);
+  EXPECT_EQ(sold->unread, "a sale written with the quantity 10, stored as a sale of -10");
   auto neither = trade_row();
   neither.price = "";
   neither.amount = "n/a";
@@ -299,6 +338,20 @@ TEST(ParseHistoryFiles, FirstFailingFileFailsTheCall) {
   EXPECT_EQ(files[0].accounts, std::vector<std::string>{"A1"});
   EXPECT_EQ(files[0].trades.size(), 1u);
   EXPECT_TRUE(csv::parse_history_files({}).empty());
+}
+
+// A history of dividends only is read, though it holds nothing to store.
+TEST(ParseHistoryFiles, AHistoryOfDividendsOnlyIsRead) {
+  zarn::testing::TempDir dir;
+  const auto path = dir / "History_for_Account_A1.csv";
+  std::ofstream(path) << kHeader
+                      << "06/14/2024,DIVIDEND RECEIVED VTI,VTI,VANGUARD,Cash,,,,,,8.20,10,\n"
+                         "07/01/2024,INTEREST EARNED,,CORE,Cash,,,,,,0.41,10.41,\n";
+  const auto files = csv::parse_history_files(std::vector<std::filesystem::path>{path});
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_FALSE(files[0].unread);
+  EXPECT_EQ(files[0].rows.read(), 2u);
+  EXPECT_DOUBLE_EQ(files[0].rows.money_kept(), 8.61);
 }
 
 TEST(ParseHistoryFiles, ListsHoldWhatIsKeptNotWhatIsRead) {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -20,6 +21,7 @@
 #include "zarn/core/csv_import/csv_file.hpp"
 #include "zarn/core/csv_import/csv_reader.hpp"
 #include "zarn/core/csv_import/positions.hpp"
+#include "zarn/core/csv_import/transaction_parser.hpp"
 #include "zarn/core/fingerprint.hpp"
 #include "zarn/core/text/numbers.hpp"
 #include "zarn/core/text/unicode.hpp"
@@ -474,6 +476,8 @@ TEST(BrokerLayouts, ExportsOfOneAccountOnSeveralDates) {
                                        "Joint WROS|VTI|50.0|16500.0|15000.0|1500.0"}));
 }
 
+// A history of dividends is read, though it holds nothing to store; a set
+// of no history at all is refused, each file named with what it is.
 TEST(BrokerLayouts, AHistorySetOfNothingUsableIsRefused) {
   Program program;
   const std::string dividends = (program.dir / "History_for_Account_X10000010.csv").string();
@@ -481,12 +485,18 @@ TEST(BrokerLayouts, AHistorySetOfNothingUsableIsRefused) {
                               "12/02/2026,DIVIDEND RECEIVED VTI,VTI,0,,8.20,12/02/2026\n"
                               "12/02/2026,REINVESTMENT VTI,VTI,0.03,273.00,-8.20,\n";
   const std::string positions = program.file("Portfolio_Positions_Dec-17-2026.csv");
-  EXPECT_EQ(program.error_of("import_transaction_csvs", {dividends, positions}),
-            "core error: no trades or cash movements in the chosen files: "
-            "History_for_Account_X10000010.csv: none of its rows could be read (1 skipped); "
+  const Json answer = program.import("import_transaction_csvs", {dividends, positions});
+  EXPECT_EQ(answer["rows_read"], 1);
+  EXPECT_EQ(answer["amount_read"], 8.2);
+  EXPECT_EQ(answer["rows_skipped"], 1);
+  EXPECT_EQ(answer["files_skipped"],
+            Json::array({"Portfolio_Positions_Dec-17-2026.csv: a positions export, to be imported "
+                         "under Import Latest CSVs"}));
+  EXPECT_EQ(program.trades(), Lines{});
+  EXPECT_EQ(program.error_of("import_transaction_csvs", {positions}),
+            "core error: no transaction history in the chosen files: "
             "Portfolio_Positions_Dec-17-2026.csv: a positions export, to be imported under Import "
             "Latest CSVs");
-  EXPECT_EQ(program.trades(), Lines{});
 }
 
 // Every data row of every file of the corpus is read or named: counted here
@@ -800,6 +810,40 @@ void expect_one_total(Program& program, const Json& answer, double money_of_file
               answer["amount_read"].get<double>() + answer["amount_skipped"].get<double>(), 0.005);
 }
 
+// The money of the rows an answer names as duplicates of a trade while no
+// trade of their own account, date, symbol, quantity and price is stored:
+// such a row is lost, not accounted for.
+double money_of_unstored_duplicates(Program& program, const fs::path& path, const Json& answer) {
+  std::set<std::uint64_t> lines;
+  for (const Json& r : answer["skipped_rows"]) {
+    if (r["reason"].get<std::string>().starts_with("the same trade as line")) {
+      lines.insert(r["line"].get<std::uint64_t>());
+    }
+  }
+  const std::string text = zarn::csv::read_csv_file(path);
+  zarn::csv::HistoryReader reader(text);
+  double money = 0;
+  while (const zarn::csv::TransactionRecord* record = reader.next()) {
+    if (!lines.contains(reader.line())) continue;
+    const std::string account = record->account_number.empty()
+                                    ? zarn::csv::account_id_from_filename(path)
+                                    : record->account_number;
+    const auto trade = zarn::csv::trade_from_record(*record, account);
+    if (!trade) continue;
+    const auto stored = zarn::host::with_connection(
+        *program.app.conn_mgr, zarn::host::DataSource::Portfolio, zarn::host::Access::Read,
+        [&](Connection& conn) {
+          return conn.query_row<std::int64_t>(
+              "SELECT count(*) FROM transactions WHERE account_id = ?1 AND order_date = ?2 AND "
+              "symbol = ?3 AND quantity = ?4 AND price = ?5",
+              {trade->account_id, trade->order_date, trade->symbol, trade->quantity, trade->price},
+              [](const Row& r) { return r.get_i64(0); });
+        });
+    if (stored == 0) money += trade->amount;
+  }
+  return money;
+}
+
 // A positions file of random rows of every kind, and the money of its rows.
 struct GeneratedFile {
   std::string text;
@@ -881,8 +925,10 @@ TEST(BrokerLayouts, EveryDollarOfTheCorpusIsReadOrNamed) {
     if (positions) {
       expect_one_total(program, answer, money);
     } else {
+      // A duplicate is accounted for only where its twin was stored.
       EXPECT_NEAR(money,
-                  answer["amount_read"].get<double>() + answer["amount_skipped"].get<double>(),
+                  answer["amount_read"].get<double>() + answer["amount_skipped"].get<double>() -
+                      broker_layouts::money_of_unstored_duplicates(program, entry.path(), answer),
                   0.005);
     }
   }

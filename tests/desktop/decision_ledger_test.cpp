@@ -155,10 +155,10 @@ TEST(DecisionLedger, RefusedWriteLeavesNoDecision) {
             0);
 }
 
-// The same proceeds cannot have gone two ways: what the confirmed decisions
-// attribute to one sale stays within what it brought. A dismissal takes
-// nothing from it.
-TEST(DecisionLedger, ASaleIsAttributedAtMostItsProceedsOverAllDecisions) {
+// The same money cannot have gone two ways: what the confirmed decisions
+// attribute to one sale stays within what it brought, and to one purchase
+// within what it cost. A dismissal takes nothing from either.
+TEST(DecisionLedger, ATradeIsAttributedAtMostItsAmountOverAllDecisions) {
   Ledger db;
   const std::int64_t sale = db.trade("2024-05-01", "MSFT", "SELL", 1, 519.98);
   const auto confirm = [&](double amount) {
@@ -185,15 +185,40 @@ TEST(DecisionLedger, ASaleIsAttributedAtMostItsProceedsOverAllDecisions) {
   EXPECT_EQ(confirm(100), "");
 }
 
+// Two sales, two decisions, one $86,000 purchase: the second decision cannot
+// fund it again. Through the command, as the dialog sends it.
+TEST(DecisionLedger, APurchaseIsFundedAtMostOnceOverAllDecisions) {
+  Ledger db;
+  const std::int64_t purchase = db.trade("2024-06-03", "VOO", "BUY", 200, 430);
+  const auto confirm = [&](std::int64_t sale, double amount) {
+    const auto legs = Json::array(
+        {{{"transaction_id", sale}, {"role", "source"}, {"amount_attributed", amount}},
+         {{"transaction_id", purchase}, {"role", "destination"}, {"amount_attributed", amount}}});
+    return error_of([&] {
+      db.call("confirm_allocation_decision",
+              {{"input", {{"account_id", "Z1234"}, {"legs", legs}}}});
+    });
+  };
+  EXPECT_EQ(confirm(db.trade("2024-05-30", "VTI", "SELL", 400, 215), 86000), "");
+  EXPECT_EQ(confirm(db.trade("2024-05-31", "VXUS", "SELL", 1500, 57.186), 85729),
+            "Other decisions already attribute 86000.00 of the 86000.00 that the VOO purchase of "
+            "2024-06-03 cost, so at most 0.00 is left for this one.");
+  EXPECT_EQ(db.count("allocation_decisions"), 1);
+  EXPECT_EQ(db.count("allocation_decision_legs"), 2);
+}
+
 TEST(DecisionLedger, AnAttributionOutsideItsTradeIsRefused) {
   Ledger db;
-  // A $4,100 sale and a $2,900 purchase; each case sells anew, since the
-  // decisions confirmed before would attribute the sale's proceeds.
+  // A $4,100 sale and a $2,900 purchase; each case trades anew, since the
+  // decisions confirmed before would attribute the trades' amounts.
   int sales = 0;
   const auto new_sale = [&] {
     return db.trade("2024-03-11", "VTI", "SELL", 41, 100, "Z" + std::to_string(++sales));
   };
-  const std::int64_t purchase = db.trade("2024-03-12", "VXUS", "BUY", 58, 50);
+  int purchases = 0;
+  const auto new_purchase = [&] {
+    return db.trade("2024-03-12", "VXUS", "BUY", 58, 50, "Y" + std::to_string(++purchases));
+  };
   const std::string sale_text =
       "The amount attributed to the VTI sale of 2024-03-11 must be above 0 and at most 4100.00.";
   const std::string purchase_text =
@@ -217,7 +242,7 @@ TEST(DecisionLedger, AnAttributionOutsideItsTradeIsRefused) {
       {0.01, 0.01, ""},
   };
   for (const Case& c : cases) {
-    const auto confirm = [&, sale = new_sale()] {
+    const auto confirm = [&, sale = new_sale(), purchase = new_purchase()] {
       confirm_allocation_decision(
           db.mgr, db.input({{sale, "source", c.attributed}, {purchase, "destination", c.leg}}),
           std::nullopt);

@@ -17,7 +17,7 @@ namespace {
 // VTI 600 and BND 300 held now, CASH 100 outside any sleeve; three
 // snapshots, BND missing from the first and its cost basis approximate in
 // the last; trades of VTI on two days.
-constexpr std::string_view kFixture = R"sql(
+constexpr std::string_view kSleevesFixture = R"sql(
 INSERT INTO symbols (symbol, description) VALUES
   ('VTI', 'Total Stock'), ('BND', 'Total Bond'), ('CASH', 'Cash'), ('aapl', 'lower'), ('1X', 'digit');
 INSERT INTO holdings (symbol, account_name, quantity, cost_basis, current_value) VALUES
@@ -42,7 +42,7 @@ INSERT INTO transactions (order_date, settlement_date, symbol, quantity, price, 
 
 struct SleeveDatabases : zarn::testing::ManagedDatabases {
   SleeveDatabases() {
-    on_user([](zarn::db::Connection& c) { c.execute_batch(kFixture); });
+    on_user([](zarn::db::Connection& c) { c.execute_batch(kSleevesFixture); });
   }
 };
 

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -14,33 +13,77 @@ namespace zarn::csv {
 
 namespace {
 
+// What an action text names, by the first phrase of the table it holds. A
+// phrase is found as whole words ("PARTIC CONTR" is not found in "CONTRA"),
+// in any case.
+enum class Movement { Paid, Received, OfAmount, Inside };
+
 // Tested in this order: a text naming both directions counts as paid. Money
-// into and out of a retirement or health savings account is a flow of the
-// same kind; its direction is its amount's sign.
-constexpr std::array<std::pair<std::string_view, CashDirection>, 16> kPhrases{{
-    {"ELECTRONIC FUNDS TRANSFER PAID", CashDirection::Paid},
-    {"DIRECT DEBIT", CashDirection::Paid},
-    {"WIRE PAID", CashDirection::Paid},
-    {"CHECK PAID", CashDirection::Paid},
-    {"ELECTRONIC FUNDS TRANSFER RECEIVED", CashDirection::Received},
-    {"DIRECT DEPOSIT", CashDirection::Received},
-    {"WIRE RECEIVED", CashDirection::Received},
-    {"CHECK RECEIVED", CashDirection::Received},
-    {"CONTRIBUTION", CashDirection::OfAmount},
-    {"PARTIC CONTR", CashDirection::OfAmount},
-    {"EMPLOYER CONTR", CashDirection::OfAmount},
-    {"ROLLOVER", CashDirection::OfAmount},
-    {"DISTRIBUTION", CashDirection::OfAmount},
-    {"NORMAL DISTR", CashDirection::OfAmount},
-    {"EARLY DISTR", CashDirection::OfAmount},
-    {"EXCESS CONTR", CashDirection::OfAmount},
+// into and out of a retirement or health savings account, a transfer to or
+// from another account and the tax withheld from it (money that leaves the
+// portfolio for the tax office) are flows of one kind: their direction is
+// their amount's sign. A tax a fund pays abroad, a dividend, interest and a
+// fee are earned or paid inside the account.
+constexpr std::array<std::pair<std::string_view, Movement>, 32> kPhrases{{
+    {"ELECTRONIC FUNDS TRANSFER PAID", Movement::Paid},
+    {"DIRECT DEBIT", Movement::Paid},
+    {"WIRE PAID", Movement::Paid},
+    {"CHECK PAID", Movement::Paid},
+    {"ELECTRONIC FUNDS TRANSFER RECEIVED", Movement::Received},
+    {"DIRECT DEPOSIT", Movement::Received},
+    {"WIRE RECEIVED", Movement::Received},
+    {"CHECK RECEIVED", Movement::Received},
+    {"TRANSFERRED TO", Movement::OfAmount},
+    {"TRANSFERRED FROM", Movement::OfAmount},
+    {"CONTRIBUTION", Movement::OfAmount},
+    {"PARTIC CONTR", Movement::OfAmount},
+    {"EMPLOYER CONTR", Movement::OfAmount},
+    {"EXCESS CONTR", Movement::OfAmount},
+    {"ROLLOVER", Movement::OfAmount},
+    {"DISTRIBUTION", Movement::OfAmount},
+    {"NORMAL DISTR", Movement::OfAmount},
+    {"EARLY DISTR", Movement::OfAmount},
+    {"FOREIGN TAX", Movement::Inside},
+    {"W/H", Movement::OfAmount},
+    {"WITHHELD", Movement::OfAmount},
+    {"WITHHOLDING", Movement::OfAmount},
+    {"DIVIDEND", Movement::Inside},
+    {"DIVIDENDS", Movement::Inside},
+    {"INTEREST", Movement::Inside},
+    {"CAP GAIN", Movement::Inside},
+    {"CAPITAL GAIN", Movement::Inside},
+    {"RETURN OF CAPITAL", Movement::Inside},
+    {"FEE", Movement::Inside},
+    {"FEES", Movement::Inside},
+    {"TAX", Movement::Inside},
+    {"LIEU", Movement::Inside},
 }};
 
-// Money the account earns or pays inside itself: no flow in or out.
-constexpr std::array<std::string_view, 11> kIncomePhrases{
-    "DIVIDEND", "INTEREST", "CAP GAIN",    "CAPITAL GAIN", "RETURN OF CAPITAL", "FEE",
-    "TAX",      "WITHHELD", "WITHHOLDING", "LIEU",         "REINVEST",
-};
+bool is_word_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Whether `phrase` occurs in `text` with no letter or digit right before or after it.
+bool holds_words(std::string_view text, std::string_view phrase) {
+  for (std::size_t at = text.find(phrase); at != std::string_view::npos;
+       at = text.find(phrase, at + 1)) {
+    const std::size_t end = at + phrase.size();
+    if ((at == 0 || !is_word_char(text[at - 1])) &&
+        (end == text.size() || !is_word_char(text[end])))
+      return true;
+  }
+  return false;
+}
+
+std::optional<Movement> movement_of(std::string_view action) {
+  const std::string upper = text::to_upper(action);
+  for (const auto& [phrase, movement] : kPhrases) {
+    if (holds_words(upper, phrase)) return movement;
+  }
+  if (is_reinvestment(action)) return Movement::Inside;
+  return std::nullopt;
+}
 
 bool equals_ascii_ignore_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -54,18 +97,21 @@ bool equals_ascii_ignore_case(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::optional<CashDirection> cash_direction(std::string_view action) {
-  const std::string upper = text::to_upper(action);
-  for (const auto& [phrase, direction] : kPhrases) {
-    if (upper.find(phrase) != std::string::npos) return direction;
+  switch (movement_of(action).value_or(Movement::Inside)) {
+    case Movement::Paid:
+      return CashDirection::Paid;
+    case Movement::Received:
+      return CashDirection::Received;
+    case Movement::OfAmount:
+      return CashDirection::OfAmount;
+    case Movement::Inside:
+      return std::nullopt;
   }
   return std::nullopt;
 }
 
 bool is_income(std::string_view action) {
-  const std::string upper = text::to_upper(action);
-  return std::ranges::any_of(kIncomePhrases, [&](std::string_view phrase) {
-    return upper.find(phrase) != std::string::npos;
-  });
+  return movement_of(action) == Movement::Inside;
 }
 
 std::string_view cash_flow_status(std::string_view cash_balance) {

@@ -167,7 +167,10 @@ std::string account_id_from_filename(const std::filesystem::path& path) {
   return std::string(candidate);
 }
 
-std::expected<std::string, CoreError> parse_us_date(std::string_view text) {
+namespace {
+
+// The calendar day a month/day/year text names, whatever its year.
+std::expected<text::Date, CoreError> us_calendar_date(std::string_view text) {
   const std::string_view t = text::trim(text);
   // Brokers write 1/5/2024, 01-05-2024 and 1/5/24: one separator throughout.
   const std::size_t first = t.find_first_of("/-");
@@ -195,6 +198,16 @@ std::expected<std::string, CoreError> parse_us_date(std::string_view text) {
   // or 12/31/024 must not get that far.
   const auto date = text::parse_date(fmt::format("{}-{}-{}", year, *month, *day));
   if (!date) return std::unexpected(CoreError::io("Invalid date"));
+  return *date;
+}
+
+}  // namespace
+
+std::expected<std::string, CoreError> parse_us_date(std::string_view text) {
+  const auto date = us_calendar_date(text);
+  if (!date) return std::unexpected(date.error());
+  // What no stored date and no date argument may name: 1/1/0001 is a typing slip.
+  if (!text::in_years_taken(*date)) return std::unexpected(CoreError::io("Invalid year"));
   return text::format_date(*date);
 }
 
@@ -245,10 +258,25 @@ void split_account(TransactionRecord& record) {
 
 }  // namespace
 
+namespace {
+
+// The broker's notes below its rows: one cell of text among empty ones, or a
+// line of prose that its commas cut into fields, shorter than a row and not
+// starting with a date.
+bool is_note(const Record& row, std::size_t width) {
+  const auto filled = std::ranges::count_if(
+      row.fields, [](const std::string& f) { return !text::trim(f).empty(); });
+  if (filled <= 1) return true;
+  const std::string_view first = text::trim(row.fields.front());
+  return row.fields.size() < width && !(first.empty() || is_ascii_digit(first.front()));
+}
+
+}  // namespace
+
 const TransactionRecord* HistoryReader::next() {
   if (!columns_) return nullptr;
   while (std::optional<Record> row = reader_.next()) {
-    if (!is_data(*row)) continue;
+    if (!is_data(*row) || is_note(*row, columns_->width)) continue;
     const auto skip = [&](std::string reason, std::optional<double> amount = std::nullopt) {
       const auto field = [&](std::size_t c) -> std::string_view {
         const auto at = columns_->index[c];
@@ -312,11 +340,23 @@ std::string history_row_identity(const TransactionRecord& record) {
   return row_identity({record.account_number, record.run_date, record.action, record.symbol});
 }
 
+std::optional<TradeSide> side_named(std::string_view action) {
+  const std::string upper = text::to_upper(action);
+  const bool bought = upper.find("BOUGHT") != std::string::npos;
+  const bool sold = upper.find("SOLD") != std::string::npos;
+  if (bought == sold) return std::nullopt;
+  return bought ? TradeSide::Buy : TradeSide::Sell;
+}
+
 bool is_reinvestment(std::string_view action) {
   return text::to_upper(action).find("REINVEST") != std::string::npos;
 }
 
 std::string not_a_date(std::string_view text) {
+  if (us_calendar_date(text)) {
+    return fmt::format("the date '{}' is outside the years {} to {}", text::trim(text),
+                       text::kFirstYear, text::kLastYear);
+  }
   return fmt::format("the date '{}' is not a calendar date", text::trim(text));
 }
 
@@ -336,9 +376,17 @@ std::expected<ParsedTransaction, std::string> trade_from_record(const Transactio
   }
   auto settlement_date = unsettled ? order_date : parse_us_date(record.settlement_date);
   if (!settlement_date) return std::unexpected(not_a_date(record.settlement_date));
-  const std::optional<double> quantity = text::parse_plain_text(record.quantity);
+  std::optional<double> quantity = text::parse_plain_text(record.quantity);
   if (!quantity) return std::unexpected(not_a_number(record.quantity));
   if (*quantity == 0) return std::unexpected("no quantity");
+  std::vector<std::string> unread;
+  // Some exports write a sale's quantity without its sign: "YOU SOLD" 10 is a
+  // sale of 10 shares, stored with the sign every other sale has.
+  if (side_named(record.action) == TradeSide::Sell && *quantity > 0) {
+    *quantity = -*quantity;
+    unread.push_back(fmt::format("a sale written with the quantity {}, stored as a sale of {}",
+                                 record.quantity, *quantity));
+  }
   // A trade stands on its quantity and its price or amount; an unreadable
   // commission or fee only reads as none, and the row says so.
   const std::optional<double> price = text::parse_money_text(record.price);
@@ -348,7 +396,6 @@ std::expected<ParsedTransaction, std::string> trade_from_record(const Transactio
                                ? std::string("no price and no amount")
                                : not_a_number(record.price.empty() ? record.amount : record.price));
   }
-  std::vector<std::string> unread;
   const auto read_or_zero = [&](std::string_view name, std::string_view field) {
     if (field.empty()) return 0.0;
     if (const auto value = text::parse_money_text(field)) return *value;

@@ -59,9 +59,10 @@ struct ParsedTransaction {
 std::string account_id_from_filename(const std::filesystem::path& path);
 
 // "1/5/2024", "01-05-2024" and "1/5/24" -> "2024-01-05": only a day that
-// exists; a two-digit year is one of 2000-2099.
-// The error is CoreError::Io "Invalid date format", "Invalid month",
-// "Invalid day" or, for a day no calendar holds, "Invalid date".
+// exists, in the years a date argument takes; a two-digit year is one of
+// 2000-2099. The error is CoreError::Io "Invalid date format", "Invalid
+// month", "Invalid day", for a day no calendar holds "Invalid date", and for
+// a year outside those taken "Invalid year".
 std::expected<std::string, CoreError> parse_us_date(std::string_view text);
 
 // What the header of a history text gave, and the rows passed over.
@@ -121,10 +122,16 @@ bool looks_like_trade(const TransactionRecord& record);
 // row, its date, action and symbol.
 std::string history_row_identity(const TransactionRecord& record);
 
+enum class TradeSide { Buy, Sell };
+
+// The side an action text names ("YOU BOUGHT", "YOU SOLD"), if it names one.
+std::optional<TradeSide> side_named(std::string_view action);
+
 // Whether an action text names the reinvestment of a dividend.
 bool is_reinvestment(std::string_view action);
 
-// "the date '13/45/2024' is not a calendar date"
+// "the date '13/45/2024' is not a calendar date", or "the date '1/1/0001' is
+// outside the years 1900 to 2100"
 std::string not_a_date(std::string_view text);
 
 // The trade a row stands for, or why it stands for none.

@@ -35,14 +35,8 @@ std::string unread_reason(const HistoryLayout& layout, std::size_t rows_skipped)
 // What a history row is taken for, by what it says.
 enum class RowKind { Trade, Flow, Income, Other };
 
-// A purchase or a sale says so, with or without its quantity.
-bool names_trade(std::string_view action) {
-  const std::string upper = text::to_upper(action);
-  return upper.find("BOUGHT") != std::string::npos || upper.find("SOLD") != std::string::npos;
-}
-
 RowKind row_kind(const TransactionRecord& record) {
-  if (looks_like_trade(record) || (!record.symbol.empty() && names_trade(record.action))) {
+  if (looks_like_trade(record) || (!record.symbol.empty() && side_named(record.action))) {
     return RowKind::Trade;
   }
   if (record.symbol.empty() && cash_direction(record.action)) return RowKind::Flow;
@@ -153,9 +147,8 @@ ReadFile parse_history_file(const std::filesystem::path& path) {
   }
   if (names_accounts) file.accounts.assign(row_accounts.begin(), row_accounts.end());
   file.rows.add(rows, file.name);
-  if (file.trades.empty() && file.cash_flows.empty()) {
-    file.unread = unread_reason(reader.layout(), rows.skipped());
-  }
+  // A file of dividends and fees only was read, though it stores nothing.
+  if (rows.read() == 0) file.unread = unread_reason(reader.layout(), rows.skipped());
   return {.file = std::move(file), .has_header = true};
 }
 

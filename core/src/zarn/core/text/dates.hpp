@@ -12,6 +12,12 @@ using Date = std::chrono::year_month_day;
 // Strict "%Y-%m-%d": four-digit year, one- or two-digit month and day, a real
 // calendar date, nothing before or after.
 std::optional<Date> parse_date(std::string_view s);
+// The years a stored date or a date argument may name.
+inline constexpr int kFirstYear = 1900;
+inline constexpr int kLastYear = 2100;
+constexpr bool in_years_taken(Date d) {
+  return d.year() >= std::chrono::year(kFirstYear) && d.year() <= std::chrono::year(kLastYear);
+}
 // Always zero-padded "YYYY-MM-DD".
 std::string format_date(Date d);
 Date add_days(Date d, long long days);

@@ -33,6 +33,30 @@ constexpr std::string_view kInsertFlow =
 constexpr std::string_view kFlowValues = "(?, ?, ?, ?, ?, ?, ?, 'imported', ?)";
 constexpr int kFlowParameters = 8;
 
+// A movement the broker lists as processing comes again, posted, in a later
+// download: the same account, action text and amount to the cent, dated on
+// its run date or within ten days after it. Wherever both copies are stored,
+// by one import or by two in either order, the posted one stands for the
+// movement and the processing one goes, so that it is listed and counted once.
+constexpr std::string_view kProcessingWithPostedTwin =
+    "source = 'imported' AND status = 'processing' AND EXISTS (SELECT 1 FROM cash_flows q "
+    "WHERE q.source = 'imported' AND q.status = 'posted' AND q.account_id IS cash_flows.account_id "
+    "AND q.description IS cash_flows.description "
+    "AND ROUND(q.amount * 100) = ROUND(cash_flows.amount * 100) "
+    "AND q.effective_date >= cash_flows.effective_date "
+    "AND q.effective_date <= date(cash_flows.effective_date, '+10 days'))";
+
+// Drops the processing flows whose posted copy is stored and returns how many
+// of them the import had just added (`after_id` is the last id before it).
+std::int64_t drop_replaced_processing_flows(db::Connection& conn, std::int64_t after_id) {
+  const std::int64_t added = conn.query_row<std::int64_t>(
+      fmt::format("SELECT count(*) FROM cash_flows WHERE id > ?1 AND {}",
+                  kProcessingWithPostedTwin),
+      {after_id}, [](const db::Row& r) { return r.get_i64(0); });
+  conn.execute(fmt::format("DELETE FROM cash_flows WHERE {}", kProcessingWithPostedTwin), {});
+  return added;
+}
+
 // The parsed rows in the order they are stored: the trades file by file, then
 // the cash flows file by file.
 struct ImportRows {
@@ -66,7 +90,10 @@ void insert_rows(db::Connection& conn, const ImportRows& rows, TransactionImport
       });
   result.duplicates_skipped =
       static_cast<std::int64_t>(rows.trades.size()) - result.total_transactions_imported;
-  result.flows_imported = insert_all<csv::ParsedCashFlow>(
+  const std::int64_t last_flow =
+      conn.query_row<std::int64_t>("SELECT COALESCE(MAX(id), 0) FROM cash_flows", {},
+                                   [](const db::Row& r) { return r.get_i64(0); });
+  const std::int64_t flows_added = insert_all<csv::ParsedCashFlow>(
       conn, kInsertFlow, kFlowValues, kFlowParameters, rows.flows,
       [](db::Statement& stmt, int i, const csv::ParsedCashFlow& f) {
         for (const db::Value& v :
@@ -77,6 +104,8 @@ void insert_rows(db::Connection& conn, const ImportRows& rows, TransactionImport
           stmt.bind_at(i++, v);
         }
       });
+  // A processing copy that its posted copy replaces is counted as a duplicate.
+  result.flows_imported = flows_added - drop_replaced_processing_flows(conn, last_flow);
   result.flows_duplicates_skipped =
       static_cast<std::int64_t>(rows.flows.size()) - result.flows_imported;
 }

@@ -172,8 +172,7 @@ std::string date(const Json& v) {
   // Dates are compared and sorted as text: only the zero-padded form of a
   // real day keeps them in order.
   const auto day = zarn::text::parse_date(s);
-  if (!day || zarn::text::format_date(*day) != s || day->year() < std::chrono::year(kFirstYear) ||
-      day->year() > std::chrono::year(kLastYear)) {
+  if (!day || zarn::text::format_date(*day) != s || !zarn::text::in_years_taken(*day)) {
     throw DecodeError(
         fmt::format("\"{}\" is not a calendar day written YYYY-MM-DD with a year from {} to {}", s,
                     kFirstYear, kLastYear));

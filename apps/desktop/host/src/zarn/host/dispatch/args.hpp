@@ -11,6 +11,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "zarn/core/text/dates.hpp"
 #include "zarn/host/db/data_source.hpp"
 #include "zarn/host/dispatch/script_type.hpp"
 #include "zarn/host/fwd.hpp"
@@ -43,9 +44,8 @@ std::string unexpected(const Json& v);
 [[noreturn]] void invalid_type(const Json& v, std::string_view expected);
 
 std::string text(const Json& v);
-// The years a date may name.
-inline constexpr int kFirstYear = 1900;
-inline constexpr int kLastYear = 2100;
+using zarn::text::kFirstYear;
+using zarn::text::kLastYear;
 // A real calendar day written "YYYY-MM-DD", zero-padded.
 std::string date(const Json& v);
 std::int32_t i32(const Json& v);

@@ -55,13 +55,15 @@ struct LegTrade {
   std::string order_date;
   std::string action_type;
   double amount = 0;
-  // What the confirmed decisions already attribute to it as their source.
+  // What the confirmed decisions already attribute to it.
   double attributed_elsewhere = 0;
 
   bool is_sale() const { return action_type == "SELL"; }
   std::string named() const {
     return fmt::format("the {} {} of {}", symbol, is_sale() ? "sale" : "purchase", order_date);
   }
+  // What its money is, in words: a sale's proceeds, a purchase's cost.
+  std::string_view moved() const { return is_sale() ? "brought" : "cost"; }
 };
 
 std::optional<LegTrade> trade_of(db::Connection& conn, std::int64_t id) {
@@ -69,7 +71,7 @@ std::optional<LegTrade> trade_of(db::Connection& conn, std::int64_t id) {
       "SELECT t.symbol, t.order_date, t.action_type, t.amount, "
       "(SELECT COALESCE(SUM(l.amount_attributed), 0) FROM allocation_decision_legs l "
       "JOIN allocation_decisions d ON d.id = l.decision_id "
-      "WHERE l.transaction_id = t.id AND l.role = 'source' AND d.status = 'confirmed') "
+      "WHERE l.transaction_id = t.id AND d.status = 'confirmed') "
       "FROM transactions t WHERE t.id = ?1",
       {id}, [](const db::Row& r) {
         return LegTrade{r.get_text(0), r.get_text(1), r.get_text(2), r.get_double(3),
@@ -82,19 +84,19 @@ std::optional<LegTrade> trade_of(db::Connection& conn, std::int64_t id) {
 }
 
 // A leg attributes part of its trade: more than nothing (a leg of zero says
-// no money went that way), nothing above the purchase's cost, and nothing
-// above what is left of the sale's proceeds once every confirmed decision
-// has taken its part (the same money cannot have gone two ways).
+// no money went that way), and nothing above what is left of the sale's
+// proceeds or the purchase's cost once every confirmed decision has taken its
+// part (the same money cannot have gone two ways, nor one purchase be paid
+// twice).
 void check_attributed_amount(const LegTrade& trade, const ConfirmLegInput& leg, Outcome outcome) {
-  const bool counts_elsewhere = outcome == Outcome::Confirmed && trade.is_sale();
-  const double elsewhere = counts_elsewhere ? trade.attributed_elsewhere : 0;
+  const double elsewhere = outcome == Outcome::Confirmed ? trade.attributed_elsewhere : 0;
   const double bound = std::max(0.0, std::abs(trade.amount) - elsewhere);
   if (leg.amount_attributed > 0 && leg.amount_attributed <= bound + kCentTolerance) return;
   if (elsewhere > kCentTolerance) {
     refuse(fmt::format(
-        "Other decisions already attribute {:.2f} of the {:.2f} that {} brought, so at most {:.2f} "
-        "is left for this one.",
-        elsewhere, std::abs(trade.amount), trade.named(), bound));
+        "Other decisions already attribute {:.2f} of the {:.2f} that {} {}, so at most {:.2f} is "
+        "left for this one.",
+        elsewhere, std::abs(trade.amount), trade.named(), trade.moved(), bound));
   }
   refuse(fmt::format("The amount attributed to the {} {} of {} must be above 0 and at most {:.2f}.",
                      trade.symbol, trade.is_sale() ? "sale" : "purchase", trade.order_date, bound));
