@@ -100,7 +100,8 @@ std::string table_contents(zarn::db::Connection& conn) {
                                     [](const zarn::db::Row& r) { return r.get_text(0); });
     std::string select;
     for (const std::string& c : columns) {
-      if (c == "created_at" || c == "updated_at" || c == "last_updated") continue;
+      if (c == "created_at" || c == "updated_at" || c == "last_updated" || c == "imported_at")
+        continue;
       const std::string value =
           table == "app_state" && c == "value"
               ? R"(CASE WHEN "key" LIKE '%\_at' ESCAPE '\' THEN 'a time' ELSE "value" END)"
@@ -204,9 +205,17 @@ std::vector<HistoryRow> history_rows(int rows) {
 std::string chart_answer() {
   std::string stamps;
   std::string closes;
-  for (int i = 0; i < 6000; ++i) {
+  // The fetch asks for the days since the positions' date, today: an answer
+  // is believed only for those days, so its closes are the last few days.
+  const std::int64_t today_noon = std::chrono::duration_cast<std::chrono::days>(
+                                      std::chrono::system_clock::now().time_since_epoch())
+                                          .count() *
+                                      86'400LL +
+                                  43'200LL;
+  constexpr int kDays = 4;
+  for (int i = 0; i < kDays; ++i) {
     const std::string sep = i == 0 ? "" : ",";
-    stamps += sep + std::to_string(1'000'000'000LL + i * 86'400LL);
+    stamps += sep + std::to_string(today_noon - (kDays - 1 - i) * 86'400LL);
     closes += sep + fmt::format("{}.{:02}", 1000 + i % 997, i % 100);
   }
   return R"({"chart":{"result":[{"meta":{"symbol":"^GSPC"},"timestamp":[)" + stamps +

@@ -240,8 +240,11 @@ TEST(Restore, AWriteIntoTheStagedCopyNeverGoesLive) {
         error_of([&] { restore_database(dbs.mgr, dbs.dir.path(), backup.string(), dbs.now); });
     restored = true;
     other.join();
+    // Refused while the other program held the staged copy, or refused as not
+    // ours, or restored as judged: never the other program's trigger live.
     EXPECT_TRUE(refused.empty() ||
-                refused.starts_with("io error: Backup file is not a ZARN Terminal database ("))
+                refused.starts_with("io error: Backup file is not a ZARN Terminal database (") ||
+                refused.find("database is locked") != std::string::npos)
         << refused;
     zarn::db::Connection live = zarn::db::Connection::open(dbs.user.string(), SQLITE_OPEN_READONLY);
     EXPECT_EQ(live.query_row<std::int64_t>("SELECT count(*) FROM sqlite_schema WHERE name = 'wipe'",

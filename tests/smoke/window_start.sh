@@ -70,11 +70,11 @@ notice=$(said "damage notice")
   fail "the notice does not say the file is damaged: $notice"
 [[ $notice == *"Restore zarn_backup_20240101_000000.db"* ]] ||
   fail "the notice offers no restore of the backup beside it: $notice"
-[[ $(said "restore from the notice") == '"Database restored successfully. Previous database backed up to: '* ]] ||
+[[ $(said "restore from the notice") == '"Database restored successfully. The damaged database was kept as: '* ]] ||
   fail "the restore from the notice: $(said "restore from the notice")"
 [[ $(said "notice buttons after the restore") == 0 ]] || fail "the notice still offers a restore"
 [[ $(said health_check) == true ]] || fail "the restored window does not answer"
-kept=("$cut"/zarn_pre_restore_*.db)
+kept=("$cut"/zarn_damaged_*.db)
 [[ ${#kept[@]} -eq 1 ]] && cmp -s "$work/cut.before" "${kept[0]}" ||
   fail "the damaged file was not kept aside as it was"
 close_probe

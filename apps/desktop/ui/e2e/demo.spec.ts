@@ -72,9 +72,8 @@ test('a fresh profile lands on the demo portfolio and every tab has content', as
   await showsNoEmptyState(page, 'performance');
 
   await openTab(page, 'Decisions');
-  // The first visit of the day refreshes the decision prices (no price service
-  // here, so it says so); scan once that has settled.
-  await expect(page.getByText('Prices could not be updated: no connection to the price service')).toBeVisible({ timeout: 30_000 });
+  // The demo's prices are its own: nothing is fetched, and the ledger says so.
+  await expect(page.getByText("Prices: the demo portfolio's own, not fetched")).toBeVisible({ timeout: 30_000 });
   await expect(page.getByRole('button', { name: 'Scan transactions' })).toBeEnabled();
   await page.getByRole('button', { name: 'Scan transactions' }).click();
   expect(await scannedProposals(host), 'proposals of the demo').toBeGreaterThan(0);

@@ -38,19 +38,20 @@ test('First Steps names a history file among the uploads, and why an upload of i
     'Nothing read from History_for_Account_T1.csv: a transaction history, to be imported under Import Transaction History';
   await expect(page.locator('.onboarding-banner')).toContainText(skipped);
   await page.getByRole('button', { name: 'Settings' }).click();
-  await expect(page.getByText('✓ Imported 2 symbols, 3 holdings')).toBeVisible();
-  await expect(page.locator('.action-status', { hasText: skipped })).toBeVisible();
+  // Said where the user acted, in First Steps, not again beside a button never used.
+  await expect(page.getByText('✓ Imported 2 symbols, 3 holdings')).toHaveCount(0);
+  await expect(page.locator('.action-status', { hasText: skipped })).toHaveCount(0);
 });
 
-test('a history set of which nothing can be used is refused, naming the file and why', async ({ page, host }) => {
+test('a history of dividends only is read, not refused', async ({ page, host }) => {
   const history = writeFile(host, 'History_for_Account_T1.csv', dividendOnlyHistory);
   await page.goto(host.url);
   await chooseMyPortfolio(page);
   await page.getByRole('button', { name: 'Settings' }).click();
   await queueDialogAnswer(host, [history]);
   await page.getByRole('button', { name: 'Select & Import Transaction CSVs' }).click();
-  await expect(page.getByText(/Transaction import failed: .*History_for_Account_T1\.csv: no trades or cash movements/)).toBeVisible();
-  await expect(page.getByText(/Imported 0 transactions/)).toHaveCount(0);
+  await expect(page.getByText(/Imported 0 transactions/)).toBeVisible();
+  await expect(page.getByText(/Transaction import failed/)).toHaveCount(0);
 });
 
 /** A purchase, and a reinvestment, which the broker writes without a settlement date. */
