@@ -42,6 +42,9 @@ struct FakeChart {
 
   ChartFetch fetch() {
     return [this](const std::string& symbol, Date start, Date end, std::chrono::milliseconds) {
+      // A refresh asks several symbols at once, from threads of its own.
+      static std::mutex asking;
+      const std::lock_guard lock(asking);
       requests.push_back(symbol + " " + zarn::text::format_date(start) + " " +
                          zarn::text::format_date(end));
       if (const auto it = failures.find(symbol); it != failures.end()) {
